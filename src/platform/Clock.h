@@ -1,0 +1,38 @@
+#pragma once
+// Time for billing and logs comes from here, so that tests can drive it with a fake clock.
+#include <QDateTime>
+#include <cstdint>
+
+namespace orv {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t monotonicMs() const = 0;   // never wraps, never goes back
+    virtual QDateTime now() const = 0;              // local date and time
+
+    // The clock the programs use; tests may replace it (pass nullptr to restore the system clock).
+    static Clock &instance();
+    static void setInstance(Clock *clock);
+};
+
+class SystemClock : public Clock {
+public:
+    std::int64_t monotonicMs() const override;
+    QDateTime now() const override;
+};
+
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0)), std::int64_t ms = 1000000)
+        : now_(std::move(start)), ms_(ms) {}
+    std::int64_t monotonicMs() const override { return ms_; }
+    QDateTime now() const override { return now_; }
+    void advanceMs(std::int64_t ms) { ms_ += ms; now_ = now_.addMSecs(ms); }
+    void setNow(const QDateTime &dt) { now_ = dt; }
+private:
+    QDateTime now_;
+    std::int64_t ms_;
+};
+
+} // namespace orv

@@ -1,0 +1,59 @@
+#pragma once
+// INI files with the semantics the programs have always relied on: section and key names are
+// matched without regard to letter case, the order of sections and keys is kept, sections this
+// program does not know are kept untouched, and a whole section can be erased and rewritten.
+// Written as UTF-8; read as UTF-8, or as Windows-1252 when the bytes are not valid UTF-8.
+// A missing, empty, unreadable or corrupt file reads as empty: callers fall back to defaults.
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+namespace orv {
+
+class IniFile {
+public:
+    // Loads the file at once (when it exists); nothing is written until save() or a writer below.
+    explicit IniFile(const QString &path);
+
+    const QString &path() const { return path_; }
+
+    // Reads. Missing section or key gives the default.
+    QString readString(const QString &section, const QString &key, const QString &def = {}) const;
+    int readInt(const QString &section, const QString &key, int def = 0) const;
+    bool hasSection(const QString &section) const;
+    bool hasKey(const QString &section, const QString &key) const;
+    QStringList sectionNames() const;
+    QStringList keyNames(const QString &section) const;   // in file order, as written
+
+    // Writes change the copy in memory and then write the whole file back (like the platform's
+    // private-profile functions, each write is on disk when the call returns). They return false
+    // (and leave the file as it was) when the file cannot be written.
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInt(const QString &section, const QString &key, int value);
+    bool deleteKey(const QString &section, const QString &key);
+    bool eraseSection(const QString &section);
+    // Erase a section and write the keys given, in order, each with an empty value; a key that
+    // repeats an earlier one (ignoring case) keeps its first place.
+    bool rewriteList(const QString &section, const QStringList &keys);
+
+    // Re-reads the file from disk (another program may have written it).
+    void reload();
+
+    // Batch several changes into one write: setAutoSave(false), change, save().
+    void setAutoSave(bool on) { autoSave_ = on; }
+    bool save();
+
+private:
+    struct Entry { QString key; QString value; };
+    struct Section { QString name; QList<Entry> entries; };
+    Section *find(const QString &section);
+    const Section *find(const QString &section) const;
+    Section &findOrAdd(const QString &section);
+    bool commit();
+
+    QString path_;
+    QList<Section> sections_;
+    bool autoSave_ = true;
+};
+
+} // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+// The application's message box. Tests install a hook that sees every box and answers it, so no
+// window ever blocks a test.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace orv {
+
+class MessageBox {
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum class Buttons { Ok, YesNo, OkCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    struct Request { QString text; QString caption; Icon icon; Buttons buttons; };
+    using Hook = std::function<Answer(const Request &)>;
+
+    static Answer show(QWidget *parent, const QString &text, const QString &caption,
+                       Icon icon, Buttons buttons = Buttons::Ok);
+    static void info(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
+    static void warning(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
+    static void error(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
+    static bool confirm(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
+
+    // Test hook: every box goes to the hook instead of the screen. Pass {} to remove it.
+    static void setHook(Hook hook);
+};
+
+} // namespace orv

@@ -1,0 +1,130 @@
+#pragma once
+// The database layer of all four programs. File mode is an SQLite file, engine mode a PostgreSQL
+// server. Every value reaches SQL as a bound parameter. A failed statement throws DbError with the
+// database's own text.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+#include <QString>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <memory>
+#include <stdexcept>
+#include "shared/Money.h"
+
+namespace orv {
+
+enum class DbEngine { SQLite, PostgreSQL };
+
+struct ConnectionParams {
+    DbEngine engine = DbEngine::SQLite;
+    QString file;          // SQLite: path of the database file (must exist unless createFile)
+    bool createFile = false;
+    QString server;        // PostgreSQL: "host", "host:port" or a socket folder ("/tmp/x" or "/tmp/x:5433")
+    QString database;      // PostgreSQL database name
+    bool systemAuth = true;   // the operating-system user without password
+    QString user;          // server authentication
+    QString password;
+};
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &text);
+    QString text() const { return text_; }
+private:
+    QString text_;
+};
+
+class Dialect {
+public:
+    explicit Dialect(DbEngine e) : engine_(e) {}
+    DbEngine engine() const { return engine_; }
+    QString now() const;                           // the server's now, as an SQL expression
+    QString dateOnly(const QString &expr) const;   // the day of a date-time expression, comparable with dateValue()
+    QString timeOnly(const QString &expr) const;   // its time of day, comparable with timeValue()
+    // Values to bind for the kinds of DESIGN section 5.
+    QVariant dateTimeValue(const QDateTime &dt) const;
+    QVariant dateValue(const QDate &d) const;      // a day, for comparisons with dateOnly()
+    QVariant timeOfDayValue(const QTime &t) const; // stored on 1900-01-01
+    QVariant timeValue(const QTime &t) const;      // for comparisons with timeOnly()
+    // Reading back.
+    static QDateTime toDateTime(const QVariant &v);
+    static Money toMoney(const QVariant &v) { return Money::fromRaw(v.toLongLong()); }
+    static QVariant moneyValue(Money m) { return QVariant::fromValue<qlonglong>(m.raw()); }
+private:
+    DbEngine engine_;
+};
+
+class Database;
+
+// A statement with bound parameters ("?" or ":name"). exec() throws DbError.
+class Query {
+public:
+    Query(Database &db, const QString &sql);
+    Query &bind(const QVariant &value);                        // next "?" placeholder
+    Query &bind(const QString &name, const QVariant &value);   // ":name"
+    Query &exec();
+    bool next() { return q_.next(); }
+    QVariant value(int i) const { return q_.value(i); }
+    QVariant value(const QString &column) const { return q_.value(column); }
+    QSqlRecord record() const { return q_.record(); }
+    int numRowsAffected() const { return q_.numRowsAffected(); }
+    QSqlQuery &raw() { return q_; }
+private:
+    QSqlQuery q_;
+    QString sql_;
+    int pos_ = 0;
+};
+
+class Database {
+public:
+    // Opens the connection (throws DbError with the driver's text). SQLite: WAL, busy timeout 10 s.
+    // Does not check the schema: call checkSchema().
+    static std::unique_ptr<Database> open(const ConnectionParams &params);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    DbEngine engine() const { return dialect_.engine(); }
+    const Dialect &dialect() const { return dialect_; }
+    const ConnectionParams &params() const { return params_; }
+    QSqlDatabase &qdb() { return db_; }
+    QString connectionName() const { return name_; }
+
+    Query query(const QString &sql) { return Query(*this, sql); }
+    // Shortcuts: run a statement with positional parameters.
+    void exec(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});  // first column of the first row, or invalid
+    // INSERT ... RETURNING <column>: the value of the returned column.
+    QVariant insertReturning(const QString &sql, const QVariantList &params, const QString &column);
+
+    // Throws DbError naming every missing table and column of the shared schema.
+    void checkSchema();
+
+    void begin();      // SQLite: BEGIN IMMEDIATE (the writer lock is taken at once)
+    void commit();
+    void rollback();
+
+private:
+    Database(const ConnectionParams &p);
+    ConnectionParams params_;
+    Dialect dialect_;
+    QString name_;
+    QSqlDatabase db_;
+    int txDepth_ = 0;
+};
+
+// All or nothing: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : db_(db) { db_.begin(); }
+    ~Transaction() { if (!done_) { try { db_.rollback(); } catch (...) {} } }
+    void commit() { db_.commit(); done_ = true; }
+private:
+    Database &db_;
+    bool done_ = false;
+};
+
+} // namespace orv
