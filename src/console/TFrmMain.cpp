@@ -501,8 +501,8 @@ void TFrmMain::TimerLoadTimer()
     } else if (r == ConsoleStartup::Result::Failed) {
         QString text = startup_.errorText();
         if (startup_.failedPort() != 0)
-            text = tr2(QStringLiteral("PuertoOcupado"), QStringLiteral("No se puede abrir el puerto %1 de los puestos: %2"))
-                       .arg(startup_.failedPort()).arg(startup_.errorText());
+            text = tr2(QStringLiteral("PuertoOcupado"), QStringLiteral("No se puede abrir el puerto de los puestos"))
+                   + QStringLiteral(" %1: %2").arg(startup_.failedPort()).arg(startup_.errorText());
         MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         close();
         terminate_(1);
