@@ -1,4 +1,6 @@
 #include "console/ConsoleData.h"
+#include "console/ConsoleSettings.h"
+#include "console/Tarifas.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 
@@ -51,7 +53,37 @@ int SqlConsoleData::generalTaxId(int ivaGen)
     return v.isValid() && !v.isNull() ? v.toInt() : -1;
 }
 
-void BasicStations::createStations()
+DefaultSubsystems::DefaultSubsystems(std::function<Database *()> database)
+    : tarifas_(std::make_unique<TarifasCache>()), database_(std::move(database))
+{
+}
+
+DefaultSubsystems::~DefaultSubsystems() = default;
+
+void DefaultSubsystems::loadTimeBands(int)
+{
+    tarifas_->setDatabase(database_ ? database_() : nullptr);
+    tarifas_->CargarFranjasHoy();
+}
+
+void DefaultSubsystems::loadTariffs()
+{
+    tarifas_->setDatabase(database_ ? database_() : nullptr);
+    tarifas_->CargarTarifas();
+}
+
+void DefaultSubsystems::timerFranjas()
+{
+    tarifas_->comprobarDia();
+}
+
+void DefaultSubsystems::startSettings(const StartSettings &settings)
+{
+    tarifas_->setPasoRedondeo(settings.PasoRedondeo);
+    tarifas_->setCambioTarifa(settings.CambioTarifa);
+}
+
+void DefaultSubsystems::createStations()
 {
     Database *d = database_ ? database_() : nullptr;
     if (!d)
@@ -62,7 +94,7 @@ void BasicStations::createStations()
         stations_.append(Station{q.value(0).toInt(), q.value(1).toInt(), false});
 }
 
-void BasicStations::resumeStations()
+void DefaultSubsystems::resumeStations()
 {
     for (Station &s : stations_)
         s.running = s.estado != 3;

@@ -2,10 +2,12 @@
 // The start sequence's reads on the console's database connection.
 #include "console/ConsoleSubsystems.h"
 #include <functional>
+#include <memory>
 
 namespace orv {
 
 class Database;
+class TarifasCache;
 
 class SqlConsoleData : public ConsoleData {
 public:
@@ -21,11 +23,13 @@ private:
     std::function<void()> openTables_;
 };
 
-// The station list kept while the station model is not there: one entry per PUESTOS row with its
-// number and state, enough to count, resume (state not 3) and close.
-class BasicStations : public ConsoleSubsystems {
+// The subsystems the console has so far: the tariff cache with today's time bands, and, while the
+// station model is not there, a station list of one entry per PUESTOS row with its number and
+// state (enough to count, resume the stations not deactivated, and close).
+class DefaultSubsystems : public ConsoleSubsystems {
 public:
-    explicit BasicStations(std::function<Database *()> database) : database_(std::move(database)) {}
+    explicit DefaultSubsystems(std::function<Database *()> database);
+    ~DefaultSubsystems() override;
     struct Station { int numero = 0; int estado = 0; bool running = false; };
     void createStationLists() override { listed_ = true; stations_.clear(); }
     void createStations() override;
@@ -34,7 +38,14 @@ public:
     bool hasStationList() const override { return listed_; }
     int stationCount() const override { return int(stations_.size()); }
     const QList<Station> &stations() const { return stations_; }
+
+    void loadTimeBands(int weekday0Monday) override;
+    void loadTariffs() override;
+    void timerFranjas() override;
+    void startSettings(const StartSettings &settings) override;
+    TarifasCache &tarifas() { return *tarifas_; }
 private:
+    std::unique_ptr<TarifasCache> tarifas_;
     std::function<Database *()> database_;
     QList<Station> stations_;
     bool listed_ = false;

@@ -104,6 +104,7 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
             consoleSettings() = deriveStartSettings(options_.ping, options_.alarmacredito,
                                                     options_.cambiotarifa, options_.redondeo,
                                                     consoleSettings());
+            subs_.startSettings(consoleSettings());
         });
         step("resume", [&] { subs_.resumeStations(); });
         step("printers", [&] { subs_.createPrinterLists(options_); });

@@ -4,6 +4,7 @@
 // account pages, docking layout). Every hook has a default that does nothing visible, so the start
 // sequence and the close run unchanged while those pieces are missing; each piece overrides the
 // hooks it owns.
+#include "console/ConsoleSettings.h"
 #include "shared/Money.h"
 #include <QString>
 #include <functional>
@@ -61,6 +62,8 @@ public:
     virtual void loadTimeBands(int /*weekday0Monday*/) {}
     virtual void loadTariffs() {}   // fixed tariffs, then variable ones
     virtual void timerFranjas() {}
+    // The start-time settings have been read (IntervaloPing, AlarmaCredito, CambioTarifa, PasoRedondeo).
+    virtual void startSettings(const StartSettings &) {}
 
     // Parts of the main window.
     virtual void prepareGrid() {}

@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     DeferredLogin login;
     auto database = [&login]() -> Database * { return login.database().get(); };
     SqlConsoleData data(database);
-    BasicStations subsystems(database);
+    DefaultSubsystems subsystems(database);
     TFrmMain frmMain(subsystems, data, login);
     bool okPort = false;
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
