@@ -1,0 +1,169 @@
+// Start-up of the console, measured on the built program:
+//   ProcessStartToLogin  - from starting the process to the login dialog on screen;
+//   LoginToListening     - from the operator's login to the station socket listening, with 500
+//                          stations in PUESTOS (the whole start sequence), on SQLite.
+// The programs' folder is a temporary one with a database made by venue-db; the login is answered
+// by the console's automatic login (ORV_AUTOLOGIN) and the moments come from ORV_STARTUP_TRACE.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+QString gBin;
+QTemporaryDir *gHome = nullptr;
+QTemporaryDir *gRuntime = nullptr;
+const QString kPassword = QStringLiteral("bench-pw");
+const int kStations = 500;
+
+bool run(const QString &exe, const QStringList &args)
+{
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(exe), p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+bool prepare()
+{
+    gHome = new QTemporaryDir;
+    gRuntime = new QTemporaryDir;
+    QDir(gHome->path()).mkpath("database");
+    QDir(gHome->path()).mkpath("language");
+    for (const QString &f : QDir(gBin + "/language").entryList(QDir::Files))
+        QFile::copy(gBin + "/language/" + f, gHome->path() + "/language/" + f);
+    const QString db = gHome->path() + "/database/bench.db";
+    if (!run(gBin + "/venue-db", {"create", "--sqlite", db, "--admin-password", kPassword}))
+        return false;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bench");
+        c.setDatabaseName(db);
+        if (!c.open())
+            return false;
+        QSqlQuery q(c);
+        q.exec("DELETE FROM puestos");
+        c.transaction();
+        q.prepare("INSERT INTO puestos (npuesto, ip, host, estado) VALUES (?, ?, ?, ?)");
+        for (int i = 1; i <= kStations; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QString("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1));
+            q.addBindValue(QString("PC%1").arg(i));
+            q.addBindValue(i % 10 == 0 ? 3 : 0);
+            if (!q.exec()) {
+                std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+                return false;
+            }
+        }
+        c.commit();
+    }
+    QSqlDatabase::removeDatabase("bench");
+    QFile ini(gHome->path() + "/database/config.ini");
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream(&ini) << "[CONNECTION]\nTYPE=0\n[DBOFILES]\n" << db << "=\n[OPERATOR]\nADMIN=\n";
+    return true;
+}
+
+// Starts the console, logs in, waits until it listens; returns the trace moments in seconds.
+std::map<std::string, double> startOnce(double &wallToLogin)
+{
+    std::map<std::string, double> marks;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVENDA_HOME", gHome->path());
+    env.insert("XDG_RUNTIME_DIR", gRuntime->path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ORV_STARTUP_TRACE", "1");
+    env.insert("ORV_AUTOLOGIN", "ADMIN:" + kPassword);
+    env.insert("ORV_CONSOLE_PORT", QString::number(port));
+    p.setProcessEnvironment(env);
+    QElapsedTimer wall;
+    wall.start();
+    p.start(gBin + "/Orvenda", {});
+    QByteArray buffer;
+    while (p.waitForReadyRead(20000) || p.state() == QProcess::Running) {
+        buffer += p.readAllStandardError();
+        while (buffer.contains('\n')) {
+            const int nl = buffer.indexOf('\n');
+            const QList<QByteArray> f = buffer.left(nl).split(' ');
+            buffer.remove(0, nl + 1);
+            if (f.size() == 3 && f[0] == "orv-trace") {
+                marks[f[1].toStdString()] = f[2].toDouble() / 1e6;
+                if (f[1] == "login-shown")
+                    wallToLogin = wall.nsecsElapsed() / 1e9;
+            }
+        }
+        if (marks.count("listening"))
+            break;
+        if (wall.elapsed() > 20000)
+            break;
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    return marks;
+}
+
+void ProcessStartToLogin(benchmark::State &state)
+{
+    for (auto _ : state) {
+        double wall = 0;
+        const auto marks = startOnce(wall);
+        if (!marks.count("login-shown")) {
+            state.SkipWithError("the login dialog was not shown");
+            break;
+        }
+        state.SetIterationTime(wall);
+    }
+}
+
+void LoginToListening(benchmark::State &state)
+{
+    for (auto _ : state) {
+        double wall = 0;
+        const auto marks = startOnce(wall);
+        if (!marks.count("login-ok") || !marks.count("listening")) {
+            state.SkipWithError("the console did not start (see its messages)");
+            break;
+        }
+        state.SetIterationTime(marks.at("listening") - marks.at("login-ok"));
+    }
+}
+
+} // namespace
+
+BENCHMARK(ProcessStartToLogin)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoginToListening)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath());
+    if (!QFile::exists(gBin + "/Orvenda") || !prepare()) {
+        std::fprintf(stderr, "needs Orvenda and venue-db in %s\n", qPrintable(gBin));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete gHome;
+    delete gRuntime;
+    return 0;
+}
