@@ -144,11 +144,14 @@ Money PasoRedondeoDe(Money redondeo)
 Money CosteRedondeado(bool conCuenta, Money precioHora, std::int64_t ms, Money paso, int descuento,
                       int porcentaje)
 {
-    const i128 num = i128(precioHora.raw()) * ms * factorDe(descuento, porcentaje);
+    const std::int64_t factor = factorDe(descuento, porcentaje);
+    // A factor of 1 (always, at the stations) cancels out and keeps long sessions in 64 bits.
+    const i128 num = i128(precioHora.raw()) * ms * (factor == DenFactor ? 1 : factor);
+    const i128 den = factor == DenFactor ? MsPorHora : DenHoraRaw;
     if (conCuenta)
-        return Money::fromRaw(saturar(dividirPar(num, DenHoraRaw)));
+        return Money::fromRaw(saturar(dividirPar(num, den)));
     const std::int64_t p = PasoRedondeoDe(paso).raw();
-    return Money::fromRaw(saturar(dividirPar(num, i128(DenHoraRaw) * p) * p));
+    return Money::fromRaw(saturar(dividirPar(num, den * p) * p));
 }
 
 QString FormatoHoraMinutos(std::int64_t segundos)
@@ -177,6 +180,16 @@ const Clock &TarifasCache::clock() const
 int TarifasCache::ahoraMsDelDia() const
 {
     return MsDelDia(clock().now());
+}
+
+std::size_t TarifasCache::HashNombre::operator()(const QString &s) const noexcept
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const QChar c : s) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return std::size_t(h);
 }
 
 void TarifasCache::LimpiarTarifas()
@@ -225,8 +238,7 @@ const Ttarifas &TarifasCache::CargarTarifa(Ttarifas tarifa)
 {
     tarifas_.push_back(std::move(tarifa));
     const Ttarifas &t = tarifas_.back();
-    if (!porNombre_.contains(t.Nombre))
-        porNombre_.insert(t.Nombre, &t);
+    porNombre_.emplace(t.Nombre, &t);   // the first record with a name wins
     prepararFranjas();   // bands may name the new tariff
     return t;
 }
@@ -235,8 +247,7 @@ void TarifasCache::indexarTarifas()
 {
     porNombre_.clear();
     for (const Ttarifas &t : tarifas_)
-        if (!porNombre_.contains(t.Nombre))
-            porNombre_.insert(t.Nombre, &t);
+        porNombre_.emplace(t.Nombre, &t);
     prepararFranjas();
 }
 
@@ -301,7 +312,8 @@ bool TarifasCache::comprobarDia()
 
 const Ttarifas *TarifasCache::BuscarTarifa(const QString &nombre) const
 {
-    return porNombre_.value(nombre, nullptr);
+    const auto it = porNombre_.find(nombre);
+    return it == porNombre_.end() ? nullptr : it->second;
 }
 
 int TarifasCache::IndiceFranja(int msDelDia) const
@@ -323,9 +335,9 @@ bool TarifasCache::TarifaFranjaActual(QString &tarifa) const
 
 Money TarifasCache::CosteHoraTarifa(const QString &nombre) const
 {
-    const auto it = costeHora_.constFind(nombre);
-    if (it != costeHora_.constEnd())
-        return *it;
+    const auto it = costeHora_.find(nombre);
+    if (it != costeHora_.end())
+        return it->second;
     Money precio = Money::fromRaw(-10000);
     if (db_) {
         Query q = db_->query(QStringLiteral("SELECT cos_hora FROM tarifas WHERE nom = ?"));
@@ -335,8 +347,18 @@ Money TarifasCache::CosteHoraTarifa(const QString &nombre) const
     } else if (const Ttarifas *t = BuscarTarifa(nombre)) {
         precio = t->CosHora;
     }
-    costeHora_.insert(nombre, precio);
+    costeHora_.emplace(nombre, precio);
     return precio;
+}
+
+Money TarifasCache::precioBanda(std::size_t i) const
+{
+    const Banda &b = bandas_[i];
+    if (!b.precioLeido) {
+        b.precioHora = CosteHoraTarifa(franjas_.at(int(i)).tarifa);
+        b.precioLeido = true;
+    }
+    return b.precioHora;
 }
 
 // --- Costs -----------------------------------------------------------------------------------
@@ -488,7 +510,7 @@ TarifasCache::TiempoExacto TarifasCache::recorrerFranjas(std::int64_t credito, s
     const std::size_t n = bandas_.size();
     const Banda &actual = bandas_[i0];
     if (actual.ini == actual.fin) {   // one band all day
-        const Money p = CosteHoraTarifa(franjas_.at(i0).tarifa);
+        const Money p = precioBanda(std::size_t(i0));
         if (p <= Money())
             return r;
         r.num = i128(credito) * DenHoraRaw;
@@ -503,7 +525,7 @@ TarifasCache::TiempoExacto TarifasCache::recorrerFranjas(std::int64_t credito, s
         const Banda &b = bandas_[i];
         if (!b.tarifa || !b.tarifa->esFija())
             return false;
-        const Money p = CosteHoraTarifa(franjas_.at(int(i)).tarifa);
+        const Money p = precioBanda(i);
         if (p <= Money())
             return false;   // a missing tariff (-1) or a free one buys nothing here
         const i128 porHora = i128(p.raw()) * factor;

@@ -11,12 +11,12 @@
 // No window code here: the main window owns one TarifasCache and a QTimer that calls
 // comprobarDia() every second.
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTime>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 #include "shared/Money.h"
 
@@ -191,6 +191,13 @@ private:
         int ini = 0, fin = 0;     // ms since midnight
         std::int64_t duracion = 0;
         const Ttarifas *tarifa = nullptr;
+        mutable Money precioHora;          // CosteHoraTarifa of its tariff, once read
+        mutable bool precioLeido = false;
+    };
+    // Tariff names are looked up every second for every busy station: a short FNV-1a over the
+    // UTF-16 units is several times cheaper than QHash's seeded string hash.
+    struct HashNombre {
+        std::size_t operator()(const QString &s) const noexcept;
     };
     struct TiempoExacto {     // numerador / denominador ms
         __int128 num = 0;
@@ -201,6 +208,7 @@ private:
     void prepararFranjas();
     int ahoraMsDelDia() const;
     TiempoExacto recorrerFranjas(std::int64_t credito, std::int64_t factor, int ahora) const;
+    Money precioBanda(std::size_t i) const;
 
     Database *db_ = nullptr;
     const Clock *clock_ = nullptr;
@@ -208,8 +216,8 @@ private:
     int cambioTarifa_ = 0;
 
     std::deque<Ttarifas> tarifas_;
-    QHash<QString, const Ttarifas *> porNombre_;
-    mutable QHash<QString, Money> costeHora_;
+    std::unordered_map<QString, const Ttarifas *, HashNombre> porNombre_;
+    mutable std::unordered_map<QString, Money, HashNombre> costeHora_;
 
     QList<Tfranjas> franjas_;
     std::vector<Banda> bandas_;
