@@ -146,8 +146,10 @@ bool ConsoleStartup::shutdown(const Progress &progress)
     subs_.disableStationViews();
     // No station line may change a station while it is being saved.
     server_->close();
-    if (!subs_.hasStationList())
+    // Closing happens once: a second close must not save the stations again.
+    if (closed_ || !subs_.hasStationList())
         return false;
+    closed_ = true;
     const int total = subs_.stationCount();
     const bool show = total > ProgressThreshold;
     if (show && progress.begin)

@@ -93,6 +93,7 @@ private:
     StartOptions options_;
     bool started_ = false;
     bool ran_ = false;
+    bool closed_ = false;
     QStringList saveErrors_;
 };
 

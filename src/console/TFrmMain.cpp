@@ -403,7 +403,12 @@ void TFrmMain::FormShow()
     updateStatusWidths();
     ActualizarBarraEstado({}, {}, {}, QStringLiteral(" "), -1);
     if (timerLoadTag_ == 1)
-        QTimer::singleShot(0, this, [this] { showMaximized(); });
+        QTimer::singleShot(0, this, [this] {
+            // Sized to the screen first, for desktops without a window manager to maximise it.
+            if (QScreen *scr = screen())
+                resize(scr->availableGeometry().size());
+            showMaximized();
+        });
     timerLoadEnabled_ = true;
     timerLoad_.start();
 }
