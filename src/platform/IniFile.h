@@ -4,6 +4,17 @@
 // program does not know are kept untouched, and a whole section can be erased and rewritten.
 // Written as UTF-8; read as UTF-8, or as Windows-1252 when the bytes are not valid UTF-8.
 // A missing, empty, unreadable or corrupt file reads as empty: callers fall back to defaults.
+//
+// Reading follows the platform's private-profile rules: blanks around section names, keys and
+// values are dropped, a value enclosed in one pair of single or double quotes loses them, lines
+// starting with ";" are comments (kept when the file is written back), a line without "=" is a key
+// with an empty value, and the first of repeated keys wins. Writing is atomic (a temporary file
+// renamed over the old one), so a crash never leaves half a file.
+//
+// Names that cannot be stored in the file (a section name with "]" or a line break; a key that is
+// empty or holds "=" or a line break, or starts with "[" or ";") and values with line breaks are
+// refused: the writer returns false and nothing changes, so a typed name can never corrupt the
+// file. rewriteList() leaves such names out.
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -44,14 +55,27 @@ public:
     bool save();
 
 private:
-    struct Entry { QString key; QString value; };
-    struct Section { QString name; QList<Entry> entries; };
+    // A comment line keeps its text in `key` (raw); a key read without "=" keeps that form.
+    struct Entry {
+        QString key; QString value; bool comment = false; bool hasEquals = true;
+        bool operator==(const Entry &) const = default;
+    };
+    struct Section {
+        QString name; QList<Entry> entries;
+        bool operator==(const Section &) const = default;
+    };
     Section *find(const QString &section);
     const Section *find(const QString &section) const;
     Section &findOrAdd(const QString &section);
+    void parse(const QString &text);
+    QByteArray serialize() const;
+    // Runs one change as the platform does: re-read the file, change, write. With auto-save off the
+    // change stays in memory until save(). On a failed write the copy in memory is restored too.
+    template <typename Change> bool change(Change &&fn);
     bool commit();
 
     QString path_;
+    QStringList preamble_;           // lines before the first section, written back as they were
     QList<Section> sections_;
     bool autoSave_ = true;
 };

@@ -1,0 +1,103 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextStream>
+
+namespace orv {
+
+namespace {
+
+MessageBox::Hook &hook()
+{
+    static MessageBox::Hook h;
+    return h;
+}
+
+// The safe answer when nobody can be asked: the one that changes nothing.
+MessageBox::Answer cautiousAnswer(MessageBox::Buttons buttons)
+{
+    switch (buttons) {
+    case MessageBox::Buttons::Ok: return MessageBox::Answer::Ok;
+    case MessageBox::Buttons::YesNo: return MessageBox::Answer::No;
+    case MessageBox::Buttons::OkCancel: return MessageBox::Answer::Cancel;
+    }
+    return MessageBox::Answer::Ok;
+}
+
+} // namespace
+
+void MessageBox::setHook(Hook h)
+{
+    hook() = std::move(h);
+}
+
+MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                                    Buttons buttons)
+{
+    const QString title = caption.isEmpty() ? QStringLiteral("Atencion") : caption;
+    if (hook())
+        return hook()(Request{text, title, icon, buttons});
+
+    // Without a window system (a command-line tool) the text still reaches the user.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QTextStream(stderr) << title << ": " << text << Qt::endl;
+        return cautiousAnswer(buttons);
+    }
+
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return cautiousAnswer(buttons);
+    }
+}
+
+void MessageBox::info(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, text, caption, Icon::Information);
+}
+
+void MessageBox::warning(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, text, caption, Icon::Warning);
+}
+
+void MessageBox::error(QWidget *parent, const QString &text, const QString &caption)
+{
+    show(parent, text, caption, Icon::Error);
+}
+
+bool MessageBox::confirm(QWidget *parent, const QString &text, const QString &caption)
+{
+    return show(parent, text, caption, Icon::Question, Buttons::YesNo) == Answer::Yes;
+}
+
+} // namespace orv

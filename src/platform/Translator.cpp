@@ -1,0 +1,198 @@
+#include "platform/Translator.h"
+
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace orv {
+
+namespace {
+const QString NamesSection = QStringLiteral("Language names - for internal use only!");
+const QString TextSections[] = {QStringLiteral("Captions"), QStringLiteral("Hints"), QStringLiteral("Multilines"),
+                                QStringLiteral("Strings")};
+
+void setCaption(QObject *obj, const QString &text)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(obj)) {
+        b->setText(text);
+    } else if (auto *l = qobject_cast<QLabel *>(obj)) {
+        l->setText(text);
+    } else if (auto *g = qobject_cast<QGroupBox *>(obj)) {
+        g->setTitle(text);
+    } else if (auto *a = qobject_cast<QAction *>(obj)) {
+        a->setText(text);
+    } else if (auto *m = qobject_cast<QMenu *>(obj)) {
+        m->setTitle(text);
+    } else if (auto *d = qobject_cast<QDockWidget *>(obj)) {
+        d->setWindowTitle(text);
+    } else if (auto *w = qobject_cast<QWidget *>(obj)) {
+        // A page of a tab widget: its caption is the tab's text.
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0)
+            tabs->setTabText(tabs->indexOf(w), text);
+    }
+}
+
+void setHint(QObject *obj, const QString &text)
+{
+    if (auto *a = qobject_cast<QAction *>(obj))
+        a->setToolTip(text);
+    else if (auto *w = qobject_cast<QWidget *>(obj))
+        w->setToolTip(text);
+}
+
+void setItems(QObject *obj, const QStringList &items)
+{
+    if (auto *c = qobject_cast<QComboBox *>(obj)) {
+        if (c->count() == 0)
+            c->addItems(items);
+        for (int i = 0; i < c->count() && i < items.size(); ++i)
+            c->setItemText(i, items[i]);
+    } else if (auto *l = qobject_cast<QListWidget *>(obj)) {
+        if (l->count() == 0)
+            l->addItems(items);
+        for (int i = 0; i < l->count() && i < items.size(); ++i)
+            l->item(i)->setText(items[i]);
+    }
+}
+
+void setLines(QObject *obj, const QStringList &lines)
+{
+    const QString text = lines.join(u'\n');
+    if (auto *l = qobject_cast<QLabel *>(obj))
+        l->setText(text);
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(obj))
+        p->setPlainText(text);
+    else if (auto *t = qobject_cast<QTextEdit *>(obj))
+        t->setPlainText(text);
+}
+} // namespace
+
+Translator::Translator(const QString &formName)
+{
+    loadFile(ProgramPaths::languageFile(formName));
+    formName_ = formName;
+}
+
+bool Translator::loadFile(const QString &path)
+{
+    sections_.clear();
+    names_.clear();
+    delimiter_ = QStringLiteral("%");
+    formName_ = QFileInfo(path).completeBaseName();
+    if (!QFileInfo(path).isFile())
+        return false;
+
+    const IniFile ini(path);
+    for (int n = 1; ini.hasKey(NamesSection, QStringLiteral("Language_%1").arg(n)); ++n)
+        names_.append(ini.readString(NamesSection, QStringLiteral("Language_%1").arg(n)));
+    // An empty delimiter could not split anything: keep the default.
+    const QString delimiter = ini.readString(QStringLiteral("OPTIONS"), QStringLiteral("DELIMITER"));
+    if (!delimiter.isEmpty())
+        delimiter_ = delimiter;
+    for (const QString &section : TextSections) {
+        QHash<QString, QString> &values = sections_[section.toLower()];
+        for (const QString &key : ini.keyNames(section))
+            values.insert(key.toLower(), ini.readString(section, key));
+    }
+    return !ini.sectionNames().isEmpty();
+}
+
+QString Translator::pick(const QString &value) const
+{
+    const QStringList texts = value.split(delimiter_);
+    if (language_ <= texts.size() && !texts[language_ - 1].isEmpty())
+        return texts[language_ - 1];
+    return texts.front();
+}
+
+QString Translator::lookup(const QString &section, const QString &key) const
+{
+    const auto s = sections_.constFind(section.toLower());
+    if (s == sections_.constEnd())
+        return {};
+    const QString k = key.toLower();
+    auto v = s->constFind(k);
+    // The window's own entries may be written with or without the form name.
+    if (v == s->constEnd() && !formName_.isEmpty()) {
+        const QString prefix = formName_.toLower() + u'.';
+        if (!k.contains(u'.'))
+            v = s->constFind(prefix + k);
+        else if (k.startsWith(prefix))
+            v = s->constFind(k.mid(prefix.size()));
+    }
+    return v == s->constEnd() ? QString() : pick(*v);
+}
+
+QString Translator::str(const QString &key, const QString &fallback) const
+{
+    return text(QStringLiteral("Strings"), key, fallback);
+}
+
+QString Translator::text(const QString &section, const QString &key, const QString &fallback) const
+{
+    const QString t = lookup(section, key);
+    return t.isEmpty() ? fallback : t;
+}
+
+QStringList Translator::items(const QString &key) const
+{
+    const QString t = lookup(QStringLiteral("Multilines"), key);
+    return t.isEmpty() ? QStringList() : t.split(ItemSeparator);
+}
+
+void Translator::apply(QWidget *window) const
+{
+    if (!window || sections_.isEmpty())
+        return;
+
+    // The window by its own name, or by the form name the file was loaded for.
+    for (const QString &name : {window->objectName(), formName_}) {
+        if (name.isEmpty())
+            continue;
+        const QString title = lookup(QStringLiteral("Captions"), name + QStringLiteral(".Caption"));
+        if (!title.isEmpty())
+            window->setWindowTitle(title);
+        const QString hint = lookup(QStringLiteral("Hints"), name + QStringLiteral(".Hint"));
+        if (!hint.isEmpty())
+            window->setToolTip(hint);
+        if (!title.isEmpty() || !hint.isEmpty())
+            break;
+    }
+
+    const QList<QObject *> children = window->findChildren<QObject *>();
+    for (QObject *obj : children) {
+        const QString name = obj->objectName();
+        if (name.isEmpty())
+            continue;
+        const QString caption = lookup(QStringLiteral("Captions"), name + QStringLiteral(".Caption"));
+        if (!caption.isEmpty())
+            setCaption(obj, caption);
+        const QString hint = lookup(QStringLiteral("Hints"), name + QStringLiteral(".Hint"));
+        if (!hint.isEmpty())
+            setHint(obj, hint);
+        const QStringList list = items(name + QStringLiteral(".Items"));
+        if (!list.isEmpty())
+            setItems(obj, list);
+        const QStringList lines = items(name + QStringLiteral(".Lines"));
+        if (!lines.isEmpty())
+            setLines(obj, lines);
+    }
+}
+
+} // namespace orv
