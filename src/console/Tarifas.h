@@ -113,6 +113,7 @@ public:
     // in table order, then the variable ones (tipo = 1) with their intervals. Also forgets the
     // hourly prices remembered by CosteHoraTarifa.
     void CargarTarifas();
+    void CargarTarifas(Database &db) { setDatabase(&db); CargarTarifas(); }
     // Appends one tariff from a tarifas row (NOM, TIPO, COS_HORA, COS_MIN, ID_TAR); for a
     // variable tariff its lintarifas rows are read, ordered by franja_fin.
     const Ttarifas &CargarTarifa(const QSqlRecord &tarifa);
@@ -123,6 +124,7 @@ public:
     // Loads the bands of today's weekday (clock's date) ordered by franja_fin and sets
     // DiaFranjas. The bands in memory are replaced only when the whole read succeeded.
     void CargarFranjasHoy();
+    void CargarFranjasHoy(Database &db) { setDatabase(&db); CargarFranjasHoy(); }
     // Replaces today's bands without the database (tools and tests). dia: 0 Monday .. 6 Sunday.
     void setFranjasHoy(int dia, const QList<Tfranjas> &franjas);
     // The work of the one-second band timer: when the clock's weekday differs from DiaFranjas,
