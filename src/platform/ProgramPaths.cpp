@@ -55,9 +55,11 @@ QString ProgramPaths::resolve(const QString &relative)
 
 QString ProgramPaths::resolveIn(const QString &base, const QString &relative)
 {
+    // Paths written as "\database\config.ini" are below the base; only "/..." is absolute.
+    const bool absolute = relative.startsWith(u'/');
     QString rel = relative;
-    rel.replace(u'\\', u'/');   // the stored paths may use the other platform's separator
-    QString path = rel.startsWith(u'/') ? QStringLiteral("/") : withoutTrailingSeparator(base);
+    rel.replace(u'\\', u'/');
+    QString path = absolute ? QStringLiteral("/") : withoutTrailingSeparator(base);
     bool exists = QFileInfo(path).isDir();
     for (const QString &part : rel.split(u'/', Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
