@@ -12,7 +12,7 @@ bool ConsoleEventFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         // Toward the user (negative or zero delta) is the down arrow, away from the user the up arrow.
         const auto *wheel = static_cast<QWheelEvent *>(event);
-        QPoint d = wheel->angleDelta();
+        const QPoint d = wheel->angleDelta();
         const int delta = d.y() != 0 ? d.y() : d.x();
         QWidget *target = QApplication::focusWidget();
         if (!target)
@@ -22,8 +22,8 @@ bool ConsoleEventFilter::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-        if (keyHook_ && watched->isWidgetType() && event->type() == QEvent::KeyPress)
+        // Offered once, to the widget the key is for (not again to its parents as it propagates).
+        if (keyHook_ && watched->isWidgetType() && watched == QApplication::focusWidget())
             return keyHook_(static_cast<QKeyEvent *>(event));
         return false;
     default:
