@@ -4,6 +4,7 @@
 // database's own text.
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QVariantList>
 #include <QString>
@@ -59,7 +60,9 @@ private:
 
 class Database;
 
-// A statement with bound parameters ("?" or ":name"). exec() throws DbError.
+// A statement with bound parameters ("?" or ":name"). exec() throws DbError. Bound bools become
+// 0/1, Money its 1/10000 units and QDateTime the engine's date-time value, so callers may bind
+// them as they are.
 class Query {
 public:
     Query(Database &db, const QString &sql);
@@ -75,7 +78,9 @@ public:
 private:
     QSqlQuery q_;
     QString sql_;
-    int pos_ = 0;
+    DbEngine engine_;
+    QVariantList positional_;
+    QList<QPair<QString, QVariant>> named_;
 };
 
 class Database {
@@ -103,9 +108,14 @@ public:
     // Throws DbError naming every missing table and column of the shared schema.
     void checkSchema();
 
+    // Transactions nest by depth: only the outermost begin() starts one and only the outermost
+    // commit() commits. A rollback() at any depth rolls the whole transaction back at once; the
+    // commit() of an enclosing level then throws DbError, so no caller takes a partial write for
+    // a committed one.
     void begin();      // SQLite: BEGIN IMMEDIATE (the writer lock is taken at once)
     void commit();
     void rollback();
+    int transactionDepth() const { return txDepth_; }
 
 private:
     Database(const ConnectionParams &p);
@@ -114,6 +124,7 @@ private:
     QString name_;
     QSqlDatabase db_;
     int txDepth_ = 0;
+    bool txAborted_ = false;
 };
 
 // All or nothing: rolls back unless commit() was called.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QHash>
+#include "shared/db/Database.h"
 
 namespace orv {
 
@@ -35,5 +37,15 @@ void createSchema(Database &db);
 
 // Missing tables and columns, as "table" or "table.column" (empty when the schema is complete).
 QStringList missingSchemaItems(Database &db);
+
+// The CREATE TABLE statement of one table for an engine (kinds mapped as the design's table says).
+QString createTableSql(const TableDef &table, DbEngine engine);
+
+// The tables and columns the database holds: lower-case table -> lower-case column -> declared
+// type (lower case; PostgreSQL gives "citext" for the extension's type).
+using LiveSchema = QHash<QString, QHash<QString, QString>>;
+LiveSchema liveSchema(Database &db);
+// Whether a column declared so can deliver a value of the kind (SQLite keeps date-times as text).
+bool kindMatches(DbEngine engine, ColKind kind, const QString &declaredType);
 
 } // namespace orv

@@ -1,0 +1,375 @@
+#include "shared/db/Database.h"
+#include "shared/db/Schema.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTimeZone>
+#include <unistd.h>
+#include <pwd.h>
+
+namespace orv {
+
+namespace {
+
+const char *DateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+const char *DateFormat = "yyyy-MM-dd";
+const char *TimeFormat = "HH:mm:ss.zzz";
+const QDate TimeOfDayDay(1900, 1, 1);
+
+QString errorText(const QSqlError &e)
+{
+    // The database's own text first; the driver's only when it adds something.
+    const QString db = e.databaseText().trimmed();
+    const QString drv = e.driverText().trimmed();
+    if (db.isEmpty())
+        return drv.isEmpty() ? QStringLiteral("Unknown database error") : drv;
+    if (drv.isEmpty() || db.contains(drv))
+        return db;
+    return db + QStringLiteral(" (") + drv + QLatin1Char(')');
+}
+
+QString systemUser()
+{
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+// An SQLite file starts with this header; an empty file is a database not yet written.
+bool hasSqliteHeader(const QString &path, bool *empty)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    *empty = head.isEmpty();
+    return head == QByteArray("SQLite format 3\0", 16);
+}
+
+QVariant normalised(const QVariant &v, DbEngine engine)
+{
+    if (!v.isValid() || v.isNull())
+        return v;
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (id == QMetaType::QDateTime)
+        return Dialect(engine).dateTimeValue(v.toDateTime());
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return QVariant::fromValue<qlonglong>(v.value<Money>().raw());
+    return v;
+}
+
+} // namespace
+
+DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+
+// --- Dialect ---------------------------------------------------------------------------------
+
+QString Dialect::now() const
+{
+    // Both are fixed for the whole statement, so FECHA and HORA stamped in one INSERT are equal.
+    if (engine_ == DbEngine::SQLite)
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+    return QStringLiteral("LOCALTIMESTAMP(3)");
+}
+
+QString Dialect::dateOnly(const QString &expr) const
+{
+    if (engine_ == DbEngine::SQLite)
+        return QStringLiteral("substr(%1, 1, 10)").arg(expr);
+    return QStringLiteral("CAST(%1 AS DATE)").arg(expr);
+}
+
+QString Dialect::timeOnly(const QString &expr) const
+{
+    if (engine_ == DbEngine::SQLite)
+        return QStringLiteral("substr(%1, 12, 12)").arg(expr);
+    return QStringLiteral("CAST(%1 AS TIME(3))").arg(expr);
+}
+
+// Values are bound as text in the stored layout on both engines: PostgreSQL takes it for the
+// parameter's timestamp, date or time type, and no time-zone conversion of the driver intervenes.
+QVariant Dialect::dateTimeValue(const QDateTime &dt) const
+{
+    if (!dt.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return QLocale::c().toString(dt, QLatin1String(DateTimeFormat));
+}
+
+QVariant Dialect::dateValue(const QDate &d) const
+{
+    if (!d.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return QLocale::c().toString(d, QLatin1String(DateFormat));
+}
+
+QVariant Dialect::timeOfDayValue(const QTime &t) const
+{
+    if (!t.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return dateTimeValue(QDateTime(TimeOfDayDay, t));
+}
+
+QVariant Dialect::timeValue(const QTime &t) const
+{
+    if (!t.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return QLocale::c().toString(t, QLatin1String(TimeFormat));
+}
+
+QDateTime Dialect::toDateTime(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return v.toDate().startOfDay();
+    case QMetaType::QTime:
+        return QDateTime(TimeOfDayDay, v.toTime());
+    default:
+        break;
+    }
+    const QString s = v.toString().trimmed();
+    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+// --- Query -----------------------------------------------------------------------------------
+
+Query::Query(Database &db, const QString &sql) : q_(db.qdb()), sql_(sql), engine_(db.engine()) {}
+
+Query &Query::bind(const QVariant &value)
+{
+    positional_ << normalised(value, engine_);
+    return *this;
+}
+
+Query &Query::bind(const QString &name, const QVariant &value)
+{
+    named_.append({name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, normalised(value, engine_)});
+    return *this;
+}
+
+Query &Query::exec()
+{
+    bool ok;
+    if (positional_.isEmpty() && named_.isEmpty()) {
+        // Without parameters the text runs as it is: PostgreSQL cannot PREPARE every statement
+        // (CREATE DATABASE, CREATE EXTENSION).
+        ok = q_.exec(sql_);
+    } else {
+        if (!q_.prepare(sql_))
+            throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
+        for (const QVariant &v : positional_)
+            q_.addBindValue(v);
+        for (const auto &[name, v] : named_)
+            q_.bindValue(name, v);
+        ok = q_.exec();
+    }
+    if (!ok)
+        throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
+    positional_.clear();
+    named_.clear();
+    return *this;
+}
+
+// --- Database --------------------------------------------------------------------------------
+
+Database::Database(const ConnectionParams &p) : params_(p), dialect_(p.engine)
+{
+    static QAtomicInt counter;
+    name_ = QStringLiteral("orv_db_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+Database::~Database()
+{
+    if (db_.isValid()) {
+        if (txDepth_ > 0 && db_.isOpen())
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        db_.close();
+    }
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+std::unique_ptr<Database> Database::open(const ConnectionParams &params)
+{
+    std::unique_ptr<Database> d(new Database(params));
+    if (params.engine == DbEngine::SQLite) {
+        const QString path = params.file.trimmed();
+        if (path.isEmpty())
+            throw DbError(QStringLiteral("No database file was given."));
+        const QString shown = QDir::toNativeSeparators(path);
+        const QFileInfo fi(path);
+        if (!fi.exists()) {
+            if (!params.createFile)
+                throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(shown));
+        } else if (fi.isDir()) {
+            throw DbError(QStringLiteral("\"%1\" is a folder, not a database file.").arg(shown));
+        } else {
+            bool empty = false;
+            if (!hasSqliteHeader(path, &empty) && !(empty && params.createFile)) {
+                if (!fi.isReadable())
+                    throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(shown));
+                throw DbError(QStringLiteral("The file \"%1\" is not a database file.").arg(shown));
+            }
+        }
+        d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name_);
+        if (!d->db_.isValid())
+            throw DbError(QStringLiteral("The SQLite driver of Qt is not installed (package libqt6sql6-sqlite)."));
+        d->db_.setDatabaseName(path);
+        d->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!d->db_.open())
+            throw DbError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(shown, errorText(d->db_.lastError())));
+        try {
+            // The first read of the file also tells a damaged or foreign file.
+            d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("The file \"%1\" is not a usable database file: %2").arg(shown, e.text().section(QLatin1Char('\n'), 0, 0)));
+        }
+        return d;
+    }
+
+    d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name_);
+    if (!d->db_.isValid())
+        throw DbError(QStringLiteral("The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql)."));
+    QString host = params.server.trimmed();
+    int port = -1;
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int p = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            port = p;
+            host.truncate(colon);
+        }
+    }
+    if (!host.isEmpty())
+        d->db_.setHostName(host);   // a folder ("/...") makes libpq use the socket there
+    if (port > 0)
+        d->db_.setPort(port);
+    d->db_.setDatabaseName(params.database.trimmed());
+    if (params.systemAuth) {
+        d->db_.setUserName(systemUser());
+    } else {
+        d->db_.setUserName(params.user);
+        d->db_.setPassword(params.password);
+    }
+    d->db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!d->db_.open())
+        throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
+                          .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
+    d->exec(QStringLiteral("SET client_min_messages = warning"));
+    // "Now" and the stored date-times are the venue's local time: the session takes the
+    // client's zone when the server knows it.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty() && zone != "UTC") {
+        QSqlQuery q(d->db_);
+        if (q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"))) {
+            q.addBindValue(QString::fromLatin1(zone));
+            q.exec();
+        }
+    }
+    return d;
+}
+
+void Database::exec(const QString &sql, const QVariantList &params)
+{
+    Query q(*this, sql);
+    for (const QVariant &v : params)
+        q.bind(v);
+    q.exec();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Query q(*this, sql);
+    for (const QVariant &v : params)
+        q.bind(v);
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant Database::insertReturning(const QString &sql, const QVariantList &params, const QString &column)
+{
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    const QVariant v = scalar(text + QStringLiteral(" RETURNING ") + column, params);
+    if (!v.isValid())
+        throw DbError(QStringLiteral("The insert returned no row.\n") + text);
+    return v;
+}
+
+void Database::checkSchema()
+{
+    const QStringList missing = missingSchemaItems(*this);
+    if (missing.isEmpty())
+        return;
+    QStringList parts;
+    for (const QString &item : missing)
+        parts << (item.contains(QLatin1Char('.')) ? QStringLiteral("the column \"%1\"") : QStringLiteral("the table \"%1\"")).arg(item);
+    QString text;
+    if (parts.size() == 1)
+        text = parts.first();
+    else
+        text = parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+    throw DbError(QStringLiteral("The database lacks ") + text + QLatin1Char('.'));
+}
+
+void Database::begin()
+{
+    if (txDepth_ == 0) {
+        exec(engine() == DbEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        txAborted_ = false;
+    }
+    ++txDepth_;
+}
+
+void Database::commit()
+{
+    if (txDepth_ == 0)
+        throw DbError(QStringLiteral("Commit without a transaction."));
+    --txDepth_;
+    if (txAborted_) {
+        if (txDepth_ == 0)
+            txAborted_ = false;
+        throw DbError(QStringLiteral("The transaction was rolled back; nothing of it was saved."));
+    }
+    if (txDepth_ > 0)
+        return;
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const DbError &) {
+        // A commit that fails leaves nothing half-done: the transaction is ended either way.
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Database::rollback()
+{
+    if (txDepth_ == 0)
+        return;
+    --txDepth_;
+    if (!txAborted_) {
+        txAborted_ = txDepth_ > 0;
+        exec(QStringLiteral("ROLLBACK"));
+    }
+    if (txDepth_ == 0)
+        txAborted_ = false;
+}
+
+} // namespace orv
