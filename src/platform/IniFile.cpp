@@ -201,16 +201,10 @@ int IniFile::readInt(const QString &section, const QString &key, int def) const
     const QString text = readString(section, key, QString()).trimmed();
     if (text.isEmpty())
         return def;
-    // Like the platform: leading digits count ("12abc" is 12), hexadecimal with "0x".
+    // A whole decimal number, or hexadecimal written "0x..."; anything else gives the default.
     bool ok = false;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const int v = text.mid(2).toInt(&ok, 16);
-        return ok ? v : def;
-    }
-    qsizetype n = (text.front() == u'-' || text.front() == u'+') ? 1 : 0;
-    while (n < text.size() && text[n].isDigit() && text[n].unicode() < 128)
-        ++n;
-    const int v = text.left(n).toInt(&ok);
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const int v = hex ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok, 10);
     return ok ? v : def;
 }
 

@@ -65,7 +65,8 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("plain") << "42" << 42;
         QTest::newRow("negative") << "-7" << -7;
-        QTest::newRow("leading digits") << "12abc" << 12;
+        QTest::newRow("trailing letters") << "12abc" << 5;
+        QTest::newRow("blanks") << " 8 " << 8;
         QTest::newRow("hex") << "0x1F" << 31;
         QTest::newRow("text") << "abc" << 5;
         QTest::newRow("empty") << "" << 5;
