@@ -3,7 +3,8 @@
 // matched without regard to letter case, the order of sections and keys is kept, sections this
 // program does not know are kept untouched, and a whole section can be erased and rewritten.
 // Written as UTF-8; read as UTF-8, or as Windows-1252 when the bytes are not valid UTF-8.
-// A missing, empty, unreadable or corrupt file reads as empty: callers fall back to defaults.
+// A missing, empty, unreadable or corrupt file reads as empty: callers fall back to defaults
+// (binary files, those holding a NUL byte or larger than 16 MB, count as corrupt).
 //
 // Reading follows the platform's private-profile rules: blanks around section names, keys and
 // values are dropped, a value enclosed in one pair of single or double quotes loses them, lines
@@ -30,21 +31,23 @@ public:
 
     // Reads. Missing section or key gives the default.
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
-    int readInt(const QString &section, const QString &key, int def = 0) const;
+    int readInt(const QString &section, const QString &key, int def = 0) const;   // decimal or "0x" hex
     bool hasSection(const QString &section) const;
     bool hasKey(const QString &section, const QString &key) const;
     QStringList sectionNames() const;
     QStringList keyNames(const QString &section) const;   // in file order, as written
 
     // Writes change the copy in memory and then write the whole file back (like the platform's
-    // private-profile functions, each write is on disk when the call returns). They return false
+    // private-profile functions, each write re-reads the file first, so changes that another
+    // program made meanwhile are kept, and is on disk when the call returns). They return false
     // (and leave the file as it was) when the file cannot be written.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInt(const QString &section, const QString &key, int value);
     bool deleteKey(const QString &section, const QString &key);
     bool eraseSection(const QString &section);
     // Erase a section and write the keys given, in order, each with an empty value; a key that
-    // repeats an earlier one (ignoring case) keeps its first place.
+    // repeats an earlier one (ignoring case) keeps its first place. The section keeps its place
+    // in the file (a new one goes at the end).
     bool rewriteList(const QString &section, const QStringList &keys);
 
     // Re-reads the file from disk (another program may have written it).
