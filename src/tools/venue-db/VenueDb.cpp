@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include "Rows.h"
-#include "SeedOptions.h"
+#include "shared/Options.h"
 #include "shared/db/Schema.h"
 
 namespace orv::venuedb {
@@ -258,7 +258,9 @@ void seedNewDatabase(Database &db, const QString &adminPassword)
         {{QStringLiteral("Nombre"), QStringLiteral("General")}, {QStringLiteral("valor"), 21.0}},
         QStringLiteral("IdTax"));
 
-    insertOptionsRow(db, general);
+    Opciones options = defaultOptions();
+    options.iva_gen = int(general);
+    insertOptionsRow(db, options);
 
     insertRow(db, QStringLiteral("contador"), {{QStringLiteral("num_ticket"), 0}});
 
