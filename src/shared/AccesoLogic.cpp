@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include "platform/LegacyCipher.h"
 #include "platform/ProgramPaths.h"
+#include "shared/db/Schema.h"
 
 namespace orv {
 
@@ -209,38 +210,28 @@ ConnectionParams connectionParams(const ConnectionChoice &choice)
 }
 
 namespace {
-// SQLite files begin with this header; an empty file is an empty database.
-bool looksLikeSqlite(const QString &path, QString *error)
-{
-    QFileInfo fi(path);
-    if (!fi.exists()) {
-        *error = QStringLiteral("The database file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    if (!fi.isFile()) {
-        *error = QStringLiteral("\"%1\" is not a database file.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The database file \"%1\" cannot be read: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-        return false;
-    }
-    const QByteArray head = f.read(16);
-    if (head.isEmpty())
-        return true;
-    if (head != QByteArray("SQLite format 3\0", 16)) {
-        *error = QStringLiteral("The file \"%1\" is not a database file.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
-}
-
 QString describeDatabase(const ConnectionChoice &choice)
 {
     if (choice.type == ConnectionType::File)
         return QStringLiteral("The database file \"%1\"").arg(QDir::toNativeSeparators(choice.database.trimmed()));
     return QStringLiteral("The database \"%1\" on \"%2\"").arg(choice.database.trimmed(), choice.server.trimmed());
+}
+// The schema check names every missing table and column; a foreign database lacks them all, so
+// the message then names the first few and counts the rest.
+QString schemaProblem(Database &db, const DbError &e)
+{
+    constexpr int Shown = 6;
+    QStringList missing;
+    try {
+        missing = missingSchemaItems(db);
+    } catch (const DbError &) {
+        return e.text();
+    }
+    if (missing.size() <= Shown)
+        return e.text();
+    return QStringLiteral("The database lacks %1 and %2 more tables and columns.")
+        .arg(missing.mid(0, Shown).join(QStringLiteral(", ")))
+        .arg(missing.size() - Shown);
 }
 } // namespace
 
@@ -252,21 +243,13 @@ ConnectResult connectDatabase(const ConnectionChoice &choice)
         r.status = ConnectResult::Status::MissingFields;
         return r;
     }
-    if (choice.type == ConnectionType::File) {
-        if (choice.database.trimmed().isEmpty()) {
-            r.error = QStringLiteral("Select a database file.");
-            return r;
-        }
-        if (!looksLikeSqlite(choice.database.trimmed(), &r.error))
-            return r;
-    }
 
     try {
         std::shared_ptr<Database> db = Database::open(connectionParams(choice));
         try {
             db->checkSchema();
         } catch (const DbError &e) {
-            r.error = describeDatabase(choice) + QStringLiteral(" is not a database of this system.\n\n") + e.text();
+            r.error = describeDatabase(choice) + QStringLiteral(" is not a database of this system.\n\n") + schemaProblem(*db, e);
             return r;
         }
         Query q = db->query(QStringLiteral("SELECT NOMBRE FROM operadores ORDER BY ID"));

@@ -282,7 +282,7 @@ private slots:
         QTest::newRow("missing file") << QByteArray() << "does not exist";
         QTest::newRow("text file") << QByteArray("this is a text file, not a database\n") << "is not a database file";
         QTest::newRow("short file") << QByteArray("SQLite") << "is not a database file";
-        QTest::newRow("empty file") << QByteArray("") << "is not a database of this system";
+        QTest::newRow("empty file") << QByteArray("") << "is not a database file";
         QTest::newRow("other sqlite db") << QByteArray("other") << "is not a database of this system";
     }
     void connectFileModeRefusesWhatIsNoDatabase()
