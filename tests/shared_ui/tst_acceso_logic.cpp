@@ -256,20 +256,18 @@ private slots:
 
     void connectFileMode()
     {
-        const QString path = home_.path() + "/venue.db";
-        orvtest::makeSqliteDb(path, {{"ZOE", "1", {"ACCESOQV"}}, {"ADMIN", "2", {}}});
+        auto venue = orvtest::makeDb(DbEngine::SQLite, {{"ZOE", "1", {"ACCESOQV"}}, {"ADMIN", "2", {}}});
         ConnectionChoice c;
         c.type = ConnectionType::File;
         c.server = ".\\SQLExpress";
-        c.database = path;
+        c.database = venue->params().file;
         ConnectResult r = connectDatabase(c);
         QCOMPARE(r.status, ConnectResult::Status::Connected);
         QVERIFY(r.database);
         QCOMPARE(r.operators, (QStringList{"ZOE", "ADMIN"}));   // table order
 
-        const QString empty = home_.path() + "/noops.db";
-        orvtest::makeSqliteDb(empty, {});
-        c.database = empty;
+        auto empty = orvtest::makeDb(DbEngine::SQLite, {});
+        c.database = empty->params().file;
         r = connectDatabase(c);
         QCOMPARE(r.status, ConnectResult::Status::NoOperators);
         QVERIFY(!r.database);
@@ -326,7 +324,8 @@ private slots:
         const QString pg = orvtest::pgSocketFolder();
         if (pg.isEmpty())
             QSKIP("no PostgreSQL test cluster");
-        const QString name = orvtest::makePgDb({});
+        auto pgDb = orvtest::makeDb(DbEngine::PostgreSQL, {});
+        const QString name = pgDb->params().database;
         const QString role = orvtest::makePgRole("pw");
         c.server = pg;
         c.database = name;
@@ -359,18 +358,10 @@ private slots:
             {"CAJA", "caja", {"ACCESOTPV"}},
             {"O'BRIEN", "it's", {"ACCESOQV", "ACCESOINF"}},
         };
-        std::unique_ptr<Database> db;
-        if (pg) {
-            if (orvtest::pgSocketFolder().isEmpty())
-                QSKIP("no PostgreSQL test cluster");
-            db = Database::open(orvtest::pgAdmin(orvtest::makePgDb(ops)));
-        } else {
-            const QString path = home_.path() + "/login.db";
-            orvtest::makeSqliteDb(path, ops);
-            ConnectionParams p;
-            p.file = path;
-            db = Database::open(p);
-        }
+        if (pg && orvtest::pgSocketFolder().isEmpty())
+            QSKIP("no PostgreSQL test cluster");
+        auto t = orvtest::makeDb(pg ? DbEngine::PostgreSQL : DbEngine::SQLite, ops);
+        Database *db = &t->db();
         struct Case { QString name, pass; AccessRight right; LoginResult expected; };
         const QList<Case> cases{
             {"ADMIN", "adm", AccessRight::Configuration, LoginResult::Granted},

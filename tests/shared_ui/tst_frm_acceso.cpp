@@ -41,6 +41,7 @@ class TstFrmAcceso : public QObject {
 private:
     QTemporaryDir home_;
     QList<MessageBox::Request> boxes_;
+    std::unique_ptr<orvtest::TestDb> venue_;
     QString dbPath_;
 
     QString ini() const { return home_.path() + "/database/config.ini"; }
@@ -82,19 +83,23 @@ private slots:
         QVERIFY(sil.open(QIODevice::WriteOnly));
         sil.write("[Strings]\nNoPermiso=No tiene permiso%You have no permission%\nAtencion=Atención%Attention%\n");
         sil.close();
-        dbPath_ = home_.path() + "/venue.db";
-        orvtest::makeSqliteDb(dbPath_, {
+        venue_ = orvtest::makeDb(DbEngine::SQLite, {
             {"ADMIN", "adm", orv::rightsColumns()},
             {"CAJA", "1234", {"ACCESOTPV"}},
             {"PEPE", "1234", {"ACCESOQV"}},
             {"O'BRIEN", "it's", {"ACCESOQV"}},
         });
+        dbPath_ = venue_->params().file;
         MessageBox::setHook([this](const MessageBox::Request &r) {
             boxes_ << r;
             return MessageBox::Answer::Ok;
         });
     }
-    void cleanupTestCase() { MessageBox::setHook({}); }
+    void cleanupTestCase()
+    {
+        MessageBox::setHook({});
+        venue_.reset();
+    }
     void init()
     {
         QFile::remove(ini());
@@ -313,7 +318,8 @@ private slots:
         const QString pg = orvtest::pgSocketFolder();
         if (pg.isEmpty())
             QSKIP("no PostgreSQL test cluster");
-        const QString dbName = orvtest::makePgDb({{"ADMIN", "adm", orv::rightsColumns()}, {"LISTADOS", "l", {"ACCESOINF"}}});
+        auto pgDb = orvtest::makeDb(DbEngine::PostgreSQL, {{"ADMIN", "adm", orv::rightsColumns()}, {"LISTADOS", "l", {"ACCESOINF"}}});
+        const QString dbName = pgDb->params().database;
         const QString role = orvtest::makePgRole("rolepw");
         {
             TFrmAcceso dlg(AccessRight::Listings);
