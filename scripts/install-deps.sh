@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(g++ cmake ninja-build pkg-config make
       qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev
-      libssl-dev libzint-dev libcups2-dev
+      libssl-dev libzint-dev libcups2-dev libbenchmark-dev
       postgresql xvfb xauth fonts-dejavu-core poppler-utils)
 # Test-only: an independent Blowfish implementation for the cipher's known answers.
 PKGS+=(libcrypto++-dev)

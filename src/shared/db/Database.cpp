@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
+#include <dlfcn.h>
 #include <unistd.h>
 #include <pwd.h>
 
@@ -62,6 +63,51 @@ QVariant normalised(const QVariant &v, DbEngine engine)
     if (v.metaType() == QMetaType::fromType<Money>())
         return QVariant::fromValue<qlonglong>(v.value<Money>().raw());
     return v;
+}
+
+// SQLite's NOCASE folds ASCII letters only ("Ñ" and "ñ" differ). Every connection of ours replaces
+// it with a collation that ignores the case of every letter, so names and codes compare and stay
+// unique as on PostgreSQL's citext. The library is the one Qt's driver loaded; its C interface
+// is stable, so it is reached by name rather than by a build-time dependency.
+struct sqlite3;
+using CreateCollation = int (*)(sqlite3 *, const char *, int, void *,
+                                int (*)(void *, int, const void *, int, const void *), void (*)(void *));
+constexpr int SqliteUtf8 = 1;   // SQLITE_UTF8, the encoding of our files
+
+int compareNoCase(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    const auto *pa = static_cast<const unsigned char *>(a);
+    const auto *pb = static_cast<const unsigned char *>(b);
+    // Plain ASCII (nearly every name and code) is folded in place; anything else through QString.
+    const int n = std::min(lenA, lenB);
+    int i = 0;
+    for (; i < n; ++i) {
+        unsigned char ca = pa[i], cb = pb[i];
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i == n && ((i == lenA || !(pa[i] & 0x80)) && (i == lenB || !(pb[i] & 0x80))))
+        return lenA == lenB ? 0 : (lenA < lenB ? -1 : 1);
+    const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(pa) + i, lenA - i);
+    const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(pb) + i, lenB - i);
+    const int c = sa.compare(sb, Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool installNoCase(const QVariant &handle)
+{
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    static const CreateCollation create = [] {
+        void *lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<CreateCollation>(dlsym(lib, "sqlite3_create_collation_v2")) : nullptr;
+    }();
+    return h && create && create(h, "NOCASE", SqliteUtf8, nullptr, compareNoCase, nullptr) == 0;
 }
 
 } // namespace
@@ -144,6 +190,24 @@ QDateTime Dialect::toDateTime(const QVariant &v)
             return dt;
     }
     return {};
+}
+
+Money Dialect::toMoney(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QString) {
+        // An exact numeric from PostgreSQL, such as "1234" or "1234.5000" (raw units).
+        const QString s = v.toString().trimmed();
+        const int dot = s.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const qlonglong whole = s.left(dot).toLongLong();
+            const QString frac = s.mid(dot + 1);
+            const bool up = !frac.isEmpty() && frac.at(0) >= QLatin1Char('5');
+            const bool neg = s.startsWith(QLatin1Char('-'));
+            return Money::fromRaw(whole + (up ? (neg ? -1 : 1) : 0));
+        }
+        return Money::fromRaw(s.toLongLong());
+    }
+    return Money::fromRaw(v.toLongLong());
 }
 
 // --- Query -----------------------------------------------------------------------------------
@@ -233,6 +297,8 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
         d->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!d->db_.open())
             throw DbError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(shown, errorText(d->db_.lastError())));
+        if (!installNoCase(d->db_.driver()->handle()))
+            throw DbError(QStringLiteral("The SQLite library does not accept the letter-case rule of this system."));
         try {
             // The first read of the file also tells a damaged or foreign file.
             d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -268,6 +334,8 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
         d->db_.setPassword(params.password);
     }
     d->db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // SUM() of money columns comes back as numeric: read it as exact text, not as a double.
+    d->db_.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!d->db_.open())
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));

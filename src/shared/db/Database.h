@@ -52,7 +52,7 @@ public:
     QVariant timeValue(const QTime &t) const;      // for comparisons with timeOnly()
     // Reading back.
     static QDateTime toDateTime(const QVariant &v);
-    static Money toMoney(const QVariant &v) { return Money::fromRaw(v.toLongLong()); }
+    static Money toMoney(const QVariant &v);   // raw 1/10000 units (also an exact numeric's text)
     static QVariant moneyValue(Money m) { return QVariant::fromValue<qlonglong>(m.raw()); }
 private:
     DbEngine engine_;
