@@ -126,10 +126,18 @@ void TFrmAcceso::buildUi()
     auto *picture = new QLabel(banner);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(databasePicture(48, devicePixelRatioF()));
+    auto *title = new QLabel(windowTitle(), banner);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: white;"));
     auto *bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(16, 10, 16, 10);
+    bannerLayout->setSpacing(14);
     bannerLayout->addWidget(picture);
-    bannerLayout->addStretch(1);
+    bannerLayout->addWidget(title, 1);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Pages"));
@@ -246,6 +254,8 @@ void TFrmAcceso::buildUi()
     layout->addLayout(body);
     layout->setSizeConstraint(QLayout::SetFixedSize);   // fixed border
 
+    showPage(tab1_);
+
     connect(cboConnectiontype_, &QComboBox::currentIndexChanged, this, &TFrmAcceso::onConnectionTypeChanged);
     connect(cmbAuthentication_, &QComboBox::currentIndexChanged, this, &TFrmAcceso::onAuthenticationChanged);
     connect(cboServers_, &QComboBox::activated, this, &TFrmAcceso::onServerActivated);
@@ -267,7 +277,7 @@ void TFrmAcceso::showEvent(QShowEvent *event)
 void TFrmAcceso::prepareShow()
 {
     if (soloOperador_) {
-        pages_->setCurrentWidget(tab2_);
+        showPage(tab2_);
         pass_->setFocus();
         return;
     }
@@ -285,9 +295,19 @@ void TFrmAcceso::prepareShow()
     }
     onServerUserChosen();
     onConnectionTypeChanged();
-    pages_->setCurrentWidget(tab1_);
+    showPage(tab1_);
     onAuthenticationChanged();
     cboServers_->setFocus();
+}
+
+void TFrmAcceso::showPage(QWidget *page)
+{
+    // The dialog takes the size of the page it shows: the hidden page does not count.
+    for (QWidget *p : {tab1_, tab2_})
+        p->setSizePolicy(QSizePolicy::Preferred, p == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    pages_->setCurrentWidget(page);
+    pages_->updateGeometry();
+    adjustSize();
 }
 
 ConnectionType TFrmAcceso::connectionType() const
@@ -448,7 +468,7 @@ void TFrmAcceso::connectToDatabase()
         cmbUser_->clear();
         cmbUser_->addItems(r.operators);
     }
-    pages_->setCurrentWidget(tab2_);
+    showPage(tab2_);
 
     if (choice.type == ConnectionType::File) {
         config_.saveFileConnection({choice.server, comboItems(cboServers_)}, {choice.database, comboItems(cboDatabases_)});

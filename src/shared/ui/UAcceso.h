@@ -58,6 +58,7 @@ protected:
 private:
     void buildUi();
     void prepareShow();
+    void showPage(QWidget *page);
     void onConnectionTypeChanged();
     void onAuthenticationChanged();
     void onServerActivated(int index);
