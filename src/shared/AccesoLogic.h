@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <QSqlRecord>   // before Database.h, which uses it
 #include "platform/IniFile.h"
 #include "shared/db/Database.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // Databases for the login tests (on top of the shared TestDb): the schema with the operators a
 // test needs, and a PostgreSQL login role with a password.
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <memory>
