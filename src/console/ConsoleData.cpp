@@ -1,6 +1,8 @@
 #include "console/ConsoleData.h"
 #include "console/ConsoleSettings.h"
 #include "console/Tarifas.h"
+#include "shared/DataModule.h"
+#include "shared/Options.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 
@@ -21,30 +23,30 @@ Database &SqlConsoleData::db()
 
 void SqlConsoleData::openTables()
 {
-    if (openTables_)
+    if (openTables_) {
         openTables_();
-    else
-        db().checkSchema();
+        return;
+    }
+    // The console's data module: every table, then the account and code queries.
+    TDatos datos(db(), Program::Console);
+    datos.open();
+    datos.verify(QStringLiteral("QSQLCuentas"));
+    datos.verify(QStringLiteral("QSQLCodigos"));
 }
 
 StartOptions SqlConsoleData::readOptions()
 {
-    Query q = db().query(QStringLiteral(
-        "SELECT idioma, ping, alarmacredito, cambiotarifa, redondeo, iva_gen, impresoratick, "
-        "impresora_season_tick FROM opciones"));
-    q.exec();
-    if (!q.next())
-        throw DbError(QStringLiteral("The options row (table opciones) is missing"));
-    StartOptions o;
-    o.idioma = q.value(0).toInt();
-    o.ping = q.value(1).toInt();
-    o.alarmacredito = Dialect::toMoney(q.value(2));
-    o.cambiotarifa = q.value(3).toInt();
-    o.redondeo = Dialect::toMoney(q.value(4));
-    o.ivaGen = q.value(5).toInt();
-    o.impresoratick = q.value(6).toString().trimmed();
-    o.impresoraSeasonTick = q.value(7).toString().trimmed();
-    return o;
+    const Opciones o = loadOptions(db());
+    StartOptions s;
+    s.idioma = o.idioma;
+    s.ping = o.ping;
+    s.alarmacredito = o.alarmacredito;
+    s.cambiotarifa = o.cambiotarifa;
+    s.redondeo = o.redondeo;
+    s.ivaGen = o.iva_gen;
+    s.impresoratick = o.impresoratick;
+    s.impresoraSeasonTick = o.impresora_season_tick;
+    return s;
 }
 
 int SqlConsoleData::generalTaxId(int ivaGen)
