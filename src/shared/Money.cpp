@@ -152,9 +152,33 @@ QString fracText(unsigned long long frac, int decimals)
     return QString::number(frac).rightJustified(decimals, QLatin1Char('0'));
 }
 
+// The fraction in the locale's own digits (the whole part comes from QLocale already).
+QString fracText(unsigned long long frac, int decimals, const QLocale &locale)
+{
+    const QString ascii = fracText(frac, decimals);
+    const QString zero = locale.zeroDigit();
+    if (zero == QLatin1String("0"))
+        return ascii;
+    QString out;
+    for (QChar c : ascii) {
+        QString d = zero;
+        // zeroDigit may be a surrogate pair; digits follow it contiguously in Unicode.
+        if (d.size() == 1)
+            d[0] = QChar(d[0].unicode() + (c.unicode() - '0'));
+        else {
+            const char32_t cp = QChar::surrogateToUcs4(d[0], d[1]) + char32_t(c.unicode() - '0');
+            d = QString::fromUcs4(&cp, 1);
+        }
+        out += d;
+    }
+    return out;
+}
+
 bool isSpaceLike(QChar c)
 {
-    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
+    // Blanks, and the direction marks some locales put around numbers and symbols.
+    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x200E) || c == QChar(0x200F)
+           || c == QChar(0x061C);
 }
 
 bool isGroupingOnly(QChar c)
@@ -168,6 +192,8 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 std::int64_t divRoundHalfEven(std::int64_t a, std::int64_t b)
 {
+    if (b == 0)
+        return 0;   // a count per nothing; never a trap
     return saturate(divHalfEven128(a, b));
 }
 
@@ -192,7 +218,7 @@ Money Money::roundToStep(Money step) const
 Money Money::mulDiv(std::int64_t numerator, std::int64_t denominator) const
 {
     if (denominator == 0)
-        return *this;   // never divides by zero; callers check their denominators
+        return Money();   // as divRoundHalfEven: a share of nothing, never a trap
     return fromRaw(saturate(divHalfEven128(i128(v_) * numerator, denominator)));
 }
 
@@ -216,12 +242,34 @@ Money Money::mulPercent(double percent) const
 
 std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
 {
-    QString s = text;
+    // Digits of other scripts and the locale's own separators become their ASCII forms.
+    QString s;
+    s.reserve(text.size());
+    const QString localeDecimal = locale.decimalPoint();
+    const QString localeGroup = locale.groupSeparator();
+    for (QChar c : text) {
+        if (c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0)
+            s += QChar(u'0' + c.digitValue());
+        else if (localeDecimal.size() == 1 && c == localeDecimal[0] && c != QLatin1Char('.') && c != QLatin1Char(','))
+            s += QLatin1Char(localeGroup == QLatin1String(".") ? ',' : '.');
+        else if (localeGroup.size() == 1 && c == localeGroup[0] && c != QLatin1Char('.') && c != QLatin1Char(',')
+                 && !isGroupingOnly(c))
+            s += QLatin1Char(localeDecimal == QLatin1String(",") ? '.' : ',');
+        else
+            s += c;
+    }
     bool negative = false;
     bool signSeen = false;
 
-    const QString sym = locale.currencySymbol(QLocale::CurrencySymbol);
-    const QString iso = locale.currencySymbol(QLocale::CurrencyIsoCode);
+    auto trimmedMark = [](QString m) {
+        while (!m.isEmpty() && isSpaceLike(m.front()))
+            m.remove(0, 1);
+        while (!m.isEmpty() && isSpaceLike(m.back()))
+            m.chop(1);
+        return m;
+    };
+    const QString sym = trimmedMark(locale.currencySymbol(QLocale::CurrencySymbol));
+    const QString iso = trimmedMark(locale.currencySymbol(QLocale::CurrencyIsoCode));
     const QString negSign = locale.negativeSign();
     const QString posSign = locale.positiveSign();
 
@@ -318,31 +366,36 @@ std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
     const QString fracPart = decPos >= 0 ? s.mid(decPos + 1) : QString();
 
     std::string intDigits, fracDigits;
-    // Integer part: digits, optionally grouped by threes with one consistent mark.
+    // Integer part: digits, optionally grouped with one consistent mark: by threes, or the
+    // Indian way (the last group of three, the ones before it of two).
     {
         QChar groupMark;
-        int groupLen = 0;
-        bool firstGroup = true;
-        bool grouped = false;
+        QList<int> groups{0};
         for (qsizetype i = 0; i < intPart.size(); ++i) {
             const QChar c = intPart.at(i);
             if (isDigit(c)) {
                 intDigits += char(c.unicode());
-                ++groupLen;
+                ++groups.back();
                 continue;
             }
             if (groupMark.isNull())
                 groupMark = isSpaceLike(c) ? QLatin1Char(' ') : c;
             else if ((isSpaceLike(c) ? QLatin1Char(' ') : c) != groupMark)
                 return std::nullopt;
-            if (firstGroup ? (groupLen < 1 || groupLen > 3) : groupLen != 3)
-                return std::nullopt;
-            firstGroup = false;
-            grouped = true;
-            groupLen = 0;
+            groups.append(0);
         }
-        if (grouped && groupLen != 3)
-            return std::nullopt;
+        if (groups.size() > 1) {
+            const int first = groups.front();
+            bool byThrees = first >= 1 && first <= 3;
+            bool indian = first >= 1 && first <= 2 && groups.back() == 3;
+            for (qsizetype g = 1; g < groups.size(); ++g) {
+                byThrees = byThrees && groups.at(g) == 3;
+                if (g < groups.size() - 1)
+                    indian = indian && groups.at(g) == 2;
+            }
+            if (!byThrees && !indian)
+                return std::nullopt;
+        }
     }
     for (QChar c : fracPart) {
         if (!isDigit(c))
@@ -367,7 +420,7 @@ QString Money::toString(int decimals, const QLocale &locale) const
         out += locale.negativeSign();
     out += locale.toString(qulonglong(sp.whole));
     if (decimals > 0)
-        out += locale.decimalPoint() + fracText(sp.frac, decimals);
+        out += locale.decimalPoint() + fracText(sp.frac, decimals, locale);
     return out;
 }
 
@@ -400,7 +453,7 @@ QString Money::toCurrencyString(const QLocale &locale) const
     const Split sp = splitRounded(v_, decimals);
     QString number = locale.toString(qulonglong(sp.whole));
     if (decimals > 0)
-        number += locale.decimalPoint() + fracText(sp.frac, decimals);
+        number += locale.decimalPoint() + fracText(sp.frac, decimals, locale);
 
     const bool negative = sp.negative && (sp.whole != 0 || sp.frac != 0);
     const QString layout = negative ? locale.toCurrencyString(-1.0) : zeroTemplate;

@@ -39,6 +39,7 @@ public:
     Money roundToCents() const { return roundToStep(fromRaw(100)); }
 
     // this * numerator / denominator, exact product, rounded half to even to 1/10000.
+    // Results beyond the range saturate; a denominator of 0 gives 0.
     Money mulDiv(std::int64_t numerator, std::int64_t denominator) const;
     Money mulPercent(double percent) const;   // this * percent / 100, half even
 
@@ -55,8 +56,8 @@ private:
     std::int64_t v_ = 0;
 };
 
-// Integer division of a by b rounded half to even (b != 0). Used wherever seconds, pages or
-// amounts are rounded.
+// Integer division of a by b rounded half to even. Used wherever seconds, pages or amounts are
+// rounded. b == 0 gives 0 rather than a crash; a result beyond the range saturates.
 std::int64_t divRoundHalfEven(std::int64_t a, std::int64_t b);
 
 } // namespace orv

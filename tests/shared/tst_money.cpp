@@ -46,6 +46,7 @@ void TstMoney::divRoundHalfEven_data()
     QTest::newRow("-above half") << qint64(-16) << qint64(10) << qint64(-2);
     QTest::newRow("min / -1 saturates") << std::numeric_limits<qint64>::min() << qint64(-1)
                                         << std::numeric_limits<qint64>::max();
+    QTest::newRow("by zero is zero") << qint64(5) << qint64(0) << qint64(0);
     QTest::newRow("max / 2 half even") << std::numeric_limits<qint64>::max() << qint64(2)
                                        << qint64(4611686018427387904LL);
 }
@@ -100,6 +101,9 @@ void TstMoney::mulDiv_data()
     // 3600 s of a 1.50 €/h tariff for 1234 s: product beyond 64 bits is still exact.
     QTest::newRow("wide product") << qint64(900000000000000000LL) << qint64(1000) << qint64(3000)
                                   << qint64(300000000000000000LL);
+    QTest::newRow("by zero is zero") << qint64(15000) << qint64(3) << qint64(0) << qint64(0);
+    QTest::newRow("saturates") << std::numeric_limits<qint64>::max() << qint64(3) << qint64(1)
+                               << std::numeric_limits<qint64>::max();
     QTest::newRow("per second") << qint64(15000) << qint64(1234) << qint64(3600) << qint64(5142);
 }
 
@@ -193,6 +197,10 @@ void TstMoney::parse_data()
     row("en minus dollar", "en_US", "-$3.50", true, -35000);
     row("en accounting negative", "en_US", "($3.50)", true, -35000);
     row("en dot three decimals", "en_US", "1.234", true, 12340);
+    row("arabic digits and marks", "ar_EG", QString::fromUtf8("\u061c-\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0660 \u062c.\u0645.\u200f"),
+        true, -12345000);
+    row("indian groups", "hi_IN", QString::fromUtf8("₹1,23,45,678.50"), true, 123456785000LL);
+    row("indian groups wrong", "hi_IN", "1,234,56,789", false, 0);
     row("fr space groups", "fr_FR", QString::fromUtf8("1\u202f234,5"), true, 12345000);
     row("max", "en_US", "922337203685477.5807", true, std::numeric_limits<qint64>::max());
     row("-max", "en_US", "-922337203685477.5807", true, -std::numeric_limits<qint64>::max());
@@ -252,6 +260,8 @@ void TstMoney::format_data()
     row("en 12.5", "en_US", 125000, "$12.50", "12.50", "12.5000");
     row("en grouped", "en_US", 12345600, "$1,234.56", "1,234.56", "1,234.5600");
     row("en negative", "en_US", -32500, "($3.25)", "-3.25", "-3.2500");
+    row("ar native digits", "ar_EG", 12345600, "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666\u00a0\u062c.\u0645.\u200f",
+        "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666", "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666\u0660\u0660");
     row("en max", "en_US", std::numeric_limits<qint64>::max(), "$922,337,203,685,477.58",
         "922,337,203,685,477.58", "922,337,203,685,477.5807");
 }
@@ -293,13 +303,18 @@ void TstMoney::roundTrip()
 {
     // What the programs print, they read back unchanged, in both locales.
     const QList<qint64> values{0, 1, -1, 12340, 125000, -32500, 12345678, 1234567890123LL};
-    for (const char *name : {"es_ES", "en_US"}) {
+    for (const char *name : {"es_ES", "en_US", "fr_FR", "de_CH", "ja_JP", "ar_EG", "hi_IN"}) {
         const QLocale loc(QString::fromLatin1(name));
         for (qint64 v : values) {
             const Money m = Money::fromRaw(v);
-            QCOMPARE(Money::parse(m.toString(4, loc), loc)->raw(), v);
-            if (v == m.roundToCents().raw())
-                QCOMPARE(Money::parse(m.toCurrencyString(loc), loc)->raw(), v);
+            const auto back = Money::parse(m.toString(4, loc), loc);
+            QVERIFY2(back.has_value(), qPrintable(m.toString(4, loc)));
+            QCOMPARE(back->raw(), v);
+            if (v == m.roundToCents().raw() && !QLatin1String(name).startsWith(QLatin1String("ja"))) {
+                const auto cur = Money::parse(m.toCurrencyString(loc), loc);
+                QVERIFY2(cur.has_value(), qPrintable(m.toCurrencyString(loc)));
+                QCOMPARE(cur->raw(), v);
+            }
         }
     }
     for (qint64 v : values)
