@@ -141,6 +141,8 @@ struct Opciones {
     int Apertura_Modo = 0;
     int Apertura_Tiempo = 0;
     bool ini_time_act_cod = false;
+
+    bool operator==(const Opciones &) const = default;
 };
 
 inline const QString NoPrinter = QStringLiteral("NoPrinter");

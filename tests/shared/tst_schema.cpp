@@ -1,0 +1,116 @@
+// The shared schema on both engines: every table and column, and the check that names what lacks.
+#include <QtTest>
+#include "common/TestDb.h"
+#include "shared/db/Schema.h"
+
+using namespace orv;
+using orvtest::TestDb;
+
+class TstSchema : public QObject {
+    Q_OBJECT
+private slots:
+    void definitions();
+    void createdSchemaPasses_data() { orvtest::addEngineRows(); }
+    void createdSchemaPasses();
+    void checkNamesWhatLacks_data() { orvtest::addEngineRows(); }
+    void checkNamesWhatLacks();
+    void emptyDatabase_data() { orvtest::addEngineRows(); }
+    void emptyDatabase();
+};
+
+void TstSchema::definitions()
+{
+    QCOMPARE(schemaTables().size(), 25);
+    const QStringList &r = rightsColumns();
+    QCOMPARE(r.size(), 67);
+    QCOMPARE(r.first(), QStringLiteral("ACCESOQV"));
+    QCOMPARE(r.at(29), QStringLiteral("CODDELCAD"));
+    QCOMPARE(r.at(50), QStringLiteral("ACCESOINF"));
+    QCOMPARE(r.last(), QStringLiteral("ACCESOVISOR"));
+    QCOMPARE(QStringList(r).removeDuplicates(), 0);
+    QCOMPARE(schemaTable(QStringLiteral("OPCIONES"))->columns.size(), 111);
+    QCOMPARE(schemaTable(QStringLiteral("puestos"))->columns.size(), 34);
+    QCOMPARE(schemaTable(QStringLiteral("cuentas"))->columns.size(), 32);
+    QCOMPARE(schemaTable(QStringLiteral("operadores"))->columns.size(), 70);
+    QCOMPARE(schemaTable(QStringLiteral("esquemas_op"))->columns.size(), 68);
+    QCOMPARE(schemaTable(QStringLiteral("udart"))->columns.size(), 12);
+    const TableDef *t = schemaTable(QStringLiteral("tarifas"));
+    QVERIFY(t->column(QStringLiteral("nom"))->unique);
+    QCOMPARE(t->column(QStringLiteral("NOM"))->size, 50);
+    QCOMPARE(t->column(QStringLiteral("ID_TAR"))->kind, ColKind::Identity);
+    QVERIFY(schemaTable(QStringLiteral("cuentas"))->column(QStringLiteral("Login"))->primaryKey);
+    QCOMPARE(schemaTable(QStringLiteral("cuentas"))->column(QStringLiteral("Tarifa"))->size, 20);
+    QVERIFY(!schemaTable(QStringLiteral("nope")));
+    // Column names are unique within each table.
+    for (const TableDef &td : schemaTables()) {
+        QStringList names;
+        for (const ColumnDef &c : td.columns)
+            names << c.name.toLower();
+        QVERIFY2(names.removeDuplicates() == 0, qPrintable(td.name));
+    }
+}
+
+void TstSchema::createdSchemaPasses()
+{
+    ORV_TEST_DB(t);
+    QVERIFY(missingSchemaItems(t.db()).isEmpty());
+    t.db().checkSchema();
+    // Kinds as the design maps them, read back from the database itself.
+    const LiveSchema live = liveSchema(t.db());
+    for (const TableDef &td : schemaTables())
+        for (const ColumnDef &c : td.columns) {
+            const QString type = live.value(td.name.toLower()).value(c.name.toLower());
+            QVERIFY2(kindMatches(t.engine(), c.kind, type), qPrintable(td.name + QLatin1Char('.') + c.name + QLatin1Char(' ') + type));
+        }
+    if (t.engine() == DbEngine::PostgreSQL) {
+        QCOMPARE(live.value(QStringLiteral("cuentas")).value(QStringLiteral("login")), QStringLiteral("citext"));
+        QCOMPARE(live.value(QStringLiteral("ticket")).value(QStringLiteral("importe")), QStringLiteral("bigint"));
+        QVERIFY(live.value(QStringLiteral("ticket")).value(QStringLiteral("fecha")).startsWith(QStringLiteral("timestamp without")));
+    }
+    // Keys: a second station with the same number, a second "ADMIN" operator are refused.
+    Database &db = t.db();
+    db.exec(QStringLiteral("INSERT INTO puestos (npuesto) VALUES (1)"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO puestos (npuesto) VALUES (1)")));
+    db.exec(QStringLiteral("INSERT INTO operadores (NOMBRE) VALUES (?)"), {QStringLiteral("ADMIN")});
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO operadores (NOMBRE) VALUES (?)"), {QStringLiteral("admin")}));
+    db.exec(QStringLiteral("INSERT INTO cuentas (Login) VALUES (?)"), {QStringLiteral("PEÑA")});
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO cuentas (Login) VALUES (?)"), {QStringLiteral("peña")}));
+    // Creating over an existing schema fails rather than mixing two.
+    QVERIFY_THROWS_EXCEPTION(DbError, createSchema(db));
+}
+
+void TstSchema::checkNamesWhatLacks()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    db.exec(QStringLiteral("DROP TABLE tarifas"));
+    db.exec(QStringLiteral("ALTER TABLE puestos DROP COLUMN volumen"));
+    QCOMPARE(missingSchemaItems(db), (QStringList{QStringLiteral("puestos.volumen"), QStringLiteral("tarifas")}));
+    try {
+        db.checkSchema();
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), QStringLiteral("The database lacks the column \"puestos.volumen\" and the table \"tarifas\"."));
+    }
+    db.exec(QStringLiteral("ALTER TABLE opciones DROP COLUMN Apertura_Tiempo"));
+    db.exec(QStringLiteral("DROP TABLE cards"));
+    try {
+        db.checkSchema();
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), QStringLiteral("The database lacks the column \"puestos.volumen\", the table \"cards\", the table "
+                                          "\"tarifas\" and the column \"opciones.Apertura_Tiempo\"."));
+    }
+}
+
+void TstSchema::emptyDatabase()
+{
+    ORV_TEST_DB_CONTENT(t, TestDb::Empty);
+    const QStringList missing = missingSchemaItems(t.db());
+    QCOMPARE(missing.size(), 25);
+    QCOMPARE(missing.first(), QStringLiteral("puestos"));
+    QVERIFY_THROWS_EXCEPTION(DbError, t.db().checkSchema());
+}
+
+QTEST_GUILESS_MAIN(TstSchema)
+#include "tst_schema.moc"
