@@ -282,14 +282,20 @@ private slots:
         QTest::newRow("short file") << QByteArray("SQLite") << "is not a database file";
         QTest::newRow("empty file") << QByteArray("") << "is not a database file";
         QTest::newRow("other sqlite db") << QByteArray("other") << "is not a database of this system";
+        QTest::newRow("column missing") << QByteArray("dropcolumn") << "ACCESOINF";
     }
     void connectFileModeRefusesWhatIsNoDatabase()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, expected);
-        const QString path = home_.path() + "/bad.mdf";
+        QString path = home_.path() + "/bad.mdf";
         QFile::remove(path);
-        if (content == "other") {
+        std::unique_ptr<orvtest::TestDb> keep;
+        if (content == "dropcolumn") {
+            keep = orvtest::makeDb(DbEngine::SQLite, {{"ADMIN", "a", {}}});
+            keep->db().exec("ALTER TABLE operadores DROP COLUMN ACCESOINF");
+            path = keep->params().file;
+        } else if (content == "other") {
             ConnectionParams p;
             p.file = path;
             p.createFile = true;
