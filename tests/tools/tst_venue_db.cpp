@@ -107,6 +107,8 @@ private slots:
     void demoVenue();
     void createRefusesExistingTarget_data() { orvtest::addEngineRows(); }
     void createRefusesExistingTarget();
+    void failedCreateLeavesNothing_data() { orvtest::addEngineRows(); }
+    void failedCreateLeavesNothing();
     void demoNeedsCreatedDatabase_data() { orvtest::addEngineRows(); }
     void demoNeedsCreatedDatabase();
     void program_data() { orvtest::addEngineRows(); }
@@ -247,7 +249,7 @@ void TstVenueDb::demoVenue()
     QCOMPARE(Dialect::toMoney(db->scalar(QStringLiteral("SELECT Credito FROM cuentas WHERE Login = 'ANA'"))),
              Money::fromRaw(125000));
     // Accounts named by a tariff name a tariff that exists.
-    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM cuentas c WHERE Tarifa <> '' AND NOT EXISTS "
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM cuentas c WHERE Tipo <> '1' AND NOT EXISTS "
                                        "(SELECT 1 FROM tarifas t WHERE t.NOM = c.Tarifa)")), 0);
 
     // Stations: free, offline until heard, in groups that exist, known by address and host name.
@@ -349,6 +351,33 @@ void TstVenueDb::createRefusesExistingTarget()
     }
     auto db = t.open();
     QCOMPARE(db->scalar(QStringLiteral("SELECT PASS FROM operadores WHERE NOMBRE = 'ADMIN'")).toString(), QStringLiteral("first"));
+}
+
+void TstVenueDb::failedCreateLeavesNothing()
+{
+    QFETCH(DbEngine, engine);
+    SKIP_WITHOUT_ENGINE(engine);
+    FreshTarget t(engine);
+    // The seed fails after the schema is made: the new file or database goes again ...
+    try {
+        createDatabase(t.params, QStringLiteral("pw"), [](Database &db, const QString &pw) {
+            seedNewDatabase(db, pw);
+            db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+        });
+        QFAIL("the failing seed was not reported");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("no_such_table")), qPrintable(e.text()));
+    }
+    if (engine == DbEngine::SQLite) {
+        QVERIFY(!QFileInfo::exists(t.params.file));
+    } else {
+        auto admin = Database::open(orvtest::pgParams(QStringLiteral("postgres")));
+        QVERIFY(!admin->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {t.params.database}).isValid());
+    }
+    // ... so that the next run is not refused.
+    createDatabase(t.params, QStringLiteral("pw"));
+    auto db = t.open();
+    db->checkSchema();
 }
 
 void TstVenueDb::demoNeedsCreatedDatabase()

@@ -384,11 +384,12 @@ QStringList addDemoVenue(Database &db)
     shift(QStringLiteral("Tarde"), QTime(15, 0), QTime(22, 0));
     shift(QStringLiteral("Noche"), QTime(22, 0), QTime(9, 0));
 
-    // Accounts of every kind and a few prepaid codes.
+    // Accounts of every kind and a few prepaid codes. An account charged by the time bands
+    // carries the bands' name, as the account editor writes it, instead of a tariff.
     const QList<Account> accounts{
         {"ANA", "ana1", "Ana García López", "0", "Socios", "12.50", 0, 20, 2, "Madrid", QDate(1990, 4, 12)},
         {"PEDRO", "pedro1", "Pedro Sánchez Ruiz", "0", "Normal", "5.00", 0, 0, 2, "Madrid", QDate(1985, 11, 3)},
-        {"LUCIA", "lucia1", "Lucía Fernández Gil", "1", "", "15.00", 0, 10, 2, "Getafe", QDate(1998, 7, 21)},
+        {"LUCIA", "lucia1", "Lucía Fernández Gil", "1", "Franjas", "15.00", 0, 10, 2, "Getafe", QDate(1998, 7, 21)},
         {"CARLOS", "carlos1", "Carlos Martín Torres", "2", "Normal", "0", 7200, 0, 2, "Madrid", QDate(2001, 2, 28)},
         {"ELENA", "elena1", "Elena Romero Díaz", "2", "Juegos", "0", 18000, 0, 1, "Alcorcón", QDate(2004, 9, 9)},
         {"MIGUEL", "miguel1", "Miguel Ángel Navarro", "3", "Normal", "0", 0, 0, 2, "Madrid", QDate(1978, 1, 15)},

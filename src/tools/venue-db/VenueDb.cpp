@@ -44,11 +44,22 @@ void checkDatabaseName(const QString &name)
             throw VenueDbError(QStringLiteral("The database name holds a control character."));
 }
 
-ConnectionParams maintenanceParams(const ConnectionParams &target)
+// A connection to the server itself, to look up and create databases: its "postgres" database,
+// or template1 where that one was removed or is closed to the user.
+std::unique_ptr<Database> openMaintenance(const ConnectionParams &target)
 {
     ConnectionParams p = target;
     p.database = QStringLiteral("postgres");
-    return p;
+    try {
+        return Database::open(p);
+    } catch (const DbError &first) {
+        p.database = QStringLiteral("template1");
+        try {
+            return Database::open(p);
+        } catch (const DbError &) {
+            throw first;
+        }
+    }
 }
 
 void removeSqliteFiles(const QString &path)
@@ -57,7 +68,7 @@ void removeSqliteFiles(const QString &path)
         QFile::remove(path + suffix);
 }
 
-CreateResult createSqlite(const ConnectionParams &target, const QString &password, bool generated)
+CreateResult createSqlite(const ConnectionParams &target, const QString &password, bool generated, const Seeder &seeder)
 {
     const QString path = target.file;
     if (path.trimmed().isEmpty())
@@ -75,7 +86,7 @@ CreateResult createSqlite(const ConnectionParams &target, const QString &passwor
     try {
         auto db = Database::open(p);
         createSchema(*db);
-        seedNewDatabase(*db, password);
+        seeder(*db, password);
     } catch (...) {
         // Half a database would be refused by the next run as "already exists": leave nothing.
         removeSqliteFiles(path);
@@ -84,13 +95,13 @@ CreateResult createSqlite(const ConnectionParams &target, const QString &passwor
     return {password, generated};
 }
 
-CreateResult createPostgres(const ConnectionParams &target, const QString &password, bool generated)
+CreateResult createPostgres(const ConnectionParams &target, const QString &password, bool generated, const Seeder &seeder)
 {
     checkDatabaseName(target.database);
     if (target.server.trimmed().isEmpty())
         throw VenueDbError(QStringLiteral("No server was given (--pg SERVER)."));
 
-    auto admin = Database::open(maintenanceParams(target));
+    auto admin = openMaintenance(target);
     if (admin->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {target.database}).isValid())
         throw VenueDbError(QStringLiteral("The database \"%1\" already exists on %2; venue-db never overwrites a database. "
                                           "Drop it first or choose another name.").arg(target.database, target.server));
@@ -99,8 +110,9 @@ CreateResult createPostgres(const ConnectionParams &target, const QString &passw
     try {
         auto db = Database::open(target);
         createSchema(*db);
-        seedNewDatabase(*db, password);
+        seeder(*db, password);
     } catch (...) {
+        // Leave no half-made database behind to be refused as existing by the next run.
         try {
             admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdentifier(target.database)));
         } catch (...) {
@@ -241,12 +253,17 @@ QString generatePassword()
 
 CreateResult createDatabase(const ConnectionParams &target, const QString &adminPassword)
 {
+    return createDatabase(target, adminPassword, seedNewDatabase);
+}
+
+CreateResult createDatabase(const ConnectionParams &target, const QString &adminPassword, const Seeder &seeder)
+{
     const bool generated = adminPassword.isEmpty();
     const QString password = generated ? generatePassword() : adminPassword;
     checkAdminPassword(password);
     if (target.engine == DbEngine::SQLite)
-        return createSqlite(target, password, generated);
-    return createPostgres(target, password, generated);
+        return createSqlite(target, password, generated, seeder);
+    return createPostgres(target, password, generated, seeder);
 }
 
 void seedNewDatabase(Database &db, const QString &adminPassword)

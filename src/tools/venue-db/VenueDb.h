@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include "shared/db/Database.h"
@@ -49,6 +50,10 @@ struct CreateResult {
 // All or nothing: on failure the new file or database is removed again.
 // An empty password means: generate one.
 CreateResult createDatabase(const ConnectionParams &target, const QString &adminPassword = {});
+
+// The same with another filling of the new schema in place of seedNewDatabase().
+using Seeder = std::function<void(Database &db, const QString &adminPassword)>;
+CreateResult createDatabase(const ConnectionParams &target, const QString &adminPassword, const Seeder &seeder);
 
 // The seed rows alone, into a database whose schema was just created (one transaction).
 void seedNewDatabase(Database &db, const QString &adminPassword);
