@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -97,9 +98,10 @@ int screenshots(TFrmAcceso &dlg, const QString &folder)
     type->setCurrentIndex(oldType);
 
     dlg.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
-    if (dlg.findChild<QStackedWidget *>(QStringLiteral("Pages"))->currentIndex() == 1)
+    if (dlg.findChild<QStackedWidget *>(QStringLiteral("Pages"))->currentIndex() == 1) {
+        dlg.findChild<QLineEdit *>(QStringLiteral("pass"))->setText(QStringLiteral("admin"));
         ok = grab(&dlg, folder + QStringLiteral("/acceso-tab2.png")) && ok;
-    else {
+    } else {
         ok = false;
         out() << "The connection did not reach the operator page\n";
     }
