@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QRegularExpression>
 #include "platform/LegacyCipher.h"
 #include "platform/ProgramPaths.h"

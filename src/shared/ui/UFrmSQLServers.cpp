@@ -1,6 +1,5 @@
 #include "shared/ui/UFrmSQLServers.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
