@@ -278,6 +278,10 @@ void TstDb::insertReturning()
     const int g = db.insertReturning(QStringLiteral("INSERT INTO Grupos (Nombre) VALUES (?)"), {QStringLiteral("Sala")},
                                      QStringLiteral("ID")).toInt();
     QVERIFY(g > 0);
+    // A statement with its own RETURNING clause is taken as it is.
+    const int c = db.insertReturning(QStringLiteral("INSERT INTO ticket (NUM_TICKET) VALUES (?) returning NUM_TICKET, ID_TICK"),
+                                     {QStringLiteral("8")}, QStringLiteral("id_tick")).toInt();
+    QVERIFY(c > b);
 }
 
 void TstDb::concurrentTicketNumbers()

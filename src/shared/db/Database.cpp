@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
@@ -375,10 +376,18 @@ QVariant Database::insertReturning(const QString &sql, const QVariantList &param
     QString text = sql.trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
-    const QVariant v = scalar(text + QStringLiteral(" RETURNING ") + column, params);
-    if (!v.isValid())
+    // The statement may name its RETURNING clause itself; otherwise the column is returned.
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!returning.match(text).hasMatch())
+        text += QStringLiteral(" RETURNING ") + column;
+    Query q(*this, text);
+    for (const QVariant &v : params)
+        q.bind(v);
+    q.exec();
+    if (!q.next())
         throw DbError(QStringLiteral("The insert returned no row.\n") + text);
-    return v;
+    const int i = q.record().indexOf(column);
+    return q.value(i >= 0 ? i : 0);
 }
 
 void Database::checkSchema()

@@ -102,7 +102,8 @@ public:
     // Shortcuts: run a statement with positional parameters.
     void exec(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});  // first column of the first row, or invalid
-    // INSERT ... RETURNING <column>: the value of the returned column.
+    // INSERT ... RETURNING <column>: the value of the returned column ("RETURNING <column>" is
+    // appended unless the statement has its own RETURNING clause).
     QVariant insertReturning(const QString &sql, const QVariantList &params, const QString &column);
 
     // Throws DbError naming every missing table and column of the shared schema.
