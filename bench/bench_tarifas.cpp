@@ -129,6 +129,22 @@ void BM_CostePorFranjasReloj(benchmark::State &state)
 }
 BENCHMARK(BM_CostePorFranjasReloj);
 
+// The same on the system clock: what a call costs when it reads the local time itself. The
+// station timer should read the time once per tick and pass it (the overloads taking ahora).
+void BM_CostePorFranjasRelojSistema(benchmark::State &state)
+{
+    SystemClock sistema;
+    TarifasCache &c = venue().cache;
+    c.setClock(&sistema);
+    std::int64_t t = 12000000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c.CostePorFranjas(0, t, cuenta, false, 100));
+        t = siguiente(t);
+    }
+    c.setClock(&venue().reloj);
+}
+BENCHMARK(BM_CostePorFranjasRelojSistema);
+
 void BM_TiempoParaCreditoFranjas(benchmark::State &state)
 {
     TarifasCache &c = venue().cache;
