@@ -447,6 +447,8 @@ Money TarifasCache::CostePorFranjas(int Descuento, std::int64_t Tiempo, const QS
     if (prueba < Money())
         return -prueba;
 
+    // A session inside its first band is charged on its exact length; once it spans several
+    // bands each stretch is charged in whole seconds.
     const std::int64_t primero = restante(bandas_[i0].ini, bandas_[i0].fin, inicio);
     if (primero >= Tiempo)
         return CosteTramo(Descuento, Tiempo, Porcentaje, t0, Cuenta, false);

@@ -96,6 +96,9 @@ class TarifasCache {
 public:
     // db: the console's connection (may be set later); clock: nullptr uses Clock::instance().
     explicit TarifasCache(Database *db = nullptr, const Clock *clock = nullptr);
+    // The look-ups point into the list: a copy would point into the original.
+    TarifasCache(const TarifasCache &) = delete;
+    TarifasCache &operator=(const TarifasCache &) = delete;
 
     void setDatabase(Database *db) { db_ = db; }
     Database *database() const { return db_; }
