@@ -173,7 +173,9 @@ SessionLogWrite SessionLog::EscribirLog(int station, const QString &login, qint6
         const QString plain = plainLine(now, station, login, seconds, copies, mode, operatorName, event,
                                         ticketOrPrinter);
         const QByteArray bytes = CifrarLinea(plain).toLatin1() + QByteArrayLiteral("\r\n");
-        result = append(fileFor(now.date()), bytes);
+        result = append(todaysFile(now.date()), bytes);
+        if (!result.ok)
+            cachePath_.clear();   // resolve afresh next time: the folder may have been replaced
     } catch (const std::exception &e) {
         // Nothing may escape into the station timer.
         result.ok = false;
@@ -183,6 +185,17 @@ SessionLogWrite SessionLog::EscribirLog(int station, const QString &login, qint6
     lastOk_ = result.ok;
     lastError_ = result.error;
     return result;
+}
+
+QString SessionLog::todaysFile(const QDate &day)
+{
+    const QString key = folder_.isEmpty() ? ProgramPaths::home() : folder_;
+    if (cachePath_.isEmpty() || day != cacheDay_ || key != cacheKey_) {
+        cachePath_ = fileFor(day);
+        cacheDay_ = day;
+        cacheKey_ = key;
+    }
+    return cachePath_;
 }
 
 SessionLogWrite SessionLog::append(const QString &path, const QByteArray &bytes)

@@ -109,8 +109,13 @@ public:
 
 private:
     SessionLogWrite append(const QString &path, const QByteArray &bytes);
+    QString todaysFile(const QDate &day);
     Clock *clock_;
     QString folder_;
+    // The day's file as last resolved: resolving lists the folder, which holds a file per day.
+    QString cacheKey_;
+    QDate cacheDay_;
+    QString cachePath_;
     int lockTimeoutMs_ = 500;
     bool lastOk_ = true;
     QString lastError_;
