@@ -180,6 +180,9 @@ SessionLogWrite SessionLog::EscribirLog(int station, const QString &login, qint6
         // Nothing may escape into the station timer.
         result.ok = false;
         result.error = QStringLiteral("The station log could not be written: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        result.ok = false;
+        result.error = QStringLiteral("The station log could not be written");
     }
     result.reportNow = !result.ok && (lastOk_ || result.error != lastError_);
     lastOk_ = result.ok;

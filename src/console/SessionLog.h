@@ -10,7 +10,9 @@
 // within its timeout, or cannot open or write the file, gets an error back: nothing is thrown, so a
 // log line that cannot be written never stops or repeats the operation that wrote it.
 //
-// Widget-free; no state is kept between lines but the last result (to report a failure once).
+// Widget-free. An instance keeps only the day's resolved file name and the last result (to report
+// a failure once); use one instance per thread. Several instances, threads or programs may append
+// to the same file at once.
 #include <QDate>
 #include <QDateTime>
 #include <QList>
