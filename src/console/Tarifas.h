@@ -181,7 +181,10 @@ public:
     // --- Time that money buys ---
     // The time a credit buys, in 1/10000 of a day, rounded half to even (MsDeFraccionDia turns it
     // into ms). tipo 0: by the named tariff's hourly price; 1: by walking today's bands from now;
-    // other kinds, unknown tariffs, a credit not above zero: 0.
+    // other kinds, unknown tariffs, a credit not above zero: 0. The band walk gives what an
+    // endless walk round the bands would give, but counts whole turns instead of walking them;
+    // when no band can spend the credit (no fixed tariff with a positive price) it stops after
+    // one turn with the time found so far (0). Now in no band: 0.
     std::int64_t TiempoParaCredito(int tipo, const QString &Tarifa, Money credito, int Porcentaje) const;
     std::int64_t TiempoParaCredito(int tipo, const QString &Tarifa, Money credito, int Porcentaje,
                                    int ahoraMsDelDia) const;
