@@ -282,6 +282,16 @@ void TstDb::insertReturning()
     const int c = db.insertReturning(QStringLiteral("INSERT INTO ticket (NUM_TICKET) VALUES (?) returning NUM_TICKET, ID_TICK"),
                                      {QStringLiteral("8")}, QStringLiteral("id_tick")).toInt();
     QVERIFY(c > b);
+    // A RETURNING statement kept alive in a loop does not hold up the commit.
+    Transaction tx(db);
+    Query ins(db, QStringLiteral("INSERT INTO ticket (NUM_TICKET) VALUES (?) RETURNING ID_TICK"));
+    for (int i = 0; i < 3; ++i) {
+        ins.bind(QStringLiteral("9")).exec();
+        QVERIFY(ins.next());
+        QVERIFY(ins.value(0).toInt() > c);
+    }
+    tx.commit();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ticket WHERE NUM_TICKET = ?"), {QStringLiteral("9")}).toInt(), 3);
 }
 
 void TstDb::concurrentTicketNumbers()

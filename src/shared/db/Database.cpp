@@ -235,19 +235,86 @@ Query &Query::exec()
         // (CREATE DATABASE, CREATE EXTENSION).
         ok = q_.exec(sql_);
     } else {
-        if (!q_.prepare(sql_))
-            throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
-        for (const QVariant &v : positional_)
-            q_.addBindValue(v);
+        // Prepared once: a Query run again in a loop only binds and executes.
+        if (!prepared_) {
+            if (!q_.prepare(sql_))
+                throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
+            prepared_ = true;
+        }
+        for (int i = 0; i < positional_.size(); ++i)
+            q_.bindValue(i, positional_.at(i));
         for (const auto &[name, v] : named_)
             q_.bindValue(name, v);
         ok = q_.exec();
     }
-    if (!ok)
-        throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
     positional_.clear();
     named_.clear();
+    buffered_ = false;
+    rows_.clear();
+    row_ = -1;
+    if (!ok)
+        throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
+    if (returning_ < 0) {
+        static const QRegularExpression re(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+        returning_ = engine_ == DbEngine::SQLite && re.match(sql_).hasMatch() ? 1 : 0;
+    }
+    if (returning_ == 1 && q_.isSelect()) {
+        const int n = q_.record().count();
+        shape_ = q_.record();
+        while (q_.next()) {
+            QVariantList values;
+            values.reserve(n);
+            for (int i = 0; i < n; ++i)
+                values << q_.value(i);
+            rows_ << values;
+        }
+        affected_ = q_.numRowsAffected();
+        q_.finish();
+        buffered_ = true;
+    }
     return *this;
+}
+
+bool Query::next()
+{
+    if (!buffered_)
+        return q_.next();
+    if (row_ + 1 >= rows_.size()) {
+        row_ = rows_.size();
+        return false;
+    }
+    ++row_;
+    return true;
+}
+
+QVariant Query::value(int i) const
+{
+    if (!buffered_)
+        return q_.value(i);
+    return row_ >= 0 && row_ < rows_.size() ? rows_.at(row_).value(i) : QVariant();
+}
+
+QVariant Query::value(const QString &column) const
+{
+    if (!buffered_)
+        return q_.value(column);
+    return value(shape_.indexOf(column));
+}
+
+QSqlRecord Query::record() const
+{
+    if (!buffered_)
+        return q_.record();
+    QSqlRecord r = shape_;
+    if (row_ >= 0 && row_ < rows_.size())
+        for (int i = 0; i < r.count(); ++i)
+            r.setValue(i, rows_.at(row_).value(i));
+    return r;
+}
+
+int Query::numRowsAffected() const
+{
+    return buffered_ ? affected_ : q_.numRowsAffected();
 }
 
 // --- Database --------------------------------------------------------------------------------

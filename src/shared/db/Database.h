@@ -62,18 +62,18 @@ class Database;
 
 // A statement with bound parameters ("?" or ":name"). exec() throws DbError. Bound bools become
 // 0/1, Money its 1/10000 units and QDateTime the engine's date-time value, so callers may bind
-// them as they are.
+// them as they are. A Query may be bound and executed again (prepared once).
 class Query {
 public:
     Query(Database &db, const QString &sql);
     Query &bind(const QVariant &value);                        // next "?" placeholder
     Query &bind(const QString &name, const QVariant &value);   // ":name"
     Query &exec();
-    bool next() { return q_.next(); }
-    QVariant value(int i) const { return q_.value(i); }
-    QVariant value(const QString &column) const { return q_.value(column); }
-    QSqlRecord record() const { return q_.record(); }
-    int numRowsAffected() const { return q_.numRowsAffected(); }
+    bool next();
+    QVariant value(int i) const;
+    QVariant value(const QString &column) const;
+    QSqlRecord record() const;
+    int numRowsAffected() const;
     QSqlQuery &raw() { return q_; }
 private:
     QSqlQuery q_;
@@ -81,6 +81,15 @@ private:
     DbEngine engine_;
     QVariantList positional_;
     QList<QPair<QString, QVariant>> named_;
+    bool prepared_ = false;
+    // SQLite: the rows of a write with RETURNING are read at once and the statement ended, so a
+    // commit never meets a write still in progress.
+    bool buffered_ = false;
+    QSqlRecord shape_;
+    QList<QVariantList> rows_;
+    int row_ = -1;
+    int affected_ = -1;
+    int returning_ = -1;   // unknown, 0 or 1
 };
 
 class Database {
