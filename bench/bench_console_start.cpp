@@ -1,5 +1,7 @@
 // Start-up of the console, measured on the built program:
-//   ProcessStartToLogin  - from starting the process to the login dialog on screen;
+//   ProcessStartToWindow - from starting the process to the main window shown;
+//   ProcessStartToLogin  - from starting the process to the login dialog on screen (the start
+//                          timer of the main window waits 500 ms before it shows the dialog);
 //   LoginToListening     - from the operator's login to the station socket listening, with 500
 //                          stations in PUESTOS (the whole start sequence), on SQLite.
 // The programs' folder is a temporary one with a database made by venue-db; the login is answered
@@ -79,7 +81,7 @@ bool prepare()
 }
 
 // Starts the console, logs in, waits until it listens; returns the trace moments in seconds.
-std::map<std::string, double> startOnce(double &wallToLogin)
+std::map<std::string, double> startOnce(double &wallToLogin, double *wallToWindow = nullptr)
 {
     std::map<std::string, double> marks;
     QTcpServer probe;
@@ -95,12 +97,14 @@ std::map<std::string, double> startOnce(double &wallToLogin)
     env.insert("ORV_AUTOLOGIN", "ADMIN:" + kPassword);
     env.insert("ORV_CONSOLE_PORT", QString::number(port));
     p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);   // the trace comes on stderr
     QElapsedTimer wall;
     wall.start();
     p.start(gBin + "/Orvenda", {});
     QByteArray buffer;
-    while (p.waitForReadyRead(20000) || p.state() == QProcess::Running) {
-        buffer += p.readAllStandardError();
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        p.waitForReadyRead(200);
+        buffer += p.readAll();
         while (buffer.contains('\n')) {
             const int nl = buffer.indexOf('\n');
             const QList<QByteArray> f = buffer.left(nl).split(' ');
@@ -109,6 +113,8 @@ std::map<std::string, double> startOnce(double &wallToLogin)
                 marks[f[1].toStdString()] = f[2].toDouble() / 1e6;
                 if (f[1] == "login-shown")
                     wallToLogin = wall.nsecsElapsed() / 1e9;
+                if (f[1] == "main-shown" && wallToWindow)
+                    *wallToWindow = wall.nsecsElapsed() / 1e9;
             }
         }
         if (marks.count("listening"))
@@ -119,6 +125,19 @@ std::map<std::string, double> startOnce(double &wallToLogin)
     p.kill();
     p.waitForFinished(5000);
     return marks;
+}
+
+void ProcessStartToWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        double wall = 0, window = 0;
+        const auto marks = startOnce(wall, &window);
+        if (!marks.count("main-shown")) {
+            state.SkipWithError("the main window was not shown");
+            break;
+        }
+        state.SetIterationTime(window);
+    }
 }
 
 void ProcessStartToLogin(benchmark::State &state)
@@ -149,6 +168,7 @@ void LoginToListening(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(ProcessStartToWindow)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProcessStartToLogin)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoginToListening)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
