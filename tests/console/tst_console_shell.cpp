@@ -351,6 +351,32 @@ private slots:
         QCOMPARE(sink.keys, (QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}));
     }
 
+    void keysReachTheKeyboardHookFirst()
+    {
+        struct Hooked : Subs {
+            QList<int> keys;
+            bool keyboardHook(int key, Qt::KeyboardModifiers, bool) override
+            {
+                keys << key;
+                return key == Qt::Key_F5;   // the hook takes F5, lets the rest through
+            }
+        } subs;
+        FakeLogin login;
+        FakeData data;
+        TFrmMain w(subs, data, login);
+        w.setTerminate([](int) {});
+        KeySink *edit = new KeySink;
+        edit->setParent(w.centralWidget());
+        w.show();
+        w.activateWindow();
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClick(edit, Qt::Key_F5);
+        QTest::keyClick(edit, Qt::Key_A);
+        QCOMPARE(subs.keys, (QList<int>{Qt::Key_F5, Qt::Key_A}));
+        QCOMPARE(edit->keys, QList<int>{Qt::Key_A});
+    }
+
     void exceptionInAnEventIsShownAndTheProgramGoesOn()
     {
         Thrower t;
