@@ -27,7 +27,11 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
-    return lock_->isLocked() || lock_->tryLock(0);
+    if (lock_->isLocked() || lock_->tryLock(0))
+        return true;
+    // Only a lock held by a running console stops this one; a folder where no lock can be made
+    // does not keep the console from starting.
+    return lock_->error() != QLockFile::LockFailedError;
 }
 
 } // namespace orv

@@ -13,7 +13,8 @@ public:
     // name: the lock's name ("Tavrel" for the console).
     explicit SingleInstance(const QString &name);
     ~SingleInstance();
-    // True when this process now holds the lock; false when another running process holds it.
+    // False when another running process holds the lock; true otherwise (also when no lock can be
+    // made in that folder: that must not keep the console from starting).
     bool acquire();
     QString lockPath() const { return path_; }
 private:
