@@ -1,0 +1,61 @@
+#pragma once
+// The console's subsystems with the station model in place: the tariff cache of DefaultSubsystems
+// plus the station records, their timers and their saving, and the daily station log as the
+// model's log.
+#include "console/ConsoleData.h"
+#include "console/SessionLog.h"
+#include "console/StationModel.h"
+#include <functional>
+#include <memory>
+
+namespace orv {
+
+// The model's log through the daily station log, with the operator logged in.
+class PuestosSessionLog : public StationLogSink {
+public:
+    PuestosSessionLog(SessionLog &log, std::function<QString()> operador)
+        : log_(log), operador_(std::move(operador)) {}
+    void setOperador(std::function<QString()> f) { operador_ = std::move(f); }
+    QString EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos, std::int64_t copias, int modo,
+                        SessionLogEvent evento, const QString &ticket) override;
+private:
+    SessionLog &log_;
+    std::function<QString()> operador_;
+};
+
+class PuestosSubsystems : public DefaultSubsystems {
+public:
+    // database: the console's connection (asked for at each use); clock: nullptr uses
+    // Clock::instance(); logFolder: empty uses the programs' database folder.
+    explicit PuestosSubsystems(std::function<Database *()> database, Clock *clock = nullptr,
+                               const QString &logFolder = {});
+    ~PuestosSubsystems() override;
+
+    StationModel &puestos() { return *model_; }
+    SessionLog &sessionLog() { return *log_; }
+    // The operator named in the log lines (the login dialog's operator).
+    void setOperador(std::function<QString()> f) { logSink_->setOperador(std::move(f)); }
+
+    void createStationLists() override;
+    void createStations() override;
+    void resumeStations() override;
+    void abandonStations() override;
+    bool hasStationList() const override;
+    int stationCount() const override;
+    // Used by the close only: saved as at closing (an offline station's volume is 0).
+    void saveStation(int index) override;
+    // The failures of a tick or a save (a session's close that could not be charged, a log line
+    // that could not be written) are thrown afterwards as one DbError, which the application's
+    // handler shows; the work itself went on.
+    void timerPuestos() override;
+    void timerAutoGuardar() override;
+    void startSettings(const StartSettings &settings) override;
+
+private:
+    void lanzarErrores();
+    std::unique_ptr<SessionLog> log_;
+    std::unique_ptr<PuestosSessionLog> logSink_;
+    std::unique_ptr<StationModel> model_;
+};
+
+} // namespace orv
