@@ -2,6 +2,7 @@
 #include "console/ConsoleApplication.h"
 #include "console/ConsoleData.h"
 #include "console/ConsoleLogin.h"
+#include "console/PuestosSubsystems.h"
 #include "console/SingleInstance.h"
 #include "console/TFrmMain.h"
 #include "console/TFrmSplash.h"
@@ -108,7 +109,8 @@ int main(int argc, char **argv)
     DeferredLogin login;
     auto database = [&login]() -> Database * { return login.database().get(); };
     SqlConsoleData data(database);
-    DefaultSubsystems subsystems(database);
+    PuestosSubsystems subsystems(database);
+    subsystems.setOperador([&login] { return login.operatorName(); });
     TFrmMain frmMain(subsystems, data, login);
     bool okPort = false;
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
