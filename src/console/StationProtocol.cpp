@@ -10,34 +10,6 @@ namespace orv {
 
 using namespace protocolo;
 
-OpcionesProtocolo LeerOpcionesProtocolo(Database &db)
-{
-    Query q = db.query(QStringLiteral("SELECT tiemporestante, cad_cue, dias_cad_cue FROM opciones"));
-    q.exec();
-    OpcionesProtocolo o;
-    if (q.next()) {
-        o.tiemporestante = q.value(0).toInt() != 0;
-        o.cad_cue = q.value(1).toInt();
-        o.dias_cad_cue = q.value(2).toInt();
-    }
-    return o;
-}
-
-QString CambiarClaveCuenta(Database &db, const QString &login, const QString &nuevaClave)
-{
-    if (login.isEmpty())
-        return QStringLiteral("0");
-    Query q = db.query(QStringLiteral("SELECT nomodpass FROM cuentas WHERE login = ?"));
-    q.bind(login).exec();
-    if (!q.next())
-        return QStringLiteral("0");
-    const bool noModificar = q.value(0).toInt() != 0;
-    if (q.next() || noModificar)
-        return QStringLiteral("0");
-    db.exec(QStringLiteral("UPDATE cuentas SET pass = ?, intropass = 0 WHERE login = ?"), {nuevaClave.left(10), login});
-    return QStringLiteral("1");
-}
-
 StationProtocol::StationProtocol(StationModel &model, QObject *parent)
     : QObject(parent), model_(model)
 {
