@@ -175,7 +175,8 @@ BENCHMARK(LoginToListening)->UseManualTime()->Iterations(1)->Repetitions(15)->Re
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath());
+    // The programs: ORV_BIN_DIR (set by the bench runner), else <build>/bin beside <build>/bench.
+    gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
     if (!QFile::exists(gBin + "/Orvenda") || !prepare()) {
         std::fprintf(stderr, "needs Orvenda and venue-db in %s\n", qPrintable(gBin));
         return 1;
