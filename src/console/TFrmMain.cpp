@@ -174,13 +174,8 @@ void TFrmMain::buildMenu()
         }
         QAction *a = menu->addAction(QString::fromUtf8(item.caption));
         a->setObjectName(QString::fromLatin1(item.name));
-        QIcon icon(IconLists::at(icons_.menu, item.image));
-        const QPixmap disabled = IconLists::at(icons_.disabledMenu, item.image);
-        if (!disabled.isNull())
-            icon.addPixmap(disabled, QIcon::Disabled);
-        a->setIcon(icon);
         a->setIconVisibleInMenu(true);
-        a->setProperty("orvImage", item.image);
+        setMenuImage(a, item.image);
         a->setProperty("orvHiddenImage", item.hiddenImage);
         actions_.insert(a->objectName(), a);
     }
@@ -196,6 +191,17 @@ void TFrmMain::buildMenu()
     connect(actions_["Supervision"], &QAction::triggered, this, [this] { setNavigationPage(1); });
     connect(actions_["RestaurarEscritorioPredeterminado"], &QAction::triggered, this,
             &TFrmMain::restaurarEscritorioPredeterminado);
+}
+
+void TFrmMain::setMenuImage(QAction *a, int image)
+{
+    // The menu's picture and, for a disabled item, its grey twin at the same position.
+    QIcon icon(IconLists::at(icons_.menu, image));
+    const QPixmap disabled = IconLists::at(icons_.disabledMenu, image);
+    if (!disabled.isNull())
+        icon.addPixmap(disabled, QIcon::Disabled);
+    a->setIcon(icon);
+    a->setProperty("orvImage", image);
 }
 
 void TFrmMain::buildPanels()
@@ -281,12 +287,7 @@ void TFrmMain::togglePanel(const QString &item, QWidget *panel, int shownImage)
 {
     const bool show = panel->isHidden();
     panel->setVisible(show);
-    QAction *a = actions_.value(item);
-    const int image = show ? shownImage : shownImage + 1;
-    QIcon icon(IconLists::at(icons_.menu, image));
-    icon.addPixmap(IconLists::at(icons_.disabledMenu, image), QIcon::Disabled);
-    a->setIcon(icon);
-    a->setProperty("orvImage", image);
+    setMenuImage(actions_.value(item), show ? shownImage : shownImage + 1);
     updateStatusWidths();
 }
 
@@ -461,9 +462,7 @@ void TFrmMain::restaurarEscritorioPredeterminado()
     spAccionesMensajes_->setSizes({h - h / 3, h / 3});
     for (const char *name : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes", "BarraDeEstado"}) {
         QAction *a = actions_.value(QString::fromLatin1(name));
-        const int image = a->property("orvHiddenImage").toInt() - 1;
-        a->setIcon(QIcon(IconLists::at(icons_.menu, image)));
-        a->setProperty("orvImage", image);
+        setMenuImage(a, a->property("orvHiddenImage").toInt() - 1);
     }
     actions_["Equipos"]->setEnabled(true);
     actions_["Supervision"]->setEnabled(true);

@@ -97,6 +97,7 @@ private:
     void updateStatusWidths();
     void repaintPanel3();
     void togglePanel(const QString &item, QWidget *panel, int shownImage);
+    void setMenuImage(QAction *a, int image);
     void setNavigationPage(int page);
     QString tr2(const QString &key, const QString &fallback = {}) const { return lenguaje_.str(key, fallback); }
 
