@@ -326,6 +326,14 @@ void StationModel::CrearTareasPuestos(bool resume)
     cerrando_ = false;
 }
 
+TTareaCliente *StationModel::AnadirTarea(int npuesto, bool resume)
+{
+    auto t = std::make_unique<TTareaCliente>(&entorno_);
+    t->NPuesto = npuesto;
+    t->UltimoTick = clock().monotonicMs();
+    return anadir(std::move(t), resume);
+}
+
 void StationModel::ReanudarTareas()
 {
     for (const auto &t : tareas_)
