@@ -70,11 +70,12 @@ void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
     const QList<QByteArray> piezas = CortarLectura(datos);
     for (const QByteArray &pieza : piezas) {
         const std::optional<MensajePuesto> m = LeerMensaje(pieza);
-        if (!m)
+        TTareaCliente *t = m ? BuscarPuesto(m->id1, m->id2) : nullptr;
+        if (!t) {
+            ++descartados_;
             continue;
-        TTareaCliente *t = BuscarPuesto(m->id1, m->id2);
-        if (!t)
-            continue;
+        }
+        ++procesados_;
         t->Recibido = m->recibido;
         t->Socket = socket;
         if (socket && socket->state() == QAbstractSocket::ConnectedState && t->SinConexion) {

@@ -60,6 +60,9 @@ public:
     // Takes one accepted connection (ConsoleSubsystems::clientConnected).
     void aceptar(QTcpSocket *socket);
     int conexiones() const { return conexiones_; }
+    // Messages matched to a station and dispatched, and messages dropped (junk, no such station).
+    qint64 mensajesProcesados() const { return procesados_; }
+    qint64 mensajesDescartados() const { return descartados_; }
 
     // --- Incoming ---
     // One read of a connection: split into messages, each matched and dispatched.
@@ -97,6 +100,8 @@ private:
     std::function<QString(const QString &, const QString &)> cambiarPassword_;
     QLocale locale_;
     int conexiones_ = 0;
+    qint64 procesados_ = 0;
+    qint64 descartados_ = 0;
 };
 
 } // namespace orv
