@@ -5,6 +5,10 @@ namespace orv {
 
 void ConsoleSubsystems::clientConnected(QTcpSocket *socket)
 {
+    if (stationClients) {
+        stationClients(socket);
+        return;
+    }
     // Without the station protocol nobody answers a station: drop the line.
     socket->disconnectFromHost();
     socket->deleteLater();

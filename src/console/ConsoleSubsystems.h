@@ -56,7 +56,10 @@ public:
     virtual void timerPuestos() {}
     virtual void timerAutoGuardar() {}
     // Station protocol: a station client connected to the server socket (the subsystem owns it).
+    // The default hands it to stationClients, set by the station protocol once it is in place,
+    // and drops it while that is unset.
     virtual void clientConnected(QTcpSocket *socket);
+    std::function<void(QTcpSocket *)> stationClients;
 
     // Tariffs and time bands.
     virtual void loadTimeBands(int /*weekday0Monday*/) {}
