@@ -98,6 +98,16 @@ TTareaCliente *StationProtocol::BuscarPuesto(const QString &id1, const QString &
     return nullptr;
 }
 
+void StationProtocol::avisarError(const QString &texto)
+{
+    const std::int64_t ahora = model_.clock().monotonicMs();
+    if (texto == ultimoError_ && momentoError_ >= 0 && ahora - momentoError_ < 60000)
+        return;
+    ultimoError_ = texto;
+    momentoError_ = ahora;
+    emit errorBaseDatos(texto);
+}
+
 void StationProtocol::repintar(TTareaCliente &t)
 {
     model_.grid().RepintarFila(t.Indice);
@@ -210,7 +220,7 @@ void StationProtocol::ComprobarCuenta(TTareaCliente &t)
                                  t.Porcentaje, locale_);
     } catch (const DbError &e) {
         t.ResultadoLogin = -1;
-        emit errorBaseDatos(e.text());
+        avisarError(e.text());
         return;
     }
     t.ResultadoLogin = c.resultado;
@@ -274,7 +284,7 @@ void StationProtocol::SetPass(TTareaCliente &t)
         else if (Database *db = model_.database())
             resultado = CambiarClaveCuenta(*db, login, t.NuevaClave);
     } catch (const DbError &e) {
-        emit errorBaseDatos(e.text());
+        avisarError(e.text());
         resultado = QStringLiteral("0");
     }
     if (resultado == u"1" && t.SetPassInicial) {

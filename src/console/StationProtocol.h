@@ -81,7 +81,9 @@ public:
     void EnviarLinea(TTareaCliente &t) override;
 
 signals:
-    // A database error of a station line, for the operator.
+    // A database error of a station line, for the operator: the first one, and then one whose
+    // text differs or that comes a minute after the last shown (a lost database must not bury
+    // the operator under one box per login).
     void errorBaseDatos(const QString &texto);
     // "IMPPAU": a print job waits at the station (the print monitor decides whether it watches
     // the printer); "IMPCON": the station reports what it did with a job (the job fields are set).
@@ -91,6 +93,7 @@ signals:
 private:
     void leer(QTcpSocket *socket);
     void repintar(TTareaCliente &t);
+    void avisarError(const QString &texto);
     void aplicarSesion(TTareaCliente &t, const SesionLogin &s);
 
     StationModel &model_;
@@ -102,6 +105,8 @@ private:
     int conexiones_ = 0;
     qint64 procesados_ = 0;
     qint64 descartados_ = 0;
+    QString ultimoError_;
+    std::int64_t momentoError_ = -1;
 };
 
 } // namespace orv

@@ -1,0 +1,18 @@
+#pragma once
+// Puts the station protocol in place in the running console: every station's ping goes through
+// it, every connection the server socket accepts is handed to it, and the options it reads are
+// taken from the options row once a minute (not at every line of every station).
+//
+// Widget-free; the main window shows errorBaseDatos() to the operator.
+#include <QObject>
+
+namespace orv {
+
+class ConsoleSubsystems;
+class StationProtocol;
+
+// nullptr when the subsystems have no station model (nothing to speak for). The protocol is a
+// child of parent; when it goes, the model and the server socket stop using it.
+StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *parent);
+
+} // namespace orv
