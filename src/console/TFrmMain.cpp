@@ -2,6 +2,8 @@
 #include "console/ConsoleEvents.h"
 #include "console/ConsoleLogin.h"
 #include "console/ProgramLauncher.h"
+#include "console/StationProtocol.h"
+#include "console/StationProtocolConsole.h"
 #include "console/TFrmAcercade.h"
 #include "console/TFrmprogress.h"
 #include "platform/IniFile.h"
@@ -144,6 +146,12 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
     progress_ = new TFrmprogress(lenguaje_.language(), this);
     terminate_ = [](int code) { QCoreApplication::exit(code); };
     resize(1024, 700);
+
+    // The station protocol; its database errors are shown after the station line is handled.
+    if (StationProtocol *protocolo = InstalarProtocolo(subsystems, this))
+        connect(protocolo, &StationProtocol::errorBaseDatos, this, [this](const QString &text) {
+            QTimer::singleShot(0, this, [this, text] { MessageBox::error(this, text); });
+        });
 }
 
 TFrmMain::~TFrmMain()
