@@ -66,6 +66,9 @@ void SimCarga::iniciar()
                 e.loginEnviado = -1;
             }
         });
+        // The console answers a station on the connection its last line came on: each station
+        // speaks once on connecting (a line that changes nothing at a free station).
+        connect(s, &SimStation::conectada, s, [s] { s->ack(); });
         s->conectar(p_.host, p_.puerto);
     }
     // The window opens when every station is connected (or after 5 s) plus one interval, so that
