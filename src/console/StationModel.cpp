@@ -177,8 +177,7 @@ void StationModel::DestruirLista()
     for (auto &t : tareas_) {
         t->Suspend();
         t->eliminada_ = true;
-        if (recorriendo_ > 0)
-            eliminadas_.push_back(std::move(t));
+        eliminadas_.push_back(std::move(t));
     }
     tareas_.clear();
 }
@@ -220,8 +219,7 @@ bool StationModel::EliminarTarea(int npuesto)
             continue;
         (*it)->Suspend();
         (*it)->eliminada_ = true;
-        if (recorriendo_ > 0)
-            eliminadas_.push_back(std::move(*it));
+        eliminadas_.push_back(std::move(*it));
         tareas_.erase(it);
         return true;
     }

@@ -188,7 +188,8 @@ public:
     // Reorders the list (the grid's sort); stable.
     void OrdenarTareas(const std::function<bool(const TTareaCliente &, const TTareaCliente &)> &antes);
     // Stops and removes the first station with that number (station editor); false when none.
-    // Safe inside a station-timer walk: the record is freed after the walk.
+    // The record is freed at the end of the next station-timer walk (or with the model), so a
+    // removal from inside a walk, a save or the station's own ping leaves no dangling record.
     bool EliminarTarea(int npuesto);
 
     // --- Creation (throws DbError) ---
@@ -283,7 +284,7 @@ private:
     bool listed_ = false;
     bool cerrando_ = false;
     std::vector<std::unique_ptr<TTareaCliente>> tareas_;
-    std::vector<std::unique_ptr<TTareaCliente>> eliminadas_;   // removed during a walk
+    std::vector<std::unique_ptr<TTareaCliente>> eliminadas_;   // removed, freed after the next walk
     int recorriendo_ = 0;
     QStringList errores_;
 };
