@@ -195,11 +195,19 @@ void autoGuardar(benchmark::State &state, Database &db)
         abrirSesion(*model.at(i), i);
     std::vector<qint64> ns;
     QElapsedTimer t;
+    const bool alCerrar = state.range(0) != 0;
     for (auto _ : state) {
         clock.advanceMs(1000);
         model.TimerPuestosTimer();
         t.start();
-        model.TimerAutoGuardarTimer();
+        if (alCerrar) {
+            // What the console's close does: one station after the other, each on its own.
+            model.setCerrando(true);
+            for (int i = 0; i < Stations; ++i)
+                model.GuardarPuesto(*model.at(i));
+        } else {
+            model.TimerAutoGuardarTimer();
+        }
         ns.push_back(t.nsecsElapsed());
     }
     state.counters["median_ms"] = percentileMs(ns, 0.5);
@@ -221,7 +229,9 @@ void BM_AutoSaveSqlite(benchmark::State &state)
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_AutoSaveSqlite)->Name("AutoSave/SQLite/1000")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AutoSaveSqlite)->Name("AutoSave/SQLite/1000")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
+// The close, station by station (Arg 1), for comparison.
+BENCHMARK(BM_AutoSaveSqlite)->Name("CloseSave/SQLite/1000")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AutoSavePostgres(benchmark::State &state)
 {
@@ -244,7 +254,8 @@ void BM_AutoSavePostgres(benchmark::State &state)
     } catch (const DbError &) {
     }
 }
-BENCHMARK(BM_AutoSavePostgres)->Name("AutoSave/PostgreSQL/1000")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AutoSavePostgres)->Name("AutoSave/PostgreSQL/1000")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AutoSavePostgres)->Name("CloseSave/PostgreSQL/1000")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
