@@ -3,6 +3,7 @@
 // down, and a session's close as one transaction.
 #include <QtTest>
 #include "common/TestDb.h"
+#include "console/ConsoleStartup.h"
 #include "console/PuestosSubsystems.h"
 #include "console/StationModel.h"
 #include "console/Tarifas.h"
@@ -103,6 +104,8 @@ private slots:
     void closeIsOneTransaction();
     void subsystemsStartAndClose_data() { orvtest::addEngineRows(); }
     void subsystemsStartAndClose();
+    void consoleClose_data();
+    void consoleClose();
 };
 
 void TstStationDb::roundTrip()
@@ -457,6 +460,54 @@ void TstStationDb::subsystemsStartAndClose()
     subs.abandonStations();
     QVERIFY(!subs.hasStationList());
     QCOMPARE(subs.stationCount(), 0);
+}
+
+namespace {
+struct NoData : ConsoleData {
+    void openTables() override {}
+    StartOptions readOptions() override { return {}; }
+    int generalTaxId(int) override { return -1; }
+};
+}
+
+void TstStationDb::consoleClose_data()
+{
+    QTest::addColumn<orv::DbEngine>("engine");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<bool>("progress");
+    QTest::newRow("sqlite 11") << DbEngine::SQLite << 11 << true;
+    QTest::newRow("sqlite 10") << DbEngine::SQLite << 10 << false;
+    QTest::newRow("postgres 11") << DbEngine::PostgreSQL << 11 << true;
+}
+
+void TstStationDb::consoleClose()
+{
+    // The console's close (the start sequence's shutdown) over the station model: every station
+    // saved as at closing, the progress shown for more than ten.
+    QFETCH(int, stations);
+    QFETCH(bool, progress);
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    for (int n = 1; n <= stations; ++n)
+        insertPuesto(t.db(), n, {{QStringLiteral("sinconex"), n == 2 ? QStringLiteral("1") : QStringLiteral("0")}});
+    QTemporaryDir logs;
+    FakeClock clock;
+    PuestosSubsystems subs([&] { return &t.db(); }, &clock, logs.path());
+    subs.createStationLists();
+    subs.createStations();
+    subs.puestos().at(0)->Tiempo = 42000;
+    NoData data;
+    ConsoleStartup startup(subs, data);
+    int begun = 0, steps = 0;
+    ConsoleStartup::Progress p;
+    p.begin = [&](int total) { ++begun; QCOMPARE(total, stations); };
+    p.step = [&](int, int) { ++steps; };
+    QVERIFY(startup.shutdown(p));
+    QVERIFY(startup.saveErrors().isEmpty());
+    QCOMPARE(begun, progress ? 1 : 0);
+    QCOMPARE(steps, progress ? stations : 0);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 1")).toInt(), 42);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT volumen FROM puestos WHERE npuesto = 1")).toInt(), 32500);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT volumen FROM puestos WHERE npuesto = 2")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstStationDb)
