@@ -125,6 +125,19 @@ void TstDb::boundTextAndCase()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM bonos WHERE CODIGO = ?"), {QStringLiteral("b1")}).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM bonos WHERE DESCRIPCION = ?"), {nasty.toUpper()}).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM bonos WHERE CODIGO LIKE ?"), {QStringLiteral("b%")}).toInt(), 1);
+    // LIKE too, beyond ASCII: "%", "_", ESCAPE.
+    const struct { const char *pattern; bool match; } likes[] = {
+        {"%ÑANDÚ%", true}, {"o'brien%", true}, {"%€", true}, {"O_Brien%", true}, {"%ñandu%", false},
+        {"O'Brien", false}, {"%x\"; drop%", true}, {"o'b%z", false}, {"%", true},
+    };
+    for (const auto &l : likes)
+        QVERIFY2(db.scalar(QStringLiteral("SELECT count(*) FROM bonos WHERE DESCRIPCION LIKE ?"), {QString::fromUtf8(l.pattern)}).toInt()
+                     == (l.match ? 1 : 0), l.pattern);
+    db.exec(QStringLiteral("INSERT INTO bonos (CODIGO) VALUES (?)"), {QStringLiteral("50%_OFF")});
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CODIGO FROM bonos WHERE CODIGO LIKE ? ESCAPE '!'"), {QStringLiteral("50!%!_off")}).toString(),
+             QStringLiteral("50%_OFF"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM bonos WHERE CODIGO LIKE ? ESCAPE '!'"), {QStringLiteral("50!%!_of")}).toInt(), 0);
+    QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM bonos WHERE DESCRIPCION LIKE ?"), {QVariant(QMetaType::fromType<QString>())}).toInt() == 0);
     Query named(db, QStringLiteral("SELECT count(*) FROM bonos WHERE CODIGO = :c AND TIEMPO_BONO = :m"));
     named.bind(QStringLiteral("c"), QStringLiteral("b1")).bind(QStringLiteral(":m"), 60).exec();
     QVERIFY(named.next());

@@ -99,16 +99,116 @@ int compareNoCase(void *, int lenA, const void *a, int lenB, const void *b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// LIKE folds ASCII only as well; it is replaced the same way (X LIKE P is like(P, X[, escape])).
+struct sqlite3_context;
+struct sqlite3_value;
+using ScalarFn = void (*)(sqlite3_context *, int, sqlite3_value **);
+using CreateFunction = int (*)(sqlite3 *, const char *, int, int, void *, ScalarFn,
+                               void (*)(sqlite3_context *, int, sqlite3_value **), void (*)(sqlite3_context *), void (*)(void *));
+constexpr int SqliteDeterministic = 0x800;
+constexpr int SqliteNull = 5;
+
+struct SqliteApi {
+    CreateCollation createCollation = nullptr;
+    CreateFunction createFunction = nullptr;
+    const unsigned char *(*valueText)(sqlite3_value *) = nullptr;
+    int (*valueBytes)(sqlite3_value *) = nullptr;
+    int (*valueType)(sqlite3_value *) = nullptr;
+    void (*resultInt)(sqlite3_context *, int) = nullptr;
+    void (*resultNull)(sqlite3_context *) = nullptr;
+    void (*resultError)(sqlite3_context *, const char *, int) = nullptr;
+    bool complete() const
+    {
+        return createCollation && createFunction && valueText && valueBytes && valueType && resultInt && resultNull && resultError;
+    }
+};
+
+const SqliteApi &sqliteApi()
+{
+    static const SqliteApi api = [] {
+        SqliteApi a;
+        void *lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            return a;
+        const auto sym = [lib](auto &fn, const char *name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name)); };
+        sym(a.createCollation, "sqlite3_create_collation_v2");
+        sym(a.createFunction, "sqlite3_create_function_v2");
+        sym(a.valueText, "sqlite3_value_text");
+        sym(a.valueBytes, "sqlite3_value_bytes");
+        sym(a.valueType, "sqlite3_value_type");
+        sym(a.resultInt, "sqlite3_result_int");
+        sym(a.resultNull, "sqlite3_result_null");
+        sym(a.resultError, "sqlite3_result_error");
+        return a;
+    }();
+    return api;
+}
+
+QString argText(sqlite3_value *v)
+{
+    const SqliteApi &api = sqliteApi();
+    const unsigned char *t = api.valueText(v);
+    return QString::fromUtf8(reinterpret_cast<const char *>(t), api.valueBytes(v)).toCaseFolded();
+}
+
+// "%" any run, "_" one character, the escape character takes the next one literally.
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    qsizetype p = 0, t = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            const QChar c = pattern.at(p);
+            if (c == escape && p + 1 < pattern.size()) {
+                if (pattern.at(p + 1) == text.at(t)) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (c == QLatin1Char('%') && c != escape) {
+                starP = ++p;
+                starT = t;
+                continue;
+            } else if ((c == QLatin1Char('_') && c != escape) || c == text.at(t)) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern.at(p) == QLatin1Char('%'))
+        ++p;
+    return p == pattern.size();
+}
+
+void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const SqliteApi &api = sqliteApi();
+    for (int i = 0; i < argc; ++i)
+        if (api.valueType(argv[i]) == SqliteNull)
+            return api.resultNull(ctx);
+    QChar escape;
+    if (argc == 3) {
+        const QString e = argText(argv[2]);
+        if (e.size() != 1)
+            return api.resultError(ctx, "ESCAPE expression must be a single character", -1);
+        escape = e.at(0);
+    }
+    api.resultInt(ctx, likeMatch(argText(argv[0]), argText(argv[1]), escape) ? 1 : 0);
+}
+
 bool installNoCase(const QVariant &handle)
 {
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    static const CreateCollation create = [] {
-        void *lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<CreateCollation>(dlsym(lib, "sqlite3_create_collation_v2")) : nullptr;
-    }();
-    return h && create && create(h, "NOCASE", SqliteUtf8, nullptr, compareNoCase, nullptr) == 0;
+    const SqliteApi &api = sqliteApi();
+    return h && api.complete() && api.createCollation(h, "NOCASE", SqliteUtf8, nullptr, compareNoCase, nullptr) == 0
+        && api.createFunction(h, "like", 2, SqliteUtf8 | SqliteDeterministic, nullptr, likeFunction, nullptr, nullptr, nullptr) == 0
+        && api.createFunction(h, "like", 3, SqliteUtf8 | SqliteDeterministic, nullptr, likeFunction, nullptr, nullptr, nullptr) == 0;
 }
 
 } // namespace
