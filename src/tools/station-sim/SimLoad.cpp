@@ -134,22 +134,26 @@ InformeCarga SimCarga::informe() const
         r.conectadas += e.sim->conectado() ? 1 : 0;
         const auto &ll = e.llegadas;
         r.lineas += qint64(ll.size());
-        qint64 tardias = 0;
+        // A gap of about k intervals between two lines (or between a line and an edge of the
+        // window) means k - 1 lines never came; a gap beyond 1.5 intervals is a late line. A
+        // timer that runs a few ms slow each period is neither.
+        qint64 tardias = 0, perdidas = 0;
         qint64 previo = inicio_;
+        auto hueco = [&](qint64 h) {
+            if (h > P * 3 / 2)
+                ++tardias;
+            perdidas += std::max<qint64>(0, (h + P / 2) / P - 1);
+        };
         for (qint64 t : ll) {
             const qint64 h = t - previo;
             if (previo != inicio_) {
                 huecos.push_back(double(h));
                 r.huecoMaxMs = std::max(r.huecoMaxMs, h);
             }
-            if (h > P * 3 / 2)
-                ++tardias;
+            hueco(h);
             previo = t;
         }
-        if (fin_ - previo > P * 3 / 2)
-            ++tardias;
-        const qint64 esperadas = (fin_ - inicio_) / P;
-        const qint64 perdidas = std::max<qint64>(0, esperadas - qint64(ll.size()));
+        hueco(fin_ - previo);
         r.tardias += tardias;
         r.perdidas += perdidas;
         if (tardias || perdidas)
