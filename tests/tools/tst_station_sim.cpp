@@ -96,6 +96,9 @@ void TstStationSim::loadModeReportsLateAndMissingLines()
     QVERIFY2(salida.contains(QStringLiteral("stations 3 connected 3")), qPrintable(salida));
     // the silent station: 20 lines missing and late; the other two are on time
     QVERIFY2(salida.contains(QStringLiteral("stations-with-late-or-missing 1")), qPrintable(salida));
+    // (it still gets the answers to its logins)
+    const auto fila = QRegularExpression(QStringLiteral("station 10\\.200\\.0\\.2 lines \\d+ late \\d+ missing (\\d+)")).match(salida);
+    QVERIFY2(fila.hasMatch() && fila.captured(1).toInt() >= 15, qPrintable(salida));
     QRegularExpression logins(QStringLiteral("logins (\\d+) answered (\\d+)"));
     const auto m = logins.match(salida);
     QVERIFY2(m.hasMatch() && m.captured(1).toInt() >= 4 && m.captured(2).toInt() >= 2, qPrintable(salida));

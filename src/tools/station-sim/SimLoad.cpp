@@ -29,6 +29,8 @@ void InformeCarga::escribir(QTextStream &out) const
         << "gap-max-ms " << huecoMaxMs << " gap-p99-ms " << huecoP99Ms << "\n"
         << "logins " << logins << " answered " << respuestasLogin << " answer-p50-ms " << loginP50Ms
         << " answer-p99-ms " << loginP99Ms << " answer-max-ms " << loginMaxMs << "\n";
+    for (const Fallo &f : fallos)
+        out << "station " << f.estacion << " lines " << f.lineas << " late " << f.tardias << " missing " << f.perdidas << "\n";
     out.flush();
 }
 
@@ -156,8 +158,10 @@ InformeCarga SimCarga::informe() const
         hueco(fin_ - previo);
         r.tardias += tardias;
         r.perdidas += perdidas;
-        if (tardias || perdidas)
+        if (tardias || perdidas) {
             ++r.estacionesConFallos;
+            r.fallos.append({e.sim->ip(), qint64(ll.size()), tardias, perdidas});
+        }
         r.logins += e.logins;
         latencias.insert(latencias.end(), e.latencias.begin(), e.latencias.end());
     }

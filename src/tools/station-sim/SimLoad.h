@@ -1,6 +1,7 @@
 #pragma once
 // Load mode: many simulated stations from one process, each timing the console's lines and, when
 // asked, logging in now and then and timing the answer.
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTextStream>
@@ -38,6 +39,11 @@ struct InformeCarga {
     int logins = 0;
     int respuestasLogin = 0;
     double loginP50Ms = 0, loginP99Ms = 0, loginMaxMs = 0;
+    struct Fallo {
+        QString estacion;            // its IP
+        qint64 lineas = 0, tardias = 0, perdidas = 0;
+    };
+    QList<Fallo> fallos;             // every station with a late or missing line
     void escribir(QTextStream &out) const;
 };
 
