@@ -6,8 +6,11 @@
 #include <QTcpServer>
 #include "SimStation.h"
 #include "common/TestDb.h"
+#include "console/ConsoleData.h"
+#include "console/PuestosSubsystems.h"
 #include "console/StationModel.h"
 #include "console/StationProtocol.h"
+#include "console/StationProtocolConsole.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
@@ -142,6 +145,7 @@ private slots:
     void offline();
     void coalescedAndSplitReads();
     void junkAndFloods();
+    void consoleWiring();
 };
 
 void TstProtocolStation::statusLinesAndLogin()
@@ -475,6 +479,52 @@ void TstProtocolStation::junkAndFloods()
     t->Ping();
     t4->Ping();
     QVERIFY(t->SinConexion && t4->SinConexion);
+}
+
+void TstProtocolStation::consoleWiring()
+{
+    // The console's subsystems with the protocol put in place as the main window does: the
+    // server socket's connections reach it, the stations' pings go through it, and once it is
+    // gone neither does.
+    FakeClock clock;
+    orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    base.db().exec(QStringLiteral("UPDATE opciones SET tiemporestante = 1"));
+    QTemporaryDir logs;
+    PuestosSubsystems subs([&] { return &base.db(); }, &clock, logs.path());
+    subs.createStationLists();
+    TTareaCliente *t = subs.puestos().AnadirTarea(3);
+    t->IdPuesto = QStringLiteral("10.0.0.3");
+    QObject ventana;
+    StationProtocol *proto = InstalarProtocolo(subs, &ventana);
+    QVERIFY(proto);
+    QCOMPARE(subs.puestos().entorno().link, static_cast<StationLink *>(proto));
+    QVERIFY(proto->opciones().tiemporestante);
+    QTcpServer server;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            subs.clientConnected(s);
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    SimStation sim(QStringLiteral("PC3"), QStringLiteral("10.0.0.3"));
+    sim.conectar(QStringLiteral("127.0.0.1"), server.serverPort());
+    QVERIFY(QTest::qWaitFor([&] { return proto->conexiones() == 1; }, 3000));
+    sim.enviar(QStringLiteral("ACK\t"));
+    QVERIFY(QTest::qWaitFor([&] { return !t->Socket.isNull(); }, 3000));
+    t->Ping();
+    QVERIFY(QTest::qWaitFor([&] { return !sim.recibidas().isEmpty(); }, 3000));
+    QCOMPARE(sim.recibidas().first(), QStringLiteral("PING\tLIBRE\t"));
+
+    delete proto;
+    QVERIFY(!subs.puestos().entorno().link);
+    QVERIFY(!subs.stationClients);
+    // without the protocol a new connection is dropped
+    SimStation otra(QStringLiteral("PC4"), QStringLiteral("10.0.0.4"));
+    QSignalSpy fuera(&otra, &SimStation::desconectada);
+    otra.conectar(QStringLiteral("127.0.0.1"), server.serverPort());
+    QVERIFY(fuera.wait(3000));
+
+    DefaultSubsystems sinPuestos([] { return static_cast<Database *>(nullptr); });
+    QVERIFY(!InstalarProtocolo(sinPuestos, &ventana));
 }
 
 QTEST_GUILESS_MAIN(TstProtocolStation)
