@@ -9,60 +9,75 @@
 
 namespace orv {
 
+struct LegacyCipher::Schedule {
+    BF_KEY key;
+    unsigned char iv[BF_BLOCK];
+};
+
 namespace {
 
 // Blowfish with the given key in 8-bit cipher feedback: each byte is XORed with the first byte of
-// the enciphered shift register, and the cipher byte is shifted into the register.
-class Cfb8 {
-public:
-    explicit Cfb8(const QByteArray &key)
-    {
-        BF_set_key(&key_, static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(key.constData()));
-        unsigned char ones[BF_BLOCK];
-        std::memset(ones, 0xFF, sizeof ones);
-        BF_ecb_encrypt(ones, reg_, &key_, BF_ENCRYPT);
+// the enciphered shift register, and the cipher byte is shifted into the register. The register
+// starts from the IV for every value.
+QByteArray cfb8(const BF_KEY &key, const unsigned char (&iv)[BF_BLOCK], const QByteArray &in, bool encrypt)
+{
+    unsigned char reg[BF_BLOCK];
+    std::memcpy(reg, iv, sizeof reg);
+    QByteArray out(in.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        unsigned char stream[BF_BLOCK];
+        BF_ecb_encrypt(reg, stream, &key, BF_ENCRYPT);
+        const auto inByte = static_cast<unsigned char>(in[i]);
+        const auto outByte = static_cast<unsigned char>(inByte ^ stream[0]);
+        out[i] = static_cast<char>(outByte);
+        std::memmove(reg, reg + 1, BF_BLOCK - 1);
+        reg[BF_BLOCK - 1] = encrypt ? outByte : inByte;
     }
-
-    QByteArray run(const QByteArray &in, bool encrypt)
-    {
-        QByteArray out(in.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < in.size(); ++i) {
-            unsigned char stream[BF_BLOCK];
-            BF_ecb_encrypt(reg_, stream, &key_, BF_ENCRYPT);
-            const auto inByte = static_cast<unsigned char>(in[i]);
-            const auto outByte = static_cast<unsigned char>(inByte ^ stream[0]);
-            out[i] = static_cast<char>(outByte);
-            std::memmove(reg_, reg_ + 1, BF_BLOCK - 1);
-            reg_[BF_BLOCK - 1] = encrypt ? outByte : inByte;
-        }
-        return out;
-    }
-
-private:
-    BF_KEY key_;
-    unsigned char reg_[BF_BLOCK];
-};
+    return out;
+}
 
 } // namespace
 
 LegacyCipher::LegacyCipher(const QByteArray &passPhrase)
-    : key_(QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha1))
+{
+    auto s = std::make_unique<Schedule>();
+    const QByteArray key = QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha1);
+    BF_set_key(&s->key, static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(key.constData()));
+    unsigned char ones[BF_BLOCK];
+    std::memset(ones, 0xFF, sizeof ones);
+    BF_ecb_encrypt(ones, s->iv, &s->key, BF_ENCRYPT);
+    schedule_ = std::move(s);
+}
+
+LegacyCipher::~LegacyCipher() = default;
+
+LegacyCipher::LegacyCipher(const LegacyCipher &other)
+    : schedule_(std::make_unique<const Schedule>(*other.schedule_))
 {
 }
 
-LegacyCipher LegacyCipher::configCipher()
+LegacyCipher &LegacyCipher::operator=(const LegacyCipher &other)
 {
-    return LegacyCipher(QByteArrayLiteral("7m23q86tW"));
+    if (this != &other)
+        schedule_ = std::make_unique<const Schedule>(*other.schedule_);
+    return *this;
+}
+
+const LegacyCipher &LegacyCipher::configCipher()
+{
+    // Read-only once made, so one instance serves every thread.
+    static const LegacyCipher cipher(QByteArrayLiteral("7m23q86tW"));
+    return cipher;
 }
 
 QByteArray LegacyCipher::encryptBytes(const QByteArray &plain) const
 {
-    return Cfb8(key_).run(plain, true);
+    return cfb8(schedule_->key, schedule_->iv, plain, true);
 }
 
 QByteArray LegacyCipher::decryptBytes(const QByteArray &cipher) const
 {
-    return Cfb8(key_).run(cipher, false);
+    return cfb8(schedule_->key, schedule_->iv, cipher, false);
 }
 
 QString LegacyCipher::encrypt(const QString &text) const

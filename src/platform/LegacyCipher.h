@@ -5,6 +5,7 @@
 // Equal texts give equal ciphertexts; "" gives "".
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace orv {
@@ -12,9 +13,12 @@ namespace orv {
 class LegacyCipher {
 public:
     explicit LegacyCipher(const QByteArray &passPhrase);
+    ~LegacyCipher();
+    LegacyCipher(const LegacyCipher &other);
+    LegacyCipher &operator=(const LegacyCipher &other);
 
-    // The pass phrase shared by every program for config.ini passwords.
-    static LegacyCipher configCipher();
+    // The pass phrase shared by every program for config.ini passwords (one shared instance).
+    static const LegacyCipher &configCipher();
 
     QByteArray encryptBytes(const QByteArray &plain) const;   // raw CFB-8, no Base64
     QByteArray decryptBytes(const QByteArray &cipher) const;
@@ -25,7 +29,10 @@ public:
     std::optional<QString> decrypt(const QString &base64) const;
 
 private:
-    QByteArray key_;   // SHA-1 digest of the pass phrase (20 bytes)
+    // The key schedule and the IV, made once here: setting up the key costs far more than
+    // enciphering a short value. Every call still starts from this IV.
+    struct Schedule;
+    std::unique_ptr<const Schedule> schedule_;   // never null (no moved-from state)
 };
 
 // config.ini's CifrarPassword / DescifrarPassword.
