@@ -154,16 +154,12 @@ bool ConsoleStartup::shutdown(const Progress &progress)
     const bool show = total > ProgressThreshold;
     if (show && progress.begin)
         progress.begin(total);
-    for (int i = 0; i < total; ++i) {
-        try {
-            subs_.saveStation(i);
-        } catch (const DbError &e) {
-            saveErrors_ << e.text();
-        } catch (const std::exception &e) {
-            saveErrors_ << QString::fromLocal8Bit(e.what());
-        }
-        if (show && progress.step)
-            progress.step(i + 1, total);
+    try {
+        saveErrors_ << subs_.saveStations(show ? progress.step : std::function<void(int, int)>());
+    } catch (const DbError &e) {
+        saveErrors_ << e.text();
+    } catch (const std::exception &e) {
+        saveErrors_ << QString::fromLocal8Bit(e.what());
     }
     if (show && progress.end)
         progress.end();

@@ -7,6 +7,7 @@
 #include "console/ConsoleSettings.h"
 #include "shared/Money.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <qnamespace.h>
 
@@ -53,6 +54,10 @@ public:
     virtual bool hasStationList() const { return false; }
     virtual int stationCount() const { return 0; }
     virtual void saveStation(int /*index*/) {}
+    // The close's save of every station; step(done, total) after each one (step may be empty).
+    // A station that fails does not stop the others: the failures' texts are returned. The
+    // default saves them one at a time through saveStation.
+    virtual QStringList saveStations(const std::function<void(int done, int total)> &step);
     virtual void timerPuestos() {}
     virtual void timerAutoGuardar() {}
     // Station protocol: a station client connected to the server socket (the subsystem owns it).

@@ -48,6 +48,29 @@ void PuestosSubsystems::saveStation(int index)
         model_->GuardarPuesto(*model_->at(index));
 }
 
+QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> &step)
+{
+    // The progress never goes back: after a failed transaction the stations already counted
+    // are saved again without being counted twice.
+    int shown = 0;
+    const auto forward = [&](int done, int total) {
+        if (step && done > shown) {
+            shown = done;
+            step(done, total);
+        }
+    };
+    StationModel::Progreso progreso;
+    progreso.step = forward;
+    try {
+        model_->GuardarPuestosAlCerrar(progreso);
+        return {};
+    } catch (const DbError &) {
+    } catch (const std::exception &) {
+    }
+    // The transaction was rolled back, so nothing of it was kept.
+    return DefaultSubsystems::saveStations(forward);
+}
+
 void PuestosSubsystems::lanzarErrores()
 {
     const QStringList e = model_->tomarErrores();

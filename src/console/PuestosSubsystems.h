@@ -44,6 +44,9 @@ public:
     int stationCount() const override;
     // Used by the close only: saved as at closing (an offline station's volume is 0).
     void saveStation(int index) override;
+    // The close: every station in one transaction; when that fails, each on its own, so that one
+    // station that cannot be saved does not cost the others theirs.
+    QStringList saveStations(const std::function<void(int done, int total)> &step) override;
     // The failures of a tick or a save (a session's close that could not be charged, a log line
     // that could not be written) are thrown afterwards as one DbError, which the application's
     // handler shows; the work itself went on.

@@ -106,6 +106,8 @@ private slots:
     void subsystemsStartAndClose();
     void consoleClose_data();
     void consoleClose();
+    void consoleCloseOneStationFails_data() { orvtest::addEngineRows(); }
+    void consoleCloseOneStationFails();
 };
 
 void TstStationDb::roundTrip()
@@ -508,6 +510,47 @@ void TstStationDb::consoleClose()
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 1")).toInt(), 42);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT volumen FROM puestos WHERE npuesto = 1")).toInt(), 32500);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT volumen FROM puestos WHERE npuesto = 2")).toInt(), 0);
+}
+
+void TstStationDb::consoleCloseOneStationFails()
+{
+    // One station the database refuses rolls the closing transaction back; the others are then
+    // saved one by one, the refusal is reported, and the progress still counts each station once.
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    const int stations = 12;
+    for (int n = 1; n <= stations; ++n)
+        insertPuesto(t.db(), n);
+    if (t.db().engine() == DbEngine::SQLite) {
+        t.db().exec(QStringLiteral("CREATE TRIGGER refuse5 BEFORE UPDATE ON puestos WHEN NEW.npuesto = 5 "
+                                   "BEGIN SELECT RAISE(ABORT, 'station 5 refused'); END"));
+    } else {
+        t.db().exec(QStringLiteral("CREATE FUNCTION refuse5() RETURNS trigger AS $$ BEGIN "
+                                   "IF NEW.npuesto = 5 THEN RAISE EXCEPTION 'station 5 refused'; END IF; "
+                                   "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        t.db().exec(QStringLiteral("CREATE TRIGGER refuse5 BEFORE UPDATE ON puestos FOR EACH ROW "
+                                   "EXECUTE FUNCTION refuse5()"));
+    }
+    QTemporaryDir logs;
+    FakeClock clock;
+    PuestosSubsystems subs([&] { return &t.db(); }, &clock, logs.path());
+    subs.createStationLists();
+    subs.createStations();
+    for (int i = 0; i < stations; ++i)
+        subs.puestos().at(i)->Tiempo = 7000;
+    NoData data;
+    ConsoleStartup startup(subs, data);
+    QList<int> done;
+    ConsoleStartup::Progress p;
+    p.step = [&](int d, int total) { done << d; QCOMPARE(total, stations); };
+    QVERIFY(startup.shutdown(p));
+    QList<int> expected;
+    for (int n = 1; n <= stations; ++n)
+        expected << n;
+    QCOMPARE(done, expected);
+    QCOMPARE(startup.saveErrors().size(), 1);
+    QVERIFY2(startup.saveErrors().at(0).contains(QStringLiteral("station 5 refused")), qPrintable(startup.saveErrors().at(0)));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM puestos WHERE tiempo = 7")).toInt(), stations - 1);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 5")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstStationDb)
