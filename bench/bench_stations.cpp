@@ -4,7 +4,9 @@
 //                             bands, prepaid sessions); no session ends, so no database work
 //                             (goal: median < 0.5 ms);
 //   AutoSave/SQLite/1000    - the autosave of 1,000 stations in one transaction (goal < 100 ms);
-//   AutoSave/PostgreSQL/1000 - the same on a local server (goal < 300 ms).
+//   AutoSave/PostgreSQL/1000 - the same on a local server (goal < 300 ms);
+//   CloseSave/<engine>/1000 - the console's close: the same in one transaction, with progress;
+//   CloseSaveOneByOne/<engine>/1000 - the close saving each station on its own, for comparison.
 // The counters median_ms (and p99_ms for the tick) are over every measured run.
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE (scripts/
 // run-bench.sh starts such a cluster), or the folder in ORV_BENCH_PG.
@@ -195,13 +197,19 @@ void autoGuardar(benchmark::State &state, Database &db)
         abrirSesion(*model.at(i), i);
     std::vector<qint64> ns;
     QElapsedTimer t;
-    const bool alCerrar = state.range(0) != 0;
+    const int modo = int(state.range(0));
+    int pasos = 0;
+    StationModel::Progreso progreso;
+    progreso.step = [&pasos](int, int) { ++pasos; };
     for (auto _ : state) {
         clock.advanceMs(1000);
         model.TimerPuestosTimer();
         t.start();
-        if (alCerrar) {
-            // What the console's close does: one station after the other, each on its own.
+        if (modo == 2) {
+            // The console's close: every station in one transaction, progress after each.
+            model.GuardarPuestosAlCerrar(progreso);
+        } else if (modo == 1) {
+            // The close as it was: one station after the other, each in its own transaction.
             model.setCerrando(true);
             for (int i = 0; i < Stations; ++i)
                 model.GuardarPuesto(*model.at(i));
@@ -209,7 +217,10 @@ void autoGuardar(benchmark::State &state, Database &db)
             model.TimerAutoGuardarTimer();
         }
         ns.push_back(t.nsecsElapsed());
+        model.setCerrando(false);
     }
+    if (modo == 2 && pasos != Stations * int(state.iterations()))
+        state.SkipWithError("the progress missed stations");
     state.counters["median_ms"] = percentileMs(ns, 0.5);
     state.SetItemsProcessed(state.iterations() * Stations);
 }
@@ -230,8 +241,9 @@ void BM_AutoSaveSqlite(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AutoSaveSqlite)->Name("AutoSave/SQLite/1000")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
-// The close, station by station (Arg 1), for comparison.
-BENCHMARK(BM_AutoSaveSqlite)->Name("CloseSave/SQLite/1000")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutoSaveSqlite)->Name("CloseSave/SQLite/1000")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The close station by station, each in its own transaction, for comparison.
+BENCHMARK(BM_AutoSaveSqlite)->Name("CloseSaveOneByOne/SQLite/1000")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AutoSavePostgres(benchmark::State &state)
 {
@@ -255,7 +267,8 @@ void BM_AutoSavePostgres(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AutoSavePostgres)->Name("AutoSave/PostgreSQL/1000")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_AutoSavePostgres)->Name("CloseSave/PostgreSQL/1000")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutoSavePostgres)->Name("CloseSave/PostgreSQL/1000")->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutoSavePostgres)->Name("CloseSaveOneByOne/PostgreSQL/1000")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
