@@ -19,11 +19,17 @@ PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock
     : DefaultSubsystems(database),
       log_(std::make_unique<SessionLog>(clock, logFolder)),
       logSink_(std::make_unique<PuestosSessionLog>(*log_, nullptr)),
+      cuentas_(std::make_unique<CuentasStore>(database)),
+      sesionTickets_(std::make_unique<SesionTickets>(database, *cuentas_)),
       model_(std::make_unique<StationModel>(database, tarifas(), clock))
 {
     if (clock)
         tarifas().setClock(clock);
     model_->setLog(logSink_.get());
+    cuentas_->setModel(model_.get());
+    sesionTickets_->setModel(model_.get());
+    model_->setAccounts(cuentas_.get());
+    model_->setTickets(sesionTickets_.get());
 }
 
 PuestosSubsystems::~PuestosSubsystems() = default;

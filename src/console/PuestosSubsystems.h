@@ -3,6 +3,8 @@
 // plus the station records, their timers and their saving, and the daily station log as the
 // model's log.
 #include "console/ConsoleData.h"
+#include "console/Cuentas.h"
+#include "console/SesionTickets.h"
 #include "console/SessionLog.h"
 #include "console/StationModel.h"
 #include <functional>
@@ -33,8 +35,15 @@ public:
 
     StationModel &puestos() { return *model_; }
     SessionLog &sessionLog() { return *log_; }
-    // The operator named in the log lines (the login dialog's operator).
-    void setOperador(std::function<QString()> f) { logSink_->setOperador(std::move(f)); }
+    // The account store (logins in use, pushes) and the session tickets, plugged into the model.
+    CuentasStore &cuentas() { return *cuentas_; }
+    SesionTickets &sesionTickets() { return *sesionTickets_; }
+    // The operator named in the log lines and on the tickets (the login dialog's operator).
+    void setOperador(std::function<QString()> f)
+    {
+        sesionTickets_->setOperador(f);
+        logSink_->setOperador(std::move(f));
+    }
 
     void createStationLists() override;
     void createStations() override;
@@ -58,6 +67,9 @@ private:
     void lanzarErrores();
     std::unique_ptr<SessionLog> log_;
     std::unique_ptr<PuestosSessionLog> logSink_;
+    // Before the model, so they outlive it.
+    std::unique_ptr<CuentasStore> cuentas_;
+    std::unique_ptr<SesionTickets> sesionTickets_;
     std::unique_ptr<StationModel> model_;
 };
 

@@ -35,6 +35,13 @@ StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *paren
         return cache->opciones;
     });
 
+    // Logins in use and password changes go through the account store.
+    CuentasStore &cuentas = puestos->cuentas();
+    proto->setCuentaEnUso([&cuentas](const QString &login) { return cuentas.CuentaEnUso(login); });
+    proto->setCambiarPassword([&cuentas](const QString &login, const QString &nueva) {
+        return cuentas.CambiarPasswordCuenta(login, nueva);
+    });
+
     model.setLink(proto);
     subsystems.stationClients = [proto](QTcpSocket *s) { proto->aceptar(s); };
     QObject::connect(proto, &QObject::destroyed, [&model, &subsystems] {
