@@ -3,6 +3,7 @@
 // plus the station records, their timers and their saving, and the daily station log as the
 // model's log.
 #include "console/ConsoleData.h"
+#include "console/GridHooks.h"
 #include "console/Cuentas.h"
 #include "console/SesionTickets.h"
 #include "console/SessionLog.h"
@@ -63,7 +64,22 @@ public:
     void timerAutoGuardar() override;
     void startSettings(const StartSettings &settings) override;
 
+    // The main window's station views (grid, trees, actions); nullptr: none.
+    void setVistas(PuestosVistas *v) { vistas_ = v; }
+    PuestosVistas *vistas() const { return vistas_; }
+    void prepareGrid() override { if (vistas_) vistas_->prepareGrid(); }
+    void buildNavigation() override { if (vistas_) vistas_->buildNavigation(); }
+    void enableStationViews() override { if (vistas_) vistas_->enableStationViews(); }
+    void selectFirstViews() override { if (vistas_) vistas_->selectFirstViews(); }
+    void showNavigationPage(int page) override { if (vistas_) vistas_->showNavigationPage(page); }
+    void disableStationViews() override { if (vistas_) vistas_->disableStationViews(); }
+    bool keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool press) override
+    {
+        return vistas_ && vistas_->keyboardHook(key, modifiers, press);
+    }
+
 private:
+    PuestosVistas *vistas_ = nullptr;
     void lanzarErrores();
     std::unique_ptr<SessionLog> log_;
     std::unique_ptr<PuestosSessionLog> logSink_;
