@@ -80,10 +80,22 @@ bool prepare()
     return true;
 }
 
-// Starts the console, logs in, waits until it listens; returns the trace moments in seconds.
-std::map<std::string, double> startOnce(double &wallToLogin, double *wallToWindow = nullptr)
-{
+// How long one start may take before the run counts as failed (never as a figure).
+const int kDeadlineMs = 20000;
+
+// One start of the console: the trace moments (the program's own clock) and when each line
+// reached this process (wall clock from the process start), in seconds.
+struct Start {
     std::map<std::string, double> marks;
+    std::map<std::string, double> wall;
+    bool timedOut = false;
+    QByteArray otherOutput;   // the program's messages other than the trace, for the error text
+};
+
+// Starts the console, logs in, waits until it listens (or the deadline passes, or it exits).
+Start startOnce()
+{
+    Start s;
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();
@@ -91,78 +103,92 @@ std::map<std::string, double> startOnce(double &wallToLogin, double *wallToWindo
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORVENDA_HOME", gHome->path());
+    // A runtime folder of its own: no console of another run (or of the user) holds the
+    // single-instance lock there.
     env.insert("XDG_RUNTIME_DIR", gRuntime->path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ORV_STARTUP_TRACE", "1");
     env.insert("ORV_AUTOLOGIN", "ADMIN:" + kPassword);
     env.insert("ORV_CONSOLE_PORT", QString::number(port));
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);   // the trace comes on stderr
+    p.setWorkingDirectory(gHome->path());
+    // The trace comes on stderr; merged, so that waitForReadyRead wakes for it (it waits on the
+    // current read channel only, and would otherwise sleep its whole timeout).
+    p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer wall;
     wall.start();
     p.start(gBin + "/Orvenda", {});
     QByteArray buffer;
     while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
-        p.waitForReadyRead(200);
+        p.waitForReadyRead(50);
         buffer += p.readAll();
+        const double now = wall.nsecsElapsed() / 1e9;
         while (buffer.contains('\n')) {
             const int nl = buffer.indexOf('\n');
-            const QList<QByteArray> f = buffer.left(nl).split(' ');
+            const QByteArray line = buffer.left(nl);
             buffer.remove(0, nl + 1);
+            const QList<QByteArray> f = line.split(' ');
             if (f.size() == 3 && f[0] == "orv-trace") {
-                marks[f[1].toStdString()] = f[2].toDouble() / 1e6;
-                if (f[1] == "login-shown")
-                    wallToLogin = wall.nsecsElapsed() / 1e9;
-                if (f[1] == "main-shown" && wallToWindow)
-                    *wallToWindow = wall.nsecsElapsed() / 1e9;
+                s.marks[f[1].toStdString()] = f[2].toDouble() / 1e6;
+                s.wall[f[1].toStdString()] = now;
+            } else {
+                s.otherOutput += line + '\n';
             }
         }
-        if (marks.count("listening"))
+        if (s.marks.count("listening"))
             break;
-        if (wall.elapsed() > 20000)
+        if (wall.elapsed() > kDeadlineMs) {
+            s.timedOut = true;
             break;
+        }
     }
     p.kill();
     p.waitForFinished(5000);
-    return marks;
+    return s;
+}
+
+// Stops the benchmark with the reason when the start did not reach `mark` in time.
+bool reached(benchmark::State &state, const Start &s, const char *mark)
+{
+    // A line read after the deadline is no figure: it measures the wait, not the console.
+    if (s.wall.count(mark) && s.wall.at(mark) * 1000 <= kDeadlineMs)
+        return true;
+    std::string why = s.timedOut ? std::string("no '") + mark + "' within " + std::to_string(kDeadlineMs) + " ms"
+                                 : std::string("the console ended before '") + mark + "'";
+    const QByteArray tail = s.otherOutput.right(300).simplified();
+    if (!tail.isEmpty())
+        why += "; it said: " + tail.toStdString();
+    state.SkipWithError(why.c_str());
+    return false;
 }
 
 void ProcessStartToWindow(benchmark::State &state)
 {
     for (auto _ : state) {
-        double wall = 0, window = 0;
-        const auto marks = startOnce(wall, &window);
-        if (!marks.count("main-shown")) {
-            state.SkipWithError("the main window was not shown");
+        const Start s = startOnce();
+        if (!reached(state, s, "main-shown"))
             break;
-        }
-        state.SetIterationTime(window);
+        state.SetIterationTime(s.wall.at("main-shown"));
     }
 }
 
 void ProcessStartToLogin(benchmark::State &state)
 {
     for (auto _ : state) {
-        double wall = 0;
-        const auto marks = startOnce(wall);
-        if (!marks.count("login-shown")) {
-            state.SkipWithError("the login dialog was not shown");
+        const Start s = startOnce();
+        if (!reached(state, s, "login-shown"))
             break;
-        }
-        state.SetIterationTime(wall);
+        state.SetIterationTime(s.wall.at("login-shown"));
     }
 }
 
 void LoginToListening(benchmark::State &state)
 {
     for (auto _ : state) {
-        double wall = 0;
-        const auto marks = startOnce(wall);
-        if (!marks.count("login-ok") || !marks.count("listening")) {
-            state.SkipWithError("the console did not start (see its messages)");
+        const Start s = startOnce();
+        if (!reached(state, s, "login-ok") || !reached(state, s, "listening"))
             break;
-        }
-        state.SetIterationTime(marks.at("listening") - marks.at("login-ok"));
+        state.SetIterationTime(s.marks.at("listening") - s.marks.at("login-ok"));
     }
 }
 
