@@ -21,10 +21,20 @@ else
 fi
 
 status=0
+failed=()
+out=$(mktemp /tmp/orv-bench-out.XXXXXX)
+trap 'bash "$here/pg-stop.sh" "$state" >/dev/null; rm -f "$state" "$out"' EXIT
 shopt -s nullglob
 for exe in "$build"/bench/bench_*; do
   [ -x "$exe" ] && [ -f "$exe" ] || continue
-  echo "== $(basename "$exe")"
-  "$exe" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true "$@" || status=1
+  name=$(basename "$exe")
+  echo "== $name"
+  # A benchmark that stops with an error still exits 0: its figures are missing, so say so.
+  if ! "$exe" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true "$@" 2>&1 | tee "$out" \
+     || grep -q "ERROR OCCURRED" "$out"; then
+    status=1
+    failed+=("$name")
+  fi
 done
+[ ${#failed[@]} -eq 0 ] || echo "run-bench: with errors (no figure for those lines): ${failed[*]}" >&2
 exit $status
