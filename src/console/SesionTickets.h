@@ -23,7 +23,8 @@ namespace orv {
 class CuentasStore;
 class Database;
 
-// One station chosen in the keypad dialog.
+// One station chosen in the keypad dialog (an action's selection): its prepaid time and amount,
+// or the stop time of the stop action.
 struct SeleccionPuesto {
     int NPuesto = 0;
     int IndiceTarea = -1;
