@@ -6,6 +6,7 @@
 //
 // Widget-free.
 #include "console/RejillaPuestos.h"
+#include "console/SesionTickets.h"
 #include <QList>
 #include <functional>
 
@@ -14,13 +15,8 @@ namespace orv {
 class StationModel;
 class TTareaCliente;
 
-// One station of an action's selection (the keypad dialog's list).
-struct SeleccionPuesto {
-    int NPuesto = 0;
-    int IndiceTarea = -1;     // position in ListaTareas when collected; valid until the next sort
-    int Porcentaje = 100;     // price factor (open and prepaid top-up)
-    std::int64_t Segundos = 0;  // stop time chosen in the keypad dialog
-};
+// SeleccionPuesto (one station of an action's selection, the keypad dialog's list) comes with
+// the session tickets; the stop reads its Segundos as the stop time.
 
 // The keypad dialog's action flags.
 enum class AccionTeclado {

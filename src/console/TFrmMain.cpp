@@ -1,7 +1,9 @@
 #include "console/TFrmMain.h"
 #include "console/ConsoleEvents.h"
 #include "console/ConsoleLogin.h"
+#include "console/GridConsole.h"
 #include "console/ProgramLauncher.h"
+#include "console/PuestosSubsystems.h"
 #include "console/StationProtocol.h"
 #include "console/StationProtocolConsole.h"
 #include "console/TFrmAcercade.h"
@@ -152,6 +154,18 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         connect(protocolo, &StationProtocol::errorBaseDatos, this, [this](const QString &text) {
             QTimer::singleShot(0, this, [this, text] { MessageBox::error(this, text); });
         });
+
+    // The station views: grid, navigation trees and action panel in the panels' bodies.
+    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
+        GridConsole::Entorno env;
+        env.lenguaje = &lenguaje_;
+        env.iconos = &icons_;
+        env.iconoEstado = [this](int n) { return iconoEstado(n); };
+        env.alturaFila = [this] { return rowHeight_; };
+        env.operador = [this] { return login_.operatorName(); };
+        env.database = [this]() -> Database * { return login_.database().get(); };
+        grid_ = new GridConsole(this, *puestos, std::move(env));
+    }
 }
 
 TFrmMain::~TFrmMain()

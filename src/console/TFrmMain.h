@@ -23,6 +23,7 @@ namespace orv {
 
 class ConsoleEventFilter;
 class ConsoleLogin;
+class GridConsole;
 class TFrmprogress;
 
 class TFrmMain : public QMainWindow, private StartupUi {
@@ -41,6 +42,8 @@ public:
     int rowHeight() const { return rowHeight_; }
     QAction *menuAction(const QString &name) const;
     TFrmprogress *progressWindow() const { return progress_; }
+    // The station views (grid, trees, actions); nullptr without a station model.
+    GridConsole *gridConsole() const { return grid_; }
 
     // The status-bar setter: a text not given leaves its panel; the tag changes with panel 3.
     void ActualizarBarraEstado(std::optional<QString> p0, std::optional<QString> p1,
@@ -117,6 +120,7 @@ private:
     QList<QPixmap> statusImages_;
     ConsoleEventFilter *events_ = nullptr;
     TFrmprogress *progress_ = nullptr;
+    GridConsole *grid_ = nullptr;
     std::function<void(int)> terminate_;
     std::optional<ConsoleStartup::Result> startResult_;
 
