@@ -1,0 +1,177 @@
+// The ticket service's budgets:
+//   Tickets/SQLite            - a ticket with three lines written through the service, each in its
+//                               own transaction with its number drawn (goal: over 500 a second);
+//   Tickets/PostgreSQL        - the same on a local server;
+//   TwoProcesses/SQLite       - two programs writing 1,000 such tickets each at once on one file:
+//                               the total time until both are done;
+//   TwoProcesses/PostgreSQL   - the same on one database of a local server.
+// The two-process runs start tests/ticket_writer of the same build. PostgreSQL: the socket folder
+// is the content of the file named by ORV_PG_STATE (scripts/run-bench.sh starts such a cluster),
+// or the folder in ORV_BENCH_PG.
+#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <memory>
+#include "shared/TicketService.h"
+#include "shared/db/Database.h"
+#include "shared/db/Schema.h"
+
+using namespace orv;
+
+namespace {
+
+QString pgFolder()
+{
+    const QString direct = qEnvironmentVariable("ORV_BENCH_PG");
+    if (!direct.isEmpty())
+        return direct;
+    QFile f(qEnvironmentVariable("ORV_PG_STATE"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+ConnectionParams pgParams(const QString &database)
+{
+    ConnectionParams p;
+    p.engine = DbEngine::PostgreSQL;
+    p.server = pgFolder();
+    p.database = database;
+    p.systemAuth = false;
+    p.user = QStringLiteral("postgres");
+    return p;
+}
+
+// A new database with the schema and the ticket counter; dropped (PostgreSQL) or deleted with it.
+class BenchDb {
+public:
+    explicit BenchDb(DbEngine engine)
+    {
+        if (engine == DbEngine::SQLite) {
+            params_.file = dir_.filePath(QStringLiteral("bench.db"));
+            params_.createFile = true;
+        } else {
+            name_ = QStringLiteral("orv_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+            params_ = pgParams(name_);
+        }
+        db_ = Database::open(params_);
+        createSchema(*db_);
+        db_->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
+        params_.createFile = false;
+    }
+    ~BenchDb()
+    {
+        db_.reset();
+        if (!name_.isEmpty()) {
+            try {
+                Database::open(pgParams(QStringLiteral("postgres")))
+                    ->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+            } catch (const DbError &) {
+            }
+        }
+    }
+    Database &db() { return *db_; }
+    const ConnectionParams &params() const { return params_; }
+private:
+    QTemporaryDir dir_;
+    QString name_;
+    ConnectionParams params_;
+    std::unique_ptr<Database> db_;
+};
+
+QList<LineaTicket> tresLineas()
+{
+    QList<LineaTicket> l;
+    for (int i = 0; i < 3; ++i) {
+        LineaTicket x;
+        x.idArt = 0;
+        x.importe = Money::fromRaw(15000);
+        x.precio = x.importe;
+        x.articulo = QStringLiteral("Puesto %1 0:30:00").arg(i + 1);
+        x.idTax = 1;
+        l << x;
+    }
+    return l;
+}
+
+void ticketsCon(benchmark::State &state, DbEngine engine)
+{
+    if (engine == DbEngine::PostgreSQL && pgFolder().isEmpty()) {
+        state.SkipWithError("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
+        return;
+    }
+    try {
+        BenchDb b(engine);
+        TicketService s(b.db(), QStringLiteral("ADMIN"));
+        const QList<LineaTicket> lineas = tresLineas();
+        for (auto _ : state)
+            benchmark::DoNotOptimize(s.EmitirTicket(Money::fromRaw(45000), 1, ModoContador, false, lineas));
+        state.SetItemsProcessed(state.iterations());
+    } catch (const DbError &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_TicketsSqlite(benchmark::State &state) { ticketsCon(state, DbEngine::SQLite); }
+void BM_TicketsPostgres(benchmark::State &state) { ticketsCon(state, DbEngine::PostgreSQL); }
+BENCHMARK(BM_TicketsSqlite)->Name("Tickets/SQLite")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TicketsPostgres)->Name("Tickets/PostgreSQL")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void dosProcesos(benchmark::State &state, DbEngine engine)
+{
+    if (engine == DbEngine::PostgreSQL && pgFolder().isEmpty()) {
+        state.SkipWithError("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
+        return;
+    }
+    const QString exe = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath()
+        + QStringLiteral("/../tests/ticket_writer");
+    if (!QFileInfo::exists(exe)) {
+        state.SkipWithError("tests/ticket_writer of this build is missing");
+        return;
+    }
+    const int n = 1000;
+    for (auto _ : state) {
+        try {
+            BenchDb b(engine);
+            auto args = [&](const QString &tag) {
+                const ConnectionParams &p = b.params();
+                if (engine == DbEngine::SQLite)
+                    return QStringList{QStringLiteral("sqlite"), p.file, QString::number(n), tag};
+                return QStringList{QStringLiteral("postgres"), p.server, p.database, QString::number(n), tag};
+            };
+            QProcess a, c;
+            QElapsedTimer reloj;
+            reloj.start();
+            a.start(exe, args(QStringLiteral("A")));
+            c.start(exe, args(QStringLiteral("B")));
+            const bool ok = a.waitForFinished(300000) && c.waitForFinished(300000) && a.exitCode() == 0
+                && c.exitCode() == 0;
+            state.SetIterationTime(double(reloj.nsecsElapsed()) / 1e9);
+            if (!ok) {
+                state.SkipWithError("a ticket writer failed");
+                return;
+            }
+            if (b.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT num_ticket) FROM ticket")).toInt() != 2 * n) {
+                state.SkipWithError("ticket numbers were shared");
+                return;
+            }
+        } catch (const DbError &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+
+void BM_TwoProcessesSqlite(benchmark::State &state) { dosProcesos(state, DbEngine::SQLite); }
+void BM_TwoProcessesPostgres(benchmark::State &state) { dosProcesos(state, DbEngine::PostgreSQL); }
+BENCHMARK(BM_TwoProcessesSqlite)->Name("TwoProcesses/SQLite")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoProcessesPostgres)->Name("TwoProcesses/PostgreSQL")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
