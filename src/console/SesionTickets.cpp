@@ -245,23 +245,23 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
     std::optional<TicketEmitido> nuevo;
     QList<VistaTicket::Fila> filasNuevo;
 
+    // The database first: should it fail, no station is left with a ticket that was rolled back.
+    QList<QString> ticketDe;
     for (auto &[t, sp] : libres) {
-        t->Pagado = Money();
-        t->SegPrepago = sp.Segundos;
-        t->CostePrepago = sp.Importe;
-        const QString texto = TextoLineaPuesto(t->NPuesto, t->SegPrepago);
+        const QString texto = TextoLineaPuesto(t->NPuesto, sp.Segundos);
+        QString ticket = t->Ticket;
         if (!t->Ticket.isEmpty()) {
             if (const std::optional<TicketLeido> tk = s.BuscarTicket(t->Ticket)) {
                 if (conTicket) {
-                    s.InsertarLinTicket(tk->idTick, LineaPuesto(t->NPuesto, t->SegPrepago, t->CostePrepago));
-                    s.SumarSesion(tk->idTick, t->NPuesto, t->CostePrepago, ModoPrepago);
+                    s.InsertarLinTicket(tk->idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
+                    s.SumarSesion(tk->idTick, t->NPuesto, sp.Importe, ModoPrepago);
                     v = VistaDeTicket(s, tk->idTick);
                 } else {
                     v = VistaTicket();
                     for (const LineaLeida &l : s.LineasTicket(tk->idTick))
                         v.filas << VistaTicket::Fila{l.articulo, l.cant, l.importe};
-                    v.filas << VistaTicket::Fila{texto, 1, t->CostePrepago};
-                    v.total = tk->importe + t->CostePrepago;
+                    v.filas << VistaTicket::Fila{texto, 1, sp.Importe};
+                    v.total = tk->importe + sp.Importe;
                 }
             }
         } else if (conTicket) {
@@ -271,9 +271,9 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
                 e.idTick = s.InsertarTicket(e.numeroTexto(), importeNuevo, t->NPuesto, ModoPrepago, false);
                 nuevo = e;
             }
-            s.InsertarLinTicket(nuevo->idTick, LineaPuesto(t->NPuesto, t->SegPrepago, t->CostePrepago));
-            t->Ticket = nuevo->numeroTexto();
-            filasNuevo << VistaTicket::Fila{texto, 1, t->CostePrepago};
+            s.InsertarLinTicket(nuevo->idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
+            ticket = nuevo->numeroTexto();
+            filasNuevo << VistaTicket::Fila{texto, 1, sp.Importe};
             v = VistaTicket();
             v.conTicket = true;
             v.numero = nuevo->numeroTexto();
@@ -281,12 +281,22 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
             v.total = importeNuevo;
             v.filas = filasNuevo;
         } else {
-            filasNuevo << VistaTicket::Fila{texto, 1, t->CostePrepago};
+            filasNuevo << VistaTicket::Fila{texto, 1, sp.Importe};
             v = VistaTicket();
             v.total = totalPrepago;
             v.filas = filasNuevo;
             v.imprimir = false;
         }
+        ticketDe << ticket;
+    }
+    tx.commit();
+
+    for (int i = 0; i < libres.size(); ++i) {
+        auto &[t, sp] = libres[i];
+        t->Pagado = Money();
+        t->SegPrepago = sp.Segundos;
+        t->CostePrepago = sp.Importe;
+        t->Ticket = ticketDe.at(i);
         t->Tarifa = nombreTarifa;
         t->TipoTarifa = tipo;
         t->Estado = StationState::Prepago;
@@ -294,7 +304,6 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         t->Descuento = 0;
         sinCuenta(*t);
     }
-    tx.commit();
     return v;
 }
 
@@ -304,19 +313,12 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
     QList<std::pair<TTareaCliente *, SeleccionPuesto>> puestos;
     for (const SeleccionPuesto &sp : seleccion) {
         TTareaCliente *t = puesto(sp.NPuesto);
-        if (!t)
-            continue;
-        t->SegPrepago += sp.Segundos;
-        t->CostePrepago += sp.Importe;
-        t->Pagado += sp.Importe;
-        t->Tiempo += sp.Segundos * 1000;
-        if (t->TipoTarifa != u"3")
-            t->Coste += sp.Importe;
-        t->PendingCommand = Comando::OffGnip;
-        puestos << std::make_pair(t, sp);
+        if (t)
+            puestos << std::make_pair(t, sp);
     }
     if (puestos.isEmpty())
         return v;
+    // The ticket first, then the sessions: a top-up that could not be recorded is not given.
     if (IdTaxGeneral() != 0) {
         // Every station's top-up goes on its ticket, not only the last one's: none is left unrecorded.
         Database &d = db();
@@ -331,7 +333,17 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
             v = VistaDeTicket(s, tk->idTick);
         }
         tx.commit();
-    } else {
+    }
+    for (auto &[t, sp] : puestos) {
+        t->SegPrepago += sp.Segundos;
+        t->CostePrepago += sp.Importe;
+        t->Pagado += sp.Importe;
+        t->Tiempo += sp.Segundos * 1000;
+        if (t->TipoTarifa != u"3")
+            t->Coste += sp.Importe;
+        t->PendingCommand = Comando::OffGnip;
+    }
+    if (IdTaxGeneral() == 0) {
         const auto &[t, sp] = puestos.last();
         v.total = totalPrepago;
         v.filas << VistaTicket::Fila{TextoLineaPuesto(t->NPuesto, t->SegPrepago), 1, sp.Importe};

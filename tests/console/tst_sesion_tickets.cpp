@@ -460,6 +460,16 @@ void TstSesionTickets::withoutGeneralTax()
     QVERIFY(t->Ticket.isEmpty());
     QCOMPARE(c.numTickets(), 0);
     QVERIFY(c.tickets().TicketCierreContador(seleccion({1})).isEmpty());
+    // a top-up: the sessions grow, the display shows the last station's whole time
+    const VistaTicket r = c.tickets().RecargarPrepagoPuestos(seleccion({1}, 600, 1000), Money::fromRaw(1000));
+    QCOMPARE(t->SegPrepago, 1200);
+    QCOMPARE(t->Pagado, Money::fromRaw(1000));
+    QCOMPARE(t->PendingCommand, Comando::OffGnip);
+    QCOMPARE(r.filas.size(), 1);
+    QCOMPARE(r.filas.at(0).articulo, QStringLiteral("Puesto 1 0:20:00"));
+    QCOMPARE(r.total, Money::fromRaw(1000));
+    QVERIFY(!r.imprimir);
+    QCOMPARE(c.numTickets(), 0);
 
     // an annotated ticket is shown with the session beside it, but not written
     TicketService s(c.db());
