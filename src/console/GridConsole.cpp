@@ -7,7 +7,9 @@
 #include "console/TFrmVol.h"
 #include "console/TFrmWol.h"
 #include "console/icons/IconLibrary.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include <QSqlRecord>
 #include "shared/db/Database.h"
@@ -356,6 +358,16 @@ void GridConsole::buildNavigation()
     CargarGrupos();
     if (paginas_)
         paginas_->setCurrentIndex(1);
+    // The header's widths and sort mark as the last run left them.
+    const IniFile ini(ProgramPaths::configIni());
+    if (ini.hasSection(SeccionCabeceraRejilla())) {
+        const AnchosColumnas a = LeerAnchosColumnas(ini, SeccionCabeceraRejilla(), NumColumnasRejilla);
+        for (int c = 0; c < NumColumnasRejilla; ++c) {
+            if (a.anchos[c] > 0)
+                vista_->setColumnWidth(c, a.anchos[c]);
+            rejilla_->setMarca(c, a.marcas[c]);
+        }
+    }
 }
 
 void GridConsole::enableStationViews()
@@ -381,6 +393,15 @@ void GridConsole::showNavigationPage(int page)
 
 void GridConsole::disableStationViews()
 {
+    if (habilitado_) {
+        AnchosColumnas a;
+        for (int c = 0; c < NumColumnasRejilla; ++c) {
+            a.anchos << vista_->columnWidth(c);
+            a.marcas << rejilla_->marca(c);
+        }
+        IniFile ini(ProgramPaths::configIni());
+        GuardarAnchosColumnas(ini, SeccionCabeceraRejilla(), a);
+    }
     habilitado_ = false;
     if (&subs_.puestos().grid() == rejilla_.get())
         subs_.puestos().setGrid(nullptr);

@@ -1,4 +1,5 @@
 #include "console/RejillaPuestos.h"
+#include "platform/IniFile.h"
 #include <QFont>
 #include <algorithm>
 
@@ -146,6 +147,34 @@ QString TextoPorDefecto(const QString &key)
         return h;
     }();
     return textos.value(key, key);
+}
+
+// --- Column widths ------------------------------------------------------------------------------
+
+AnchosColumnas LeerAnchosColumnas(const IniFile &ini, const QString &seccion, int columnas)
+{
+    AnchosColumnas a;
+    const int columnaOrden = ini.readInt(seccion, QStringLiteral("ColumnSort"), 0);
+    const int marca = ini.readInt(seccion, QStringLiteral("Sort"), -1);
+    for (int i = 0; i < columnas; ++i) {
+        a.anchos << ini.readInt(seccion, QStringLiteral("Width%1").arg(i), 50);
+        a.marcas << (i == columnaOrden && marca >= -1 && marca <= 1 ? marca : -1);
+    }
+    return a;
+}
+
+void GuardarAnchosColumnas(IniFile &ini, const QString &seccion, const AnchosColumnas &a)
+{
+    ini.setAutoSave(false);
+    for (int i = 0; i < a.anchos.size(); ++i)
+        ini.writeInt(seccion, QStringLiteral("Width%1").arg(i), a.anchos[i]);
+    for (int i = 0; i < a.marcas.size(); ++i)
+        if (a.marcas[i] != -1) {
+            ini.writeInt(seccion, QStringLiteral("ColumnSort"), i);
+            ini.writeInt(seccion, QStringLiteral("Sort"), a.marcas[i]);
+        }
+    ini.save();
+    ini.setAutoSave(true);
 }
 
 // --- Detail texts ---------------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 
 namespace orv {
 
+class IniFile;
+
 // hours:mm:ss, hours without leading zero; a negative count shows as 0:00:00.
 QString FormatoHMS(std::int64_t segundos);
 
@@ -79,6 +81,18 @@ struct Detalle {
 Detalle DetalleResumen(const std::vector<const TTareaCliente *> &puestos, const QString &grupo,
                        const TextoClave &tr);
 Detalle DetallePuesto(const TTareaCliente &t, bool nodoRaiz, const TextoClave &tr);
+
+// Column widths and sort marks kept in config.ini: section = control name + number, keys
+// Width<i> (default 50), ColumnSort (default 0) and Sort (default -1): the column ColumnSort gets
+// the mark Sort, every other none. Writing puts ColumnSort/Sort for each marked column.
+struct AnchosColumnas {
+    QList<int> anchos;
+    QList<int> marcas;
+};
+AnchosColumnas LeerAnchosColumnas(const IniFile &ini, const QString &seccion, int columnas);
+void GuardarAnchosColumnas(IniFile &ini, const QString &seccion, const AnchosColumnas &a);
+// The grid header's section.
+inline QString SeccionCabeceraRejilla() { return QStringLiteral("JvContenidoHeaderStringGrid0"); }
 
 class RejillaPuestos : public QAbstractTableModel, public StationGrid {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "console/RejillaPuestos.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 
 using namespace orv;
 using S = StationState;
@@ -59,6 +60,7 @@ private slots:
     void textosYDibujos();
     void detalles();
     void repintarSoloVisible();
+    void anchosEnIni();
 };
 
 void TstGrid::formatoHMS_data()
@@ -424,6 +426,29 @@ void TstGrid::repintarSoloVisible()
     v.rejilla.RepintarFila(1);
     QCOMPARE(spy.count(), 2);
     QVERIFY(!v.rejilla.PuestoSeleccionado(1));
+}
+
+void TstGrid::anchosEnIni()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("config.ini")));
+    const QString sec = SeccionCabeceraRejilla();
+    // nothing stored: widths 50, mark none
+    AnchosColumnas a = LeerAnchosColumnas(ini, sec, 3);
+    QCOMPARE(a.anchos, (QList<int>{50, 50, 50}));
+    QCOMPARE(a.marcas, (QList<int>{-1, -1, -1}));
+    GuardarAnchosColumnas(ini, sec, {{70, 0, 120}, {-1, -1, 1}});
+    IniFile otro(ini.path());
+    a = LeerAnchosColumnas(otro, sec, 3);
+    QCOMPARE(a.anchos, (QList<int>{70, 0, 120}));
+    QCOMPARE(a.marcas, (QList<int>{-1, -1, 1}));
+    // with no mark the old keys stay, as the file always did
+    GuardarAnchosColumnas(otro, sec, {{70, 10, 120}, {-1, -1, -1}});
+    QCOMPARE(LeerAnchosColumnas(IniFile(ini.path()), sec, 3).marcas, (QList<int>{-1, -1, 1}));
+    // a mark read for a column that cannot sort is no mark in the grid
+    Venue v;
+    v.rejilla.setMarca(ColEnLinea, 0);
+    QCOMPARE(v.rejilla.marca(ColEnLinea), -1);
 }
 
 QTEST_GUILESS_MAIN(TstGrid)
