@@ -151,7 +151,33 @@ GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entor
     auto *lista = new QListWidget(panelLista_);
     lista->setObjectName(QStringLiteral("JvContenidoListView"));
     lista->setFrameShape(QFrame::NoFrame);
-    ll->addWidget(lista);
+    ll->addWidget(lista, 1);
+    auto *dl = new QFrame(panelLista_);
+    dl->setObjectName(QStringLiteral("JvPanelDetalle"));
+    dl->setStyleSheet(QStringLiteral("QFrame#JvPanelDetalle { background: #f4f6fa; border-top: 1px solid #c3cbd6; }"));
+    dl->setMinimumHeight(72);
+    auto *dll = new QHBoxLayout(dl);
+    dll->setContentsMargins(10, 6, 10, 6);
+    detListaImagen_ = new QLabel(dl);
+    detListaImagen_->setObjectName(QStringLiteral("ImageDetalle"));
+    detListaImagen_->setFixedSize(36, 36);
+    dll->addWidget(detListaImagen_, 0, Qt::AlignTop);
+    auto *dlt = new QVBoxLayout;
+    detLabel1_ = new QLabel(dl);
+    detLabel1_->setObjectName(QStringLiteral("JvPanelDetalleLabel1"));
+    detLabel1_->setWordWrap(true);
+    detLabel2_ = new QLabel(dl);
+    detLabel2_->setObjectName(QStringLiteral("JvPanelDetalleLabel2"));
+    auto *cambio = new QLabel(dl);
+    cambio->setObjectName(QStringLiteral("JvLabelCambioOperador"));
+    cambio->hide();
+    dlt->addWidget(detLabel1_);
+    dlt->addWidget(detLabel2_);
+    dlt->addWidget(cambio);
+    dll->addLayout(dlt, 1);
+    ll->addWidget(dl);
+    dl->hide();
+    detLista_ = dl;
     panelLista_->hide();
     if (cont) {
         cont->addWidget(panelRejilla_, 1);
@@ -270,6 +296,48 @@ void GridConsole::MostrarDetalle()
     if (!d.cabecera.isEmpty())
         detCab_->setText(d.cabecera);
     detTexto_->setText(d.texto);
+}
+
+void GridConsole::MostrarDetalle(int tipo, bool porIp)
+{
+    const IconLists *ic = env_.iconos;
+    switch (tipo) {
+    case 0: detLista_->hide(); break;
+    case 2: {
+        QString grupo;
+        if (QTreeWidgetItem *it = tree0_->currentItem(); it && it->parent())
+            grupo = it->text(0);
+        int n = 0;
+        for (int i = 0; i < subs_.puestos().count(); ++i)
+            if (grupo.isEmpty() || subs_.puestos().at(i)->Grupo == grupo)
+                ++n;
+        const DetalleLista d = DetalleListaPuestos(porIp, grupo, n, [this](const QString &k) { return tr(k); });
+        if (ic)
+            detListaImagen_->setPixmap(IconLists::at(ic->contenido, 2));
+        QFont f = detLabel1_->font();
+        f.setBold(false);
+        detLabel1_->setFont(f);
+        detLabel1_->setText(d.label1);
+        detLabel2_->setText(d.label2);
+        detLabel2_->show();
+        detLista_->show();
+        break;
+    }
+    case 3: {
+        if (ic)
+            detListaImagen_->setPixmap(IconLists::at(ic->contenido, 3));
+        QFont f = detLabel1_->font();
+        f.setBold(true);
+        detLabel1_->setFont(f);
+        detLabel1_->setText(tr(QStringLiteral("DetReiniciar")));
+        detLabel2_->hide();
+        detLista_->show();
+        if (env_.barraEstado)
+            env_.barraEstado(QStringLiteral("DetReiniciar"), 0);
+        break;
+    }
+    default: MostrarDetalle(); break;
+    }
 }
 
 void GridConsole::seleccionarNodoSupervision(int idGrupo)

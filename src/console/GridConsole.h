@@ -40,6 +40,7 @@ public:
         std::function<int()> alturaFila;                // RowHeight of config.ini
         std::function<QString()> operador;
         std::function<Database *()> database;
+        std::function<void(const QString &key, int tag)> barraEstado;   // status panel 3
     };
     // window: the main window holding the bodies JvNavegacionBody, JvContenidoBody, JvAccionesBody.
     GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entorno);
@@ -75,6 +76,11 @@ public:
     void MostrarPuestos();
     void HabilitarAccionesPuestos();
     void MostrarDetalle();
+    // The detail panels: 0 hides the list's, 2 the stations list of tree 0's group (porIp: the
+    // list identifies stations by IP), 3 the restart notice, 4 and 5 the supervision summary or
+    // the one station selected.
+    void MostrarDetalle(int tipo, bool porIp = true);
+    QWidget *panelDetalleLista() const { return detLista_; }
     void seleccionarNodoSupervision(int idGrupo);
     void JvNavegacionChange(int pagina);
 
@@ -130,6 +136,10 @@ private:
     QLabel *detCab_ = nullptr;
     QLabel *detTexto_ = nullptr;
     QLabel *detImagen_ = nullptr;
+    QWidget *detLista_ = nullptr;
+    QLabel *detListaImagen_ = nullptr;
+    QLabel *detLabel1_ = nullptr;
+    QLabel *detLabel2_ = nullptr;
     QLabel *contenidoHeader_ = nullptr;
     bool habilitado_ = false;
     Teclado teclado_;

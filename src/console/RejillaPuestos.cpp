@@ -132,6 +132,10 @@ QString TextoPorDefecto(const QString &key)
             {QStringLiteral("Auto"), QStringLiteral("reanuda en")},
             {QStringLiteral("Pausado"), QStringLiteral("(pausado)")},
             {QStringLiteral("Equipo"), QStringLiteral("Equipo")},
+            {QStringLiteral("DetTipoConexion"), QStringLiteral("Los puestos se identifican por")},
+            {QStringLiteral("DetIP"), QStringLiteral("dirección IP.")},
+            {QStringLiteral("DetHost"), QStringLiteral("nombre de equipo.")},
+            {QStringLiteral("DetReiniciar"), QStringLiteral("Los cambios se aplicarán cuando se reinicie la consola.")},
             {QStringLiteral("EnLinea"), QStringLiteral("En linea")},
             {QStringLiteral("Estado"), QStringLiteral("Estado")},
             {QStringLiteral("Usuario"), QStringLiteral("Usuario")},
@@ -242,6 +246,19 @@ Detalle DetallePuesto(const TTareaCliente &p, bool nodoRaiz, const TextoClave &t
     }
     s += QStringLiteral("  ") + palabra + QStringLiteral("  ") + detalle;
     d.texto = s;
+    return d;
+}
+
+DetalleLista DetalleListaPuestos(bool porIp, const QString &grupo, int puestos, const TextoClave &tr)
+{
+    const TextoClave t = tr ? tr : TextoClave(TextoPorDefecto);
+    DetalleLista d;
+    d.label1 = t(QStringLiteral("DetTipoConexion")) + QStringLiteral("  ")
+               + t(porIp ? QStringLiteral("DetIP") : QStringLiteral("DetHost"));
+    const QString s1 = t(QStringLiteral("str_1"));
+    d.label2 = grupo.isEmpty() ? s1 + QString::number(puestos)
+                               : s1.left(qMax(0, s1.size() - 2)) + QLatin1Char(' ') + grupo + QStringLiteral(": ")
+                                     + QString::number(puestos);
     return d;
 }
 

@@ -81,6 +81,13 @@ struct Detalle {
 Detalle DetalleResumen(const std::vector<const TTareaCliente *> &puestos, const QString &grupo,
                        const TextoClave &tr);
 Detalle DetallePuesto(const TTareaCliente &t, bool nodoRaiz, const TextoClave &tr);
+// Kind 2 (stations list of a group): label 1 names the connection kind (by IP when porIp, else by
+// host name), label 2 counts the stations of the group (empty: of all).
+struct DetalleLista {
+    QString label1;
+    QString label2;
+};
+DetalleLista DetalleListaPuestos(bool porIp, const QString &grupo, int puestos, const TextoClave &tr);
 
 // Column widths and sort marks kept in config.ini: section = control name + number, keys
 // Width<i> (default 50), ColumnSort (default 0) and Sort (default -1): the column ColumnSort gets

@@ -164,6 +164,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         env.alturaFila = [this] { return rowHeight_; };
         env.operador = [this] { return login_.operatorName(); };
         env.database = [this]() -> Database * { return login_.database().get(); };
+        env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
         grid_ = new GridConsole(this, *puestos, std::move(env));
     }
 }

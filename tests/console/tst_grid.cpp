@@ -405,6 +405,14 @@ void TstGrid::detalles()
     QCOMPARE(d.texto, QStringLiteral("Puesto: 1  Tipo: Con identificación\nEstado:  Libre  "));
     Q_UNUSED(a);
 
+    // the stations list's detail: the group's count drops the ": " of str_1
+    DetalleLista l = DetalleListaPuestos(true, QStringLiteral("Sala"), 2, {});
+    QCOMPARE(l.label1, QStringLiteral("Los puestos se identifican por  dirección IP."));
+    QCOMPARE(l.label2, QStringLiteral("Puestos Sala: 2"));
+    l = DetalleListaPuestos(false, QString(), 3, {});
+    QVERIFY(l.label1.endsWith(QStringLiteral("nombre de equipo.")));
+    QCOMPARE(l.label2, QStringLiteral("Puestos: 3"));
+
     // translated texts come through the translator
     Detalle e = DetallePuesto(*b, false, [](const QString &k) { return k == QLatin1String("puesto") ? QStringLiteral("Station") : TextoPorDefecto(k); });
     QVERIFY(e.texto.startsWith(QStringLiteral("Station: 2  Tipo: Uso libre\n")));

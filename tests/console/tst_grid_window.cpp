@@ -146,6 +146,16 @@ void TstGridWindow::arbolesYRejilla()
     QCOMPARE(s.celda(1, ColEquipo), QStringLiteral("03"));
     QCOMPARE(s.grid->detalleCabecera()->text(), QStringLiteral("Grupo Juegos"));
     t1->setCurrentItem(t1->topLevelItem(0));
+
+    // the list panel's details (group of tree 0, restart notice with the status panel)
+        s.grid->MostrarDetalle(3);
+    s.grid->MostrarDetalle(2, false);
+    QVERIFY(s.grid->panelDetalleLista()->isVisibleTo(&s.v.win) || !s.grid->panelDetalleLista()->isHidden());
+    QCOMPARE(s.grid->panelDetalleLista()->findChild<QLabel *>(QStringLiteral("JvPanelDetalleLabel2"))->text(),
+             QStringLiteral("Puestos: 3"));
+    s.grid->MostrarDetalle(0);
+    QVERIFY(s.grid->panelDetalleLista()->isHidden());
+
     QHeaderView *h = s.vista()->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
     QCOMPARE(s.celda(1, ColEquipo), QStringLiteral("03"));   // now descending by number
