@@ -1,4 +1,5 @@
 #include "console/AccionesPuestos.h"
+#include "console/Tarifas.h"
 #include "platform/Clock.h"
 #include <algorithm>
 #include <utility>
@@ -45,6 +46,39 @@ QList<SeleccionPuesto> AccionesPuestos::RecogerSeleccion(AccionTeclado accion) c
         if (accion == AccionTeclado::Abrir || accion == AccionTeclado::Incrementar)
             s.Porcentaje = t->Porcentaje;
         r.append(s);
+    }
+    return r;
+}
+
+IncrementoPrepago AccionesPuestos::ComprobarIncremento(const QList<SeleccionPuesto> &lista) const
+{
+    IncrementoPrepago r;
+    std::vector<const TTareaCliente *> ts;
+    for (const SeleccionPuesto &s : lista)
+        if (const TTareaCliente *t = tarea(s))
+            ts.push_back(t);
+    const TarifasCache &cache = puestos_.tarifas();
+    for (const TTareaCliente *a : ts)
+        for (const TTareaCliente *b : ts) {
+            const Ttarifas *ta = cache.BuscarTarifa(a->Tarifa);
+            const Ttarifas *tb = cache.BuscarTarifa(b->Tarifa);
+            if (a->TipoTarifa != b->TipoTarifa || !ta || !tb || ta->esFija() != tb->esFija()) {
+                r.error = 1;
+                return r;
+            }
+            if (a->Ticket != b->Ticket) {
+                r.error = 2;
+                return r;
+            }
+        }
+    if (ts.empty())
+        return r;
+    const TTareaCliente *ultimo = ts.back();
+    if (ultimo->TipoTarifa == QLatin1String("0")) {
+        r.nombreTarifa = ultimo->Tarifa;
+    } else if (ultimo->TipoTarifa == QLatin1String("1")) {
+        cache.TarifaFranjaActual(r.nombreTarifa);
+        r.porFranja = true;
     }
     return r;
 }

@@ -26,6 +26,15 @@ enum class AccionTeclado {
 // Which stations each keypad action collects.
 bool EstadoCualifica(AccionTeclado accion, StationState estado);
 
+// What the prepaid top-up hands the keypad dialog: error 1 (tariff type or kind differ, or a
+// tariff is missing from the cache), error 2 (tickets differ), else the tariff name to preset
+// (by the current band when porFranja).
+struct IncrementoPrepago {
+    int error = 0;
+    QString nombreTarifa;
+    bool porFranja = false;
+};
+
 class AccionesPuestos {
 public:
     // grid: the station grid (redraws, action enabling); rejilla may be nullptr (then collection
@@ -34,6 +43,10 @@ public:
 
     // Selected stations of the current view that qualify for the action, in row order.
     QList<SeleccionPuesto> RecogerSeleccion(AccionTeclado accion) const;
+
+    // The checks of the prepaid top-up over the collected stations (each pair, each station also
+    // against itself), and the preset from the last one.
+    IncrementoPrepago ComprobarIncremento(const QList<SeleccionPuesto> &lista) const;
 
     // --- Operations the keypad dialog calls when an action is confirmed ---
     // mode 0: stopped until resumed; 1: for each record's Segundos; other: countdown kept.

@@ -565,22 +565,33 @@ void GridConsole::accionTeclado(AccionTeclado accion, int derecho)
 {
     if (derecho >= 0 && !permiso(derecho))
         return;
-    QList<SeleccionPuesto> lista = accion == AccionTeclado::ApagarTodos ? QList<SeleccionPuesto>()
-                                                                         : acciones_->RecogerSeleccion(accion);
-    const bool confirmado = teclado_ ? teclado_(accion, lista) : tecladoProvisional(accion, lista);
-    if (confirmado)
+    PeticionTeclado p;
+    p.accion = accion;
+    if (accion != AccionTeclado::ApagarTodos)
+        p.lista = acciones_->RecogerSeleccion(accion);
+    if (abrirTeclado(p))
         HabilitarAccionesPuestos();
+}
+
+bool GridConsole::abrirTeclado(PeticionTeclado &p)
+{
+    if (p.error == 0 && p.accion != AccionTeclado::ApagarTodos && p.lista.isEmpty())
+        p.error = 5;
+    return teclado_ ? teclado_(p) : tecladoProvisional(p);
 }
 
 // Until the keypad dialog is in place: a plain confirmation runs the operation with its first
 // mode (stop until resumed, shut down); the actions that need the keypad's input say so.
-bool GridConsole::tecladoProvisional(AccionTeclado accion, QList<SeleccionPuesto> &lista)
+bool GridConsole::tecladoProvisional(PeticionTeclado &p)
 {
-    if (accion != AccionTeclado::ApagarTodos && lista.isEmpty()) {
+    const AccionTeclado accion = p.accion;
+    QList<SeleccionPuesto> &lista = p.lista;
+    if (p.error == 5) {
         MessageBox::warning(window_, tr(QStringLiteral("SinPuestosAccion")), tr(QStringLiteral("Atencion")));
         return false;
     }
-    if (accion == AccionTeclado::Abrir || accion == AccionTeclado::Cerrar || accion == AccionTeclado::Incrementar) {
+    if (p.error != 0 || accion == AccionTeclado::Abrir || accion == AccionTeclado::Cerrar
+        || accion == AccionTeclado::Incrementar) {
         MessageBox::info(window_, tr(QStringLiteral("NecesitaTeclado")), tr(QStringLiteral("Atencion")));
         return false;
     }
@@ -626,12 +637,14 @@ void GridConsole::IncrementarPrepagoClick()
                 recarga_(*t);
             return;
         }
-    QList<SeleccionPuesto> lista;
-    for (const SeleccionPuesto &s : acciones_->RecogerSeleccion(AccionTeclado::Incrementar))
-        lista.append(s);
-    const bool confirmado = teclado_ ? teclado_(AccionTeclado::Incrementar, lista)
-                                     : tecladoProvisional(AccionTeclado::Incrementar, lista);
-    if (confirmado)
+    PeticionTeclado p;
+    p.accion = AccionTeclado::Incrementar;
+    p.lista = acciones_->RecogerSeleccion(AccionTeclado::Incrementar);
+    const IncrementoPrepago inc = acciones_->ComprobarIncremento(p.lista);
+    p.error = inc.error;
+    p.nombreTarifa = inc.nombreTarifa;
+    p.porFranja = inc.porFranja;
+    if (abrirTeclado(p))
         HabilitarAccionesPuestos();
 }
 

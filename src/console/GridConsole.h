@@ -55,9 +55,17 @@ public:
     QLabel *detalleTexto() const { return detTexto_; }
 
     // --- Seams ---
-    // The keypad dialog: gets the action and its collected stations (possibly none: its error 5)
-    // and calls the operations of acciones() when confirmed; returns true when confirmed.
-    using Teclado = std::function<bool(AccionTeclado, QList<SeleccionPuesto> &)>;
+    // The keypad dialog: gets the action, its collected stations and the error to show (5: no
+    // station qualifies; 1 and 2: the prepaid top-up's checks) and calls the operations of
+    // acciones() when confirmed; returns true when confirmed.
+    struct PeticionTeclado {
+        AccionTeclado accion = AccionTeclado::Abrir;
+        QList<SeleccionPuesto> lista;
+        int error = 0;
+        QString nombreTarifa;   // prepaid top-up: the tariff preset
+        bool porFranja = false;
+    };
+    using Teclado = std::function<bool(PeticionTeclado &)>;
     void setTeclado(Teclado f) { teclado_ = std::move(f); }
     // The rights check of an action (comprobar_permiso_acciones); default: the operator's rights.
     void setPermiso(std::function<bool(int accion)> f) { permiso_ = std::move(f); }
@@ -116,7 +124,8 @@ private:
     QString tr(const QString &key) const;
     bool permiso(int accion);
     void accionTeclado(AccionTeclado accion, int derecho);
-    bool tecladoProvisional(AccionTeclado accion, QList<SeleccionPuesto> &lista);
+    bool tecladoProvisional(PeticionTeclado &p);
+    bool abrirTeclado(PeticionTeclado &p);
     void JvNavegacionTreeView1Change(QTreeWidgetItem *item);
     void mostrarPanelRejilla(bool rejilla);
     void abrirWol(int npuesto);

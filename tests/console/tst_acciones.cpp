@@ -71,6 +71,7 @@ private slots:
     void volumenYMensaje();
     void intercambio();
     void posicionesTrasOrden();
+    void incrementoPrepago();
 };
 
 void TstAcciones::recogida_data()
@@ -345,6 +346,49 @@ void TstAcciones::posicionesTrasOrden()
     v.acciones.DetenerPuestos(l, 0);
     QCOMPARE(dos->Estado, S::Detenido);
     QCOMPARE(v.model.BuscarPuesto(1)->Estado, S::Contador);
+}
+
+void TstAcciones::incrementoPrepago()
+{
+    Venue v;
+    Ttarifas fija;
+    fija.Nombre = QStringLiteral("Fija");
+    v.tarifas.CargarTarifa(fija);
+    Ttarifas otra = fija;
+    otra.Nombre = QStringLiteral("Otra");
+    v.tarifas.CargarTarifa(otra);
+    Ttarifas var;
+    var.Nombre = QStringLiteral("Var");
+    var.Tipo = Ttarifas::Variable;
+    v.tarifas.CargarTarifa(var);
+    auto prepago = [&](int n, const QString &tarifa, const QString &tipo, const QString &ticket = {}) {
+        TTareaCliente *t = v.puesto(n, S::Prepago);
+        t->Tarifa = tarifa;
+        t->TipoTarifa = tipo;
+        t->Ticket = ticket;
+        return t;
+    };
+    prepago(1, QStringLiteral("Fija"), QStringLiteral("0"));
+    prepago(2, QStringLiteral("Otra"), QStringLiteral("0"));
+    prepago(3, QStringLiteral("Var"), QStringLiteral("0"));
+    prepago(4, QStringLiteral("Fija"), QStringLiteral("0"), QStringLiteral("T1"));
+    prepago(5, QStringLiteral("Nada"), QStringLiteral("0"));
+    prepago(6, QStringLiteral("Fija"), QStringLiteral("3"));
+    v.rejilla.MostrarPuestos();
+    auto comprobar = [&](std::initializer_list<int> filas) {
+        v.seleccionar(filas);
+        return v.acciones.ComprobarIncremento(v.todos(AccionTeclado::Incrementar));
+    };
+    IncrementoPrepago r = comprobar({1, 2});   // two fixed tariffs: fine, preset from the last
+    QCOMPARE(r.error, 0);
+    QCOMPARE(r.nombreTarifa, QStringLiteral("Otra"));
+    QCOMPARE(comprobar({1, 3}).error, 1);      // fixed and by intervals
+    QCOMPARE(comprobar({5}).error, 1);         // a tariff not in the cache, even alone
+    QCOMPARE(comprobar({1, 6}).error, 1);      // tariff types differ
+    QCOMPARE(comprobar({1, 4}).error, 2);      // tickets differ
+    r = comprobar({6});
+    QCOMPARE(r.error, 0);
+    QVERIFY(r.nombreTarifa.isEmpty());         // other kinds preset nothing
 }
 
 QTEST_GUILESS_MAIN(TstAcciones)
