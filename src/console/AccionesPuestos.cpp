@@ -1,6 +1,8 @@
 #include "console/AccionesPuestos.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
+#include <QSqlRecord>
+#include "shared/db/Database.h"
 #include <algorithm>
 #include <utility>
 
@@ -24,6 +26,26 @@ bool EstadoCualifica(AccionTeclado accion, StationState e)
     case AccionTeclado::ApagarTodos: return false;   // the whole view, no list
     }
     return false;
+}
+
+bool AsignarGrupoPuesto(Database &db, StationModel &puestos, int npuesto, int idGrupo)
+{
+    TTareaCliente *t = puestos.BuscarPuesto(npuesto);
+    if (!t)
+        return false;
+    QString nombre;
+    if (idGrupo != 0) {
+        Query g = db.query(QStringLiteral("SELECT Nombre FROM Grupos WHERE ID = ?"));
+        g.bind(idGrupo).exec();
+        if (g.next())
+            nombre = g.value(0).toString();
+    }
+    Query q = db.query(QStringLiteral("UPDATE puestos SET grupo = ? WHERE npuesto = ?"));
+    q.bind(idGrupo).bind(npuesto).exec();
+    if (q.numRowsAffected() <= 0)
+        return false;
+    t->Grupo = nombre;
+    return true;
 }
 
 AccionesPuestos::AccionesPuestos(StationModel &puestos, RejillaPuestos *rejilla)

@@ -23,6 +23,13 @@ enum class AccionTeclado {
     Abrir, Cerrar, Incrementar, Detener, Reanudar, Apagar, ApagarTodos, Desactivar, Activar, Admin, FinAdmin,
 };
 
+class Database;
+
+// A station dropped on a group node: PUESTOS.grupo := idGrupo (0 takes it out of every group) and
+// the station's Grupo := the group's name (empty when the group does not exist). False, changing
+// nothing, when no station or no PUESTOS row has that number. Throws DbError.
+bool AsignarGrupoPuesto(Database &db, StationModel &puestos, int npuesto, int idGrupo);
+
 // Which stations each keypad action collects.
 bool EstadoCualifica(AccionTeclado accion, StationState estado);
 

@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include "shared/db/Database.h"
 #include <QApplication>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,6 +107,9 @@ GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entor
         tree0_->hide();
         tree1_->hide();
     }
+    // Tree 0 takes stations dropped from the stations list.
+    tree0_->setAcceptDrops(true);
+    tree0_->viewport()->installEventFilter(this);
     connect(tree1_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *item) { JvNavegacionTreeView1Change(item); });
 
@@ -338,6 +342,64 @@ void GridConsole::MostrarDetalle(int tipo, bool porIp)
     }
     default: MostrarDetalle(); break;
     }
+}
+
+bool GridConsole::SoltarPuestoEnGrupo(int npuesto, QTreeWidgetItem *nodo)
+{
+    if (!nodo)
+        return false;
+    Database *db = env_.database ? env_.database() : subs_.puestos().database();
+    if (!db)
+        return false;
+    try {
+        if (!AsignarGrupoPuesto(*db, subs_.puestos(), npuesto, nodo->data(0, Qt::UserRole).toInt()))
+            return false;
+    } catch (const DbError &e) {
+        MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+        return false;
+    }
+    tree0_->setCurrentItem(nodo);
+    if (rejilla_->visible())
+        MostrarPuestos();
+    return true;
+}
+
+bool GridConsole::eventFilter(QObject *o, QEvent *e)
+{
+    if (o != tree0_->viewport())
+        return QObject::eventFilter(o, e);
+    // Only the stations list may be dropped; its selected item's caption is the station number.
+    auto desdeLista = [](const QDropEvent *d) {
+        const QObject *src = d->source();
+        return src && (src->objectName() == QLatin1String("JvContenidoListView")
+                       || (src->parent() && src->parent()->objectName() == QLatin1String("JvContenidoListView")));
+    };
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+        auto *d = static_cast<QDropEvent *>(e);
+        if (desdeLista(d) && tree0_->itemAt(d->position().toPoint())) {
+            d->acceptProposedAction();
+        } else {
+            d->ignore();
+        }
+        return true;
+    }
+    if (e->type() == QEvent::Drop) {
+        auto *d = static_cast<QDropEvent *>(e);
+        if (!desdeLista(d))
+            return true;
+        const QObject *src = d->source();
+        if (src->objectName() != QLatin1String("JvContenidoListView"))
+            src = src->parent();
+        QString texto;
+        if (auto *lista = qobject_cast<const QAbstractItemView *>(src))
+            texto = lista->currentIndex().data().toString();
+        bool ok = false;
+        const int n = texto.trimmed().toInt(&ok);
+        if (ok && SoltarPuestoEnGrupo(n, tree0_->itemAt(d->position().toPoint())))
+            d->acceptProposedAction();
+        return true;
+    }
+    return QObject::eventFilter(o, e);
 }
 
 void GridConsole::seleccionarNodoSupervision(int idGrupo)

@@ -91,6 +91,9 @@ public:
     QWidget *panelDetalleLista() const { return detLista_; }
     void seleccionarNodoSupervision(int idGrupo);
     void JvNavegacionChange(int pagina);
+    // Drop of a station (from the stations list) on a node of tree 0; the tree then shows that
+    // node. False when nothing changed.
+    bool SoltarPuestoEnGrupo(int npuesto, QTreeWidgetItem *nodo);
 
     // --- Action handlers ---
     void ejecutar(AccionPuesto a);
@@ -119,6 +122,9 @@ public:
     void showNavigationPage(int page) override;
     void disableStationViews() override;
     bool keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool press) override;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QString tr(const QString &key) const;

@@ -121,6 +121,7 @@ private slots:
     void tiempoYCosteCadaSegundo();
     void clicsYAcciones();
     void dialogos();
+    void soltarEnGrupo();
 };
 
 void TstGridWindow::arbolesYRejilla()
@@ -289,6 +290,29 @@ void TstGridWindow::dialogos()
     QCOMPARE(uno->Estado, S::Libre);
     QCOMPARE(s.celda(3, ColUsuario), QStringLiteral("ANA"));
     QCOMPARE(s.celda(1, ColUsuario), QString());
+}
+
+void TstGridWindow::soltarEnGrupo()
+{
+    Sala s;
+    QTreeWidget *t0 = s.grid->arbol(0);
+    QTreeWidgetItem *juegos = t0->topLevelItem(0)->child(1);
+    QVERIFY(s.grid->SoltarPuestoEnGrupo(1, juegos));
+    QCOMPARE(s.model.BuscarPuesto(1)->Grupo, QStringLiteral("Juegos"));
+    Query q = s.base.db().query(QStringLiteral("SELECT grupo FROM puestos WHERE npuesto = ?"));
+    q.bind(1).exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    QCOMPARE(t0->currentItem(), juegos);
+    // on the root: out of every group
+    QVERIFY(s.grid->SoltarPuestoEnGrupo(1, t0->topLevelItem(0)));
+    QVERIFY(s.model.BuscarPuesto(1)->Grupo.isEmpty());
+    Query r = s.base.db().query(QStringLiteral("SELECT grupo FROM puestos WHERE npuesto = ?"));
+    r.bind(1).exec();
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toInt(), 0);
+    // a number no station has changes nothing
+    QVERIFY(!s.grid->SoltarPuestoEnGrupo(42, juegos));
 }
 
 QTEST_MAIN(TstGridWindow)
