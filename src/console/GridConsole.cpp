@@ -465,6 +465,9 @@ void GridConsole::prepareGrid()
 
 void GridConsole::buildNavigation()
 {
+    // The language may have changed since the window was made (the options row's language).
+    panel_->setTextos([this](const QString &k) { return tr(k); });
+    emit rejilla_->headerDataChanged(Qt::Horizontal, 0, NumColumnasRejilla - 1);
     const IconLists *ic = env_.iconos;
     auto icono = [ic](int n) { return ic ? QIcon(IconLists::at(ic->panelSmall, n)) : QIcon(); };
     if (tree0_->topLevelItemCount() == 0) {
