@@ -752,6 +752,17 @@ void GridConsole::VolumenAudioClick()
 
 void GridConsole::abrirWol(int npuesto)
 {
+    if (npuesto > 0) {
+        // A station without its PUESTOS row has nothing to wake.
+        Database *db = env_.database ? env_.database() : subs_.puestos().database();
+        try {
+            if (!db || DestinosWol(*db, npuesto, 0).isEmpty())
+                return;
+        } catch (const DbError &e) {
+            MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+            return;
+        }
+    }
     TFrmWol dlg(env_.lenguaje ? env_.lenguaje->language() : 1, npuesto > 0, window_);
     const int grupo = rejilla_->vista();
     dlg.setDestinos([this, npuesto, grupo]() -> QList<DestinoWol> {
