@@ -20,16 +20,16 @@ StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarif
 
 StatusIconSpec parseStatusIconSpec(const QString &value)
 {
-    StatusIconSpec spec;
+    StatusIconSpec icon;
     const int comma = value.indexOf(QLatin1Char(','));
     if (comma < 0)
-        return spec;
-    spec.file = value.left(comma).trimmed();
+        return icon;
+    icon.file = value.left(comma).trimmed();
     bool ok = false;
     const int index = value.mid(comma + 1).trimmed().toInt(&ok);
-    spec.index = ok ? index : 0;
-    spec.hasFile = !spec.file.isEmpty();
-    return spec;
+    icon.index = ok ? index : 0;
+    icon.hasFile = !icon.file.isEmpty();
+    return icon;
 }
 
 std::array<int, 3> statusPanelWidths(int navigationWidth, int contentWidth)

@@ -443,11 +443,11 @@ void TFrmMain::cargarIconosEstado()
 {
     IniFile ini(ProgramPaths::configIni());
     for (int n = 0; n < 11; ++n) {
-        const StatusIconSpec spec = parseStatusIconSpec(
+        const StatusIconSpec icon = parseStatusIconSpec(
             ini.readString(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("Icon%1").arg(n)));
         QPixmap pic;
-        if (spec.hasFile)
-            pic = IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), spec.file), spec.index);
+        if (icon.hasFile)
+            pic = IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), icon.file), icon.index);
         iconosEstado_[n] = pic.isNull() ? IconLists::at(icons_.iconosCore, statusIconFallback(n)) : pic;
     }
 }

@@ -19,9 +19,9 @@ namespace {
 
 const char *ChildEnv = "ORV_TST_LOG_CHILD";   // "<folder>|<station>|<lines>": append and exit
 
-int runChildWriter(const QString &spec)
+int runChildWriter(const QString &childArgs)
 {
-    const QStringList p = spec.split(u'|');
+    const QStringList p = childArgs.split(u'|');
     SessionLog log(nullptr, p.value(0));
     log.setLockTimeoutMs(5000);
     const int station = p.value(1).toInt();

@@ -135,10 +135,10 @@ ColKind kindOf(const QString &word, int *size)
 QList<TableDef> buildTables()
 {
     QList<TableDef> tables;
-    for (const TableSpec &spec : Specs) {
+    for (const TableSpec &tdef : Specs) {
         TableDef t;
-        t.name = QString::fromLatin1(spec.name);
-        for (QString item : QString::fromLatin1(spec.columns).split(QLatin1Char(','))) {
+        t.name = QString::fromLatin1(tdef.name);
+        for (QString item : QString::fromLatin1(tdef.columns).split(QLatin1Char(','))) {
             item = item.trimmed();
             if (item == QLatin1String("@rights")) {
                 for (const QString &r : rightsColumns())
