@@ -1,0 +1,50 @@
+#pragma once
+// RAW printing: the bytes of a slip go to the ticket printer untouched (the printer's own codes for
+// cutting the paper or opening the drawer travel inside them). The "printer name" chooses where:
+//   - "NoPrinter" or empty: no printer chosen; print() reports it and sends nothing;
+//   - a path ("/dev/usb/lp0", "/tmp/ticket.out"): the bytes are appended to that device or file;
+//   - anything else: the name of a print queue, which gets one raw job through the spooler.
+// Widget-free. Failures come back as text for the operator, never as a crash.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+class RawPrinter {
+public:
+    enum class Result { Printed, NoPrinterChosen, Failed };
+    struct Outcome {
+        Result result = Result::Failed;
+        QString error;   // the spooler's or the file system's text when Failed
+        bool ok() const { return result == Result::Printed; }
+    };
+
+    static bool isNoPrinter(const QString &name);   // empty or "NoPrinter" (any case)
+    static bool isPath(const QString &name);        // starts with "/"
+    // The queues the spooler knows (empty when it does not answer).
+    static QStringList installedPrinters();
+    // One job holding exactly these bytes, named docName on the spooler.
+    static Outcome print(const QString &printerName, const QByteArray &data,
+                         const QString &docName = QStringLiteral("Orvenda ticket"));
+
+    // Text to the single-byte code page the ticket printers take (Windows-1252: "€" is 0x80).
+    // A character the code page lacks becomes "?", so no text can shift the printer's codes.
+    static QByteArray encode(const QString &text);
+};
+
+// The printer's codes of printer.ini, section "ASCIICodes_TPV" (written by the point of sale's
+// settings): Edit1..Edit15 cut the paper, Edit16..Edit25 open the drawer, CashDrawer 1 hangs the
+// drawer on the ticket printer (anything else: a serial port), Port the serial port's index.
+// Each code key gives one byte, so the cut codes are always 15 bytes and the drawer codes 10;
+// a missing file or key, a text that is no number, or a value outside 0..255 gives byte 0.
+struct CodigosImpresora {
+    QByteArray corte;               // CodigosCorte
+    QByteArray cajon;               // CodigosCajon
+    bool cajonEnImpresora = true;   // CajonEnImpresora
+    int puerto = 1;                 // Port as stored
+    static CodigosImpresora leer(const QString &printerIniPath);
+    static inline const QString Seccion = QStringLiteral("ASCIICodes_TPV");
+};
+
+} // namespace orv
