@@ -1,0 +1,81 @@
+#pragma once
+// The main window's layout as config.ini keeps it between runs, without any window: one section
+// per control (which panels are shown, their sizes, the two dockable windows' floating places),
+// the reading rules with their defaults, the writing of the common keys at close, the default
+// desktop's proportions, the reset of the content list's column sections, and the sharing of the
+// navigation panel's width when it is shown or hidden.
+#include <QString>
+#include <array>
+
+namespace orv {
+
+class IniFile;
+
+// The controls with a layout section, in the order they are read and written.
+enum class ControlDisposicion {
+    FrmMain, JvNavegacion, JvNavegacionUp, JvMensajes, FrmColaMensajes,
+    JvAcciones, JvAccionesMensajes, JvMonitor, FrmMonitor, JvStatusBar,
+};
+constexpr int NumControlesDisposicion = 10;
+QString SeccionDisposicion(ControlDisposicion c);
+
+// The common keys of one control.
+struct EstadoControl {
+    bool visible = true;
+    int left = 0;
+    int top = 0;
+    int width = 100;
+    int height = 100;
+    int undockWidth = 100;
+    int undockHeight = 100;
+    bool floating = false;
+    bool operator==(const EstadoControl &) const = default;
+};
+
+struct Disposicion {
+    bool guardada = false;       // config.ini had a section "FrmMain"
+    bool maximized = true;       // FrmMain
+    int maximizedCount = 2;      // JvNavegacionUp: large page buttons
+    std::array<EstadoControl, NumControlesDisposicion> controles{};
+
+    EstadoControl &operator[](ControlDisposicion c) { return controles[size_t(c)]; }
+    const EstadoControl &operator[](ControlDisposicion c) const { return controles[size_t(c)]; }
+    bool operator==(const Disposicion &) const = default;
+};
+
+// Reads the layout sections. Only the keys each section is read for are taken; the others keep
+// their defaults. A value that is not a number, a negative size, or a size beyond any screen
+// gives that key's default; MaximizedCount is kept within the two page buttons.
+Disposicion LeerDisposicion(const IniFile &ini);
+
+// Writes the ten sections with the common keys (booleans as 1/0), "Maximized" in "FrmMain" and
+// "MaximizedCount" in "JvNavegacionUp", as one write of the file. False when it cannot be written.
+bool EscribirDisposicion(IniFile &ini, const Disposicion &d);
+
+// Sizes of the default desktop for a window (the screen's work area, since it is maximised).
+struct EscritorioPredeterminado {
+    int navegacion = 0;          // a quarter of the width
+    int accionesMensajes = 0;    // a fifth of the width
+    int contenido = 0;           // what is left of the width
+    int mensajes = 0;            // a third of the height
+    int monitor = 0;             // a quarter of the height
+};
+EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana);
+
+// The default desktop's reset of the content list's column sections JvContenidoListView0..4
+// (every width 100, no sort mark on the views that keep one). One write of the file.
+bool RestablecerColumnasContenido(IniFile &ini);
+
+// The navigation panel shown or hidden while the right-hand column is shown: the width it frees
+// (or takes) is shared between the content (C) and the column (R) in proportion. The status-bar
+// panels 1 and 2 are recomputed from their sum S.
+struct RepartoNavegacion {
+    int contenido = 0;
+    int columna = 0;
+    int panel1 = 0;
+    int panel2 = 0;
+};
+RepartoNavegacion RepartirNavegacion(int contenido, int columna, int anchoNavegacion, bool ocultar,
+                                     int sumaPaneles12);
+
+} // namespace orv
