@@ -7,35 +7,15 @@
 // use it; scripts/run-bench.sh starts such a cluster), or the folder in ORV_BENCH_PG.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QUuid>
+#include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 
 using namespace orv;
+using orv::bench::pgFolder;
 
 namespace {
-
-QString pgFolder()
-{
-    const QString direct = qEnvironmentVariable("ORV_BENCH_PG");
-    if (!direct.isEmpty())
-        return direct;
-    QFile f(qEnvironmentVariable("ORV_PG_STATE"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-ConnectionParams pgParams(const QString &database)
-{
-    ConnectionParams p;
-    p.engine = DbEngine::PostgreSQL;
-    p.server = pgFolder();
-    p.database = database;
-    p.systemAuth = false;
-    p.user = QStringLiteral("postgres");
-    return p;
-}
 
 void BM_OpenAndCheckSqlite(benchmark::State &state)
 {
@@ -58,20 +38,15 @@ void BM_OpenAndCheckPostgres(benchmark::State &state)
         state.SkipWithError("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
         return;
     }
-    const QString name = QStringLiteral("orv_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     try {
-        Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        createSchema(*Database::open(pgParams(name)));
+        const bench::PgScratchDb scratch;
+        createSchema(*Database::open(scratch.params()));
         for (auto _ : state) {
-            auto db = Database::open(pgParams(name));
+            auto db = Database::open(scratch.params());
             db->checkSchema();
         }
     } catch (const DbError &e) {
         state.SkipWithError(e.what());
-    }
-    try {
-        Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    } catch (const DbError &) {
     }
 }
 BENCHMARK(BM_OpenAndCheckPostgres)->Name("OpenAndCheck/PostgreSQL")->Unit(benchmark::kMillisecond);

@@ -13,19 +13,19 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <algorithm>
 #include <vector>
 #include "console/StationModel.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/Options.h"
+#include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 
 using namespace orv;
+using orv::bench::pgFolder;
 
 namespace {
 
@@ -38,26 +38,6 @@ double percentileMs(std::vector<qint64> ns, double p)
     const auto k = static_cast<std::size_t>(p * double(ns.size() - 1));
     std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
     return double(ns[k]) / 1e6;
-}
-
-QString pgFolder()
-{
-    const QString direct = qEnvironmentVariable("ORV_BENCH_PG");
-    if (!direct.isEmpty())
-        return direct;
-    QFile f(qEnvironmentVariable("ORV_PG_STATE"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-ConnectionParams pgParams(const QString &database)
-{
-    ConnectionParams p;
-    p.engine = DbEngine::PostgreSQL;
-    p.server = pgFolder();
-    p.database = database;
-    p.systemAuth = false;
-    p.user = QStringLiteral("postgres");
-    return p;
 }
 
 // A grid that draws nothing: the model's own cost is measured.
@@ -251,19 +231,14 @@ void BM_AutoSavePostgres(benchmark::State &state)
         state.SkipWithError("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
         return;
     }
-    const QString name = QStringLiteral("orv_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     try {
-        Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        auto db = Database::open(pgParams(name));
+        const bench::PgScratchDb scratch;
+        auto db = Database::open(scratch.params());
         createSchema(*db);
         insertarPuestos(*db);
         autoGuardar(state, *db);
     } catch (const DbError &e) {
         state.SkipWithError(e.what());
-    }
-    try {
-        Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    } catch (const DbError &) {
     }
 }
 BENCHMARK(BM_AutoSavePostgres)->Name("AutoSave/PostgreSQL/1000")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);

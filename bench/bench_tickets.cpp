@@ -10,40 +10,21 @@
 // or the folder in ORV_BENCH_PG.
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <memory>
+#include <optional>
 #include "shared/TicketService.h"
+#include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 
 using namespace orv;
+using orv::bench::pgFolder;
 
 namespace {
-
-QString pgFolder()
-{
-    const QString direct = qEnvironmentVariable("ORV_BENCH_PG");
-    if (!direct.isEmpty())
-        return direct;
-    QFile f(qEnvironmentVariable("ORV_PG_STATE"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
-ConnectionParams pgParams(const QString &database)
-{
-    ConnectionParams p;
-    p.engine = DbEngine::PostgreSQL;
-    p.server = pgFolder();
-    p.database = database;
-    p.systemAuth = false;
-    p.user = QStringLiteral("postgres");
-    return p;
-}
 
 // A new database with the schema and the ticket counter; dropped (PostgreSQL) or deleted with it.
 class BenchDb {
@@ -54,31 +35,19 @@ public:
             params_.file = dir_.filePath(QStringLiteral("bench.db"));
             params_.createFile = true;
         } else {
-            name_ = QStringLiteral("orv_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
-            params_ = pgParams(name_);
+            scratch_.emplace();
+            params_ = scratch_->params();
         }
         db_ = Database::open(params_);
         createSchema(*db_);
         db_->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
         params_.createFile = false;
     }
-    ~BenchDb()
-    {
-        db_.reset();
-        if (!name_.isEmpty()) {
-            try {
-                Database::open(pgParams(QStringLiteral("postgres")))
-                    ->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
-            } catch (const DbError &) {
-            }
-        }
-    }
     Database &db() { return *db_; }
     const ConnectionParams &params() const { return params_; }
 private:
     QTemporaryDir dir_;
-    QString name_;
+    std::optional<bench::PgScratchDb> scratch_; // declared before db_: dropped after it closes
     ConnectionParams params_;
     std::unique_ptr<Database> db_;
 };

@@ -1,0 +1,43 @@
+#include "BenchSupport.h"
+
+#include <QFile>
+#include <QUuid>
+
+namespace orv::bench {
+
+QString pgFolder()
+{
+    const QString direct = qEnvironmentVariable("ORV_BENCH_PG");
+    if (!direct.isEmpty())
+        return direct;
+    QFile f(qEnvironmentVariable("ORV_PG_STATE"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+ConnectionParams pgParams(const QString &database)
+{
+    ConnectionParams p;
+    p.engine = DbEngine::PostgreSQL;
+    p.server = pgFolder();
+    p.database = database;
+    p.systemAuth = false;
+    p.user = QStringLiteral("postgres");
+    return p;
+}
+
+PgScratchDb::PgScratchDb()
+    : name_(QStringLiteral("orv_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12))
+{
+    Database::open(pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+}
+
+PgScratchDb::~PgScratchDb()
+{
+    try {
+        Database::open(pgParams(QStringLiteral("postgres")))
+            ->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (const DbError &) {
+    }
+}
+
+} // namespace orv::bench

@@ -1,0 +1,34 @@
+// Shared by the benchmarks that measure on PostgreSQL: where the local throw-away cluster is, and a
+// scratch database on it that is gone when the benchmark ends.
+#pragma once
+
+#include <QString>
+#include "shared/db/Database.h"
+
+namespace orv::bench {
+
+// The cluster's socket folder: the folder in ORV_BENCH_PG, else the content of the file named by
+// ORV_PG_STATE (as the tests use it; scripts/run-bench.sh starts such a cluster). Empty when
+// neither names one.
+QString pgFolder();
+
+// Connection to one database of that cluster as user postgres (trust auth).
+ConnectionParams pgParams(const QString &database);
+
+// A new, empty database with a fresh name; dropped (closing any connection left) when this goes.
+// Throws DbError when it cannot be created.
+class PgScratchDb {
+public:
+    PgScratchDb();
+    ~PgScratchDb();
+    PgScratchDb(const PgScratchDb &) = delete;
+    PgScratchDb &operator=(const PgScratchDb &) = delete;
+
+    const QString &name() const { return name_; }
+    ConnectionParams params() const { return pgParams(name_); }
+
+private:
+    QString name_;
+};
+
+} // namespace orv::bench
