@@ -8,7 +8,9 @@
 #include "console/TFrmSplash.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TerminationSignals.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -131,6 +133,28 @@ int main(int argc, char **argv)
     } else if (qEnvironmentVariableIsSet("ORV_STARTUP_TRACE")) {
         new AutoLogin(login.dialog(), QString(), QString(), false);   // traces only
     }
+
+    // Stopped by the system (shutdown, kill, Ctrl+C, the terminal gone): close as the operator's
+    // close does, so the stations are saved and the layout written, instead of losing whatever
+    // changed since the last autosave.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain, [&frmMain] {
+        // A dialog waiting for an answer runs its own loop: cancel it first (the login dialog
+        // cancelled ends the program by itself).
+        for (int i = 0; i < 8; ++i) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto *dlg = qobject_cast<QDialog *>(modal))
+                dlg->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(0, &frmMain, [&frmMain] {
+            if (frmMain.close())
+                QCoreApplication::exit(0);
+        });
+    });
 
     frmMain.show();
     trace("main-shown");

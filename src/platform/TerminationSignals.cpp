@@ -1,0 +1,74 @@
+#include "TerminationSignals.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+constexpr int Caught[] = {SIGTERM, SIGINT, SIGHUP};
+
+// [0] is written by the handler, [1] read by the notifier. A handler may only do
+// async-signal-safe work, so it just passes the signal number on through the pair.
+int gPair[2] = {-1, -1};
+struct sigaction gPrevious[sizeof(Caught) / sizeof(Caught[0])];
+
+void onSignal(int sig)
+{
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(sig);
+    // Non-blocking: if the pair is full, enough signals are already waiting to close the program.
+    [[maybe_unused]] const ssize_t n = ::write(gPair[0], &b, 1);
+    errno = saved;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (gPair[0] >= 0)
+        return;   // another instance has them
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPair) != 0) {
+        gPair[0] = gPair[1] = -1;
+        return;
+    }
+    ::fcntl(gPair[0], F_SETFL, ::fcntl(gPair[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(gPair[1], F_SETFL, ::fcntl(gPair[1], F_GETFL) | O_NONBLOCK);
+    notifier_ = new QSocketNotifier(gPair[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(Caught); ++i)
+        ::sigaction(Caught[i], &sa, &gPrevious[i]);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (!notifier_)
+        return;
+    for (std::size_t i = 0; i < std::size(Caught); ++i)
+        ::sigaction(Caught[i], &gPrevious[i], nullptr);
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(gPair[0]);
+    ::close(gPair[1]);
+    gPair[0] = gPair[1] = -1;
+}
+
+void TerminationSignals::readSignal()
+{
+    unsigned char b = 0;
+    while (::read(gPair[1], &b, 1) == 1)
+        emit terminationRequested(int(b));
+}
+
+} // namespace orv

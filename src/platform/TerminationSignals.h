@@ -1,0 +1,31 @@
+// The system's requests to end the program (SIGTERM, SIGINT, SIGHUP: shutdown, Ctrl+C, the
+// terminal closing) turned into a Qt signal on the main thread, so the program can close the way
+// it does when the operator closes it instead of dying with unsaved work.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace orv {
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // Catches the three signals while it lives (one at a time in a process); the previous
+    // handlers come back when it goes. Without a socket pair the signals keep their defaults.
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    bool active() const { return notifier_ != nullptr; }
+
+signals:
+    // Emitted from the event loop, once per signal received.
+    void terminationRequested(int signalNumber);
+
+private:
+    void readSignal();
+    QSocketNotifier *notifier_ = nullptr;
+};
+
+} // namespace orv
