@@ -1,0 +1,177 @@
+#include "console/TFrmColaMensajes.h"
+#include "console/ColaMensajes.h"
+#include "console/TFrmMen.h"
+#include "platform/Translator.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+
+TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *parent)
+    : QWidget(parent), cola_(cola), lenguajeNum_(lenguaje)
+{
+    setObjectName(QStringLiteral("FrmColaMensajes"));
+    Translator tr(QStringLiteral("FrmColaMensajes"));
+    tr.setLanguage(lenguaje);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ToolBarConversaciones"));
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(2, 2, 2, 2);
+    auto *tm3 = new QToolButton(bar);
+    tm3->setObjectName(QStringLiteral("TM_3"));
+    tm3->setAutoRaise(true);
+    tm3->setText(tr.text(QStringLiteral("Hints"), QStringLiteral("TM_3.Hint"), QStringLiteral("Borrar conversación")));
+    tm3->setToolTip(tm3->text());
+    auto *tm6 = new QToolButton(bar);
+    tm6->setObjectName(QStringLiteral("TM_6"));
+    tm6->setAutoRaise(true);
+    tm6->setText(tr.text(QStringLiteral("Hints"), QStringLiteral("TM_6.Hint"), QStringLiteral("Borrar todas")));
+    tm6->setToolTip(tm6->text());
+    bl->addWidget(tm3);
+    bl->addWidget(tm6);
+    bl->addStretch(1);
+    l->addWidget(bar);
+    connect(tm3, &QToolButton::clicked, this, &TFrmColaMensajes::BorrarConversacionClick);
+    connect(tm6, &QToolButton::clicked, this, &TFrmColaMensajes::BorrartodaslasconversacionesClick);
+
+    lista_ = new QTreeWidget(this);
+    lista_->setObjectName(QStringLiteral("JvListViewMensajes"));
+    lista_->setRootIsDecorated(false);
+    lista_->setColumnCount(2);
+    lista_->setHeaderLabels({tr.str(QStringLiteral("HeaderConversacion"), QStringLiteral("Conversación")),
+                             tr.str(QStringLiteral("HeaderHora"), QStringLiteral("Hora"))});
+    lista_->setColumnWidth(0, 120);
+    lista_->setColumnWidth(1, 100);
+    lista_->setFrameShape(QFrame::NoFrame);
+    lista_->setContextMenuPolicy(Qt::CustomContextMenu);
+    l->addWidget(lista_, 1);
+    connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] { JvListViewMensajesDblClick(); });
+
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("JvPopupMenu"));
+    QAction *b1 = menu->addAction(tr.text(QStringLiteral("Captions"), QStringLiteral("BorrarConversacion.Caption"),
+                                          QStringLiteral("Borrar conversación")));
+    b1->setObjectName(QStringLiteral("BorrarConversacion"));
+    QAction *b2 = menu->addAction(tr.text(QStringLiteral("Captions"), QStringLiteral("Borrartodaslasconversaciones.Caption"),
+                                          QStringLiteral("Borrar todas las conversaciones")));
+    b2->setObjectName(QStringLiteral("Borrartodaslasconversaciones"));
+    connect(b1, &QAction::triggered, this, &TFrmColaMensajes::BorrarConversacionClick);
+    connect(b2, &QAction::triggered, this, &TFrmColaMensajes::BorrartodaslasconversacionesClick);
+    connect(lista_, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &p) {
+        QTreeWidgetItem *it = lista_->itemAt(p);
+        if (!it) {
+            lista_->clearSelection();
+            lista_->setCurrentItem(nullptr);
+            return;
+        }
+        lista_->setCurrentItem(it);
+        menu->popup(lista_->viewport()->mapToGlobal(p));
+    });
+
+    timer_.setObjectName(QStringLiteral("TimerMensajes"));
+    timer_.setInterval(500);
+    connect(&timer_, &QTimer::timeout, &cola_, &ColaMensajes::Parpadear);
+    timer_.start();
+
+    // Which chat window is the application's active one decides whether a text goes straight in.
+    cola_.setPuestoActivo([this] {
+        auto *w = qobject_cast<TFrmMen *>(QApplication::activeWindow());
+        return w && ventanas_.value(w->PuestoChat()) == w ? w->PuestoChat() : 0;
+    });
+    connect(&cola_, &ColaMensajes::cambiado, this, &TFrmColaMensajes::Reconstruir);
+    connect(&cola_, &ColaMensajes::mostrar, this, [this](int n, const QString &texto) {
+        if (TFrmMen *w = ventanas_.value(n))
+            w->MostrarRecibido(texto);
+    });
+    Reconstruir();
+}
+
+TFrmColaMensajes::~TFrmColaMensajes()
+{
+    cola_.setPuestoActivo({});
+    for (const QPointer<TFrmMen> &w : std::as_const(ventanas_))
+        delete w.data();
+}
+
+void TFrmColaMensajes::Reconstruir()
+{
+    const int sel = seleccionado();
+    lista_->clear();
+    for (const Conversacion &c : cola_.conversaciones()) {
+        auto *it = new QTreeWidgetItem(lista_);
+        it->setText(0, c.titulo());
+        it->setText(1, c.Hora);
+        it->setData(0, Qt::UserRole, c.NPuesto);
+        it->setData(0, Qt::UserRole + 1, c.Imagen);
+        if (c.Imagen == 1) {
+            QFont f = it->font(0);
+            f.setBold(true);
+            it->setFont(0, f);
+        }
+        if (c.NPuesto == sel)
+            lista_->setCurrentItem(it);
+    }
+}
+
+int TFrmColaMensajes::seleccionado() const
+{
+    QTreeWidgetItem *it = lista_->currentItem();
+    return it ? it->data(0, Qt::UserRole).toInt() : 0;
+}
+
+TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &pendientes)
+{
+    TFrmMen *w = ventanas_.value(npuesto);
+    if (!w) {
+        // Owned by the application (not this window), as the chat windows float on their own.
+        w = new TFrmMen(cola_, npuesto, lenguajeNum_);
+        ventanas_.insert(npuesto, w);
+    }
+    for (const QString &p : pendientes)
+        if (!p.isEmpty())
+            w->MostrarRecibido(p);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void TFrmColaMensajes::IniciarConversacion(int npuesto)
+{
+    cola_.LoadListViewConversacion(npuesto, QString(), false);
+    MuestraConversacion(npuesto, {});
+}
+
+void TFrmColaMensajes::JvListViewMensajesDblClick()
+{
+    const int n = seleccionado();
+    if (n == 0 && !lista_->currentItem())
+        return;
+    MuestraConversacion(n, cola_.AbrirConversacion(n));
+}
+
+void TFrmColaMensajes::BorrarConversacionClick()
+{
+    if (!lista_->currentItem())
+        return;
+    const int n = seleccionado();
+    delete ventanas_.take(n).data();
+    cola_.BorrarConversacion(n);
+}
+
+void TFrmColaMensajes::BorrartodaslasconversacionesClick()
+{
+    for (const Conversacion &c : cola_.conversaciones())
+        delete ventanas_.take(c.NPuesto).data();
+    cola_.BorrarTodas();
+}
+
+} // namespace orv
