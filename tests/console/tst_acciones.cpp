@@ -2,6 +2,7 @@
 // log lines it writes, the stations each keypad action collects, the session swap, and the
 // stopped station that is deactivated and activated again.
 #include <QtTest>
+#include "common/StationVenue.h"
 #include "console/AccionesPuestos.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
@@ -11,21 +12,8 @@ using S = StationState;
 
 namespace {
 
-struct Venue {
-    FakeClock clock;
-    TarifasCache tarifas{nullptr, &clock};
-    StationModel model{[] { return static_cast<Database *>(nullptr); }, tarifas, &clock};
-    RejillaPuestos rejilla{model};
+struct Venue : orvtest::GridVenue {
     AccionesPuestos acciones{model, &rejilla};
-    StationModelRecorder &rec = model.recorder();
-    Venue() { model.CrearLista(); }
-    TTareaCliente *puesto(int n, S estado = S::Libre, const QString &grupo = {})
-    {
-        TTareaCliente *t = model.AnadirTarea(n);
-        t->Estado = estado;
-        t->Grupo = grupo;
-        return t;
-    }
     // Selects rows (1-based) after showing the grid.
     void seleccionar(std::initializer_list<int> filas)
     {

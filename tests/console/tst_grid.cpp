@@ -3,6 +3,7 @@
 // station in a row however many there are, the cell texts and pictures, the detail texts.
 #include <QtTest>
 #include <QSignalSpy>
+#include "common/StationVenue.h"
 #include "console/RejillaPuestos.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
@@ -13,19 +14,7 @@ using S = StationState;
 
 namespace {
 
-struct Venue {
-    FakeClock clock;
-    TarifasCache tarifas{nullptr, &clock};
-    StationModel model{[] { return static_cast<Database *>(nullptr); }, tarifas, &clock};
-    RejillaPuestos rejilla{model};
-    Venue() { model.CrearLista(); }
-    TTareaCliente *puesto(int n, S estado = S::Libre, const QString &grupo = {})
-    {
-        TTareaCliente *t = model.AnadirTarea(n);
-        t->Estado = estado;
-        t->Grupo = grupo;
-        return t;
-    }
+struct Venue : orvtest::GridVenue {
     QList<int> numerosFilas() const
     {
         QList<int> r;

@@ -1,6 +1,7 @@
 // The station timer over station records without a database: every state's step, the close of
 // an ended session (once), the alarms, the stops, the pings, driven by a fake clock.
 #include <QtTest>
+#include "common/StationVenue.h"
 #include "console/StationModel.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
@@ -8,37 +9,16 @@
 #include "shared/db/Database.h"
 
 using namespace orv;
+using orvtest::fija;
+using orvtest::variable;
 using S = StationState;
 
 namespace {
 
 Money raw(qint64 v) { return Money::fromRaw(v); }
 
-Ttarifas fija(const QString &nombre, qint64 hora, qint64 minimo)
-{
-    Ttarifas t;
-    t.Nombre = nombre;
-    t.Tipo = Ttarifas::Fija;
-    t.CosHora = raw(hora);
-    t.CosMin = raw(minimo);
-    return t;
-}
-
-Ttarifas variable(const QString &nombre, QList<IntervaloTarifa> intervalos)
-{
-    Ttarifas t;
-    t.Nombre = nombre;
-    t.Tipo = Ttarifas::Variable;
-    t.Intervalos = std::move(intervalos);
-    return t;
-}
-
 // A model with a few tariffs and a fake clock; nothing plugged in but the recorder.
-struct Venue {
-    FakeClock clock;
-    TarifasCache tarifas{nullptr, &clock};
-    StationModel model{[] { return static_cast<Database *>(nullptr); }, tarifas, &clock};
-    StationModelRecorder &rec = model.recorder();
+struct Venue : orvtest::StationVenue {
     Venue()
     {
         tarifas.CargarTarifa(fija(QStringLiteral("FIJA6"), 60000, 0));     // 6.00/h: 0.10 a minute
@@ -46,7 +26,6 @@ struct Venue {
         tarifas.CargarTarifa(fija(QStringLiteral("FIJA2"), 20000, 0));     // 2.00/h
         tarifas.CargarTarifa(fija(QStringLiteral("MIN2"), 100, 20000));    // minimum 2.00
         tarifas.CargarTarifa(variable(QStringLiteral("VAR"), {{0, 10, raw(5000)}, {10, 20, raw(9000)}, {20, 30, raw(12000)}}));
-        model.CrearLista();
     }
     void tick(int n = 1, int ms = 1000)
     {

@@ -1,34 +1,18 @@
 // Session cost arithmetic, band geometry and the time that money buys, without a database.
 #include <QtTest>
+#include "common/StationVenue.h"
 #include "console/Tarifas.h"
 #include "platform/Clock.h"
 
 using namespace orv;
+using orvtest::fija;
+using orvtest::variable;
 
 namespace {
 
 Money raw(qint64 v) { return Money::fromRaw(v); }
 int hm(int h, int m, int s = 0) { return (h * 3600 + m * 60 + s) * 1000; }
 qint64 min(qint64 m, qint64 s = 0) { return (m * 60 + s) * 1000; }
-
-Ttarifas fija(const QString &nombre, qint64 hora, qint64 minimo)
-{
-    Ttarifas t;
-    t.Nombre = nombre;
-    t.Tipo = Ttarifas::Fija;
-    t.CosHora = raw(hora);
-    t.CosMin = raw(minimo);
-    return t;
-}
-
-Ttarifas variable(const QString &nombre, QList<IntervaloTarifa> intervalos)
-{
-    Ttarifas t;
-    t.Nombre = nombre;
-    t.Tipo = Ttarifas::Variable;
-    t.Intervalos = std::move(intervalos);
-    return t;
-}
 
 Tfranjas franja(int hIni, int hFin, const QString &tarifa, int mIni = 0, int mFin = 0)
 {

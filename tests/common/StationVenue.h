@@ -1,0 +1,56 @@
+#pragma once
+// Station records without a database for the console's unit tests: a fake clock, its tariff cache
+// and the station model over them (nothing plugged in but the recorder), optionally with the grid,
+// and the tariffs the cases load. Header-only: it needs orv_console, which the test support
+// library does not link.
+#include <QList>
+#include <QString>
+#include "console/RejillaPuestos.h"
+#include "console/StationModel.h"
+#include "console/Tarifas.h"
+#include "platform/Clock.h"
+
+namespace orvtest {
+
+// A tariff at a fixed price per hour with a minimum charge (raw money units).
+inline orv::Ttarifas fija(const QString &nombre, qint64 hora, qint64 minimo)
+{
+    orv::Ttarifas t;
+    t.Nombre = nombre;
+    t.Tipo = orv::Ttarifas::Fija;
+    t.CosHora = orv::Money::fromRaw(hora);
+    t.CosMin = orv::Money::fromRaw(minimo);
+    return t;
+}
+
+// A tariff priced by intervals of the session.
+inline orv::Ttarifas variable(const QString &nombre, QList<orv::IntervaloTarifa> intervalos)
+{
+    orv::Ttarifas t;
+    t.Nombre = nombre;
+    t.Tipo = orv::Ttarifas::Variable;
+    t.Intervalos = std::move(intervalos);
+    return t;
+}
+
+struct StationVenue {
+    orv::FakeClock clock;
+    orv::TarifasCache tarifas{nullptr, &clock};
+    orv::StationModel model{[] { return static_cast<orv::Database *>(nullptr); }, tarifas, &clock};
+    orv::StationModelRecorder &rec = model.recorder();
+    StationVenue() { model.CrearLista(); }
+};
+
+// The same with the station grid over the model.
+struct GridVenue : StationVenue {
+    orv::RejillaPuestos rejilla{model};
+    orv::TTareaCliente *puesto(int n, orv::StationState estado = orv::StationState::Libre, const QString &grupo = {})
+    {
+        orv::TTareaCliente *t = model.AnadirTarea(n);
+        t->Estado = estado;
+        t->Grupo = grupo;
+        return t;
+    }
+};
+
+} // namespace orvtest
