@@ -94,7 +94,9 @@ QByteArray RawPrinter::encode(const QString &text)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        // U+0000..U+00FF go as their own byte: Latin-1 text, and the printer's codes (which a slip
+        // carries as characters 0..255) arrive untouched.
+        if (u <= 0xFF) {
             out.append(char(u));
             continue;
         }

@@ -29,7 +29,8 @@ public:
                          const QString &docName = QStringLiteral("Orvenda ticket"));
 
     // Text to the single-byte code page the ticket printers take (Windows-1252: "€" is 0x80).
-    // A character the code page lacks becomes "?", so no text can shift the printer's codes.
+    // Characters 0..255 are written as that byte (so printer codes kept as characters pass
+    // through); any other character the code page lacks becomes "?".
     static QByteArray encode(const QString &text);
 };
 
