@@ -1,0 +1,98 @@
+#include "console/TecladoConsola.h"
+#include "console/Derechos.h"
+#include "console/GridConsole.h"
+#include "console/PuestosSubsystems.h"
+#include "console/TFrmOpen.h"
+#include "platform/MessageBox.h"
+#include "platform/Translator.h"
+#include "shared/Options.h"
+#include "shared/db/Database.h"
+
+namespace orv {
+
+OpcionesTeclado LeerOpcionesTeclado(Database *db)
+{
+    OpcionesTeclado o;
+    if (!db)
+        return o;
+    const Opciones op = loadOptions(*db);
+    o.op4_1 = op.op4_1;
+    o.op4_2 = op.op4_2;
+    o.op4_3 = op.op4_3;
+    o.ini_tarifa_2 = op.ini_tarifa_2;
+    o.cambiotarifa = op.cambiotarifa;
+    return o;
+}
+
+TecladoServicios ServiciosTeclado(GridConsole &grid, PuestosSubsystems &subs, const EntornoTeclado &env, QWidget *parent)
+{
+    TecladoServicios s;
+    AccionesPuestos &a = grid.acciones();
+    SesionTickets &tk = subs.sesionTickets();
+    StationModel &model = subs.puestos();
+    s.tarifas = &model.tarifas();
+    s.abrirSesiones = [&tk](const QList<SeleccionPuesto> &l, int opcion, const QString &tarifa, bool porFranja, Money total) {
+        return tk.AbrirSesionesPuestos(l, opcion, tarifa, porFranja, total);
+    };
+    s.recargarPrepago = [&tk](const QList<SeleccionPuesto> &l, Money total) { return tk.RecargarPrepagoPuestos(l, total); };
+    const Translator *lenguaje = env.lenguaje;
+    auto database = env.database;
+    s.cerrar = [&model, &tk, lenguaje, database, parent](const QList<SeleccionPuesto> &l) {
+        Database *db = database ? database() : model.database();
+        if (!db)
+            throw DbError(QStringLiteral("No database"));
+        const QString texto = lenguaje ? lenguaje->str(QStringLiteral("puesto_m"), QStringLiteral("Puesto "))
+                                       : QStringLiteral("Puesto ");
+        CierreTeclado r = CerrarPuestosTeclado(model, *db, tk, l, texto);
+        if (!r.errores.isEmpty())
+            MessageBox::error(parent, r.errores.join(QLatin1Char('\n')));
+        return r;
+    };
+    s.detener = [&a](const QList<SeleccionPuesto> &l, int m) { a.DetenerPuestos(l, m); };
+    s.apagar = [&a](const QList<SeleccionPuesto> &l, int m) { a.ApagarPuestos(l, m); };
+    s.apagarGrupo = [&a](int m) { a.ApagarGrupoVista(m); };
+    s.reanudar = [&a](const QList<SeleccionPuesto> &l) { a.ReanudarPuestos(l); };
+    s.desactivar = [&a](const QList<SeleccionPuesto> &l) { a.DesactivarPuestos(l); };
+    s.activar = [&a](const QList<SeleccionPuesto> &l) { a.ActivarPuestos(l); };
+    s.admin = [&a](const QList<SeleccionPuesto> &l) { a.AbrirAdministradorPuestos(l); };
+    s.finAdmin = [&a](const QList<SeleccionPuesto> &l) { a.CerrarAdministradorPuestos(l); };
+    auto operador = env.operador ? env.operador : std::function<QString()>([] { return QString(); });
+    auto derechos = [database, &model, operador, lenguaje, parent](RightsCheck check, int accion, bool mostrar) {
+        Database *db = database ? database() : model.database();
+        if (!db)
+            return false;
+        Derechos d(*db, operador, lenguaje);
+        d.setParentWindow(parent);
+        return d.comprobar(check, accion, mostrar);
+    };
+    s.permisoApagar = [derechos](int fila) { return derechos(RightsCheck::Acciones, fila, true); };
+    s.permisoCuentas = [derechos] { return derechos(RightsCheck::Cuentas, 0, true); };
+    s.crearCuentas = env.crearCuentas;
+    s.imprimirTarjetas = env.imprimirTarjetas;
+    s.cambio = env.cambio;
+    return s;
+}
+
+void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado env, QWidget *parent)
+{
+    grid.setTeclado([&grid, &subs, env, parent](GridConsole::PeticionTeclado &p) {
+        Database *db = env.database ? env.database() : subs.puestos().database();
+        OpcionesTeclado o;
+        try {
+            o = LeerOpcionesTeclado(db);
+        } catch (const DbError &e) {
+            MessageBox::error(parent, e.text());
+            return false;
+        }
+        const Translator *lenguaje = env.lenguaje;
+        TFrmOpen f(p.accion, p.lista, ServiciosTeclado(grid, subs, env, parent), o, lenguaje ? lenguaje->language() : 1,
+                   [lenguaje](const QString &k) { return lenguaje ? lenguaje->str(k, k) : k; }, parent);
+        if (p.accion == AccionTeclado::Incrementar)
+            f.logica().setTarifaPrepago(p.nombreTarifa, p.porFranja);
+        if (p.error != 0)
+            f.logica().setErrorInicial(p.error);
+        return f.exec() == QDialog::Accepted;
+    });
+}
+
+} // namespace orv
