@@ -405,7 +405,10 @@ void MonitorImpresion::cobrarTicket(TTareaCliente &t, const TTrabajo &j)
     } else {
         // No ticket yet (or its number names none any more): one is opened for the job, accounted,
         // station 0, no mode.
-        const TicketEmitido e = s.EmitirTicket(Money(), 0, QString(), true, lineas);
+        Money importe;
+        for (const LineaTicket &l : lineas)
+            importe += l.importe;
+        const TicketEmitido e = s.EmitirTicket(importe, 0, QString(), true, lineas);
         numero = e.numeroTexto();
     }
     tx.commit();
