@@ -3,6 +3,8 @@
 #include "console/ConsoleLogin.h"
 #include "console/GridConsole.h"
 #include "console/ProgramLauncher.h"
+#include "console/RejillaPuestos.h"
+#include "console/RejillaVista.h"
 #include "console/PuestosSubsystems.h"
 #include "console/StationProtocol.h"
 #include "console/StationProtocolConsole.h"
@@ -16,6 +18,8 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -23,6 +27,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -215,7 +220,7 @@ void TFrmMain::buildMenu()
     connect(actions_["Equipos"], &QAction::triggered, this, [this] { setNavigationPage(0); });
     connect(actions_["Supervision"], &QAction::triggered, this, [this] { setNavigationPage(1); });
     connect(actions_["RestaurarEscritorioPredeterminado"], &QAction::triggered, this,
-            &TFrmMain::restaurarEscritorioPredeterminado);
+            &TFrmMain::RestaurarEscritorioPredeterminadoClick);
 }
 
 void TFrmMain::setMenuImage(QAction *a, int image)
@@ -279,41 +284,119 @@ void TFrmMain::buildPanels()
     jvMensajes_ = makePanel(spAccionesMensajes_, QStringLiteral("JvMensajes"), QStringLiteral("JvMensajesHeader"),
                             QStringLiteral("Conversaciones"), {});
 
+    // The content takes what the window gains or loses; the side panels keep their sizes.
     spNavegacion_->setStretchFactor(0, 0);
     spNavegacion_->setStretchFactor(1, 1);
     spNavegacion_->setStretchFactor(2, 0);
+    spContenido_->setStretchFactor(0, 1);
+    spContenido_->setStretchFactor(1, 0);
+    spAccionesMensajes_->setStretchFactor(0, 1);
+    spAccionesMensajes_->setStretchFactor(1, 0);
     connect(spNavegacion_, &QSplitter::splitterMoved, this, [this] { updateStatusWidths(); });
     setCentralWidget(spNavegacion_);
 
-    // The View menu's toggles.
-    connect(actions_["PanelDeNavegacion"], &QAction::triggered, this, [this] {
-        togglePanel(QStringLiteral("PanelDeNavegacion"), jvNavegacion_, 2);
-        const bool shown = jvNavegacion_->isVisible();
-        actions_["Equipos"]->setEnabled(shown);
-        actions_["Supervision"]->setEnabled(shown);
-    });
-    connect(actions_["Acciones"], &QAction::triggered, this, [this] {
-        togglePanel(QStringLiteral("Acciones"), jvAcciones_, 4);
-        jvAccionesMensajes_->setVisible(jvAcciones_->isVisibleTo(jvAccionesMensajes_) || jvMensajes_->isVisibleTo(jvAccionesMensajes_));
-    });
-    connect(actions_["Mensajes"], &QAction::triggered, this, [this] {
-        togglePanel(QStringLiteral("Mensajes"), jvMensajes_, 8);
-        jvAccionesMensajes_->setVisible(jvAcciones_->isVisibleTo(jvAccionesMensajes_) || jvMensajes_->isVisibleTo(jvAccionesMensajes_));
-    });
-    connect(actions_["MonitorDeImpresiones"], &QAction::triggered, this, [this] {
-        togglePanel(QStringLiteral("MonitorDeImpresiones"), jvMonitor_, 6);
-    });
-    connect(actions_["BarraDeEstado"], &QAction::triggered, this, [this] {
-        togglePanel(QStringLiteral("BarraDeEstado"), statusBar(), 10);
-    });
+    connect(actions_["PanelDeNavegacion"], &QAction::triggered, this, &TFrmMain::PanelDeNavegacionClick);
+    connect(actions_["Acciones"], &QAction::triggered, this, &TFrmMain::AccionesClick);
+    connect(actions_["Mensajes"], &QAction::triggered, this, &TFrmMain::MensajesClick);
+    connect(actions_["MonitorDeImpresiones"], &QAction::triggered, this, &TFrmMain::MonitorDeImpresionesClick);
+    connect(actions_["BarraDeEstado"], &QAction::triggered, this, &TFrmMain::BarraDeEstadoClick);
 }
 
-void TFrmMain::togglePanel(const QString &item, QWidget *panel, int shownImage)
+void TFrmMain::setMenuShown(const QString &item, bool shown)
 {
-    const bool show = panel->isHidden();
-    panel->setVisible(show);
-    setMenuImage(actions_.value(item), show ? shownImage : shownImage + 1);
+    QAction *a = actions_.value(item);
+    const int hidden = a->property("orvHiddenImage").toInt();
+    setMenuImage(a, shown ? hidden - 1 : hidden);
+}
+
+void TFrmMain::PanelDeNavegacionClick()
+{
+    setPanelNavegacion(jvNavegacion_->isHidden());
+}
+
+void TFrmMain::setPanelNavegacion(bool show)
+{
+    if (show == !jvNavegacion_->isHidden())
+        return;
+    if (!show)
+        anchoNavegacion_ = jvNavegacion_->width();
+    const QList<int> antes = spNavegacion_->sizes();
+    const int n = show ? qMax(anchoNavegacion_, jvNavegacion_->minimumSizeHint().width()) : antes.value(0);
+    jvNavegacion_->setVisible(show);
+    // With the right-hand column shown, the width freed or taken is shared with it in proportion.
+    if (!jvAccionesMensajes_->isHidden()) {
+        const int suma = panels_[1]->width() + panels_[2]->width();
+        const RepartoNavegacion r = RepartirNavegacion(antes.value(1), antes.value(2), n, !show, suma);
+        spNavegacion_->setSizes({show ? n : 0, qMax(0, r.contenido), qMax(0, r.columna)});
+    } else if (show) {
+        spNavegacion_->setSizes({n, qMax(0, antes.value(1) - n), 0});
+    }
+    setMenuShown(QStringLiteral("PanelDeNavegacion"), show);
+    actions_["Equipos"]->setEnabled(show);
+    actions_["Supervision"]->setEnabled(show);
     updateStatusWidths();
+}
+
+void TFrmMain::AccionesClick()
+{
+    setPanelDerecho(jvAcciones_, jvAcciones_->isHidden());
+}
+
+void TFrmMain::MensajesClick()
+{
+    setPanelDerecho(jvMensajes_, jvMensajes_->isHidden());
+}
+
+void TFrmMain::setPanelDerecho(QWidget *panel, bool show)
+{
+    // Hiding the last of the two hides the column; showing one first shows the column.
+    if (show && jvAccionesMensajes_->isHidden())
+        AccionesMensajesClick();
+    panel->setVisible(show);
+    if (!show && jvAcciones_->isHidden() && jvMensajes_->isHidden() && !jvAccionesMensajes_->isHidden())
+        AccionesMensajesClick();
+    if (panel == jvMensajes_) {
+        setMenuShown(QStringLiteral("Mensajes"), show);
+        emit mensajesVisibles(show);
+    } else {
+        setMenuShown(QStringLiteral("Acciones"), show);
+    }
+    updateStatusWidths();
+}
+
+void TFrmMain::AccionesMensajesClick()
+{
+    jvAccionesMensajes_->setVisible(jvAccionesMensajes_->isHidden());
+    updateStatusWidths();
+}
+
+void TFrmMain::MonitorDeImpresionesClick()
+{
+    const bool show = jvMonitor_->isHidden();
+    jvMonitor_->setVisible(show);
+    setMenuShown(QStringLiteral("MonitorDeImpresiones"), show);
+    emit monitorVisible(show);
+}
+
+void TFrmMain::BarraDeEstadoClick()
+{
+    const bool show = statusBar()->isHidden();
+    statusBar()->setVisible(show);
+    setMenuShown(QStringLiteral("BarraDeEstado"), show);
+}
+
+void TFrmMain::setMaximizedCount(int count)
+{
+    // The first `count` page buttons are large (caption beside the picture), the others small.
+    maximizedCount_ = qBound(0, count, 2);
+    for (int i = 0; i < 2; ++i) {
+        QToolButton *b = navPages_[i];
+        const bool grande = i < maximizedCount_;
+        b->setToolButtonStyle(grande ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        b->setIconSize(grande ? QSize(24, 24) : QSize(16, 16));
+        b->setMinimumHeight(grande ? 34 : 24);
+        b->setToolTip(grande ? QString() : b->text());
+    }
 }
 
 void TFrmMain::setNavigationPage(int page)
@@ -396,8 +479,13 @@ void TFrmMain::repaintPanel3()
 
 void TFrmMain::updateStatusWidths()
 {
-    const int nav = jvNavegacion_ && jvNavegacion_->isVisible() ? jvNavegacion_->width() : 0;
-    const int content = spContenido_ ? spContenido_->width() : width();
+    // With the navigation panel hidden, panel 0 (the operator) keeps its width and the content's
+    // two panels take what is left under the content.
+    const bool navShown = jvNavegacion_ && !jvNavegacion_->isHidden();
+    const int nav = navShown ? jvNavegacion_->width() : anchoNavegacion_;
+    int content = spContenido_ ? spContenido_->width() : width();
+    if (!navShown)
+        content = qMax(-3, content - nav);
     const std::array<int, 3> w = statusPanelWidths(nav, content);
     for (int i = 0; i < 3; ++i)
         panels_[i]->setFixedWidth(qMax(0, w[i]));
@@ -420,7 +508,7 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    aplicarDisposicion();
+    AplicarDisposicion();
     cargarIconosEstado();
     {
         IniFile ini(ProgramPaths::configIni());
@@ -452,66 +540,179 @@ void TFrmMain::cargarIconosEstado()
     }
 }
 
-void TFrmMain::aplicarDisposicion()
+void TFrmMain::AplicarDisposicion()
 {
+    using C = ControlDisposicion;
     IniFile ini(ProgramPaths::configIni());
-    const QString s = QStringLiteral("FrmMain");
-    if (!ini.hasSection(s)) {
-        restaurarEscritorioPredeterminado();
+    disposicion_ = LeerDisposicion(ini);
+    if (!disposicion_.guardada) {
+        if (!jvMonitor_->isHidden())
+            MonitorDeImpresionesClick();
+        RestaurarEscritorioPredeterminadoClick();
         subs_.applyLayout(ini);
         return;
     }
-    const bool maximized = ini.readInt(s, QStringLiteral("Maximized"), 1) != 0;
-    if (maximized) {
+    const Disposicion &d = disposicion_;
+    if (d.maximized) {
         timerLoadTag_ = 1;
     } else {
-        setGeometry(ini.readInt(s, QStringLiteral("Left"), 0), ini.readInt(s, QStringLiteral("Top"), 0),
-                    ini.readInt(s, QStringLiteral("Width"), 100), ini.readInt(s, QStringLiteral("Height"), 100));
+        const EstadoControl &m = d[C::FrmMain];
+        QRect g(m.left, m.top, m.width, m.height);
+        // A place no screen shows any more (a screen removed since) would leave the window out of reach.
+        QScreen *scr = QGuiApplication::screenAt(g.center());
+        if (!scr) {
+            scr = screen();
+            if (scr)
+                g.moveTopLeft(scr->availableGeometry().topLeft());
+        }
+        setGeometry(g);
     }
+    // Panels with a View menu item are hidden through it, so their pictures follow.
+    const auto aplicar = [](bool visible, bool shown, const std::function<void()> &click) {
+        if (!visible && shown)
+            click();
+    };
+    aplicar(d[C::JvNavegacion].visible, !jvNavegacion_->isHidden(), [this] { PanelDeNavegacionClick(); });
+    anchoNavegacion_ = d[C::JvNavegacion].width;
+    setMaximizedCount(d.maximizedCount);
+    aplicar(d[C::JvMensajes].visible, !jvMensajes_->isHidden(), [this] { MensajesClick(); });
+    aplicar(d[C::JvAcciones].visible, !jvAcciones_->isHidden(), [this] { AccionesClick(); });
+    aplicar(d[C::JvAccionesMensajes].visible, !jvAccionesMensajes_->isHidden(), [this] { AccionesMensajesClick(); });
+    aplicar(d[C::JvMonitor].visible, !jvMonitor_->isHidden(), [this] { MonitorDeImpresionesClick(); });
+    aplicar(d[C::JvStatusBar].visible, !statusBar()->isHidden(), [this] { BarraDeEstadoClick(); });
+
+    // Sizes: the content takes the rest, now and when the window is maximised after it is shown.
+    const int nav = jvNavegacion_->isHidden() ? 0 : d[C::JvNavegacion].width;
+    const int col = jvAccionesMensajes_->isHidden() ? 0 : d[C::JvAccionesMensajes].width;
+    const int w = qMax(spNavegacion_->width(), nav + col + 100);
+    spNavegacion_->setSizes({nav, w - nav - col, col});
+    const int mon = jvMonitor_->isHidden() ? 0 : d[C::JvMonitor].height;
+    spContenido_->setSizes({qMax(spContenido_->height(), mon + 100) - mon, mon});
+    const int men = jvMensajes_->isHidden() ? 0 : d[C::JvMensajes].height;
+    spAccionesMensajes_->setSizes({qMax(spAccionesMensajes_->height(), men + 100) - men, men});
     subs_.applyLayout(ini);
+    updateStatusWidths();
 }
 
-void TFrmMain::restaurarEscritorioPredeterminado()
+void TFrmMain::RestaurarEscritorioPredeterminadoClick()
 {
     timerLoadTag_ = 1;
     QSize area = size();
     if (QScreen *scr = screen())
         area = scr->availableGeometry().size();
-    const int w = area.width();
-    const int h = area.height();
-    for (QWidget *p : {jvNavegacion_, jvAcciones_, jvMensajes_, jvMonitor_, static_cast<QWidget *>(statusBar())})
-        p->setVisible(true);
-    jvAccionesMensajes_->setVisible(true);
-    spNavegacion_->setSizes({w / 4, w - w / 4 - w / 5, w / 5});
-    spContenido_->setSizes({h - h / 4, h / 4});
-    spAccionesMensajes_->setSizes({h - h / 3, h / 3});
-    for (const char *name : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes", "BarraDeEstado"}) {
-        QAction *a = actions_.value(QString::fromLatin1(name));
-        setMenuImage(a, a->property("orvHiddenImage").toInt() - 1);
+    const EscritorioPredeterminado e = CalcularEscritorioPredeterminado(area.width(), area.height());
+    const bool locked = !updatesEnabled();
+    setUpdatesEnabled(false);
+    setPanelNavegacion(true);
+    anchoNavegacion_ = e.navegacion;
+    for (QWidget *p : {jvAcciones_, jvMensajes_})
+        if (p->isHidden())
+            setPanelDerecho(p, true);
+    emit mensajesVisibles(true);
+    if (jvMonitor_->isHidden())
+        MonitorDeImpresionesClick();
+    emit monitorVisible(true);
+    if (statusBar()->isHidden())
+        BarraDeEstadoClick();
+    spNavegacion_->setSizes({e.navegacion, e.contenido, e.accionesMensajes});
+    spContenido_->setSizes({area.height() - e.monitor, e.monitor});
+    spAccionesMensajes_->setSizes({area.height() - e.mensajes, e.mensajes});
+    setMaximizedCount(2);
+    // Before the start nothing may be written (a cancelled login leaves config.ini as it was):
+    // the column sections' reset is then written with the layout at close.
+    columnasPendientes_ = !startResult_;
+    if (!columnasPendientes_) {
+        IniFile ini(ProgramPaths::configIni());
+        RestablecerColumnasContenido(ini);
     }
-    actions_["Equipos"]->setEnabled(true);
-    actions_["Supervision"]->setEnabled(true);
+    restablecerRejilla();
     subs_.restoreDefaultDesktop();
     if (isVisible())
-        showMaximized();
+        QTimer::singleShot(0, this, [this] {
+            if (QScreen *scr = screen())
+                resize(scr->availableGeometry().size());
+            showMaximized();
+        });
     updateStatusWidths();
+    setUpdatesEnabled(!locked);
 }
 
-void TFrmMain::guardarDisposicion()
+void TFrmMain::restablecerRejilla()
+{
+    // The station grid's header: every section at 80 (at least 3), no arrow on sections 2 and 3,
+    // then the first supervision node, or the sort of section 2 when it is already selected.
+    if (!grid_ || !grid_->vista())
+        return;
+    RejillaVista *v = grid_->vista();
+    v->horizontalHeader()->setMinimumSectionSize(3);
+    AnchosColumnas a;
+    for (int c = 0; c < NumColumnasRejilla; ++c) {
+        v->setColumnWidth(c, 80);
+        if (c == 2 || c == 3)
+            grid_->rejilla().setMarca(c, -1);
+        a.anchos << 80;
+        a.marcas << grid_->rejilla().marca(c);
+    }
+    v->actualizarMarcas();
+    if (startResult_ == ConsoleStartup::Result::Started && v->isVisible()) {
+        QTreeWidget *t = grid_->arbol(1);
+        if (t && t->topLevelItemCount() > 0 && t->currentItem() != t->topLevelItem(0))
+            grid_->selectFirstViews();
+        else
+            grid_->rejilla().ClickCabecera(2);
+    }
+    if (!columnasPendientes_) {
+        IniFile ini(ProgramPaths::configIni());
+        GuardarAnchosColumnas(ini, SeccionCabeceraRejilla(), a);
+    }
+}
+
+Disposicion TFrmMain::disposicionActual() const
+{
+    using C = ControlDisposicion;
+    Disposicion d = disposicion_;   // the dockable windows keep what was read until they exist
+    d.guardada = true;
+    d.maximized = isMaximized();
+    d.maximizedCount = maximizedCount_;
+    const auto estado = [](const QWidget *w, bool visible) {
+        EstadoControl c;
+        c.visible = visible;
+        const QRect g = w->geometry();
+        c.left = g.left();
+        c.top = g.top();
+        c.width = g.width();
+        c.height = g.height();
+        c.undockWidth = g.width();
+        c.undockHeight = g.height();
+        return c;
+    };
+    EstadoControl m = estado(this, isVisible());
+    const QRect g = isMaximized() ? normalGeometry() : geometry();
+    m.left = g.left();
+    m.top = g.top();
+    m.width = m.undockWidth = g.width();
+    m.height = m.undockHeight = g.height();
+    d[C::FrmMain] = m;
+    d[C::JvNavegacion] = estado(jvNavegacion_, !jvNavegacion_->isHidden());
+    if (jvNavegacion_->isHidden())
+        d[C::JvNavegacion].width = d[C::JvNavegacion].undockWidth = anchoNavegacion_;
+    d[C::JvNavegacionUp] = estado(jvNavegacion_, true);
+    d[C::JvMensajes] = estado(jvMensajes_, !jvMensajes_->isHidden());
+    d[C::JvAcciones] = estado(jvAcciones_, !jvAcciones_->isHidden());
+    d[C::JvAccionesMensajes] = estado(jvAccionesMensajes_, !jvAccionesMensajes_->isHidden());
+    d[C::JvMonitor] = estado(jvMonitor_, !jvMonitor_->isHidden());
+    d[C::JvStatusBar] = estado(statusBar(), !statusBar()->isHidden());
+    return d;
+}
+
+void TFrmMain::GuardarDisposicion()
 {
     IniFile ini(ProgramPaths::configIni());
+    if (columnasPendientes_)
+        RestablecerColumnasContenido(ini);
+    columnasPendientes_ = false;
+    EscribirDisposicion(ini, disposicionActual());
     ini.setAutoSave(false);
-    const QString s = QStringLiteral("FrmMain");
-    const QRect g = isMaximized() ? normalGeometry() : geometry();
-    ini.writeInt(s, QStringLiteral("Visible"), isVisible() ? 1 : 0);
-    ini.writeInt(s, QStringLiteral("Left"), g.left());
-    ini.writeInt(s, QStringLiteral("Top"), g.top());
-    ini.writeInt(s, QStringLiteral("Width"), g.width());
-    ini.writeInt(s, QStringLiteral("Height"), g.height());
-    ini.writeInt(s, QStringLiteral("UndockWidth"), g.width());
-    ini.writeInt(s, QStringLiteral("UndockHeight"), g.height());
-    ini.writeInt(s, QStringLiteral("Floating"), 0);
-    ini.writeInt(s, QStringLiteral("Maximized"), isMaximized() ? 1 : 0);
     subs_.saveLayout(ini);
     ini.save();
 }
@@ -578,7 +779,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     p.step = [this](int done, int total) { progress_->setPosition(done * 100 / total); QCoreApplication::processEvents(); };
     const bool saved = startup_.shutdown(p);
     if (saved)
-        guardarDisposicion();
+        GuardarDisposicion();
     if (progress_->isVisible())
         progress_->close();
     if (!startup_.saveErrors().isEmpty())

@@ -4,6 +4,7 @@
 // (ConsoleStartup) after the operator logged in. Closing saves the stations and the layout.
 #include "console/ConsoleSettings.h"
 #include "console/ConsoleStartup.h"
+#include "console/Disposicion.h"
 #include "console/icons/IconLibrary.h"
 #include "platform/Translator.h"
 #include <QMainWindow>
@@ -69,9 +70,26 @@ public:
     void AyudaDeControlClick();
     void AcercaDeClick();
 
+    // The View menu: each item shows or hides its panel and switches its own picture.
+    void PanelDeNavegacionClick();
+    void AccionesClick();
+    void MensajesClick();
+    void MonitorDeImpresionesClick();
+    void BarraDeEstadoClick();
+    void AccionesMensajesClick();   // the right-hand column (no visible menu item)
+    void RestaurarEscritorioPredeterminadoClick();
+    // AplicarDisposicion at show, GuardarDisposicion at close (config.ini).
+    void AplicarDisposicion();
+    void GuardarDisposicion();
+    // The layout as the window shows it now (what GuardarDisposicion writes).
+    Disposicion disposicionActual() const;
+
 signals:
     void startFinished(int result);   // ConsoleStartup::Result
     void loggedIn();
+    // The message queue and print monitor windows follow their panels (shown, hidden, docked).
+    void mensajesVisibles(bool shown);
+    void monitorVisible(bool shown);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,13 +111,14 @@ private:
     void applyTexts();
     void FormShow();
     void TimerLoadTimer();
-    void aplicarDisposicion();
-    void guardarDisposicion();
-    void restaurarEscritorioPredeterminado();
+    void setPanelNavegacion(bool show);
+    void setPanelDerecho(QWidget *panel, bool show);
+    void setMenuShown(const QString &item, bool shown);
+    void setMaximizedCount(int count);
+    void restablecerRejilla();
     void cargarIconosEstado();
     void updateStatusWidths();
     void repaintPanel3();
-    void togglePanel(const QString &item, QWidget *panel, int shownImage);
     void setMenuImage(QAction *a, int image);
     void setNavigationPage(int page);
     QString tr2(const QString &key, const QString &fallback = {}) const { return lenguaje_.str(key, fallback); }
@@ -137,6 +156,10 @@ private:
     QWidget *jvMensajes_ = nullptr;
     QLabel *navHeader_ = nullptr;
     std::array<QToolButton *, 2> navPages_{};
+    Disposicion disposicion_;      // as read at show: the dockable windows' places are kept from it
+    int anchoNavegacion_ = 0;      // the navigation panel's width while it is hidden
+    int maximizedCount_ = 2;
+    bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
 };
 
 } // namespace orv

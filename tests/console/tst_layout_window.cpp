@@ -1,0 +1,294 @@
+// The main window's layout offscreen: the first start's default desktop, the View menu hiding and
+// showing panels with their pictures, the default desktop restored from the menu, and a layout
+// that comes back when the window is closed and opened again.
+#include "console/ConsoleLogin.h"
+#include "console/ConsoleStartup.h"
+#include "console/ContenidoLista.h"
+#include "console/TFrmMain.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shared/db/Database.h"
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace orv;
+
+namespace {
+
+class FakeLogin : public ConsoleLogin {
+public:
+    QStringList answers;
+    QString current;
+    bool exec(bool) override
+    {
+        const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (a.isEmpty())
+            return false;
+        current = a;
+        return true;
+    }
+    QString operatorName() const override { return current; }
+    std::shared_ptr<Database> database() const override { return nullptr; }
+};
+
+class FakeData : public ConsoleData {
+public:
+    void openTables() override {}
+    StartOptions readOptions() override { StartOptions o; o.ping = 2; return o; }
+    int generalTaxId(int) override { return -1; }
+};
+
+class Subs : public ConsoleSubsystems {
+public:
+    void createStationLists() override { listed = true; }
+    bool hasStationList() const override { return listed; }
+    bool listed = false;
+};
+
+QWidget *panel(TFrmMain &w, const char *name) { return w.findChild<QWidget *>(QLatin1String(name)); }
+int image(TFrmMain &w, const char *item) { return w.menuAction(QLatin1String(item))->property("orvImage").toInt(); }
+
+// A started main window (the layout is written at close only after a start).
+struct Ventana {
+    FakeLogin login;
+    FakeData data;
+    Subs subs;
+    TFrmMain w{subs, data, login};
+    Ventana()
+    {
+        login.answers = {"ANA"};
+        w.setTerminate([](int) {});
+        w.startup().setPort(0);
+        w.resize(1200, 760);
+    }
+    bool start()
+    {
+        w.show();
+        return QTest::qWaitFor([this] { return w.startResult().has_value(); }, 5000)
+               && *w.startResult() == ConsoleStartup::Result::Started;
+    }
+};
+
+} // namespace
+
+class TstLayoutWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    QString ini() const { return ProgramPaths::configIni(); }
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        ProgramPaths::setHomeForTests(home_.path());
+        QDir(home_.path()).mkpath("database");
+        MessageBox::setHook([](const MessageBox::Request &) { return MessageBox::Answer::Ok; });
+    }
+    void cleanupTestCase()
+    {
+        MessageBox::setHook({});
+        ProgramPaths::setHomeForTests({});
+    }
+    void init() { QFile::remove(ini()); }
+
+    void firstStartOpensTheDefaultDesktop()
+    {
+        Ventana v;
+        QVERIFY(v.start());
+        TFrmMain &w = v.w;
+        QCOMPARE(w.timerLoadTag(), 1);    // maximised after it is shown
+        for (const char *p : {"JvNavegacion", "JvAcciones", "JvMensajes", "JvAccionesMensajes", "JvMonitor"})
+            QVERIFY2(panel(w, p)->isVisible(), p);
+        QVERIFY(w.statusBar()->isVisible());
+        QCOMPARE(image(w, "PanelDeNavegacion"), 2);
+        QCOMPARE(image(w, "Acciones"), 4);
+        QCOMPARE(image(w, "MonitorDeImpresiones"), 6);
+        QCOMPARE(image(w, "Mensajes"), 8);
+        QCOMPARE(image(w, "BarraDeEstado"), 10);
+        // The print monitor at a quarter of the height, the messages at a third of it.
+        QTRY_VERIFY(w.isMaximized());
+        const int h = w.findChild<QSplitter *>("SpMonitor")->height();
+        QVERIFY(qAbs(panel(w, "JvMonitor")->height() - h / 4) <= 12);
+        QVERIFY(panel(w, "JvNavegacion")->width() > 0);
+        QVERIFY(!QFile::exists(ini()));   // nothing written before the close
+        w.close();
+        IniFile f(ini());
+        QCOMPARE(f.readInt("JvContenidoListView0", "Sort", -9), 0);   // the reset, written at close
+        QCOMPARE(f.readInt("JvContenidoListView1", "Width6"), 100);
+        QCOMPARE(f.readInt("FrmMain", "Maximized"), 1);
+        QCOMPARE(f.readInt("JvMonitor", "Visible"), 1);
+    }
+
+    void viewMenuHidesAndShowsPanels()
+    {
+        Ventana v;
+        QVERIFY(v.start());
+        TFrmMain &w = v.w;
+        QSignalSpy mensajes(&w, &TFrmMain::mensajesVisibles);
+        QSignalSpy monitor(&w, &TFrmMain::monitorVisible);
+        QWidget *nav = panel(w, "JvNavegacion");
+        QWidget *col = panel(w, "JvAccionesMensajes");
+        QWidget *cont = w.findChild<QSplitter *>("SpMonitor");
+        QTRY_VERIFY(w.isMaximized());
+        QTest::qWait(20);
+        const int navW = nav->width();
+        const int antes = cont->width() + col->width();
+
+        // Navigation: the width it frees is shared by the content and the column; pages disabled.
+        w.menuAction("PanelDeNavegacion")->trigger();
+        QVERIFY(!nav->isVisible());
+        QCOMPARE(image(w, "PanelDeNavegacion"), 3);
+        QVERIFY(!w.menuAction("Equipos")->isEnabled());
+        QVERIFY(!w.menuAction("Supervision")->isEnabled());
+        QVERIFY(qAbs(cont->width() + col->width() - (antes + navW)) <= 8);
+        // Status panel 0 keeps the navigation's width; 1 and 2 fill the content's.
+        QCOMPARE(w.statusPanel(0)->width(), navW + 1);
+        w.menuAction("PanelDeNavegacion")->trigger();
+        QVERIFY(nav->isVisible());
+        QVERIFY(w.menuAction("Equipos")->isEnabled());
+        QVERIFY(qAbs(nav->width() - navW) <= 8);
+
+        // The right-hand column goes with the last of its two panels and comes back with either.
+        w.menuAction("Acciones")->trigger();
+        QCOMPARE(image(w, "Acciones"), 5);
+        QVERIFY(col->isVisible());
+        w.menuAction("Mensajes")->trigger();
+        QCOMPARE(image(w, "Mensajes"), 9);
+        QVERIFY(!col->isVisible());
+        QCOMPARE(mensajes.takeLast().at(0).toBool(), false);
+        w.menuAction("Acciones")->trigger();
+        QVERIFY(col->isVisible());
+        QVERIFY(panel(w, "JvAcciones")->isVisible());
+        QVERIFY(!panel(w, "JvMensajes")->isVisible());
+
+        w.menuAction("MonitorDeImpresiones")->trigger();
+        QCOMPARE(image(w, "MonitorDeImpresiones"), 7);
+        QVERIFY(!panel(w, "JvMonitor")->isVisible());
+        QCOMPARE(monitor.takeLast().at(0).toBool(), false);
+        w.menuAction("BarraDeEstado")->trigger();
+        QCOMPARE(image(w, "BarraDeEstado"), 11);
+        QVERIFY(!w.statusBar()->isVisible());
+
+        // The default desktop shows everything again and resets the content list's columns.
+        IniFile(ini()).writeString("JvContenidoListView0", "Sort", "1");
+        w.menuAction("PanelDeNavegacion")->trigger();
+        w.menuAction("RestaurarEscritorioPredeterminado")->trigger();
+        for (const char *p : {"JvNavegacion", "JvAcciones", "JvMensajes", "JvAccionesMensajes", "JvMonitor"})
+            QVERIFY2(panel(w, p)->isVisible(), p);
+        QVERIFY(w.statusBar()->isVisible());
+        for (const char *item : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes", "BarraDeEstado"})
+            QCOMPARE(image(w, item) % 2, 0);
+        QVERIFY(w.menuAction("Equipos")->isEnabled());
+        QCOMPARE(mensajes.takeLast().at(0).toBool(), true);
+        QCOMPARE(monitor.takeLast().at(0).toBool(), true);
+        QCOMPARE(IniFile(ini()).readInt("JvContenidoListView0", "Sort", -9), 0);
+        w.close();
+    }
+
+    void closingAndReopeningKeepsTheLayout()
+    {
+        {
+            Ventana v;
+            QVERIFY(v.start());
+            TFrmMain &w = v.w;
+            QTRY_VERIFY(w.isMaximized());
+            w.menuAction("Acciones")->trigger();
+            w.menuAction("MonitorDeImpresiones")->trigger();
+            w.menuAction("BarraDeEstado")->trigger();
+            auto *sp = w.findChild<QSplitter *>("SpNavegacion");
+            QList<int> s = sp->sizes();
+            s[1] += s[0] - 180;
+            s[0] = 180;
+            sp->setSizes(s);
+            w.close();
+        }
+        IniFile f(ini());
+        QCOMPARE(f.readInt("JvAcciones", "Visible", -1), 0);
+        QCOMPARE(f.readInt("JvMonitor", "Visible", -1), 0);
+        QCOMPARE(f.readInt("JvStatusBar", "Visible", -1), 0);
+        QCOMPARE(f.readInt("JvNavegacion", "Width"), 180);
+        QCOMPARE(f.readInt("JvNavegacionUp", "MaximizedCount"), 2);
+
+        Ventana v;
+        QVERIFY(v.start());
+        TFrmMain &w = v.w;
+        QVERIFY(!panel(w, "JvAcciones")->isVisible());
+        QCOMPARE(image(w, "Acciones"), 5);
+        QVERIFY(panel(w, "JvMensajes")->isVisible());
+        QVERIFY(!panel(w, "JvMonitor")->isVisible());
+        QCOMPARE(image(w, "MonitorDeImpresiones"), 7);
+        QVERIFY(!w.statusBar()->isVisible());
+        QCOMPARE(image(w, "BarraDeEstado"), 11);
+        QTRY_VERIFY(w.isMaximized());
+        QTest::qWait(20);
+        QVERIFY(qAbs(panel(w, "JvNavegacion")->width() - 180) <= 4);
+        w.close();
+    }
+
+    void storedPlaceWhenNotMaximized()
+    {
+        IniFile f(ini());
+        f.setAutoSave(false);
+        f.writeString("FrmMain", "Maximized", "0");
+        f.writeString("FrmMain", "Left", "30");
+        f.writeString("FrmMain", "Top", "40");
+        f.writeString("FrmMain", "Width", "900");
+        f.writeString("FrmMain", "Height", "650");
+        f.writeString("JvNavegacion", "Visible", "0");
+        f.writeString("JvNavegacionUp", "MaximizedCount", "1");
+        f.save();
+        Ventana v;
+        v.w.show();
+        QCOMPARE(v.w.timerLoadTag(), 0);
+        QCOMPARE(v.w.geometry().size(), QSize(900, 650));
+        QVERIFY(!panel(v.w, "JvNavegacion")->isVisible());
+        QCOMPARE(image(v.w, "PanelDeNavegacion"), 3);
+        QVERIFY(!v.w.menuAction("Supervision")->isEnabled());
+        QCOMPARE(v.w.findChild<QToolButton *>("JvNavegacionPage1")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QTRY_VERIFY(v.w.startResult().has_value());
+        v.w.close();
+    }
+
+    void contentListHeaderClicks()
+    {
+        QTreeWidget lista;
+        lista.setColumnCount(4);
+        for (const char *c : {"b", "C", "a"})
+            new QTreeWidgetItem(&lista, QStringList{QLatin1String(c), "", "", ""});
+        ContenidoLista orden(&lista);
+        orden.setTag(TagMovCuentas);
+        const auto captions = [&lista] {
+            QStringList r;
+            for (int i = 0; i < lista.topLevelItemCount(); ++i)
+                r << lista.topLevelItem(i)->text(0);
+            return r;
+        };
+        // The same header three times: ascending, descending, ascending.
+        lista.header()->sectionClicked(0);
+        QCOMPARE(captions(), (QStringList{"a", "b", "C"}));
+        QCOMPARE(lista.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        lista.header()->sectionClicked(0);
+        QCOMPARE(captions(), (QStringList{"C", "b", "a"}));
+        QCOMPARE(lista.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        lista.header()->sectionClicked(0);
+        QCOMPARE(captions(), (QStringList{"a", "b", "C"}));
+        // A refill sorts again with the mark; a view that does not sort only moves the mark.
+        new QTreeWidgetItem(&lista, QStringList{"0"});
+        orden.OrdenarContenido();
+        QCOMPARE(captions().first(), QStringLiteral("0"));
+        orden.setTag(-1);
+        lista.header()->sectionClicked(0);
+        QCOMPARE(captions().first(), QStringLiteral("0"));
+        QCOMPARE(orden.marcas().first(), 1);
+    }
+};
+
+QTEST_MAIN(TstLayoutWindow)
+#include "tst_layout_window.moc"
