@@ -127,6 +127,25 @@ void AccionesPuestos::habilitar()
     puestos_.grid().HabilitarAccionesPuestos();
 }
 
+void AccionesPuestos::retener(TTareaCliente &t, StationState estado, SessionLogEvent evento)
+{
+    puestos_.EscribirLog(t, 0, 0, toInt(t.Estado), evento, QString());
+    t.EstadoAnterior = t.Estado;
+    t.Estado = estado;
+    t.PendingCommand = Comando::Ninguno;
+    repintar(t);
+}
+
+// The session counts again from now, not from when it was held.
+void AccionesPuestos::liberar(TTareaCliente &t, StationState estado, SessionLogEvent evento, std::int64_t ahora)
+{
+    t.UltimoTick = ahora;
+    puestos_.EscribirLog(t, 0, 0, toInt(t.EstadoAnterior), evento, QString());
+    t.Estado = estado;
+    t.PendingCommand = Comando::Ninguno;
+    repintar(t);
+}
+
 void AccionesPuestos::DetenerPuestos(const QList<SeleccionPuesto> &lista, int modo)
 {
     for (const SeleccionPuesto &s : lista) {
@@ -137,11 +156,7 @@ void AccionesPuestos::DetenerPuestos(const QList<SeleccionPuesto> &lista, int mo
             t->TiempoIntercambio = -1;
         else if (modo == 1)
             t->TiempoIntercambio = s.Segundos * 1000;
-        puestos_.EscribirLog(*t, 0, 0, toInt(t->Estado), SessionLogEvent::CounterStopped, QString());
-        t->EstadoAnterior = t->Estado;
-        t->Estado = StationState::Detenido;
-        t->PendingCommand = Comando::Ninguno;
-        repintar(*t);
+        retener(*t, StationState::Detenido, SessionLogEvent::CounterStopped);
     }
     habilitar();
 }
@@ -150,14 +165,8 @@ void AccionesPuestos::ReanudarPuestos(const QList<SeleccionPuesto> &lista)
 {
     const std::int64_t ahora = puestos_.clock().monotonicMs();
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
-        if (!t)
-            continue;
-        t->UltimoTick = ahora;
-        puestos_.EscribirLog(*t, 0, 0, toInt(t->EstadoAnterior), SessionLogEvent::CounterResumed, QString());
-        t->Estado = t->EstadoAnterior;
-        t->PendingCommand = Comando::Ninguno;
-        repintar(*t);
+        if (TTareaCliente *t = tarea(s))
+            liberar(*t, t->EstadoAnterior, SessionLogEvent::CounterResumed, ahora);
     }
     habilitar();
 }
@@ -165,14 +174,8 @@ void AccionesPuestos::ReanudarPuestos(const QList<SeleccionPuesto> &lista)
 void AccionesPuestos::AbrirAdministradorPuestos(const QList<SeleccionPuesto> &lista)
 {
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
-        if (!t)
-            continue;
-        puestos_.EscribirLog(*t, 0, 0, toInt(t->Estado), SessionLogEvent::AdminStarted, QString());
-        t->EstadoAnterior = t->Estado;
-        t->Estado = StationState::Administrador;
-        t->PendingCommand = Comando::Ninguno;
-        repintar(*t);
+        if (TTareaCliente *t = tarea(s))
+            retener(*t, StationState::Administrador, SessionLogEvent::AdminStarted);
     }
     habilitar();
 }
@@ -184,11 +187,8 @@ void AccionesPuestos::CerrarAdministradorPuestos(const QList<SeleccionPuesto> &l
         TTareaCliente *t = tarea(s);
         if (!t)
             continue;
-        t->UltimoTick = ahora;
-        puestos_.EscribirLog(*t, 0, 0, toInt(t->EstadoAnterior), SessionLogEvent::AdminEnded, QString());
-        t->Estado = t->EstadoAnterior == StationState::Administrador ? StationState::Libre : t->EstadoAnterior;
-        t->PendingCommand = Comando::Ninguno;
-        repintar(*t);
+        liberar(*t, t->EstadoAnterior == StationState::Administrador ? StationState::Libre : t->EstadoAnterior,
+                SessionLogEvent::AdminEnded, ahora);
     }
     habilitar();
 }

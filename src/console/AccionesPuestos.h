@@ -83,6 +83,9 @@ private:
     TTareaCliente *tarea(const SeleccionPuesto &s) const;
     void repintar(const TTareaCliente &t);
     void habilitar();
+    // Stopped and administrator mode hold a station: it keeps the state it left, to go back to.
+    void retener(TTareaCliente &t, StationState estado, SessionLogEvent evento);
+    void liberar(TTareaCliente &t, StationState estado, SessionLogEvent evento, std::int64_t ahora);
     StationModel &puestos_;
     RejillaPuestos *rejilla_;
 };
