@@ -189,7 +189,6 @@ void TFrmOpen::refrescar()
 void TFrmOpen::keyPressEvent(QKeyEvent *e)
 {
     const int k = e->key();
-    const bool pad = e->modifiers() & Qt::KeypadModifier;
     if (k >= Qt::Key_0 && k <= Qt::Key_9) {
         // Typed digits reach the keys only where a number is expected.
         if (logica_->aceptaDigitoFisico())
@@ -213,7 +212,6 @@ void TFrmOpen::keyPressEvent(QKeyEvent *e)
         return;
     default: break;
     }
-    Q_UNUSED(pad);
     QDialog::keyPressEvent(e);
 }
 

@@ -24,10 +24,9 @@ OpcionesTeclado LeerOpcionesTeclado(Database *db)
     return o;
 }
 
-TecladoServicios ServiciosTeclado(GridConsole &grid, PuestosSubsystems &subs, const EntornoTeclado &env, QWidget *parent)
+TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, const EntornoTeclado &env, QWidget *parent)
 {
     TecladoServicios s;
-    AccionesPuestos &a = grid.acciones();
     SesionTickets &tk = subs.sesionTickets();
     StationModel &model = subs.puestos();
     s.tarifas = &model.tarifas();
@@ -85,7 +84,7 @@ void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado 
             return false;
         }
         const Translator *lenguaje = env.lenguaje;
-        TFrmOpen f(p.accion, p.lista, ServiciosTeclado(grid, subs, env, parent), o, lenguaje ? lenguaje->language() : 1,
+        TFrmOpen f(p.accion, p.lista, ServiciosTeclado(grid.acciones(), subs, env, parent), o, lenguaje ? lenguaje->language() : 1,
                    [lenguaje](const QString &k) { return lenguaje ? lenguaje->str(k, k) : k; }, parent);
         if (p.accion == AccionTeclado::Incrementar)
             f.logica().setTarifaPrepago(p.nombreTarifa, p.porFranja);

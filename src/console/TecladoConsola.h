@@ -8,6 +8,7 @@ class QWidget;
 
 namespace orv {
 
+class AccionesPuestos;
 class GridConsole;
 class PuestosSubsystems;
 class Translator;
@@ -27,7 +28,7 @@ struct EntornoTeclado {
 OpcionesTeclado LeerOpcionesTeclado(Database *db);
 
 // The services of a keypad opened from the grid.
-TecladoServicios ServiciosTeclado(GridConsole &grid, PuestosSubsystems &subs, const EntornoTeclado &env, QWidget *parent);
+TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, const EntornoTeclado &env, QWidget *parent);
 
 void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado env, QWidget *parent);
 

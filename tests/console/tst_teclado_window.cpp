@@ -1,0 +1,222 @@
+// The keypad window offscreen on both engines, driven through its keys and its list with the
+// console's own services: counter sessions opened on two stations with a tariff, prepaid sessions
+// by amount with their ticket and time, counter sessions closed onto one shared ticket shown in
+// the window and handed to the change dialog, and typed keys.
+#include <QtTest>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include "common/TestDb.h"
+#include "console/AccionesPuestos.h"
+#include "console/PuestosSubsystems.h"
+#include "console/TFrmOpen.h"
+#include "console/TecladoConsola.h"
+#include "platform/Clock.h"
+#include "shared/TicketService.h"
+#include "shared/db/Database.h"
+
+using namespace orv;
+using S = StationState;
+
+namespace {
+
+struct Sala {
+    FakeClock clock;
+    QTemporaryDir logs;
+    orvtest::TestDb &base;
+    PuestosSubsystems subs;
+    std::unique_ptr<AccionesPuestos> acciones;
+    QList<VistaTicket> cambios;
+
+    explicit Sala(orvtest::TestDb &b) : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
+    {
+        Ttarifas fija;
+        fija.Nombre = QStringLiteral("Fija");
+        fija.CosHora = Money::fromUnits(3);
+        fija.CosMin = Money::fromRaw(5000);
+        subs.tarifas().CargarTarifa(fija);
+        subs.createStationLists();
+        subs.sesionTickets().setIdTaxGeneral([] { return 1; });
+        subs.sesionTickets().setOperador([] { return QStringLiteral("ADMIN"); });
+        for (int n : {1, 2, 3})
+            subs.puestos().AnadirTarea(n);
+        acciones = std::make_unique<AccionesPuestos>(subs.puestos(), nullptr);
+    }
+    TTareaCliente *puesto(int n) { return subs.puestos().BuscarPuesto(n); }
+    std::unique_ptr<TFrmOpen> teclado(AccionTeclado a, std::initializer_list<int> ns, OpcionesTeclado o = {})
+    {
+        QList<SeleccionPuesto> l;
+        for (int n : ns) {
+            SeleccionPuesto s;
+            s.NPuesto = n;
+            l << s;
+        }
+        EntornoTeclado env;
+        env.database = [this]() -> Database * { return &base.db(); };
+        env.cambio = [this](const VistaTicket &v) { cambios << v; };
+        auto f = std::make_unique<TFrmOpen>(a, l, ServiciosTeclado(*acciones, subs, env, nullptr), o, 1);
+        f->show();
+        return f;
+    }
+    void tick()
+    {
+        clock.advanceMs(1000);
+        subs.puestos().TimerPuestosTimer();
+        QVERIFY(subs.puestos().tomarErrores().isEmpty());
+    }
+    int numTickets() { return base.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(); }
+};
+
+void pulsar(TFrmOpen &f, const QString &tecla)
+{
+    auto *b = f.findChild<QToolButton *>(tecla);
+    QVERIFY2(b, qPrintable(tecla));
+    b->click();
+}
+
+void elegirFila(TFrmOpen &f, const QString &texto)
+{
+    QTableWidget *g = f.findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0) && g->item(r, 0)->text() == texto) {
+            g->setCurrentCell(r, 0);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no row ") + texto));
+}
+
+} // namespace
+
+class TstTecladoWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void contadorEnDosPuestos_data() { orvtest::addEngineRows(); }
+    void contadorEnDosPuestos();
+    void prepagoPorImporte_data() { orvtest::addEngineRows(); }
+    void prepagoPorImporte();
+    void cierreUnTicket_data() { orvtest::addEngineRows(); }
+    void cierreUnTicket();
+};
+
+void TstTecladoWindow::contadorEnDosPuestos()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Sala s(b);
+    auto f = s.teclado(AccionTeclado::Abrir, {2, 1});
+    QVERIFY(f->findChild<QTableWidget *>(QStringLiteral("StringGrid"))->isVisible());
+    QCOMPARE(f->findChild<QToolButton *>(QStringLiteral("T_Intro"))->focusPolicy(), Qt::NoFocus);
+    pulsar(*f, QStringLiteral("T_Intro"));   // counter (the default row)
+    pulsar(*f, QStringLiteral("T_Intro"));   // confirm the stations
+    elegirFila(*f, QStringLiteral("Fija"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(f->findChild<QTableWidget *>(QStringLiteral("StringGrid"))->rowCount(), 3);
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QVERIFY(!f->isVisible());
+    for (int n : {1, 2}) {
+        QCOMPARE(s.puesto(n)->Estado, S::Contador);
+        QCOMPARE(s.puesto(n)->Tarifa, QStringLiteral("Fija"));
+    }
+    QCOMPARE(s.puesto(3)->Estado, S::Libre);
+    QCOMPARE(s.numTickets(), 0);
+}
+
+void TstTecladoWindow::prepagoPorImporte()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Sala s(b);
+    OpcionesTeclado o;
+    o.op4_1 = 1;   // prepaid by amount preselected
+    auto f = s.teclado(AccionTeclado::Abrir, {3, 1}, o);
+    pulsar(*f, QStringLiteral("T_Intro"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    elegirFila(*f, QStringLiteral("Fija"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    // typed on the physical keyboard at this step, and on the keys
+    QTest::keyClick(f.get(), Qt::Key_1);
+    QTest::keyClick(f.get(), Qt::Key_Period);
+    pulsar(*f, QStringLiteral("T5"));
+    pulsar(*f, QStringLiteral("T0"));
+    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("Lbl_aux"))->text(), Money::fromRaw(15000).toCurrencyString());
+    QTest::keyClick(f.get(), Qt::Key_Return);
+    QCOMPARE(f->logica().paso(), 4);
+    QCOMPARE(f->logica().totalPrepago(), Money::fromUnits(3));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(s.numTickets(), 1);
+    TicketService ts(b.db());
+    const TicketLeido tk = *ts.BuscarTicket(s.puesto(1)->Ticket);
+    QCOMPARE(tk.importe, Money::fromUnits(3));
+    QCOMPARE(tk.modo, QStringLiteral("PREPAGO"));
+    QCOMPARE(ts.LineasTicket(tk.idTick).size(), 2);
+    for (int n : {1, 3}) {
+        QCOMPARE(s.puesto(n)->Estado, S::Prepago);
+        QCOMPARE(s.puesto(n)->SegPrepago, 1800);   // 1.50 at 3.00 an hour
+        QCOMPARE(s.puesto(n)->CostePrepago, Money::fromRaw(15000));
+    }
+    QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().startsWith(QStringLiteral("Ticket : ")));
+    pulsar(*f, QStringLiteral("T_Intro"));   // the change dialog
+    QCOMPARE(s.cambios.size(), 1);
+    QCOMPARE(s.cambios.at(0).total, Money::fromUnits(3));
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    QCOMPARE(f->result(), int(QDialog::Accepted));   // sessions were opened
+}
+
+void TstTecladoWindow::cierreUnTicket()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Sala s(b);
+    SeleccionPuesto p1, p2;
+    p1.NPuesto = 1;
+    p2.NPuesto = 2;
+    s.subs.sesionTickets().AbrirSesionesPuestos({p1, p2}, 1, QStringLiteral("Fija"),
+                                                false, Money());
+    // station 3 prepaid: freed, nothing charged for it
+    SeleccionPuesto p3;
+    p3.NPuesto = 3;
+    p3.Segundos = 3600;
+    p3.Importe = Money::fromUnits(3);
+    s.subs.sesionTickets().AbrirSesionesPuestos({p3}, 2, QStringLiteral("Fija"), false, p3.Importe);
+    const int antes = s.numTickets();
+    s.tick();
+    s.clock.advanceMs(1200 * 1000);   // twenty minutes: 1.00 each
+    s.tick();
+    const Money total = s.puesto(1)->Coste + s.puesto(2)->Coste;
+    QCOMPARE(total, Money::fromUnits(2));
+
+    auto f = s.teclado(AccionTeclado::Cerrar, {2, 1, 3});
+    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("Confirmar_V"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(s.numTickets(), antes + 1);
+    for (int n : {1, 2, 3}) {
+        QCOMPARE(s.puesto(n)->Estado, S::Libre);
+        QVERIFY(s.puesto(n)->Ticket.isEmpty());   // the sessions are closed onto it already
+    }
+    TicketService ts(b.db());
+    const int ultimo = ts.UltimoNumTicket();
+    const TicketLeido tk = *ts.BuscarTicket(QString::number(ultimo));
+    QCOMPARE(tk.importe, total);
+    QCOMPARE(tk.modo, QStringLiteral("CONTADOR"));
+    QCOMPARE(ts.LineasTicket(tk.idTick).size(), 2);
+    QTableWidget *g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    QCOMPARE(g->rowCount(), 2);
+    QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().startsWith(QStringLiteral("Ticket : %1").arg(ultimo)));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(s.cambios.size(), 1);
+    QCOMPARE(s.cambios.at(0).idTick, tk.idTick);
+    QCOMPARE(s.cambios.at(0).total, total);
+    pulsar(*f, QStringLiteral("T_esc"));
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+
+    // closing prepaid stations only: freed, and the window ends at once
+    s.subs.sesionTickets().AbrirSesionesPuestos({p3}, 2, QStringLiteral("Fija"), false, p3.Importe);
+    const int n = s.numTickets();
+    auto f2 = s.teclado(AccionTeclado::Cerrar, {3});
+    pulsar(*f2, QStringLiteral("T_Intro"));
+    QCOMPARE(f2->result(), int(QDialog::Accepted));
+    QCOMPARE(s.puesto(3)->Estado, S::Libre);
+    QCOMPARE(s.numTickets(), n);
+}
+
+QTEST_MAIN(TstTecladoWindow)
+#include "tst_teclado_window.moc"
