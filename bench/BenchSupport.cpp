@@ -2,8 +2,18 @@
 
 #include <QFile>
 #include <QUuid>
+#include <algorithm>
 
 namespace orv::bench {
+
+double percentileMs(std::vector<qint64> ns, double p)
+{
+    if (ns.empty())
+        return 0;
+    const auto k = static_cast<std::size_t>(p * double(ns.size() - 1));
+    std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
+    return double(ns[k]) / 1e6;
+}
 
 QString pgFolder()
 {

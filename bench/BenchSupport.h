@@ -3,9 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 #include "shared/db/Database.h"
 
 namespace orv::bench {
+
+// The p-quantile (0..1, nearest rank below) of measured times in nanoseconds, in milliseconds;
+// 0 without samples.
+double percentileMs(std::vector<qint64> ns, double p);
 
 // The cluster's socket folder: the folder in ORV_BENCH_PG, else the content of the file named by
 // ORV_PG_STATE (as the tests use it; scripts/run-bench.sh starts such a cluster). Empty when

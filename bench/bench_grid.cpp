@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <vector>
 #include "console/RejillaPuestos.h"
 #include "console/RejillaVista.h"
 #include "console/Tarifas.h"
+#include "BenchSupport.h"
 #include "platform/Clock.h"
 
 using namespace orv;
@@ -21,15 +21,6 @@ using namespace orv;
 namespace {
 
 constexpr int Stations = 500;
-
-double medianMs(std::vector<qint64> ns)
-{
-    if (ns.empty())
-        return 0;
-    const auto k = ns.size() / 2;
-    std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
-    return double(ns[k]) / 1e6;
-}
 
 struct Sala {
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(15, 0))};
@@ -93,7 +84,7 @@ void BM_GridTick(benchmark::State &state)
         s.vista.viewport()->repaint();
         ns.push_back(t.nsecsElapsed());
     }
-    state.counters["median_ms"] = medianMs(ns);
+    state.counters["median_ms"] = bench::percentileMs(ns, 0.5);
 }
 
 void BM_GridRedrawOnly(benchmark::State &state)
@@ -108,7 +99,7 @@ void BM_GridRedrawOnly(benchmark::State &state)
         s.vista.viewport()->repaint();
         ns.push_back(t.nsecsElapsed());
     }
-    state.counters["median_ms"] = medianMs(ns);
+    state.counters["median_ms"] = bench::percentileMs(ns, 0.5);
 }
 
 void BM_GridSort(benchmark::State &state)
@@ -122,7 +113,7 @@ void BM_GridSort(benchmark::State &state)
         s.vista.viewport()->repaint();
         ns.push_back(t.nsecsElapsed());
     }
-    state.counters["median_ms"] = medianMs(ns);
+    state.counters["median_ms"] = bench::percentileMs(ns, 0.5);
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <vector>
 #include "console/SessionLog.h"
+#include "BenchSupport.h"
 #include "platform/Clock.h"
 
 using namespace orv;
@@ -18,13 +18,6 @@ using namespace orv;
 namespace {
 
 constexpr int Lines = 10000;
-
-double percentileUs(std::vector<qint64> &ns, double p)
-{
-    const auto k = static_cast<std::size_t>(p * double(ns.size() - 1));
-    std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
-    return double(ns[k]) / 1000.0;
-}
 
 void BM_EscribirLog10k(benchmark::State &state)
 {
@@ -56,8 +49,8 @@ void BM_EscribirLog10k(benchmark::State &state)
             clock.advanceMs(1000);
         }
     }
-    state.counters["median_us_per_line"] = percentileUs(perLine, 0.5);
-    state.counters["p99_us_per_line"] = percentileUs(perLine, 0.99);
+    state.counters["median_us_per_line"] = bench::percentileMs(perLine, 0.5) * 1000.0;
+    state.counters["p99_us_per_line"] = bench::percentileMs(perLine, 0.99) * 1000.0;
     state.SetItemsProcessed(state.iterations() * Lines);
 }
 BENCHMARK(BM_EscribirLog10k)->Arg(0)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <vector>
 #include "console/StationModel.h"
 #include "console/Tarifas.h"
@@ -25,20 +24,12 @@
 #include "shared/db/Schema.h"
 
 using namespace orv;
+using orv::bench::percentileMs;
 using orv::bench::pgFolder;
 
 namespace {
 
 constexpr int Stations = 1000;
-
-double percentileMs(std::vector<qint64> ns, double p)
-{
-    if (ns.empty())
-        return 0;
-    const auto k = static_cast<std::size_t>(p * double(ns.size() - 1));
-    std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
-    return double(ns[k]) / 1e6;
-}
 
 // A grid that draws nothing: the model's own cost is measured.
 struct NoGrid : StationGrid {
