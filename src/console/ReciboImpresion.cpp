@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include "shared/Options.h"
 #include "shared/db/Database.h"
 
 namespace orv {
@@ -39,15 +40,26 @@ bool ImpresionRecibos::enviar(const QByteArray &bytes)
         const QString t = c_.tr ? c_.tr(k) : QString();
         return t.isEmpty() ? recibo::textoPorDefecto(k) : t;
     };
-    const QString impresora = c_.impresoraTicket ? c_.impresoraTicket() : QString();
-    if (RawPrinter::isNoPrinter(impresora)) {
+    const QString nombre = impresora();
+    // A queue that is not installed is not in the printer list, so no printer is chosen.
+    if (RawPrinter::isNoPrinter(nombre)
+        || (!RawPrinter::isPath(nombre) && !RawPrinter::installedPrinters().contains(nombre.trimmed()))) {
         MessageBox::warning(nullptr, tr(QStringLiteral("conf_imp")), tr(QStringLiteral("Atencion")));
         return false;
     }
-    const RawPrinter::Outcome r = RawPrinter::print(impresora, bytes);
+    const RawPrinter::Outcome r = RawPrinter::print(nombre, bytes);
     if (!r.ok())
         throw ErrorImpresion(r.error);
     return true;
+}
+
+QString ImpresionRecibos::impresora()
+{
+    if (c_.impresoraTicket)
+        return c_.impresoraTicket();
+    if (!impresoraLeida_)
+        impresoraLeida_ = loadOptions(db()).impresoratick;
+    return *impresoraLeida_;
 }
 
 bool ImpresionRecibos::ImprimirRaw(const QString &texto)

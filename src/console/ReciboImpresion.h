@@ -4,12 +4,13 @@
 // window, on the main thread. The windows (change dialog, keypad dialog, account windows, lists)
 // call these; the texts come from Recibo.h, the bytes go out through RawPrinter.
 //
-// No ticket printer chosen: the warning "conf_imp" is shown and nothing is printed (the caller
-// goes on). A printer or drawer that fails throws ErrorImpresion with the system's text, which the
+// No ticket printer chosen (or a print queue the spooler does not know): the warning "conf_imp"
+// is shown and nothing is printed (the caller goes on). A printer or drawer that fails throws ErrorImpresion with the system's text, which the
 // caller shows.
 #include <QLocale>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include "console/Recibo.h"
 #include "platform/RawPrinter.h"
@@ -31,13 +32,18 @@ public:
     struct Config {
         std::function<Database *()> db;             // the console's connection
         std::function<QString(const QString &)> tr;   // the main window's texts
-        std::function<QString()> impresoraTicket;     // opciones.impresoratick as chosen at start
+        // The ticket printer; empty: opciones.impresoratick, read at the first slip and kept for
+        // the run (a printer changed in the options applies from the next start).
+        std::function<QString()> impresoraTicket;
         QString printerIni;                           // empty: database/printer.ini of the programs
         QString puertoCajon = QStringLiteral("/dev/ttyS0");   // the serial drawer's port ("COM1")
         QLocale locale;
         std::function<QDateTime()> ahora;             // empty: Clock::instance().now()
     };
     explicit ImpresionRecibos(Config c);
+    // The main window's texts, once its language file is loaded.
+    void setTextos(std::function<QString(const QString &)> tr) { c_.tr = std::move(tr); }
+    void setLocale(const QLocale &l) { c_.locale = l; }
 
     // The whole text as one RAW job on the ticket printer. false: no printer chosen (warned).
     bool ImprimirRaw(const QString &texto);
@@ -62,7 +68,9 @@ private:
     Database &db();
     QString printerIni() const;
     bool enviar(const QByteArray &bytes);
+    QString impresora();
     Config c_;
+    std::optional<QString> impresoraLeida_;
 };
 
 } // namespace orv

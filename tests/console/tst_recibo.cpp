@@ -246,8 +246,11 @@ private slots:
         impresora = QStringLiteral("NoPrinter");
         QVERIFY(!imp.ImprimirTicket(emitido.idTick));
         QVERIFY(!imp.AbrirCajon());
+        // A print queue the spooler does not know is no printer chosen either.
+        impresora = QStringLiteral("no-such-queue-orv");
+        QVERIFY(!imp.ImprimirTicket(emitido.idTick));
         MessageBox::setHook({});
-        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(avisos.size(), 3);
         QCOMPARE(avisos.first(), recibo::textoPorDefecto(QStringLiteral("conf_imp")));
         QVERIFY(!QFile::exists(out));
 

@@ -44,7 +44,8 @@ private slots:
     void encodesToWindows1252()
     {
         QCOMPARE(RawPrinter::encode(QStringLiteral("Año 3,50 €\n")), QByteArray("A\xf1o 3,50 \x80\n"));
-        QCOMPARE(RawPrinter::encode(QString(QChar(0))), QByteArray(1, '\0'));
+        // Printer codes carried as characters 0..255 keep their byte, also 128..159.
+        QCOMPARE(RawPrinter::encode(QString(QChar(0)) + QChar(0x9b) + QChar(0xff)), QByteArray("\x00\x9b\xff", 3));
         // Characters the code page lacks never become control bytes.
         QCOMPARE(RawPrinter::encode(QStringLiteral("Ω→")), QByteArray("??"));
     }
