@@ -8,6 +8,7 @@
 #include "console/PuestosSubsystems.h"
 #include "console/StationProtocol.h"
 #include "console/StationProtocolConsole.h"
+#include "console/TecladoConsola.h"
 #include "console/TFrmAcercade.h"
 #include "console/TFrmprogress.h"
 #include "platform/IniFile.h"
@@ -173,6 +174,12 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         grid_ = new GridConsole(this, *puestos, std::move(env));
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
+        // The keypad dialog confirms and parameterises the station actions.
+        EntornoTeclado teclado;
+        teclado.lenguaje = &lenguaje_;
+        teclado.operador = [this] { return login_.operatorName(); };
+        teclado.database = [this]() -> Database * { return login_.database().get(); };
+        InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
     }
 }
 
