@@ -5,6 +5,11 @@
 #include "console/Cajon.h"
 #include "console/Recibo.h"
 #include "console/ReciboImpresion.h"
+#include "console/ReciboVentana.h"
+#include "platform/Translator.h"
+#include "shared/ui/TFrmcambio.h"
+#include <QLineEdit>
+#include <QTimer>
 #include "platform/MessageBox.h"
 #include "shared/TicketService.h"
 #include <QFile>
@@ -257,6 +262,54 @@ private slots:
         // A printer that cannot be written reports the system's error.
         impresora = dir.filePath(QStringLiteral("missing/lp0"));
         QVERIFY_THROWS_EXCEPTION(ErrorImpresion, imp.ImprimirTicket(emitido.idTick));
+    }
+
+    // The console's change dialog end to end: the amount typed reaches the scratch row, the
+    // receipt printed from the dialog carries it, closing resets the row.
+    void changeDialogPrintsTheReceipt_data() { orvtest::addEngineRows(); }
+    void changeDialogPrintsTheReceipt()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        Database &db = t.db();
+        QLocale::setDefault(Loc);
+        TicketService ts(db);
+        LineaTicket l;
+        l.articulo = QStringLiteral("Cafe");
+        l.importe = l.precio = Money::fromDouble(12.5);
+        const TicketEmitido emitido = ts.EmitirTicket(Money::fromDouble(12.5), 0, ModoContador, false, {l});
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("lp0"));
+        ImpresionRecibos::Config c;
+        c.impresoraTicket = [&] { return out; };
+        c.printerIni = dir.filePath(QStringLiteral("printer.ini"));
+        c.locale = Loc;
+        QWidget ventana;
+        Translator lenguaje;
+        ImpresionConsola imp(&ventana, [&] { return &db; }, lenguaje, c);
+        int cierres = 0;
+        imp.setAlCerrarCambio([&] { ++cierres; });
+        imp.cambio().setLocale(Loc);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *edit = imp.cambio().findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("20"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(imp.fila().cambio(), Money::fromDouble(7.5));
+            QTest::keyClick(&imp.cambio(), Qt::Key_F6);
+            QTest::keyClick(&imp.cambio(), Qt::Key_Escape);
+            ran = true;
+        });
+        imp.MostrarCambio(Money::fromDouble(12.5), emitido.idTick);
+        QVERIFY(ran);
+        QCOMPARE(cierres, 1);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray recibo = f.readAll();
+        QVERIFY(recibo.contains("\nEntregado:                 $20.00\nCambio:                    $7.50\n"));
+        QCOMPARE(imp.fila().entregado(), Money());
+        QCOMPARE(imp.fila().cambio(), Money());
+        QLocale::setDefault(QLocale::c());
     }
 
     void serialDrawerGetsItsCodesOverAPty()
