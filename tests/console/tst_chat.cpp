@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/ColaMensajes.h"
 #include "console/PuestosSubsystems.h"
@@ -21,33 +22,6 @@
 #include "platform/Clock.h"
 
 using namespace orv;
-
-namespace {
-
-class Cliente {
-public:
-    Cliente(quint16 puerto)
-    {
-        s_.connectToHost(QHostAddress::LocalHost, puerto);
-        QObject::connect(&s_, &QTcpSocket::readyRead, [this] {
-            buf_ += QString::fromLatin1(s_.readAll());
-            int i;
-            while ((i = buf_.indexOf(u'\r')) >= 0) {
-                lineas_ << buf_.left(i);
-                buf_.remove(0, i + 1);
-            }
-        });
-    }
-    bool conectado() { return s_.waitForConnected(3000); }
-    void dice(const QString &linea) { s_.write((QStringLiteral("PC1\t10.0.0.1\t") + linea + u'\r').toLatin1()); s_.flush(); }
-    QStringList &lineas() { return lineas_; }
-private:
-    QTcpSocket s_;
-    QString buf_;
-    QStringList lineas_;
-};
-
-} // namespace
 
 class TstChat : public QObject {
     Q_OBJECT
@@ -77,7 +51,7 @@ void TstChat::bothWaysInOrder()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     TTareaCliente *p1 = subs.puestos().AnadirTarea(1);
     p1->IdPuesto = QStringLiteral("10.0.0.1");
-    Cliente c(server.serverPort());
+    orvtest::StationClient c(QStringLiteral("PC1"), QStringLiteral("10.0.0.1"), server.serverPort());
     QVERIFY(c.conectado());
     auto dice = [&](const QString &l) {
         const qint64 antes = proto->mensajesProcesados();

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QToolButton>
 #include <QTreeWidget>
+#include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/Cuentas.h"
 #include "console/MonitorImpresion.h"
@@ -26,30 +27,6 @@
 using namespace orv;
 
 namespace {
-
-class Cliente {
-public:
-    Cliente(const QString &host, const QString &ip, quint16 puerto) : host_(host), ip_(ip)
-    {
-        s_.connectToHost(QHostAddress::LocalHost, puerto);
-        QObject::connect(&s_, &QTcpSocket::readyRead, [this] {
-            buf_ += QString::fromLatin1(s_.readAll());
-            int i;
-            while ((i = buf_.indexOf(u'\r')) >= 0) {
-                lineas_ << buf_.left(i);
-                buf_.remove(0, i + 1);
-            }
-        });
-    }
-    bool conectado() { return s_.waitForConnected(3000); }
-    void dice(const QString &linea) { s_.write((host_ + u'\t' + ip_ + u'\t' + linea + u'\r').toLatin1()); s_.flush(); }
-    QStringList &lineas() { return lineas_; }
-private:
-    QString host_, ip_;
-    QTcpSocket s_;
-    QString buf_;
-    QStringList lineas_;
-};
 
 struct Consola {
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
@@ -92,20 +69,20 @@ struct Consola {
         t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
         return t;
     }
-    std::unique_ptr<Cliente> cliente(int n)
+    std::unique_ptr<orvtest::StationClient> cliente(int n)
     {
-        auto c = std::make_unique<Cliente>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n), server.serverPort());
+        auto c = std::make_unique<orvtest::StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n), server.serverPort());
         if (!c->conectado())
             qWarning("client did not connect");
         return c;
     }
-    bool dice(Cliente &c, const QString &linea)
+    bool dice(orvtest::StationClient &c, const QString &linea)
     {
         const qint64 antes = proto->mensajesProcesados();
         c.dice(linea);
         return QTest::qWaitFor([&] { return proto->mensajesProcesados() > antes; }, 3000);
     }
-    QString ping(TTareaCliente *t, Cliente &c)
+    QString ping(TTareaCliente *t, orvtest::StationClient &c)
     {
         const auto antes = c.lineas().size();
         t->Ping();

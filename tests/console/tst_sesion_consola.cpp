@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/Cuentas.h"
 #include "console/PuestosSubsystems.h"
@@ -22,31 +23,6 @@ using namespace orv;
 using S = StationState;
 
 namespace {
-
-// A station client: writes messages, collects the lines the console sends.
-class Cliente {
-public:
-    Cliente(const QString &host, const QString &ip, quint16 puerto) : host_(host), ip_(ip)
-    {
-        s_.connectToHost(QHostAddress::LocalHost, puerto);
-        QObject::connect(&s_, &QTcpSocket::readyRead, [this] {
-            buf_ += QString::fromLatin1(s_.readAll());
-            int i;
-            while ((i = buf_.indexOf(u'\r')) >= 0) {
-                lineas_ << buf_.left(i);
-                buf_.remove(0, i + 1);
-            }
-        });
-    }
-    bool conectado() { return s_.waitForConnected(3000); }
-    void dice(const QString &linea) { s_.write((host_ + u'\t' + ip_ + u'\t' + linea + u'\r').toLatin1()); s_.flush(); }
-    QStringList &lineas() { return lineas_; }
-private:
-    QString host_, ip_;
-    QTcpSocket s_;
-    QString buf_;
-    QStringList lineas_;
-};
 
 struct Consola {
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
@@ -82,22 +58,22 @@ struct Consola {
         t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
         return t;
     }
-    std::unique_ptr<Cliente> cliente(int n)
+    std::unique_ptr<orvtest::StationClient> cliente(int n)
     {
-        auto c = std::make_unique<Cliente>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n), server.serverPort());
+        auto c = std::make_unique<orvtest::StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n), server.serverPort());
         if (!c->conectado())
             qWarning("client did not connect");
         return c;
     }
     // Sends a line and waits until the console has taken it.
-    bool dice(Cliente &c, const QString &linea)
+    bool dice(orvtest::StationClient &c, const QString &linea)
     {
         const qint64 antes = proto->mensajesProcesados();
         c.dice(linea);
         return QTest::qWaitFor([&] { return proto->mensajesProcesados() > antes; }, 3000);
     }
     // The station's next line, as its client gets it.
-    QString ping(TTareaCliente *t, Cliente &c)
+    QString ping(TTareaCliente *t, orvtest::StationClient &c)
     {
         const auto antes = c.lineas().size();
         t->Ping();
