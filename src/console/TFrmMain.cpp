@@ -11,6 +11,7 @@
 #include "console/TecladoConsola.h"
 #include "console/TFrmAcercade.h"
 #include "console/TFrmprogress.h"
+#include "console/TXPMenuItemPainter.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -198,9 +199,13 @@ void TFrmMain::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("JvMainMenu"));
+    painter_ = new TXPMenuItemPainter;
+    painter_->setParent(this);
+    bar->setStyle(painter_);
     for (const auto &m : kTopMenus) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(m.caption));
         menu->setObjectName(QString::fromLatin1(m.name));
+        menu->setStyle(painter_);
         menus_.insert(QString::fromLatin1(m.name), menu);
     }
     for (const MenuItem &item : kMenu) {
@@ -402,6 +407,11 @@ void TFrmMain::setMaximizedCount(int count)
         b->setToolButtonStyle(grande ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         b->setIconSize(grande ? QSize(24, 24) : QSize(16, 16));
         b->setMinimumHeight(grande ? 34 : 24);
+        // A small button is a square at the right of the pane's bottom strip.
+        b->setSizePolicy(grande ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setFixedWidth(grande ? QWIDGETSIZE_MAX : 32);
+        if (QLayout *l = jvNavegacion_->layout())
+            l->setAlignment(b, grande ? Qt::Alignment() : Qt::AlignRight);
         b->setToolTip(grande ? QString() : b->text());
     }
 }

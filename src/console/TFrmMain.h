@@ -26,6 +26,7 @@ class ConsoleEventFilter;
 class ConsoleLogin;
 class GridConsole;
 class TFrmprogress;
+class TXPMenuItemPainter;
 
 class TFrmMain : public QMainWindow, private StartupUi {
     Q_OBJECT
@@ -160,6 +161,7 @@ private:
     int anchoNavegacion_ = 0;      // the navigation panel's width while it is hidden
     int maximizedCount_ = 2;
     bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
+    TXPMenuItemPainter *painter_ = nullptr;
 };
 
 } // namespace orv

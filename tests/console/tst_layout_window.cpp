@@ -5,6 +5,7 @@
 #include "console/ConsoleStartup.h"
 #include "console/ContenidoLista.h"
 #include "console/TFrmMain.h"
+#include "console/TXPMenuItemPainter.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -254,6 +257,35 @@ private slots:
         QCOMPARE(v.w.findChild<QToolButton *>("JvNavegacionPage1")->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QTRY_VERIFY(v.w.startResult().has_value());
         v.w.close();
+    }
+
+    void menuPainterColours()
+    {
+        // The window's menus are drawn by the painter (behind the window's style sheet): the image
+        // column, the selected item filled and framed, the separator after the image column.
+        Ventana v;
+        TXPMenuItemPainter colores;
+        QMenu *menu = v.w.findChild<QMenu *>("Ver");
+        QVERIFY(menu);
+        QAction *a = v.w.menuAction("PanelDeNavegacion");
+        QAction *b = v.w.menuAction("BarraDeEstado");
+        menu->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(b);
+        const QImage img = menu->grab().toImage();
+        const QRect ra = menu->actionGeometry(a);
+        const QRect rb = menu->actionGeometry(b);
+        QVERIFY(rb.height() >= 16 + 8 + 2);                 // picture, margins and the extra 2
+        QCOMPARE(QColor(img.pixel(ra.left() + 2, ra.center().y())), colores.ImageBackgroundColor);
+        QCOMPARE(QColor(img.pixel(rb.left() + 100, rb.center().y())), colores.SelectionFrameBrush);
+        QCOMPARE(QColor(img.pixel(rb.left() + 100, rb.top())), colores.SelectionFramePen);
+        const QRect rr = menu->actionGeometry(v.w.menuAction("RestaurarEscritorioPredeterminado"));
+        bool linea = false;
+        for (int y = rb.bottom(); y <= rr.top(); ++y)
+            linea = linea || QColor(img.pixel(rr.right() - 10, y)) == colores.SeparatorColor;
+        QVERIFY(linea);
+        QCOMPARE(QColor(img.pixel(rr.left() + 2, (rb.bottom() + rr.top()) / 2)), colores.ImageBackgroundColor);
+        menu->close();
     }
 
     void contentListHeaderClicks()
