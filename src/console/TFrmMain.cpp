@@ -6,6 +6,7 @@
 #include "console/RejillaPuestos.h"
 #include "console/RejillaVista.h"
 #include "console/PuestosSubsystems.h"
+#include "console/ReciboVentana.h"
 #include "console/StationProtocol.h"
 #include "console/StationProtocolConsole.h"
 #include "console/TecladoConsola.h"
@@ -155,6 +156,9 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
     progress_ = new TFrmprogress(lenguaje_.language(), this);
     terminate_ = [](int code) { QCoreApplication::exit(code); };
     resize(1024, 700);
+
+    // Printing of slips, the cash drawer and the change dialog, for the whole run.
+    impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
 
     // The station protocol; its database errors are shown after the station line is handled.
     if (StationProtocol *protocolo = InstalarProtocolo(subsystems, this))

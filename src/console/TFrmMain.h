@@ -25,6 +25,7 @@ namespace orv {
 class ConsoleEventFilter;
 class ConsoleLogin;
 class GridConsole;
+class ImpresionConsola;
 class TFrmprogress;
 class TXPMenuItemPainter;
 
@@ -46,6 +47,8 @@ public:
     TFrmprogress *progressWindow() const { return progress_; }
     // The station views (grid, trees, actions); nullptr without a station model.
     GridConsole *gridConsole() const { return grid_; }
+    // The slips, the cash drawer and the change dialog (ImprimirTicket, AbrirCajon, Frmcambio...).
+    ImpresionConsola *impresion() const { return impresion_; }
 
     // The status-bar setter: a text not given leaves its panel; the tag changes with panel 3.
     void ActualizarBarraEstado(std::optional<QString> p0, std::optional<QString> p1,
@@ -141,6 +144,7 @@ private:
     ConsoleEventFilter *events_ = nullptr;
     TFrmprogress *progress_ = nullptr;
     GridConsole *grid_ = nullptr;
+    ImpresionConsola *impresion_ = nullptr;
     std::function<void(int)> terminate_;
     std::optional<ConsoleStartup::Result> startResult_;
 
