@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QListWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -112,6 +111,10 @@ GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entor
     tree0_->viewport()->installEventFilter(this);
     connect(tree1_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *item) { JvNavegacionTreeView1Change(item); });
+    connect(tree0_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && listaPuestos_ && paginas_ && paginas_->currentIndex() == 0)
+            listaPuestos_(item->parent() ? item->data(0, Qt::UserRole).toInt() : -1);
+    });
 
     // Content: the grid panel (grid + supervision detail) and the list panel.
     QVBoxLayout *cont = cuerpo(window, "JvContenidoBody");
@@ -152,9 +155,12 @@ GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entor
     panelLista_->setObjectName(QStringLiteral("JvContenidoPanelListView"));
     auto *ll = new QVBoxLayout(panelLista_);
     ll->setContentsMargins(0, 0, 0, 0);
-    auto *lista = new QListWidget(panelLista_);
+    // The report list of the supervision lists and the stations list (filled by their owner).
+    auto *lista = new QTreeWidget(panelLista_);
     lista->setObjectName(QStringLiteral("JvContenidoListView"));
     lista->setFrameShape(QFrame::NoFrame);
+    lista->setRootIsDecorated(false);
+    lista_ = lista;
     ll->addWidget(lista, 1);
     auto *dl = new QFrame(panelLista_);
     dl->setObjectName(QStringLiteral("JvPanelDetalle"));
@@ -446,8 +452,12 @@ void GridConsole::JvNavegacionChange(int pagina)
         if (contenidoHeader_)
             contenidoHeader_->setText(tr(QStringLiteral("Equipos")));
         panel_->mostrar({});
-        if (tree0_ && tree0_->topLevelItemCount() > 0)
+        if (tree0_ && tree0_->topLevelItemCount() > 0) {
+            const QSignalBlocker b(tree0_);
             tree0_->setCurrentItem(tree0_->topLevelItem(0));
+        }
+        if (listaPuestos_)
+            listaPuestos_(-1);
     } else if (tree1_ && tree1_->topLevelItemCount() > 0) {
         const QSignalBlocker b(tree1_);
         tree1_->setCurrentItem(tree1_->topLevelItem(0));

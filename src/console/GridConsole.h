@@ -75,6 +75,9 @@ public:
     void setTicket(std::function<void(bool anotar)> f) { ticket_ = std::move(f); }
     void setRecargaCuenta(std::function<void(const TTareaCliente &)> f) { recarga_ = std::move(f); }
     void setListaSupervision(std::function<void(int raiz)> f) { listaSupervision_ = std::move(f); }
+    // The stations list of tree 0's node (group ID, -1 for all), run on every change of it.
+    void setListaPuestos(std::function<void(int idGrupo)> f) { listaPuestos_ = std::move(f); }
+    QTreeWidget *listaContenido() const { return lista_; }
     // What sends a wake-on-LAN packet (default EnviarWOL to the station's address or broadcast).
     void setEnviarWol(std::function<bool(const QString &mac, const QString &dir)> f) { enviarWol_ = std::move(f); }
 
@@ -163,6 +166,8 @@ private:
     std::function<void(bool)> ticket_;
     std::function<void(const TTareaCliente &)> recarga_;
     std::function<void(int)> listaSupervision_;
+    std::function<void(int)> listaPuestos_;
+    QTreeWidget *lista_ = nullptr;
     std::function<bool(const QString &, const QString &)> enviarWol_;
 };
 
