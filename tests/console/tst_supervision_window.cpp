@@ -1,0 +1,255 @@
+// The content lists offscreen through their controls: today's movements with their bars, one and
+// all accounted, the order; the stations list of a group with its hidden column, a new station
+// through the editor, deleting a station, groups created, renamed and deleted from the bars.
+#include <QtTest>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include "common/TestDb.h"
+#include "console/GridConsole.h"
+#include "console/PuestosSubsystems.h"
+#include "console/StationModel.h"
+#include "console/SupervisionListas.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+
+using namespace orv;
+
+namespace {
+
+struct Ventana {
+    QWidget win;
+    Ventana()
+    {
+        auto *l = new QHBoxLayout(&win);
+        for (const char *n : {"JvNavegacionBody", "JvContenidoBody", "JvAccionesBody"}) {
+            auto *b = new QWidget(&win);
+            b->setObjectName(QString::fromLatin1(n));
+            auto *bl = new QVBoxLayout(b);
+            if (QLatin1String(n) == QLatin1String("JvContenidoBody")) {
+                auto *c = new QLabel(b);
+                c->setObjectName(QStringLiteral("JvContenidoHeader"));
+                bl->addWidget(c);
+            }
+            l->addWidget(b);
+        }
+        win.resize(1100, 600);
+    }
+};
+
+const QDateTime Hoy(QDate(2026, 1, 5), QTime(10, 0));
+
+struct Sala {
+    orvtest::TestDb base{DbEngine::SQLite, orvtest::TestDb::Seeded};
+    FakeClock clock{Hoy};
+    QTemporaryDir logs;
+    PuestosSubsystems subs{[this] { return &base.db(); }, &clock, logs.path()};
+    Ventana v;
+    std::unique_ptr<GridConsole> grid;
+    std::unique_ptr<SupervisionListas> listas;
+    QList<MessageBox::Request> boxes;
+    MessageBox::Answer respuesta = MessageBox::Answer::Yes;
+    std::function<int(QDialog &)> dialogo;
+
+    Sala()
+    {
+        Database &db = base.db();
+        db.exec("INSERT INTO Grupos (ID, Nombre) VALUES (1, 'Sala')");
+        for (int n : {1, 2, 3})
+            db.exec("INSERT INTO puestos (npuesto, ip, ip1, ip2, ip3, ip4, host, grupo, libre, estado) VALUES (?, ?, 10, 0, 0, ?, ?, ?, '1', 11)",
+                    {n, QStringLiteral("10.0.0.%1").arg(n), n, QStringLiteral("PC%1").arg(n), n == 3 ? 0 : 1});
+        const Dialect &d = db.dialect();
+        for (int i = 0; i < 3; ++i)
+            db.exec("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, CONCEPTO, SALDO_ANT, SALDO_MOV, SALDO_FIN, CONTA) "
+                    "VALUES (?, 1, ?, ?, 'Recarga', 0, 10000, 10000, 0)",
+                    {QStringLiteral("C%1").arg(i), d.dateTimeValue(Hoy.addSecs(i)), d.timeOfDayValue(Hoy.time())});
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            boxes << r;
+            return r.buttons == MessageBox::Buttons::YesNo ? respuesta : MessageBox::Answer::Ok;
+        });
+        GridConsole::Entorno env;
+        env.database = [this] { return &base.db(); };
+        grid = std::make_unique<GridConsole>(&v.win, subs, env);
+        grid->setPermiso([](int) { return true; });
+        SupervisionListas::Entorno le;
+        le.database = [this] { return &base.db(); };
+        le.clock = &clock;
+        le.ejecutarDialogo = [this](QDialog &dl) { return dialogo ? dialogo(dl) : int(QDialog::Rejected); };
+        listas = std::make_unique<SupervisionListas>(&v.win, *grid, subs, le);
+        subs.createStationLists();
+        subs.prepareGrid();
+        subs.buildNavigation();
+        subs.enableStationViews();
+        subs.createStations();
+        subs.selectFirstViews();
+        v.win.show();
+    }
+    ~Sala() { MessageBox::setHook({}); }
+    QTreeWidget *lista() { return listas->lista(); }
+    QPushButton *boton(const char *n) { return listas->panelAcciones()->findChild<QPushButton *>(QString::fromLatin1(n)); }
+    void clic(const char *n)
+    {
+        QPushButton *b = boton(n);
+        QVERIFY2(b, n);
+        QVERIFY2(b->isEnabled() && b->isVisibleTo(listas->panelAcciones()), n);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QStringList captions()
+    {
+        QStringList r;
+        for (int i = 0; i < lista()->topLevelItemCount(); ++i)
+            r << lista()->topLevelItem(i)->text(0).trimmed();
+        return r;
+    }
+    void nodoSupervision(int raiz) { grid->arbol(1)->setCurrentItem(grid->arbol(1)->topLevelItem(raiz)); }
+    void nodoGrupos(int hijo)   // -1 root
+    {
+        QTreeWidgetItem *r = grid->arbol(0)->topLevelItem(0);
+        grid->arbol(0)->setCurrentItem(hijo < 0 ? r : r->child(hijo));
+    }
+};
+
+} // namespace
+
+class TstSupervisionWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
+    }
+    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void movimientos();
+    void listaPuestos();
+    void grupos();
+};
+
+void TstSupervisionWindow::movimientos()
+{
+    Sala s;
+    s.nodoSupervision(1);
+    QVERIFY(s.listas->panelAcciones()->isVisible());
+    QCOMPARE(s.lista()->topLevelItemCount(), 3);
+    QCOMPARE(s.lista()->columnCount(), 7);
+    QVERIFY(!s.boton("guardarsel")->isEnabled());   // nothing selected
+    QVERIFY(s.boton("guardartodos")->isEnabled());
+    s.lista()->setCurrentItem(s.lista()->topLevelItem(0));
+    const QString primero = s.lista()->topLevelItem(0)->text(0);
+    QCOMPARE(primero, QStringLiteral("C2"));   // newest first by default
+    s.clic("guardarsel");
+    QCOMPARE(s.lista()->topLevelItemCount(), 2);
+    QCOMPARE(s.base.db().scalar("SELECT CONTA FROM movcuentas WHERE CUENTA = ?", {primero}).toInt(), 1);
+    // Order: ascending lists the oldest first and is not offered again until the bars are rebuilt.
+    s.clic("ordasc");
+    QCOMPARE(s.captions(), (QStringList{"C0", "C1"}));
+    QVERIFY(!s.boton("ordasc")->isEnabled());
+    QVERIFY(s.boton("orddes")->isEnabled());
+    s.clic("orddes");
+    QCOMPARE(s.captions(), (QStringList{"C1", "C0"}));
+    s.clic("guardartodos");
+    QCOMPARE(s.lista()->topLevelItemCount(), 0);
+    QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM movcuentas WHERE CONTA = 0").toInt(), 0);
+    // Back to the grid: the list bars go.
+    s.nodoSupervision(0);
+    QVERIFY(!s.listas->panelAcciones()->isVisible());
+}
+
+void TstSupervisionWindow::listaPuestos()
+{
+    Sala s;
+    s.grid->showNavigationPage(0);
+    QCOMPARE(s.listas->tag(), 500);
+    QCOMPARE(s.captions(), (QStringList{"1", "2", "3"}));
+    QVERIFY(s.lista()->isColumnHidden(2));   // host column in IP mode
+    QCOMPARE(s.lista()->topLevelItem(2)->text(4), QStringLiteral(" "));   // no group
+    s.nodoGrupos(0);
+    QCOMPARE(s.captions(), (QStringList{"1", "2"}));
+    QVERIFY(!s.boton("mod0")->isVisibleTo(s.listas->panelAcciones()));
+    QVERIFY(s.boton("mod1")->isVisibleTo(s.listas->panelAcciones()));
+
+    // A new station in the selected group, through the editor.
+    s.dialogo = [](QDialog &d) {
+        [&] {
+            QCOMPARE(d.findChild<QSpinBox *>("Spin_npuesto")->value(), 4);
+            QCOMPARE(d.findChild<QComboBox *>("cmb_grupo")->currentText(), QStringLiteral("Sala"));
+            const QStringList ip{"10", "0", "0", "4"};
+            for (int i = 0; i < 4; ++i)
+                d.findChild<QLineEdit *>(QStringLiteral("DBEdit%1").arg(i + 2))->setText(ip[i]);
+            QTest::mouseClick(d.findChild<QPushButton *>("btnAceptar"), Qt::LeftButton);
+        }();
+        return d.result();
+    };
+    s.clic("add0");
+    QCOMPARE(s.captions(), (QStringList{"1", "2", "4"}));
+    QCOMPARE(s.lista()->currentItem()->text(0).trimmed(), QStringLiteral("4"));
+    QVERIFY(s.subs.puestos().BuscarPuesto(4));
+    QCOMPARE(s.subs.puestos().BuscarPuesto(4)->Grupo, QStringLiteral("Sala"));
+
+    // Deleting: refused while in session, asked otherwise.
+    s.subs.puestos().BuscarPuesto(4)->Estado = StationState::Contador;
+    s.clic("erase0");
+    QCOMPARE(s.boxes.size(), 1);
+    QVERIFY(s.subs.puestos().BuscarPuesto(4));
+    s.subs.puestos().BuscarPuesto(4)->Estado = StationState::Libre;
+    s.respuesta = MessageBox::Answer::No;
+    s.clic("erase0");
+    QCOMPARE(s.boxes.size(), 2);
+    QVERIFY(s.boxes.last().text.endsWith(QStringLiteral(" 4")));
+    QVERIFY(s.subs.puestos().BuscarPuesto(4));
+    s.respuesta = MessageBox::Answer::Yes;
+    s.lista()->setCurrentItem(s.lista()->topLevelItem(2));
+    s.clic("erase0");
+    QCOMPARE(s.captions(), (QStringList{"1", "2"}));
+    QVERIFY(!s.subs.puestos().BuscarPuesto(4));
+    QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE npuesto = 4").toInt(), 0);
+
+    // Host mode: stored at once, the IP column hidden, the restart notice shown.
+    s.clic("ordHost2");
+    QCOMPARE(s.base.db().scalar("SELECT Host FROM opciones").toInt(), 1);
+    QVERIFY(s.lista()->isColumnHidden(1));
+    QVERIFY(!s.lista()->isColumnHidden(2));
+    QVERIFY(!s.boton("ordHost2")->isEnabled());
+    QVERIFY(s.boton("ordIP2")->isEnabled());
+}
+
+void TstSupervisionWindow::grupos()
+{
+    Sala s;
+    s.grid->showNavigationPage(0);
+    s.dialogo = [](QDialog &d) {
+        d.findChild<QLineEdit *>("EditNombre")->setText(QStringLiteral("Juegos"));
+        QTest::mouseClick(d.findChild<QPushButton *>("BtnOK"), Qt::LeftButton);
+        return d.result();
+    };
+    s.clic("add1");
+    QTreeWidgetItem *raiz = s.grid->arbol(0)->topLevelItem(0);
+    QCOMPARE(raiz->childCount(), 2);
+    QCOMPARE(s.grid->arbol(0)->currentItem()->text(0), QStringLiteral("Juegos"));
+    QCOMPARE(s.lista()->topLevelItemCount(), 0);
+    // Rename the group "Sala": its stations' records follow.
+    s.nodoGrupos(0);
+    s.dialogo = [](QDialog &d) {
+        d.findChild<QLineEdit *>("EditNombre")->setText(QStringLiteral("Bar"));
+        QTest::mouseClick(d.findChild<QPushButton *>("BtnOK"), Qt::LeftButton);
+        return d.result();
+    };
+    s.clic("mod1");
+    QCOMPARE(raiz->child(0)->text(0), QStringLiteral("Bar"));
+    QCOMPARE(s.subs.puestos().BuscarPuesto(1)->Grupo, QStringLiteral("Bar"));
+    // Delete it: the stations stay, without a group; the root is shown.
+    s.nodoGrupos(0);
+    s.clic("erase1");
+    QCOMPARE(raiz->childCount(), 1);
+    QCOMPARE(s.captions(), (QStringList{"1", "2", "3"}));
+    QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE grupo = 1").toInt(), 0);
+    QCOMPARE(s.subs.puestos().BuscarPuesto(1)->Grupo, QString());
+}
+
+QTEST_MAIN(TstSupervisionWindow)
+#include "tst_supervision_window.moc"
