@@ -77,9 +77,13 @@ public:
     {
         return vistas_ && vistas_->keyboardHook(key, modifiers, press);
     }
+    // The print monitor's tree, built by the start sequence (set with the monitor's window).
+    void setConstruirMonitor(std::function<void()> f) { construirMonitor_ = std::move(f); }
+    void buildPrintMonitor() override { if (construirMonitor_) construirMonitor_(); }
 
 private:
     PuestosVistas *vistas_ = nullptr;
+    std::function<void()> construirMonitor_;
     void lanzarErrores();
     std::unique_ptr<SessionLog> log_;
     std::unique_ptr<PuestosSessionLog> logSink_;

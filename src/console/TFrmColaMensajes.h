@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include "console/TFrmMen.h"
 
 class QTreeWidget;
 
 namespace orv {
 
 class ColaMensajes;
-class TFrmMen;
 
 class TFrmColaMensajes : public QWidget {
     Q_OBJECT

@@ -1,0 +1,90 @@
+#include "console/MonitorConsola.h"
+#include "console/ColaMensajes.h"
+#include "console/ConsoleSettings.h"
+#include "console/GridConsole.h"
+#include "console/MonitorImpresion.h"
+#include "console/PuestosSubsystems.h"
+#include "console/TFrmColaMensajes.h"
+#include "console/TFrmMonitor.h"
+#include "platform/MessageBox.h"
+#include "platform/Translator.h"
+#include "shared/db/Database.h"
+#include <QLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace orv {
+
+namespace {
+QVBoxLayout *cuerpo(QWidget *ventana, const QString &name)
+{
+    auto *body = ventana ? ventana->findChild<QWidget *>(name) : nullptr;
+    if (!body)
+        return nullptr;
+    auto *l = qobject_cast<QVBoxLayout *>(body->layout());
+    if (!l) {
+        l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+    }
+    return l;
+}
+} // namespace
+
+MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puestos, StationProtocol *protocolo,
+                                      GridConsole *grid, int lenguaje, std::function<QString()> operador,
+                                      std::function<Database *()> database)
+{
+    MonitorConsola r;
+    auto textos = std::make_shared<Translator>(QStringLiteral("FrmMonitor"));
+    textos->setLanguage(lenguaje);
+    StationModel &model = puestos.puestos();
+
+    MonitorImpresion::Entorno env;
+    env.database = database;
+    env.operador = std::move(operador);
+    env.idTaxGeneral = [] { return consoleSettings().IdTaxGeneral; };
+    env.texto = [textos](const QString &key, const QString &fallback) { return textos->str(key, fallback); };
+    env.repintar = [&model](const TTareaCliente &t) { model.grid().RepintarFila(t.Indice); };
+    // The summary sheet has no printing yet: the job is charged and moved all the same.
+    r.monitor = new MonitorImpresion(model, puestos.cuentas(), std::move(env), ventana);
+    r.monitor->conectar(protocolo);
+    QObject::connect(r.monitor, &MonitorImpresion::errorCobro, ventana, [ventana](const QString &texto) {
+        QTimer::singleShot(0, ventana, [ventana, texto] { MessageBox::error(ventana, texto); });
+    });
+    r.ventanaMonitor = new TFrmMonitor(*r.monitor, lenguaje);
+    if (QVBoxLayout *l = cuerpo(ventana, QStringLiteral("JvMonitorBody")))
+        l->addWidget(r.ventanaMonitor);
+    else
+        r.ventanaMonitor->setParent(ventana);
+    MonitorImpresion *monitor = r.monitor;
+    puestos.setConstruirMonitor([monitor, ventana] {
+        try {
+            monitor->ConstruirMonitorDesdeBase();
+        } catch (const DbError &e) {
+            // Without its printers the monitor lists nothing; the console still starts.
+            monitor->ConstruirMonitor(false, {});
+            MessageBox::error(ventana, e.text());
+        }
+    });
+
+    QObject::connect(r.monitor, &QObject::destroyed, [&puestos] { puestos.setConstruirMonitor({}); });
+
+    r.cola = new ColaMensajes(model, ventana);
+    model.setChat(r.cola);
+    // The station model may outlive the window: it must not hand texts to a queue that is gone.
+    QObject::connect(r.cola, &QObject::destroyed, [&model] { model.setChat(nullptr); });
+    r.ventanaCola = new TFrmColaMensajes(*r.cola, lenguaje);
+    if (QVBoxLayout *l = cuerpo(ventana, QStringLiteral("JvMensajesBody")))
+        l->addWidget(r.ventanaCola);
+    else
+        r.ventanaCola->setParent(ventana);
+    if (grid) {
+        TFrmColaMensajes *cola = r.ventanaCola;
+        grid->setConversacion([cola](int npuesto) { cola->IniciarConversacion(npuesto); });
+    }
+    return r;
+}
+
+} // namespace orv
