@@ -2,6 +2,7 @@
 #include "console/ConsoleEvents.h"
 #include "console/ConsoleLogin.h"
 #include "console/GridConsole.h"
+#include "console/MonitorConsola.h"
 #include "console/ProgramLauncher.h"
 #include "console/RejillaPuestos.h"
 #include "console/RejillaVista.h"
@@ -161,7 +162,8 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
 
     // The station protocol; its database errors are shown after the station line is handled.
-    if (StationProtocol *protocolo = InstalarProtocolo(subsystems, this))
+    StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
+    if (protocolo)
         connect(protocolo, &StationProtocol::errorBaseDatos, this, [this](const QString &text) {
             QTimer::singleShot(0, this, [this, text] { MessageBox::error(this, text); });
         });
@@ -179,6 +181,10 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         grid_ = new GridConsole(this, *puestos, std::move(env));
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
+        // The print-job monitor and the message queue in their panels.
+        InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
+                               [this] { return login_.operatorName(); },
+                               [this]() -> Database * { return login_.database().get(); });
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
