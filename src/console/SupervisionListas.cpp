@@ -30,7 +30,7 @@ constexpr int ColHost = 2;
 } // namespace
 
 SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, PuestosSubsystems &subs, Entorno env)
-    : QObject(window), window_(window), grid_(grid), subs_(subs), env_(std::move(env))
+    : QObject(window), window_(window), grid_(grid), gridVivo_(&grid), subs_(subs), env_(std::move(env))
 {
     lista_ = grid_.listaContenido();
     if (!lista_) {
@@ -78,8 +78,11 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
 
 SupervisionListas::~SupervisionListas()
 {
-    grid_.setListaSupervision({});
-    grid_.setListaPuestos({});
+    // Both may belong to the same window, which can free the grid first.
+    if (gridVivo_) {
+        gridVivo_->setListaSupervision({});
+        gridVivo_->setListaPuestos({});
+    }
 }
 
 bool SupervisionListas::eventFilter(QObject *o, QEvent *e)
@@ -731,6 +734,58 @@ void SupervisionListas::QuitarGrupo()
     } catch (const DbError &e) {
         MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
     }
+}
+
+} // namespace orv
+
+#include "console/Derechos.h"
+#include "console/ReciboImpresion.h"
+
+namespace orv {
+
+SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSubsystems &subs, const Translator &lenguaje,
+                                  std::function<QString()> operador, std::function<Database *()> db,
+                                  ImpresionRecibos *recibos)
+{
+    SupervisionListas::Entorno e;
+    e.lenguaje = &lenguaje;
+    e.idioma = [&lenguaje] { return lenguaje.language(); };
+    e.database = db;
+    auto permiso = [window, &lenguaje, operador, db](bool grupos) {
+        Database *d = db ? db() : nullptr;
+        if (!d)
+            return false;
+        try {
+            Derechos r(*d, operador, &lenguaje);
+            r.setParentWindow(window);
+            return grupos ? r.comprobar_permiso_grupos() : r.comprobar_permiso_puestos();
+        } catch (const DbError &ex) {
+            MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+            return false;
+        }
+    };
+    e.permisoPuestos = [permiso] { return permiso(false); };
+    e.permisoGrupos = [permiso] { return permiso(true); };
+    if (recibos) {
+        auto imprimir = [window](const std::function<void()> &f) {
+            try {
+                f();
+            } catch (const ErrorImpresion &ex) {
+                MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+            } catch (const DbError &ex) {
+                MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+            }
+        };
+        e.imprimirMovimiento = [recibos, imprimir](const FilaSupervision &f) {
+            imprimir([&] {
+                recibos->ImprimirEstadoCuenta(f.caption, QString(), f.columnas.value(0), f.columnas.value(1),
+                                              f.columnas.value(2), f.columnas.value(3), f.columnas.value(4),
+                                              f.columnas.value(5));
+            });
+        };
+        e.imprimirTicket = [recibos, imprimir](qint64 id) { imprimir([&] { recibos->ImprimirTicket(int(id)); }); };
+    }
+    return new SupervisionListas(window, grid, subs, std::move(e));
 }
 
 } // namespace orv

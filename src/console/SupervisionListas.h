@@ -5,9 +5,11 @@
 // the station editor, deleting a station, the group dialog, the identification mode and the
 // wake-on-LAN set-up. It fills the list view and adds its bars to the action panel's body through
 // GridConsole's seams.
+#include "console/GridConsole.h"
 #include "console/MacAprendizaje.h"
 #include "console/Supervision.h"
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -112,6 +114,7 @@ private:
 
     QWidget *window_;
     GridConsole &grid_;
+    QPointer<GridConsole> gridVivo_;
     PuestosSubsystems &subs_;
     Entorno env_;
     QTreeWidget *lista_;
@@ -122,4 +125,12 @@ private:
     int grupoLista_ = -1;
 };
 
+} // namespace orv
+
+namespace orv {
+class ImpresionRecibos;
+// The lists of the main window, with the operator's rights, its language and its slips.
+SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSubsystems &subs, const Translator &lenguaje,
+                                  std::function<QString()> operador, std::function<Database *()> db,
+                                  ImpresionRecibos *recibos);
 } // namespace orv

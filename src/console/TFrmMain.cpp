@@ -8,6 +8,7 @@
 #include "console/RejillaVista.h"
 #include "console/PuestosSubsystems.h"
 #include "console/ReciboVentana.h"
+#include "console/SupervisionListas.h"
 #include "console/StationProtocol.h"
 #include "console/StationProtocolConsole.h"
 #include "console/TecladoConsola.h"
@@ -179,6 +180,10 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         env.database = [this]() -> Database * { return login_.database().get(); };
         env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
         grid_ = new GridConsole(this, *puestos, std::move(env));
+        // The content lists (movements, tickets, stations of a group) and the administration they offer.
+        InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
+                       [this]() -> Database * { return login_.database().get(); },
+                       impresion_ ? &impresion_->recibos() : nullptr);
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
         // The print-job monitor and the message queue in their panels.
