@@ -8,10 +8,14 @@
 #include <QTcpSocket>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/Cuentas.h"
+#include "console/ColaMensajes.h"
+#include "console/MonitorConsola.h"
 #include "console/MonitorImpresion.h"
+#include "console/TFrmColaMensajes.h"
 #include "console/PuestosSubsystems.h"
 #include "console/SesionTickets.h"
 #include "console/StationModel.h"
@@ -122,6 +126,7 @@ private slots:
     void jobsOnTheStationsTicket_data() { orvtest::addEngineRows(); }
     void jobsOnTheStationsTicket();
     void monitorOffAndOperatorActions();
+    void installedInTheConsole();
 };
 
 // An account's jobs decided at once: within the print credit approved and, once printed, charged
@@ -354,6 +359,41 @@ void TstMonitor::monitorOffAndOperatorActions()
         QCOMPARE(t->ImpconDecision, 0);
     }
     MessageBox::setHook({});
+}
+
+// As the console puts them in place: the windows in the main window's panels, the tree built by
+// the start sequence from the options and the printers, a job line reaching the tree and a chat
+// line reaching the conversations through the station timer.
+void TstMonitor::installedInTheConsole()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    b.db().exec(QStringLiteral("INSERT INTO impresoras (Nom, cod_Art) VALUES ('HP', '')"));
+    b.db().exec(QStringLiteral("UPDATE opciones SET Activar_Monitor = 1"));
+    Consola c(b);
+    QWidget ventana;
+    auto *l = new QVBoxLayout(&ventana);
+    for (const char *n : {"JvMonitorBody", "JvMensajesBody"}) {
+        auto *body = new QWidget(&ventana);
+        body->setObjectName(QString::fromLatin1(n));
+        l->addWidget(body);
+    }
+    const MonitorConsola m = InstalarMonitorConsola(&ventana, c.subs, c.proto, nullptr, 1, [] { return QStringLiteral("ADMIN"); },
+                                                    [&] { return &b.db(); });
+    QCOMPARE(m.ventanaMonitor->parentWidget()->objectName(), QStringLiteral("JvMonitorBody"));
+    QCOMPARE(m.ventanaCola->parentWidget()->objectName(), QStringLiteral("JvMensajesBody"));
+    c.subs.buildPrintMonitor();
+    QCOMPARE(m.ventanaMonitor->arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 0 documentos en cola"));
+
+    TTareaCliente *p1 = c.puesto(1);
+    auto c1 = c.cliente(1);
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t4\ta.txt\t1\t1")));
+    QCOMPARE(m.ventanaMonitor->arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 1 documentos en cola"));
+    QVERIFY(c.dice(*c1, QStringLiteral("MSG\thola")));
+    c.clock.advanceMs(1000);
+    c.subs.timerPuestos();
+    QCOMPARE(m.ventanaCola->lista()->topLevelItemCount(), 1);
+    QCOMPARE(m.cola->conversacion(1)->Pendientes, QStringList{QStringLiteral("hola")});
+    Q_UNUSED(p1);
 }
 
 QTEST_MAIN(TstMonitor)
