@@ -3,6 +3,7 @@
 #include "console/GridConsole.h"
 #include "console/PuestosSubsystems.h"
 #include "console/TFrmOpen.h"
+#include "console/TecladoCuentas.h"
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/Options.h"
@@ -67,6 +68,19 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
     s.permisoApagar = [derechos](int fila) { return derechos(RightsCheck::Acciones, fila, true); };
     s.permisoCuentas = [derechos] { return derechos(RightsCheck::Cuentas, 0, true); };
     s.crearCuentas = env.crearCuentas;
+    if (!s.crearCuentas)
+        s.crearCuentas = [&model, &tk, &subs, database, operador, lenguaje](int n) {
+            Database *db = database ? database() : model.database();
+            if (!db)
+                throw DbError(QStringLiteral("No database"));
+            EntornoCuentasRapidas e;
+            e.idTaxGeneral = tk.IdTaxGeneral();
+            e.operador = operador();
+            e.tarifa1 = lenguaje ? lenguaje->str(QStringLiteral("tarifa1"), QStringLiteral("tarifa1")) : QStringLiteral("tarifa1");
+            for (const Ttarifas &t : model.tarifas().ListaTarifas())
+                e.nombresTarifas << t.Nombre;
+            return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), n, e);
+        };
     s.imprimirTarjetas = env.imprimirTarjetas;
     s.cambio = env.cambio;
     return s;

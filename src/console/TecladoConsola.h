@@ -17,8 +17,8 @@ struct EntornoTeclado {
     const Translator *lenguaje = nullptr;           // the main window's language
     std::function<QString()> operador;              // the operator logged in (rights)
     std::function<Database *()> database;
-    // Pieces other work brings; left empty they do nothing visible (no change dialog, no quick
-    // accounts offered, no cards printed).
+    // Pieces other work brings; left empty they do nothing visible (no change dialog, no cards
+    // printed). crearCuentas left empty writes the quick accounts with CrearCuentasRapidas.
     std::function<void(const VistaTicket &)> cambio;
     std::function<CuentasRapidasHechas(int)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;

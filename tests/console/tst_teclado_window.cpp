@@ -12,6 +12,8 @@
 #include "console/TFrmOpen.h"
 #include "console/TecladoConsola.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "shared/Options.h"
 #include "shared/TicketService.h"
 #include "shared/db/Database.h"
 
@@ -53,6 +55,7 @@ struct Sala {
         }
         EntornoTeclado env;
         env.database = [this]() -> Database * { return &base.db(); };
+        env.operador = [] { return QStringLiteral("ADMIN"); };
         env.cambio = [this](const VistaTicket &v) { cambios << v; };
         auto f = std::make_unique<TFrmOpen>(a, l, ServiciosTeclado(*acciones, subs, env, nullptr), o, 1);
         f->show();
@@ -97,6 +100,8 @@ private slots:
     void prepagoPorImporte();
     void cierreUnTicket_data() { orvtest::addEngineRows(); }
     void cierreUnTicket();
+    void cuentasRapidas_data() { orvtest::addEngineRows(); }
+    void cuentasRapidas();
 };
 
 void TstTecladoWindow::contadorEnDosPuestos()
@@ -216,6 +221,92 @@ void TstTecladoWindow::cierreUnTicket()
     QCOMPARE(f2->result(), int(QDialog::Accepted));
     QCOMPARE(s.puesto(3)->Estado, S::Libre);
     QCOMPARE(s.numTickets(), n);
+}
+
+void TstTecladoWindow::cuentasRapidas()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Sala s(b);
+    Database &db = b.db();
+    db.exec(QStringLiteral("INSERT INTO bonos (codigo, descripcion, precio, tiempo_bono) VALUES ('B60', 'Bono hora', ?, 60)"),
+            {Dialect::moneyValue(Money::fromUnits(2))});
+    db.exec(QStringLiteral("INSERT INTO recargas (codigo, descripcion, precio) VALUES ('R5', 'Recarga 5', ?)"),
+            {Dialect::moneyValue(Money::fromUnits(5))});
+    db.exec(QStringLiteral("INSERT INTO operadores (nombre) VALUES ('ADMIN')"));
+    Opciones o = loadOptions(db);
+    o.ini_time_act = o.ini_met_act = true;
+    o.ini_time = QStringLiteral("B60");
+    o.ini_met = QStringLiteral("R5");
+    o.op2_2 = 2;
+    o.pass_ini = QStringLiteral(" abc ");
+    o.cmb_1_val = 0;
+    o.contador = 100;
+    saveOptions(db, o);
+
+    // a login already taken by the second account: nothing of the first is left either
+    db.exec(QStringLiteral("INSERT INTO cuentas (login) VALUES ('103')"));
+    QStringList cajas;
+    MessageBox::setHook([&](const MessageBox::Request &r) {
+        cajas << r.text;
+        return MessageBox::Answer::Ok;
+    });
+    auto f = s.teclado(AccionTeclado::Abrir, {1});
+    elegirFila(*f, QStringLiteral("modo4"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QVERIFY(f->logica().aceptaDigitoFisico());
+    QTest::keyClick(f.get(), Qt::Key_2);
+    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("\n\ncuentas2"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(cajas.size(), 1);
+    QCOMPARE(f->logica().paso(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT contador FROM opciones")).toInt(), 100);
+    QCOMPARE(s.numTickets(), 0);
+
+    db.exec(QStringLiteral("DELETE FROM cuentas"));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(f->logica().paso(), 2);
+    QTableWidget *g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    QCOMPARE(g->rowCount(), 4);
+    QCOMPARE(g->item(0, 1)->text(), QStringLiteral("102"));
+    QCOMPARE(g->item(1, 1)->text(), QStringLiteral("***"));
+    QCOMPARE(g->item(2, 1)->text(), QStringLiteral("103"));
+    pulsar(*f, QStringLiteral("T_Intro"));   // print the cards?
+    pulsar(*f, QStringLiteral("T_Intro"));   // yes: the amount due
+    QCOMPARE(g->rowCount(), 2);
+    TicketService ts(db);
+    const TicketLeido tk = *ts.BuscarTicket(QString::number(ts.UltimoNumTicket()));
+    QCOMPARE(tk.importe, Money::fromUnits(14));
+    QCOMPARE(tk.conta, 1);
+    QCOMPARE(tk.npuesto, 0);
+    QCOMPARE(ts.LineasTicket(tk.idTick).size(), 4);
+    QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().startsWith(QStringLiteral("Ticket : ") + tk.numero));
+    for (const QString &login : {QStringLiteral("102"), QStringLiteral("103")}) {
+        Query q = db.query(QStringLiteral("SELECT pass, tipo, credito, bonotiempo, intropass FROM cuentas WHERE login = ?"));
+        q.bind(login).exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("abc"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2"));
+        QCOMPARE(Dialect::toMoney(q.value(2)), Money::fromUnits(5));
+        QCOMPARE(q.value(3).toInt(), 3600);
+        // both credits recorded from nothing
+        Query m = db.query(QStringLiteral("SELECT saldo_ant, saldo_fin, saldoti_ant_bono, saldoti_fin_bono, ticket FROM movcuentas "
+                                          "WHERE cuenta = ? ORDER BY id"));
+        m.bind(login).exec();
+        int n = 0;
+        while (m.next()) {
+            ++n;
+            QCOMPARE(Dialect::toMoney(m.value(0)), Money());
+            QCOMPARE(m.value(2).toInt(), 0);
+            QCOMPARE(m.value(4).toString(), tk.numero);
+        }
+        QCOMPARE(n, 2);
+    }
+    pulsar(*f, QStringLiteral("T_Intro"));   // the change dialog
+    QCOMPARE(s.cambios.size(), 1);
+    QCOMPARE(s.cambios.at(0).total, Money::fromUnits(14));
+    QCOMPARE(s.cambios.at(0).idTick, tk.idTick);
+    MessageBox::setHook({});
 }
 
 QTEST_MAIN(TstTecladoWindow)
