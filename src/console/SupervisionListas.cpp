@@ -3,10 +3,13 @@
 #include "console/GridConsole.h"
 #include "console/MacDialogo.h"
 #include "console/PuestosSubsystems.h"
+#include "console/RejillaPuestos.h"
 #include "console/StationModel.h"
 #include "console/TFrmNGrupo.h"
 #include "console/TFrmNPuestos.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
 #include <QDialog>
@@ -88,16 +91,74 @@ SupervisionListas::~SupervisionListas()
 bool SupervisionListas::eventFilter(QObject *o, QEvent *e)
 {
     // The list bars are shown with the list panel only.
-    if (e->type() == QEvent::Hide)
+    if (e->type() == QEvent::Hide) {
         panel_->hide();
+        guardarAnchos();
+    }
     else if (e->type() == QEvent::Show && tag_ != 0)
         panel_->show();
     return QObject::eventFilter(o, e);
 }
 
+// The texts shown when the main window's language file lacks the key.
+static QString TextoListas(const QString &key)
+{
+    static const QHash<QString, QString> textos{
+        {QStringLiteral("selectPuesto"), QStringLiteral("Seleccione un puesto de la lista.")},
+        {QStringLiteral("Modificar"), QStringLiteral("El puesto tiene una sesión abierta y no puede modificarse.")},
+        {QStringLiteral("Eliminar"), QStringLiteral("El puesto tiene una sesión abierta y no puede eliminarse.")},
+        {QStringLiteral("EliminarPuesto"), QStringLiteral("¿Eliminar el puesto")},
+        {QStringLiteral("selectgrupo"), QStringLiteral("Seleccione un grupo en el árbol.")},
+        {QStringLiteral("BorrarGrupo"), QStringLiteral("¿Eliminar el grupo")},
+        {QStringLiteral("Atencion"), QStringLiteral("Atención")},
+        {QStringLiteral("atencion"), QStringLiteral("Atención")},
+        {QStringLiteral("LVCuenta"), QStringLiteral("Cuenta")},
+        {QStringLiteral("LVFecha"), QStringLiteral("Fecha")},
+        {QStringLiteral("LVHora"), QStringLiteral("Hora")},
+        {QStringLiteral("LVConcepto"), QStringLiteral("Concepto")},
+        {QStringLiteral("LVsaldoant"), QStringLiteral("Saldo anterior")},
+        {QStringLiteral("LVmovimiento"), QStringLiteral("Movimiento")},
+        {QStringLiteral("LVsaldofin"), QStringLiteral("Saldo final")},
+        {QStringLiteral("LVEquipo"), QStringLiteral("Equipo")},
+        {QStringLiteral("LVTicket"), QStringLiteral("Ticket")},
+        {QStringLiteral("LVModo"), QStringLiteral("Modo")},
+        {QStringLiteral("LVImporte"), QStringLiteral("Importe")},
+        {QStringLiteral("Equipo"), QStringLiteral("Equipo")},
+        {QStringLiteral("IP"), QStringLiteral("IP")},
+        {QStringLiteral("Host"), QStringLiteral("Host")},
+        {QStringLiteral("Tipo"), QStringLiteral("Tipo")},
+        {QStringLiteral("Grupo"), QStringLiteral("Grupo")},
+        {QStringLiteral("Tipo_puesto1"), QStringLiteral("Uso libre")},
+        {QStringLiteral("Tipo_puesto2"), QStringLiteral("Usuario debe identificarse")},
+        {QStringLiteral("acciones"), QStringLiteral("Acciones")},
+        {QStringLiteral("ordenar"), QStringLiteral("Ordenar")},
+        {QStringLiteral("imprimirComp"), QStringLiteral("Imprimir comprobante")},
+        {QStringLiteral("guardarsel"), QStringLiteral("Contabilizar seleccionado")},
+        {QStringLiteral("guardartodos"), QStringLiteral("Contabilizar todos")},
+        {QStringLiteral("ordasc"), QStringLiteral("Orden ascendente")},
+        {QStringLiteral("orddes"), QStringLiteral("Orden descendente")},
+        {QStringLiteral("accionespuestos"), QStringLiteral("Puestos")},
+        {QStringLiteral("accionesgrupos"), QStringLiteral("Grupos")},
+        {QStringLiteral("puestosconf"), QStringLiteral("Identificar puestos")},
+        {QStringLiteral("add"), QStringLiteral("Añadir")},
+        {QStringLiteral("mod"), QStringLiteral("Modificar")},
+        {QStringLiteral("erase"), QStringLiteral("Eliminar")},
+        {QStringLiteral("HabWOL"), QStringLiteral("Configurar W.O.L.")},
+        {QStringLiteral("ordIP"), QStringLiteral("Por dirección IP")},
+        {QStringLiteral("ordHost"), QStringLiteral("Por nombre de equipo")},
+        {QStringLiteral("addpuesto"), QStringLiteral("Añadir puesto")},
+        {QStringLiteral("modpuesto"), QStringLiteral("Modificar puesto")},
+        {QStringLiteral("erasepuesto"), QStringLiteral("Eliminar puesto")},
+        {QStringLiteral("addgrupo"), QStringLiteral("Añadir grupo")},
+        {QStringLiteral("modgrupo"), QStringLiteral("Modificar grupo")},
+        {QStringLiteral("erasegrupo"), QStringLiteral("Eliminar grupo")},
+    };
+    return textos.value(key, key);
+}
+
 QString SupervisionListas::tr(const QString &key) const
 {
-    return env_.lenguaje ? env_.lenguaje->str(key, key) : key;
+    return env_.lenguaje ? env_.lenguaje->str(key, TextoListas(key)) : TextoListas(key);
 }
 
 Database *SupervisionListas::db() const
@@ -138,6 +199,49 @@ void SupervisionListas::sinOrden()
     // Sortable by a header click, but shown in the query's order until then.
     lista_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     lista_->setSortingEnabled(true);
+}
+
+static QString seccionAnchos(int tag)
+{
+    switch (tag) {
+    case TagMovimientos: return QStringLiteral("JvContenidoListView1");
+    case TagTickets: return QStringLiteral("JvContenidoListView2");
+    case TagPorIp:
+    case TagPorHost: return QStringLiteral("JvContenidoListView0");
+    default: return QString();
+    }
+}
+
+void SupervisionListas::guardarAnchos()
+{
+    const QString sec = seccionAnchos(tag_);
+    if (sec.isEmpty() || lista_->columnCount() == 0)
+        return;
+    AnchosColumnas a;
+    const int marcada = lista_->isSortingEnabled() ? lista_->header()->sortIndicatorSection() : -1;
+    for (int c = 0; c < lista_->columnCount(); ++c) {
+        a.anchos << (lista_->isColumnHidden(c) ? 0 : lista_->columnWidth(c));
+        a.marcas << (c == marcada ? (lista_->header()->sortIndicatorOrder() == Qt::AscendingOrder ? 0 : 1) : -1);
+    }
+    IniFile ini(ProgramPaths::configIni());
+    GuardarAnchosColumnas(ini, sec, a);
+}
+
+void SupervisionListas::leerAnchos()
+{
+    const QString sec = seccionAnchos(tag_);
+    const IniFile ini(ProgramPaths::configIni());
+    if (sec.isEmpty() || !ini.hasSection(sec))
+        return;
+    const AnchosColumnas a = LeerAnchosColumnas(ini, sec, lista_->columnCount());
+    for (int c = 0; c < lista_->columnCount() && c < a.anchos.size(); ++c)
+        if (a.anchos[c] > 0)
+            lista_->setColumnWidth(c, a.anchos[c]);
+    // The list is sorted again by the marked column (the movements list does not sort).
+    if (tag_ != TagMovimientos)
+        for (int c = 0; c < lista_->columnCount() && c < a.marcas.size(); ++c)
+            if (a.marcas[c] == 0 || a.marcas[c] == 1)
+                lista_->sortByColumn(c, a.marcas[c] == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 QPushButton *SupervisionListas::boton(const QString &nombre) const
@@ -183,6 +287,7 @@ void SupervisionListas::barras(const QList<QPair<QString, QList<Item>>> &b)
 
 void SupervisionListas::MostrarMovimientos()
 {
+    guardarAnchos();
     tag_ = TagMovimientos;
     lista_->setSortingEnabled(false);
     columnas({QStringLiteral("LVCuenta"), QStringLiteral("LVFecha"), QStringLiteral("LVHora"), QStringLiteral("LVConcepto"),
@@ -195,6 +300,7 @@ void SupervisionListas::MostrarMovimientos()
             MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
         }
     }
+    leerAnchos();
     barras({{QStringLiteral("acciones"),
              {{QStringLiteral("imprimirComp"), 30, [this] { ImprimirMovimiento(); }},
               {QStringLiteral("guardarsel"), 31, [this] { ContabilizarMovimiento(); }},
@@ -214,6 +320,7 @@ void SupervisionListas::MostrarMovimientos()
 
 void SupervisionListas::MostrarTicketsPuestos()
 {
+    guardarAnchos();
     tag_ = TagTickets;
     columnas({QStringLiteral("LVEquipo"), QStringLiteral("LVTicket"), QStringLiteral("LVFecha"), QStringLiteral("LVHora"),
               QStringLiteral("LVModo"), QStringLiteral("LVImporte")},
@@ -226,6 +333,7 @@ void SupervisionListas::MostrarTicketsPuestos()
         }
     }
     sinOrden();
+    leerAnchos();
     barras({{QStringLiteral("acciones"),
              {{QStringLiteral("imprimirComp"), 30, [this] { ImprimirTicketLista(); }},
               {QStringLiteral("guardarsel"), 31, [this] { ContabilizarTicket(); }},
@@ -248,6 +356,7 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
     Database *d = db();
     if (!d)
         return;
+    guardarAnchos();
     grupoLista_ = idGrupo;
     lista_->setSortingEnabled(false);
     columnas({QStringLiteral("Equipo"), QStringLiteral("IP"), QStringLiteral("Host"), QStringLiteral("Tipo"),
@@ -281,6 +390,7 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
     // The column that does not apply can be neither seen nor widened.
     lista_->setColumnHidden(ColHost, tag_ == TagPorIp);
     lista_->setColumnHidden(ColIp, tag_ == TagPorHost);
+    leerAnchos();
     lista_->setDragEnabled(true);
     barras({{QStringLiteral("accionespuestos"),
              {{QStringLiteral("add"), 0, [this] { AnadirPuesto(); }},

@@ -101,6 +101,8 @@ private:
     void barras(const QList<QPair<QString, QList<Item>>> &b);
     bool prepararWol();
     void sinOrden();
+    void guardarAnchos();
+    void leerAnchos();
     QPushButton *boton(const QString &nombre) const;
     void orden(bool asc);
     void contabilizar(bool todos);

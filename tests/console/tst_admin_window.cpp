@@ -38,11 +38,19 @@ template <class T> T *hijo(QWidget *w, const char *name)
 
 class TstAdminWindow : public QObject {
     Q_OBJECT
+    QTemporaryDir home_;
     QList<MessageBox::Request> boxes_;
 private slots:
     void initTestCase()
     {
-        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
+        // A home of its own (config.ini is written there) with the language files.
+        QVERIFY(home_.isValid());
+        QDir(home_.path()).mkpath(QStringLiteral("language"));
+        QDir(home_.path()).mkpath(QStringLiteral("database"));
+        const QDir src(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language"));
+        for (const QString &f : src.entryList({QStringLiteral("*.sil")}, QDir::Files))
+            QFile::copy(src.filePath(f), home_.path() + QStringLiteral("/language/") + f);
+        ProgramPaths::setHomeForTests(home_.path());
         MessageBox::setHook([this](const MessageBox::Request &r) {
             boxes_ << r;
             return MessageBox::Answer::Ok;

@@ -119,10 +119,18 @@ struct Sala {
 
 class TstSupervisionWindow : public QObject {
     Q_OBJECT
+    QTemporaryDir home_;
 private slots:
     void initTestCase()
     {
-        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
+        // A home of its own (config.ini is written there) with the language files.
+        QVERIFY(home_.isValid());
+        QDir(home_.path()).mkpath(QStringLiteral("language"));
+        QDir(home_.path()).mkpath(QStringLiteral("database"));
+        const QDir src(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language"));
+        for (const QString &f : src.entryList({QStringLiteral("*.sil")}, QDir::Files))
+            QFile::copy(src.filePath(f), home_.path() + QStringLiteral("/language/") + f);
+        ProgramPaths::setHomeForTests(home_.path());
     }
     void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
     void movimientos();
@@ -216,6 +224,13 @@ void TstSupervisionWindow::listaPuestos()
     QVERIFY(!s.lista()->isColumnHidden(2));
     QVERIFY(!s.boton("ordHost2")->isEnabled());
     QVERIFY(s.boton("ordIP2")->isEnabled());
+
+    // Column widths are kept in config.ini across refills; the hidden column stays hidden.
+    s.lista()->setColumnWidth(3, 222);
+    s.nodoGrupos(-1);
+    QCOMPARE(s.lista()->columnWidth(3), 222);
+    QVERIFY(s.lista()->isColumnHidden(1));
+    QVERIFY(QFile::exists(ProgramPaths::configIni()));
 }
 
 void TstSupervisionWindow::grupos()
