@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
+#include <QCoreApplication>
 #include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +81,7 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
         l->addWidget(r.ventanaCola);
     else
         r.ventanaCola->setParent(ventana);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, r.ventanaCola, &TFrmColaMensajes::GuardarAnchos);
     if (grid) {
         TFrmColaMensajes *cola = r.ventanaCola;
         grid->setConversacion([cola](int npuesto) { cola->IniciarConversacion(npuesto); });

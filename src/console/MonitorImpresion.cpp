@@ -344,20 +344,25 @@ void MonitorImpresion::CobrarTrabajo(TTareaCliente &t, const TTrabajo &j)
 {
     const std::int64_t n = j.unidades();
     if (!j.Cuenta.isEmpty()) {
-        // The job's account, which is the session's while it runs (the copies are the session's).
-        const int antes = t.CreditoImpresion;
+        // The job's account. While its session runs the station holds its copies; a report that
+        // comes after the session ended (or under another one) is charged from the stored balance
+        // and leaves the station's credit alone.
+        const bool enSesion = t.Cuenta.compare(j.Cuenta, Qt::CaseInsensitive) == 0;
+        Database *dbc = env_.database ? env_.database() : nullptr;
+        if (!dbc)
+            throw DbError(QStringLiteral("There is no database connection."));
+        const int antes = enSesion ? t.CreditoImpresion
+                                   : dbc->scalar(QStringLiteral("SELECT BonoCopias FROM cuentas WHERE login = ?"), {j.Cuenta}).toInt();
         const int despues = int(std::max<std::int64_t>(std::int64_t(antes) - n, std::numeric_limits<std::int32_t>::min()));
         const QString concepto = tr2(QStringLiteral("Puesto"), QStringLiteral("Puesto")) + u' '
                                  + QString::number(j.NPuesto) + QStringLiteral(" - ") + j.Impresora + QStringLiteral(" - ")
                                  + QString::number(n) + u' ' + tr2(QStringLiteral("Copias"), QStringLiteral("Copias"));
-        Database *db = env_.database ? env_.database() : nullptr;
-        if (!db)
-            throw DbError(QStringLiteral("There is no database connection."));
-        Transaction tx(*db);
+        Transaction tx(*dbc);
         cuentas_.Update_Mov_Copias_Cuenta(j.Cuenta, QString(), concepto, u'-' + QString::number(n), antes, despues, false);
         cuentas_.Update_CopiasCuenta(j.Cuenta, despues);
         tx.commit();
-        t.CreditoImpresion = despues;
+        if (enSesion)
+            t.CreditoImpresion = despues;
     } else {
         cobrarTicket(t, j);
     }

@@ -1,6 +1,9 @@
 #include "console/TFrmColaMensajes.h"
 #include "console/ColaMensajes.h"
 #include "console/TFrmMen.h"
+#include "console/RejillaPuestos.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include <QApplication>
 #include <QHBoxLayout>
@@ -92,6 +95,33 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
             w->MostrarRecibido(texto);
     });
     Reconstruir();
+    LeerAnchos();
+}
+
+namespace {
+const QString SeccionAnchos = QStringLiteral("JvListViewMensajes0");
+}
+
+void TFrmColaMensajes::LeerAnchos()
+{
+    const IniFile ini(ProgramPaths::configIni());
+    if (!ini.hasSection(SeccionAnchos))
+        return;
+    const AnchosColumnas a = LeerAnchosColumnas(ini, SeccionAnchos, 2);
+    for (int c = 0; c < 2 && c < a.anchos.size(); ++c)
+        if (a.anchos[c] > 0)
+            lista_->setColumnWidth(c, a.anchos[c]);
+}
+
+void TFrmColaMensajes::GuardarAnchos()
+{
+    AnchosColumnas a;
+    for (int c = 0; c < 2; ++c) {
+        a.anchos << lista_->columnWidth(c);
+        a.marcas << -1;
+    }
+    IniFile ini(ProgramPaths::configIni());
+    GuardarAnchosColumnas(ini, SeccionAnchos, a);
 }
 
 TFrmColaMensajes::~TFrmColaMensajes()

@@ -34,6 +34,10 @@ public:
     void JvListViewMensajesDblClick();
     void BorrarConversacionClick();
     void BorrartodaslasconversacionesClick();
+    // The list's column widths in config.ini (section JvListViewMensajes0): read when the window
+    // is made, written when the console closes.
+    void LeerAnchos();
+    void GuardarAnchos();
 
 private:
     void Reconstruir();

@@ -213,6 +213,11 @@ void TstMonitor::accountJobs()
     // the operator cancels it: decision 0
     QVERIFY(c.monitor->CancelarTrabajo(cola.at(0).Id, false));
     QCOMPARE(c.ping(p2, *c2), QStringLiteral("IMPCON\t0\tHP\t1"));
+    // the approved job reported printed under the other session: charged to its own account from
+    // the stored balance; the station's credit is the other session's and stays
+    QVERIFY(c.dice(*c2, QStringLiteral("IMPCON\t2\tHP\t2\t1")));
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT bonocopias FROM cuentas WHERE login = 'BEA'")).toInt(), 0);
+    QCOMPARE(p2->CreditoImpresion, 3);
 }
 
 // Jobs of a session without an account wait for the operator, whose print grants exactly their
