@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/Options.h"
+#include "shared/TicketService.h"
 #include "shared/db/Database.h"
 
 namespace orv {
@@ -67,6 +68,19 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
     };
     s.permisoApagar = [derechos](int fila) { return derechos(RightsCheck::Acciones, fila, true); };
     s.permisoCuentas = [derechos] { return derechos(RightsCheck::Cuentas, 0, true); };
+    s.ticketExiste = [&model, database](int numero) {
+        Database *db = database ? database() : model.database();
+        if (!db)
+            throw DbError(QStringLiteral("No database"));
+        TicketService ts(*db);
+        return ts.BuscarTicket(QString::number(numero)).has_value();
+    };
+    s.anotarTicket = [&tk](const QList<SeleccionPuesto> &l, int numero) { tk.AnotarTicketPuestos(l, numero); };
+    s.quitarTicket = [&tk](const QList<SeleccionPuesto> &l) { tk.QuitarTicketPuestos(l); };
+    s.ticketDePuesto = [&model](int npuesto) {
+        const TTareaCliente *t = model.BuscarPuesto(npuesto);
+        return t ? t->Ticket : QString();
+    };
     s.crearCuentas = env.crearCuentas;
     if (!s.crearCuentas)
         s.crearCuentas = [&model, &tk, &subs, database, operador, lenguaje](int n) {
@@ -105,6 +119,27 @@ void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado 
         if (p.error != 0)
             f.logica().setErrorInicial(p.error);
         return f.exec() == QDialog::Accepted;
+    });
+    // Attaching a ticket number to the selected stations, or removing it.
+    grid.setTicket([&grid, &subs, env, parent](bool anotar) {
+        QList<SeleccionPuesto> lista;
+        for (const TTareaCliente *t : grid.rejilla().puestosSeleccionados())
+            if (TecladoLogica::EstadoCualificaTicket(t->Estado)) {
+                SeleccionPuesto sp;
+                sp.NPuesto = t->NPuesto;
+                sp.IndiceTarea = t->Indice;
+                sp.Porcentaje = t->Porcentaje;
+                lista << sp;
+            }
+        const Translator *lenguaje = env.lenguaje;
+        TFrmOpen f(AccionTeclado::Abrir, lista, ServiciosTeclado(grid.acciones(), subs, env, parent), OpcionesTeclado(),
+                   lenguaje ? lenguaje->language() : 1,
+                   [lenguaje](const QString &k) { return lenguaje ? lenguaje->str(k, k) : k; }, parent);
+        f.logica().setAccionTicket(anotar ? TecladoLogica::AccionTicket::Anotar : TecladoLogica::AccionTicket::Quitar);
+        if (lista.isEmpty())
+            f.logica().setErrorInicial(5);
+        if (f.exec() == QDialog::Accepted)
+            grid.HabilitarAccionesPuestos();
     });
 }
 

@@ -163,6 +163,11 @@ void TecladoLogica::paso0()
     v_ = Vista();
     v_.listaVisible = true;
     auto tt = [this](const QString &k) { return t(k); };
+    if (accionTicket_ != AccionTicket::Ninguna) {
+        v_.labelTop = t(accionTicket_ == AccionTicket::Anotar ? QStringLiteral("ConfirmarTicket") : QStringLiteral("QuitarTicket"));
+        listaPuestos();
+        return;
+    }
     using A = AccionTeclado;
     switch (accion_) {
     case A::Abrir: {
@@ -219,8 +224,16 @@ void TecladoLogica::echoMinutos()
         entrada_.clear();
 }
 
+bool TecladoLogica::EstadoCualificaTicket(StationState e)
+{
+    using S = StationState;
+    return e == S::Libre || e == S::Contador || e == S::Prepago || e == S::Pausado || e == S::UsoLibre;
+}
+
 bool TecladoLogica::aceptaDigitoFisico() const
 {
+    if (accionTicket_ != AccionTicket::Ninguna)
+        return false;   // the ticket number is typed on the keys
     return (accion_ == AccionTeclado::Detener && paso_ == 2) || paso_ == 3
            || (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1);
 }
@@ -231,6 +244,15 @@ void TecladoLogica::digito(int d)
 {
     if (bloqueado_ || resultado_ != Resultado::Abierto || d < 0 || d > 9)
         return;
+    if (accionTicket_ == AccionTicket::Anotar) {
+        // A ticket number: digits only, no more than a number can hold.
+        if (paso_ != 1 || entrada_.size() >= 9)
+            return;
+        entrada_ += QString::number(d);
+        v_.lblAux = t(QStringLiteral("ticket")) + QLatin1Char(' ') + QString::number(entrada_.toInt());
+        cambiado();
+        return;
+    }
     entrada_ += QString::number(d);
     if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {
         numCuentas_ = NumCuentasTras(entrada_, d);
@@ -249,7 +271,7 @@ void TecladoLogica::digito(int d)
 
 void TecladoLogica::punto()
 {
-    if (bloqueado_ || resultado_ != Resultado::Abierto || opcion_ == 4)
+    if (bloqueado_ || resultado_ != Resultado::Abierto || opcion_ == 4 || accionTicket_ != AccionTicket::Ninguna)
         return;
     const QString sep = locale_.decimalPoint();
     if (!entrada_.contains(sep))
@@ -331,6 +353,23 @@ void TecladoLogica::intro()
         if (f)
             f(a...);
     };
+    if (accionTicket_ != AccionTicket::Ninguna) {
+        if (accionTicket_ == AccionTicket::Quitar) {
+            llamar(s_.quitarTicket, lista_);
+            hecho();
+        } else if (paso_ == 0) {
+            paso_ = 1;
+            entrada_.clear();
+            v_.listaVisible = false;
+            v_.labelTop = t(QStringLiteral("teclea_ticket")) + LF + t(QStringLiteral("to_confirm"));
+        } else if (paso_ == 1) {
+            anotarPaso2();
+        } else {
+            hecho();
+        }
+        cambiado();
+        return;
+    }
     if (paso_ == 0) {
         switch (accion_) {
         case A::Abrir:
@@ -442,6 +481,27 @@ void TecladoLogica::intro()
     default: break;
     }
     cambiado();
+}
+
+void TecladoLogica::anotarPaso2()
+{
+    if (entrada_.isEmpty())
+        return;
+    const int numero = entrada_.toInt();
+    const QString actual = s_.ticketDePuesto && !lista_.isEmpty() ? s_.ticketDePuesto(lista_.first().NPuesto) : QString();
+    if (!actual.isEmpty()) {
+        v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("PuestoConTickets"));
+    } else if (numero <= 0 || !s_.ticketExiste || !s_.ticketExiste(numero)) {
+        v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("TicketNoExiste"));
+    } else {
+        if (s_.anotarTicket)
+            s_.anotarTicket(lista_, numero);
+        hecho_ = true;
+        v_.labelTop = LF + LF + QStringLiteral("TICKET ") + QString::number(numero) + QStringLiteral("  ")
+                      + t(QStringLiteral("Anotado")) + (lista_.isEmpty() ? QString() : QString::number(lista_.first().NPuesto));
+    }
+    v_.lblAux.clear();
+    paso_ = 2;
 }
 
 // --- Open and top-up ---------------------------------------------------------------------------------

@@ -67,6 +67,12 @@ struct TecladoServicios {
     // Quick accounts: create n accounts with their ticket; print their login cards.
     std::function<CuentasRapidasHechas(int n)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;
+    // Attaching a ticket number: whether TICKET holds that number; write it into the stations;
+    // the stations' current ticket (the first station's decides); clear their tickets.
+    std::function<bool(int numero)> ticketExiste;
+    std::function<void(const QList<SeleccionPuesto> &, int numero)> anotarTicket;
+    std::function<QString(int npuesto)> ticketDePuesto;
+    std::function<void(const QList<SeleccionPuesto> &)> quitarTicket;
     // The change dialog, shown modally with a ticket's total.
     std::function<void(const VistaTicket &)> cambio;
 };
@@ -87,6 +93,12 @@ public:
     TecladoLogica(AccionTeclado accion, QList<SeleccionPuesto> lista, TecladoServicios servicios,
                   OpcionesTeclado opciones, std::function<QString(const QString &)> tr = {},
                   std::function<QString(const QString &)> trMain = {}, QLocale locale = QLocale());
+
+    // The ticket actions of the station view (they have no AccionTeclado): annotate or remove.
+    enum class AccionTicket { Ninguna, Anotar, Quitar };
+    void setAccionTicket(AccionTicket a) { accionTicket_ = a; }
+    // The stations a ticket action collects (free, counter, prepaid, paused, free use).
+    static bool EstadoCualificaTicket(StationState e);
 
     // The prepaid top-up's tariff, set by its opener.
     void setTarifaPrepago(const QString &nombre, bool porFranja);
@@ -155,7 +167,10 @@ private:
     void mostrarCambio();
     void cerrarPaso1();
 
+    void anotarPaso2();
+
     AccionTeclado accion_;
+    AccionTicket accionTicket_ = AccionTicket::Ninguna;
     QList<SeleccionPuesto> lista_;
     TecladoServicios s_;
     OpcionesTeclado o_;

@@ -132,6 +132,8 @@ private slots:
     void apagar();
     void estacionesOrdenadasYConfirmacion();
     void incrementar();
+    void anotarTicket_data();
+    void anotarTicket();
 };
 
 void TstTeclado::numCuentas_data()
@@ -489,6 +491,62 @@ void TstTeclado::incrementar()
     k2.intro();
     k2.intro();
     QCOMPARE(k2.vista().labelTop, QStringLiteral("Error0"));
+}
+
+void TstTeclado::anotarTicket_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("ticketPuesto");   // the first station's ticket
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("anotado");            // -1 none
+    QTest::newRow("existing") << "42" << "" << "\n\nTICKET 42  Anotado3" << 42;
+    QTest::newRow("not in TICKET") << "43" << "" << "NoAnotar\nTicketNoExiste" << -1;
+    QTest::newRow("number 0") << "0" << "" << "NoAnotar\nTicketNoExiste" << -1;
+    QTest::newRow("station has a ticket") << "42" << "7" << "NoAnotar\nPuestoConTickets" << -1;
+    QTest::newRow("too many digits are not taken") << "000000042111" << "" << "\n\nTICKET 42  Anotado3" << 42;
+}
+
+void TstTeclado::anotarTicket()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, ticketPuesto);
+    QFETCH(QString, mensaje);
+    QFETCH(int, anotado);
+    Banco b;
+    TecladoServicios s = b.servicios();
+    int escrito = -1;
+    s.ticketExiste = [](int n) { return n == 42; };
+    s.ticketDePuesto = [&](int n) { return n == 3 ? ticketPuesto : QString(); };
+    s.anotarTicket = [&](const QList<SeleccionPuesto> &l, int n) {
+        QCOMPARE(l.size(), 2);
+        escrito = n;
+    };
+    TecladoLogica k(AccionTeclado::Abrir, puestos({{5, 100}, {3, 100}}), s, {});
+    k.setAccionTicket(TecladoLogica::AccionTicket::Anotar);
+    k.mostrar();
+    QCOMPARE(k.vista().labelTop, QStringLiteral("ConfirmarTicket"));
+    k.intro();
+    QVERIFY(!k.aceptaDigitoFisico());
+    k.intro();   // nothing typed: waits
+    QCOMPARE(k.paso(), 1);
+    k.punto();   // no separator in a ticket number
+    teclear(k, tecleado);
+    QVERIFY(!k.entrada().contains(u'.'));
+    k.intro();
+    QCOMPARE(k.vista().labelTop, mensaje);
+    QCOMPARE(escrito, anotado);
+    k.intro();
+    QCOMPARE(k.resultado(), R::Aceptado);
+
+    bool quitado = false;
+    s.quitarTicket = [&](const QList<SeleccionPuesto> &) { quitado = true; };
+    TecladoLogica q(AccionTeclado::Abrir, puestos({{5, 100}}), s, {});
+    q.setAccionTicket(TecladoLogica::AccionTicket::Quitar);
+    q.mostrar();
+    QCOMPARE(q.vista().labelTop, QStringLiteral("QuitarTicket"));
+    q.intro();
+    QVERIFY(quitado);
+    QCOMPARE(q.resultado(), R::Aceptado);
 }
 
 QTEST_GUILESS_MAIN(TstTeclado)

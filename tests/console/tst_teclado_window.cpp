@@ -45,7 +45,8 @@ struct Sala {
         acciones = std::make_unique<AccionesPuestos>(subs.puestos(), nullptr);
     }
     TTareaCliente *puesto(int n) { return subs.puestos().BuscarPuesto(n); }
-    std::unique_ptr<TFrmOpen> teclado(AccionTeclado a, std::initializer_list<int> ns, OpcionesTeclado o = {})
+    std::unique_ptr<TFrmOpen> teclado(AccionTeclado a, std::initializer_list<int> ns, OpcionesTeclado o = {},
+                                      TecladoLogica::AccionTicket at = TecladoLogica::AccionTicket::Ninguna)
     {
         QList<SeleccionPuesto> l;
         for (int n : ns) {
@@ -58,6 +59,7 @@ struct Sala {
         env.operador = [] { return QStringLiteral("ADMIN"); };
         env.cambio = [this](const VistaTicket &v) { cambios << v; };
         auto f = std::make_unique<TFrmOpen>(a, l, ServiciosTeclado(*acciones, subs, env, nullptr), o, 1);
+        f->logica().setAccionTicket(at);
         f->show();
         return f;
     }
@@ -102,6 +104,8 @@ private slots:
     void cierreUnTicket();
     void cuentasRapidas_data() { orvtest::addEngineRows(); }
     void cuentasRapidas();
+    void anotarYQuitarTicket_data() { orvtest::addEngineRows(); }
+    void anotarYQuitarTicket();
 };
 
 void TstTecladoWindow::contadorEnDosPuestos()
@@ -307,6 +311,39 @@ void TstTecladoWindow::cuentasRapidas()
     QCOMPARE(s.cambios.at(0).total, Money::fromUnits(14));
     QCOMPARE(s.cambios.at(0).idTick, tk.idTick);
     MessageBox::setHook({});
+}
+
+void TstTecladoWindow::anotarYQuitarTicket()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Sala s(b);
+    TicketService ts(b.db());
+    const TicketEmitido e = ts.EmitirTicket(Money::fromUnits(4), 0, QString(), true);
+    using AT = TecladoLogica::AccionTicket;
+    auto f = s.teclado(AccionTeclado::Abrir, {2, 1}, {}, AT::Anotar);
+    pulsar(*f, QStringLiteral("T_Intro"));
+    for (QChar c : e.numeroTexto())
+        pulsar(*f, QStringLiteral("T") + c);
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(QStringLiteral("TICKET ") + e.numeroTexto()));
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(f->result(), int(QDialog::Accepted));
+    QCOMPARE(s.puesto(1)->Ticket, e.numeroTexto());
+    QCOMPARE(s.puesto(2)->Ticket, e.numeroTexto());
+
+    // a number TICKET does not hold
+    auto g = s.teclado(AccionTeclado::Abrir, {3}, {}, AT::Anotar);
+    pulsar(*g, QStringLiteral("T_Intro"));
+    pulsar(*g, QStringLiteral("T9"));
+    pulsar(*g, QStringLiteral("T9"));
+    pulsar(*g, QStringLiteral("T_Intro"));
+    QCOMPARE(g->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("NoAnotar\nTicketNoExiste"));
+    QVERIFY(s.puesto(3)->Ticket.isEmpty());
+
+    auto q = s.teclado(AccionTeclado::Abrir, {1}, {}, AT::Quitar);
+    pulsar(*q, QStringLiteral("T_Intro"));
+    QVERIFY(s.puesto(1)->Ticket.isEmpty());
+    QCOMPARE(s.puesto(2)->Ticket, e.numeroTexto());
 }
 
 QTEST_MAIN(TstTecladoWindow)
