@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include "common/TestDb.h"
 #include "console/GridConsole.h"
+#include "console/MacDialogo.h"
 #include "console/PuestosSubsystems.h"
 #include "console/StationModel.h"
 #include "console/SupervisionListas.h"
@@ -43,6 +44,15 @@ struct Ventana {
     }
 };
 
+class FakeResolutor : public ResolutorMac {
+public:
+    QString direccionDeHost(const QString &) override { return {}; }
+    QString macDeDireccion(const QString &ip) override
+    {
+        return ip == QLatin1String("10.0.0.2") ? QStringLiteral("02-00-00-00-00-02") : QString();
+    }
+};
+
 const QDateTime Hoy(QDate(2026, 1, 5), QTime(10, 0));
 
 struct Sala {
@@ -56,6 +66,7 @@ struct Sala {
     QList<MessageBox::Request> boxes;
     MessageBox::Answer respuesta = MessageBox::Answer::Yes;
     std::function<int(QDialog &)> dialogo;
+    std::shared_ptr<ResolutorMac> resolutor;
 
     Sala()
     {
@@ -81,6 +92,7 @@ struct Sala {
         le.database = [this] { return &base.db(); };
         le.clock = &clock;
         le.ejecutarDialogo = [this](QDialog &dl) { return dialogo ? dialogo(dl) : int(QDialog::Rejected); };
+        le.resolutor = [this] { return resolutor; };
         listas = std::make_unique<SupervisionListas>(&v.win, *grid, subs, le);
         subs.createStationLists();
         subs.prepareGrid();
@@ -136,6 +148,7 @@ private slots:
     void movimientos();
     void listaPuestos();
     void grupos();
+    void wolSala();
 };
 
 void TstSupervisionWindow::movimientos()
@@ -264,6 +277,39 @@ void TstSupervisionWindow::grupos()
     QCOMPARE(s.captions(), (QStringList{"1", "2", "3"}));
     QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE grupo = 1").toInt(), 0);
     QCOMPARE(s.subs.puestos().BuscarPuesto(1)->Grupo, QString());
+}
+
+
+void TstSupervisionWindow::wolSala()
+{
+    Sala s;
+    s.resolutor = std::make_shared<FakeResolutor>();
+    s.grid->showNavigationPage(0);
+    // The stored mode follows the list's before the pass.
+    s.base.db().exec("UPDATE opciones SET Host = 1");
+    QStringList lineas;
+    s.dialogo = [&lineas](QDialog &d) {
+        auto *w = qobject_cast<TFrmWolMac *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        QSignalSpy fin(&w->trabajo(), &TrabajoMac::terminado);
+        QTest::mouseClick(w->findChild<QPushButton *>("BtnOK"), Qt::LeftButton);
+        fin.wait(10000);
+        QCoreApplication::processEvents();
+        QTreeWidget *t = w->arbol();
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            lineas << t->topLevelItem(i)->text(0);
+            for (int c = 0; c < t->topLevelItem(i)->childCount(); ++c)
+                lineas << QStringLiteral("  ") + t->topLevelItem(i)->child(c)->text(0);
+        }
+        QTest::mouseClick(w->findChild<QPushButton *>("BtnCancel"), Qt::LeftButton);
+        return d.result();
+    };
+    s.clic("HabWOL1");
+    QCOMPARE(s.base.db().scalar("SELECT Host FROM opciones").toInt(), 0);
+    QCOMPARE(lineas.size(), 8);   // start, three stations with their line, end
+    QCOMPARE(s.base.db().scalar("SELECT mac FROM puestos WHERE npuesto = 2").toString(), QStringLiteral("02-00-00-00-00-02"));
+    QVERIFY(s.base.db().scalar("SELECT mac FROM puestos WHERE npuesto = 1").isNull());
 }
 
 QTEST_MAIN(TstSupervisionWindow)
