@@ -220,6 +220,21 @@ int MonitorImpresion::TrabajoConfirmado(TTareaCliente &t, const protocolo::Impco
 
 // --- Decisions -----------------------------------------------------------------------------------
 
+namespace {
+// Queues a decision ("IMPCON") for the station. A chat text still waiting to go out keeps its
+// command: the decision then goes as the text command, which is sent first, and the texts follow.
+void enviarDecision(TTareaCliente &t, const QString &impresora, int numero, int decision)
+{
+    t.ImpconImpresora = impresora;
+    t.ImpconTrabajo = numero;
+    t.ImpconDecision = decision;
+    if (t.PendingCommand == Comando::Msg && !t.ChatEnviar.isEmpty())
+        t.ComandoTexto = protocolo::ComandoTextoImpcon;
+    else
+        t.PendingCommand = Comando::ImpCon;
+}
+} // namespace
+
 bool MonitorImpresion::AprobarTrabajo(TTareaCliente &t, const TTrabajo &j)
 {
     if (!t.Aci || j.unidades() > std::int64_t(t.CreditoImpresion))
@@ -269,10 +284,7 @@ void MonitorImpresion::cancelar(TTareaCliente &t, int id, int decision)
         return;
     TTrabajo j = trabajos_.takeAt(i);
     j.Decision = decision;
-    t.ImpconImpresora = j.Impresora;
-    t.ImpconTrabajo = j.Numero;
-    t.ImpconDecision = decision;
-    t.PendingCommand = Comando::ImpCon;
+    enviarDecision(t, j.Impresora, j.Numero, decision);
     if (t.TrabajoEntrada == id)
         t.TrabajoEntrada = -1;
     emit cambiado();
@@ -298,10 +310,7 @@ void MonitorImpresion::CancelarTodosLosTrabajos(const QString &impresora)
                                    [&](const TTrabajo &j) { return !j.Impreso && j.Impresora == impresora; }),
                     trabajos_.end());
     for (const auto &t : model_.ListaTareas()) {
-        t->ImpconImpresora = impresora;
-        t->ImpconTrabajo = 0;
-        t->ImpconDecision = protocolo::ImpconCanceladoOperador;
-        t->PendingCommand = Comando::ImpCon;
+        enviarDecision(*t, impresora, 0, protocolo::ImpconCanceladoOperador);
     }
     emit cambiado();
 }
@@ -314,10 +323,7 @@ bool MonitorImpresion::IntentarReimprimir(int id)
     TTareaCliente *t = puesto(j->NPuesto);
     if (!t)
         return false;
-    t->ImpconImpresora = j->Impresora;
-    t->ImpconTrabajo = j->Numero;
-    t->ImpconDecision = protocolo::ImpconReintentar;
-    t->PendingCommand = Comando::ImpCon;
+    enviarDecision(*t, j->Impresora, j->Numero, protocolo::ImpconReintentar);
     return true;
 }
 

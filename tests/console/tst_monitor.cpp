@@ -350,15 +350,20 @@ void TstMonitor::monitorOffAndOperatorActions()
     QVERIFY(monitor.impresos().isEmpty());
     QCOMPARE(nodoCon(w.arbol(), QStringLiteral("Trabajos impresos"))->text(0), QStringLiteral("Trabajos impresos - 0"));
 
-    // cancel all at a printer: every station told, job 0
+    // cancel all at a printer: every station told, job 0; a station with a chat text waiting
+    // gets the decision first and keeps its text queued
     p1->PendingCommand = 0;
+    p2->ChatEnviar << QStringLiteral("hola");
+    p2->PendingCommand = Comando::Msg;
     monitor.TrabajoPausado(*p1, protocolo::Imppau{QStringLiteral("LASER"), 6, QStringLiteral("b.pdf"), 1, 1});
     w.arbol()->setCurrentItem(nodoCon(w.arbol(), QStringLiteral("LASER")));
     QVERIFY(boton(4)->isVisibleTo(&w));
     QTest::mouseClick(boton(4), Qt::LeftButton);
     QVERIFY(monitor.enCola(QStringLiteral("LASER")).isEmpty());
+    QCOMPARE(p1->PendingCommand, Comando::ImpCon);
+    QCOMPARE(p2->PendingCommand, Comando::Msg);
+    QCOMPARE(p2->ComandoTexto, QStringLiteral("CmIMPCON"));
     for (TTareaCliente *t : {p1, p2}) {
-        QCOMPARE(t->PendingCommand, Comando::ImpCon);
         QCOMPARE(t->ImpconImpresora, QStringLiteral("LASER"));
         QCOMPARE(t->ImpconTrabajo, 0);
         QCOMPARE(t->ImpconDecision, 0);
