@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -49,6 +50,7 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
     connect(lista_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popup_->popup(lista_->viewport()->mapToGlobal(p)); });
     connect(lista_, &QTreeWidget::itemSelectionChanged, this, &SupervisionListas::Habilitar);
+    lista_->installEventFilter(this);
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (tag_ == TagPorIp || tag_ == TagPorHost)
             EditarPuesto();
@@ -90,6 +92,16 @@ SupervisionListas::~SupervisionListas()
 
 bool SupervisionListas::eventFilter(QObject *o, QEvent *e)
 {
+    // Enter on the list does what a double click does.
+    if (o == lista_ && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && (tag_ == TagPorIp || tag_ == TagPorHost)
+            && lista_->currentItem()) {
+            EditarPuesto();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
     // The list bars are shown with the list panel only.
     if (e->type() == QEvent::Hide) {
         panel_->hide();

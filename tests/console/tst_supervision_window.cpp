@@ -230,6 +230,23 @@ void TstSupervisionWindow::listaPuestos()
     QVERIFY(!s.subs.puestos().BuscarPuesto(4));
     QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE npuesto = 4").toInt(), 0);
 
+    // Enter on a station opens the editor on it; a station in session is refused first.
+    int abiertos = 0;
+    s.dialogo = [&abiertos](QDialog &d) {
+        ++abiertos;
+        [&] { QVERIFY(!d.findChild<QSpinBox *>("Spin_npuesto")->isEnabled()); }();
+        return int(QDialog::Rejected);
+    };
+    s.lista()->setCurrentItem(s.lista()->topLevelItem(0));
+    QTest::keyClick(s.lista(), Qt::Key_Return);
+    QCOMPARE(abiertos, 1);
+    s.subs.puestos().BuscarPuesto(1)->Estado = StationState::Prepago;
+    const int avisos = int(s.boxes.size());
+    QTest::keyClick(s.lista(), Qt::Key_Return);
+    QCOMPARE(abiertos, 1);
+    QCOMPARE(s.boxes.size(), avisos + 1);
+    s.subs.puestos().BuscarPuesto(1)->Estado = StationState::Libre;
+
     // Host mode: stored at once, the IP column hidden, the restart notice shown.
     s.clic("ordHost2");
     QCOMPARE(s.base.db().scalar("SELECT Host FROM opciones").toInt(), 1);
