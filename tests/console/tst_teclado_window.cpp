@@ -29,6 +29,7 @@ struct Sala {
     PuestosSubsystems subs;
     std::unique_ptr<AccionesPuestos> acciones;
     QList<VistaTicket> cambios;
+    int idTax = 1;
 
     explicit Sala(orvtest::TestDb &b) : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
     {
@@ -38,7 +39,7 @@ struct Sala {
         fija.CosMin = Money::fromRaw(5000);
         subs.tarifas().CargarTarifa(fija);
         subs.createStationLists();
-        subs.sesionTickets().setIdTaxGeneral([] { return 1; });
+        subs.sesionTickets().setIdTaxGeneral([this] { return idTax; });
         subs.sesionTickets().setOperador([] { return QStringLiteral("ADMIN"); });
         for (int n : {1, 2, 3})
             subs.puestos().AnadirTarea(n);
@@ -102,6 +103,7 @@ private slots:
     void prepagoPorImporte();
     void cierreUnTicket_data() { orvtest::addEngineRows(); }
     void cierreUnTicket();
+    void cierreSinImpuesto();
     void cuentasRapidas_data() { orvtest::addEngineRows(); }
     void cuentasRapidas();
     void anotarYQuitarTicket_data() { orvtest::addEngineRows(); }
@@ -344,6 +346,34 @@ void TstTecladoWindow::anotarYQuitarTicket()
     pulsar(*q, QStringLiteral("T_Intro"));
     QVERIFY(s.puesto(1)->Ticket.isEmpty());
     QCOMPARE(s.puesto(2)->Ticket, e.numeroTexto());
+}
+
+void TstTecladoWindow::cierreSinImpuesto()
+{
+    // Without a general tax no ticket is written: the window lists each station's time and cost.
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    Sala s(b);
+    s.idTax = 0;
+    SeleccionPuesto p1, p2;
+    p1.NPuesto = 1;
+    p2.NPuesto = 2;
+    s.subs.sesionTickets().AbrirSesionesPuestos({p1, p2}, 1, QStringLiteral("Fija"), false, Money());
+    s.tick();
+    s.clock.advanceMs(1200 * 1000);
+    s.tick();
+    auto f = s.teclado(AccionTeclado::Cerrar, {1, 2});
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(s.numTickets(), 0);
+    QTableWidget *g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    QCOMPARE(g->rowCount(), 2);
+    QCOMPARE(g->item(0, 0)->text(), QStringLiteral("Puesto 1 0:20:01"));
+    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(),
+             QStringLiteral("importe") + Money::fromUnits(2).toCurrencyString());
+    pulsar(*f, QStringLiteral("T_Intro"));
+    QCOMPARE(s.cambios.size(), 1);
+    QCOMPARE(s.cambios.at(0).total, Money::fromUnits(2));
+    QVERIFY(!s.cambios.at(0).conTicket);
+    QCOMPARE(s.puesto(1)->Estado, S::Libre);
 }
 
 QTEST_MAIN(TstTecladoWindow)
