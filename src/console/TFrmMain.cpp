@@ -637,6 +637,8 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     setUpdatesEnabled(false);
     setPanelNavegacion(true);
     anchoNavegacion_ = e.navegacion;
+    if (jvAccionesMensajes_->isHidden())
+        AccionesMensajesClick();
     for (QWidget *p : {jvAcciones_, jvMensajes_})
         if (p->isHidden())
             setPanelDerecho(p, true);

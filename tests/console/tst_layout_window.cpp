@@ -288,6 +288,31 @@ private slots:
         menu->close();
     }
 
+    void placeOutsideEveryScreenIsBroughtBack()
+    {
+        // A window kept at a place no screen shows (a second screen since removed) opens on the
+        // screen; a column stored hidden comes back with the default desktop.
+        IniFile f(ini());
+        f.setAutoSave(false);
+        f.writeString("FrmMain", "Maximized", "0");
+        f.writeString("FrmMain", "Left", "40000");
+        f.writeString("FrmMain", "Top", "-30000");
+        f.writeString("FrmMain", "Width", "800");
+        f.writeString("FrmMain", "Height", "500");
+        f.writeString("JvAccionesMensajes", "Visible", "0");
+        f.save();
+        Ventana v;
+        v.w.show();
+        QVERIFY(v.w.screen()->availableGeometry().intersects(v.w.geometry()));
+        QCOMPARE(v.w.size(), QSize(800, 500));
+        QWidget *col = panel(v.w, "JvAccionesMensajes");
+        QVERIFY(!col->isVisible());
+        v.w.menuAction("RestaurarEscritorioPredeterminado")->trigger();
+        QVERIFY(col->isVisible());
+        QTRY_VERIFY(v.w.startResult().has_value());
+        v.w.close();
+    }
+
     void contentListHeaderClicks()
     {
         QTreeWidget lista;
