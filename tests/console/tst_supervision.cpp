@@ -66,6 +66,7 @@ void TstSupervision::movimientos()
     QCOMPARE(r[0].imagen, 2);
     QCOMPARE(r[0].columnas.mid(3), (QStringList{"1:02:05", "-600", "---"}));   // a negative balance
     QCOMPARE(r[0].columnas[0], loc.toString(Hoy.date(), QLocale::ShortFormat));
+    QCOMPARE(r[0].columnas[1], QStringLiteral("17:30:00"));   // no time zone
     QCOMPARE(r[1].imagen, 3);
     QCOMPARE(r[1].columnas.size(), 6);
     QCOMPARE(r[1].columnas[3], Money::fromUnits(10).toCurrencyString(loc));
