@@ -5,6 +5,7 @@
 #include "console/MonitorImpresion.h"
 #include "console/PuestosSubsystems.h"
 #include "console/TFrmColaMensajes.h"
+#include "console/TFrmMain.h"
 #include "console/TFrmMonitor.h"
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
@@ -60,7 +61,18 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     else
         r.ventanaMonitor->setParent(ventana);
     MonitorImpresion *monitor = r.monitor;
-    puestos.setConstruirMonitor([monitor, ventana] {
+    TFrmMonitor *vMonitor = r.ventanaMonitor;
+    TFrmColaMensajes *vCola = nullptr;   // set below
+    auto vColaRef = std::make_shared<TFrmColaMensajes *>(nullptr);
+    puestos.setConstruirMonitor([monitor, ventana, textos, vMonitor, vColaRef] {
+        // The start sequence chose the language before this step.
+        if (auto *main = qobject_cast<TFrmMain *>(ventana)) {
+            const int n = main->lenguaje().language();
+            textos->setLanguage(n);
+            vMonitor->setLenguaje(n);
+            if (*vColaRef)
+                (*vColaRef)->setLenguaje(n);
+        }
         try {
             monitor->ConstruirMonitorDesdeBase();
         } catch (const DbError &e) {
@@ -77,6 +89,8 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     // The station model may outlive the window: it must not hand texts to a queue that is gone.
     QObject::connect(r.cola, &QObject::destroyed, [&model] { model.setChat(nullptr); });
     r.ventanaCola = new TFrmColaMensajes(*r.cola, lenguaje);
+    vCola = r.ventanaCola;
+    *vColaRef = vCola;
     if (QVBoxLayout *l = cuerpo(ventana, QStringLiteral("JvMensajesBody")))
         l->addWidget(r.ventanaCola);
     else

@@ -19,8 +19,6 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
     : QWidget(parent), cola_(cola), lenguajeNum_(lenguaje)
 {
     setObjectName(QStringLiteral("FrmColaMensajes"));
-    Translator tr(QStringLiteral("FrmColaMensajes"));
-    tr.setLanguage(lenguaje);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -31,13 +29,9 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
     auto *tm3 = new QToolButton(bar);
     tm3->setObjectName(QStringLiteral("TM_3"));
     tm3->setAutoRaise(true);
-    tm3->setText(tr.text(QStringLiteral("Hints"), QStringLiteral("TM_3.Hint"), QStringLiteral("Borrar conversación")));
-    tm3->setToolTip(tm3->text());
     auto *tm6 = new QToolButton(bar);
     tm6->setObjectName(QStringLiteral("TM_6"));
     tm6->setAutoRaise(true);
-    tm6->setText(tr.text(QStringLiteral("Hints"), QStringLiteral("TM_6.Hint"), QStringLiteral("Borrar todas")));
-    tm6->setToolTip(tm6->text());
     bl->addWidget(tm3);
     bl->addWidget(tm6);
     bl->addStretch(1);
@@ -49,8 +43,6 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
     lista_->setObjectName(QStringLiteral("JvListViewMensajes"));
     lista_->setRootIsDecorated(false);
     lista_->setColumnCount(2);
-    lista_->setHeaderLabels({tr.str(QStringLiteral("HeaderConversacion"), QStringLiteral("Conversación")),
-                             tr.str(QStringLiteral("HeaderHora"), QStringLiteral("Hora"))});
     lista_->setColumnWidth(0, 120);
     lista_->setColumnWidth(1, 100);
     lista_->setFrameShape(QFrame::NoFrame);
@@ -60,11 +52,9 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("JvPopupMenu"));
-    QAction *b1 = menu->addAction(tr.text(QStringLiteral("Captions"), QStringLiteral("BorrarConversacion.Caption"),
-                                          QStringLiteral("Borrar conversación")));
+    QAction *b1 = menu->addAction(QString());
     b1->setObjectName(QStringLiteral("BorrarConversacion"));
-    QAction *b2 = menu->addAction(tr.text(QStringLiteral("Captions"), QStringLiteral("Borrartodaslasconversaciones.Caption"),
-                                          QStringLiteral("Borrar todas las conversaciones")));
+    QAction *b2 = menu->addAction(QString());
     b2->setObjectName(QStringLiteral("Borrartodaslasconversaciones"));
     connect(b1, &QAction::triggered, this, &TFrmColaMensajes::BorrarConversacionClick);
     connect(b2, &QAction::triggered, this, &TFrmColaMensajes::BorrartodaslasconversacionesClick);
@@ -95,7 +85,35 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
             w->MostrarRecibido(texto);
     });
     Reconstruir();
+    aplicarTextos();
     LeerAnchos();
+}
+
+void TFrmColaMensajes::setLenguaje(int lenguaje)
+{
+    lenguajeNum_ = lenguaje;
+    aplicarTextos();
+}
+
+void TFrmColaMensajes::aplicarTextos()
+{
+    Translator tr(QStringLiteral("FrmColaMensajes"));
+    tr.setLanguage(lenguajeNum_);
+    for (const char *n : {"TM_3", "TM_6"}) {
+        auto *b = findChild<QToolButton *>(QString::fromLatin1(n));
+        const bool uno = QLatin1String(n) == QLatin1String("TM_3");
+        b->setText(tr.text(QStringLiteral("Hints"), QString::fromLatin1(n) + QStringLiteral(".Hint"),
+                           uno ? QStringLiteral("Borrar conversación") : QStringLiteral("Borrar todas")));
+        b->setToolTip(b->text());
+    }
+    lista_->setHeaderLabels({tr.str(QStringLiteral("HeaderConversacion"), QStringLiteral("Conversación")),
+                             tr.str(QStringLiteral("HeaderHora"), QStringLiteral("Hora"))});
+    if (auto *a = findChild<QAction *>(QStringLiteral("BorrarConversacion")))
+        a->setText(tr.text(QStringLiteral("Captions"), QStringLiteral("BorrarConversacion.Caption"),
+                           QStringLiteral("Borrar conversación")));
+    if (auto *a = findChild<QAction *>(QStringLiteral("Borrartodaslasconversaciones")))
+        a->setText(tr.text(QStringLiteral("Captions"), QStringLiteral("Borrartodaslasconversaciones.Caption"),
+                           QStringLiteral("Borrar todas las conversaciones")));
 }
 
 namespace {

@@ -21,6 +21,8 @@ public:
     ~TFrmColaMensajes() override;
 
     QTreeWidget *lista() const { return lista_; }
+    // The language chosen at start: the captions again; chat windows made from now on use it.
+    void setLenguaje(int lenguaje);
     QTimer &timerMensajes() { return timer_; }
     // The station's chat window, nullptr when none was opened.
     TFrmMen *ventana(int npuesto) const { return ventanas_.value(npuesto); }
@@ -41,6 +43,7 @@ public:
 
 private:
     void Reconstruir();
+    void aplicarTextos();
     int seleccionado() const;
     ColaMensajes &cola_;
     int lenguajeNum_;

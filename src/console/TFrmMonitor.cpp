@@ -56,8 +56,7 @@ TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap>
                                  &TFrmMonitor::EliminarTodosLosTrabajosClick};
     for (int i = 0; i < 7; ++i) {
         const QString name = QString::fromLatin1(kItems[i].name);
-        const QString caption = t(name + QStringLiteral(".Caption"), QString::fromUtf8(kItems[i].caption));
-        QAction *a = menu_->addAction(caption);
+        QAction *a = menu_->addAction(QString());
         a->setObjectName(name);
         if (kItems[i].picture < imagenes_.size())
             a->setIcon(QIcon(imagenes_.at(kItems[i].picture)));
@@ -66,17 +65,15 @@ TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap>
         auto *b = new QToolButton(bar);
         b->setObjectName(QStringLiteral("TM_%1").arg(i + 1));
         b->setAutoRaise(true);
-        b->setToolTip(caption);
         if (kItems[i].picture < imagenes_.size())
             b->setIcon(QIcon(imagenes_.at(kItems[i].picture)));
-        else
-            b->setText(caption);
         connect(b, &QToolButton::clicked, this, handlers[i]);
         bl->addWidget(b);
         botones_[i] = b;
     }
     bl->addStretch(1);
     l->addWidget(bar);
+    aplicarTextos();
 
     arbol_ = new QTreeWidget(this);
     arbol_->setObjectName(QStringLiteral("JvMonitorTreeView"));
@@ -102,6 +99,25 @@ TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap>
 TFrmMonitor::~TFrmMonitor()
 {
     delete lenguaje_;
+}
+
+void TFrmMonitor::aplicarTextos()
+{
+    for (int i = 0; i < 7; ++i) {
+        const QString caption = t(QString::fromLatin1(kItems[i].name) + QStringLiteral(".Caption"),
+                                  QString::fromUtf8(kItems[i].caption));
+        acciones_[i]->setText(caption);
+        botones_[i]->setToolTip(caption);
+        if (botones_[i]->icon().isNull())
+            botones_[i]->setText(caption);
+    }
+}
+
+void TFrmMonitor::setLenguaje(int lenguaje)
+{
+    lenguaje_->setLanguage(lenguaje);
+    aplicarTextos();
+    Reconstruir();
 }
 
 QString TFrmMonitor::t(const QString &key, const QString &fallback) const

@@ -27,6 +27,8 @@ public:
     ~TFrmMonitor() override;
 
     QTreeWidget *arbol() const { return arbol_; }
+    // The language chosen at start: the captions again, then the tree.
+    void setLenguaje(int lenguaje);
     // Rebuilds the tree from the monitor, keeping the selected entry when it is still there.
     void Reconstruir();
     // Selects the job's node (a job just added).
@@ -47,6 +49,7 @@ private:
     Tipo tipoSeleccion(int *id = nullptr, QString *impresora = nullptr) const;
     QString t(const QString &key, const QString &fallback) const;
     void imprimir(bool conResumen);
+    void aplicarTextos();
 
     MonitorImpresion &monitor_;
     Translator *lenguaje_;
