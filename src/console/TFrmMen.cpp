@@ -107,8 +107,9 @@ void TFrmMen::anadirBloque(const QString &cabecera, const QString &texto)
 
 void TFrmMen::EnviarMensaje(const QString &texto)
 {
-    anadirBloque(lenguaje_->str(QStringLiteral("Enviado"), QStringLiteral("Enviado")), ColaMensajes::TextoSaliente(texto));
-    cola_.EnviarMensaje(puesto_, texto);
+    // Shown as sent only once queued: a station removed meanwhile gets nothing, and shows nothing.
+    if (cola_.EnviarMensaje(puesto_, texto))
+        anadirBloque(lenguaje_->str(QStringLiteral("Enviado"), QStringLiteral("Enviado")), ColaMensajes::TextoSaliente(texto));
     editDown_->clear();
     editDown_->setFocus();
 }
