@@ -119,13 +119,16 @@ QToolButton *TFrmOpen::tecla(const QString &nombre, const QString &texto)
     return b;
 }
 
-// Errors of the operations (a ticket that could not be written) are shown; the step stays.
+// Errors of the operations (a ticket that could not be written, a failed print from the change
+// dialog) are shown; the step stays.
 void TFrmOpen::actuar(const std::function<void()> &f)
 {
     try {
         f();
     } catch (const DbError &e) {
         MessageBox::error(this, e.text());
+    } catch (const std::exception &e) {
+        MessageBox::error(this, QString::fromLocal8Bit(e.what()));
     }
 }
 
