@@ -2,6 +2,7 @@
 #include "console/ConsoleEvents.h"
 #include "console/ConsoleLogin.h"
 #include "console/GridConsole.h"
+#include "console/LayoutAnclaje.h"
 #include "console/MonitorConsola.h"
 #include "console/ProgramLauncher.h"
 #include "console/RejillaPuestos.h"
@@ -327,6 +328,15 @@ void TFrmMain::buildPanels()
     connect(actions_["Mensajes"], &QAction::triggered, this, &TFrmMain::MensajesClick);
     connect(actions_["MonitorDeImpresiones"], &QAction::triggered, this, &TFrmMain::MonitorDeImpresionesClick);
     connect(actions_["BarraDeEstado"], &QAction::triggered, this, &TFrmMain::BarraDeEstadoClick);
+
+    // The print monitor and the message queue float out of their panels and dock back.
+    const QString titulo = QStringLiteral("Zona de anclaje");
+    anclajeMonitor_ = new LayoutAnclaje(jvMonitor_, jvMonitor_->findChild<QWidget *>(QStringLiteral("JvMonitorHeader")),
+                                        spContenido_, QStringLiteral("JvMonitorAnclaje"), titulo,
+                                        QStringLiteral("Aquí puede anclar el monitor de impresiones"));
+    anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
+                                         spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
+                                         QStringLiteral("Aquí puede anclar el panel de mensajes"));
 }
 
 void TFrmMain::setMenuShown(const QString &item, bool shown)
@@ -384,6 +394,7 @@ void TFrmMain::setPanelDerecho(QWidget *panel, bool show)
         AccionesMensajesClick();
     if (panel == jvMensajes_) {
         setMenuShown(QStringLiteral("Mensajes"), show);
+        anclajeMensajes_->panelVisible(show);
         emit mensajesVisibles(show);
     } else {
         setMenuShown(QStringLiteral("Acciones"), show);
@@ -402,6 +413,7 @@ void TFrmMain::MonitorDeImpresionesClick()
     const bool show = jvMonitor_->isHidden();
     jvMonitor_->setVisible(show);
     setMenuShown(QStringLiteral("MonitorDeImpresiones"), show);
+    anclajeMonitor_->panelVisible(show);
     emit monitorVisible(show);
 }
 
@@ -612,6 +624,18 @@ void TFrmMain::AplicarDisposicion()
     aplicar(d[C::JvAccionesMensajes].visible, !jvAccionesMensajes_->isHidden(), [this] { AccionesMensajesClick(); });
     aplicar(d[C::JvMonitor].visible, !jvMonitor_->isHidden(), [this] { MonitorDeImpresionesClick(); });
     aplicar(d[C::JvStatusBar].visible, !statusBar()->isHidden(), [this] { BarraDeEstadoClick(); });
+    // The dockable windows: a hidden one keeps no place of its own; a floating one floats there.
+    for (const auto &[control, anclaje] : {std::pair{C::FrmColaMensajes, anclajeMensajes_}, std::pair{C::FrmMonitor, anclajeMonitor_}}) {
+        const EstadoControl &c = d[control];
+        if (!c.floating)
+            continue;
+        QRect g(anclaje->zona()->mapToGlobal(QPoint(0, 0)), QSize(c.undockWidth, c.undockHeight));
+        if (c.visible)
+            g = QRect(c.left, c.top, c.width, c.height);
+        if (!QGuiApplication::screenAt(g.center()) && screen())
+            g.moveTopLeft(screen()->availableGeometry().topLeft());
+        anclaje->desacoplar(g);
+    }
 
     // Sizes: the content takes the rest, now and when the window is maximised after it is shown.
     const int nav = jvNavegacion_->isHidden() ? 0 : d[C::JvNavegacion].width;
@@ -642,7 +666,9 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     for (QWidget *p : {jvAcciones_, jvMensajes_})
         if (p->isHidden())
             setPanelDerecho(p, true);
+    anclajeMensajes_->acoplar();
     emit mensajesVisibles(true);
+    anclajeMonitor_->acoplar();
     if (jvMonitor_->isHidden())
         MonitorDeImpresionesClick();
     emit monitorVisible(true);
@@ -736,6 +762,14 @@ Disposicion TFrmMain::disposicionActual() const
     d[C::JvAccionesMensajes] = estado(jvAccionesMensajes_, !jvAccionesMensajes_->isHidden());
     d[C::JvMonitor] = estado(jvMonitor_, !jvMonitor_->isHidden());
     d[C::JvStatusBar] = estado(statusBar(), !statusBar()->isHidden());
+    for (const auto &[control, anclaje] : {std::pair{C::FrmColaMensajes, anclajeMensajes_}, std::pair{C::FrmMonitor, anclajeMonitor_}}) {
+        QWidget *v = anclaje->ventana();
+        if (!v)
+            continue;
+        EstadoControl c = estado(v, anclaje->flotante() ? v->isVisible() : !v->isHidden());
+        c.floating = anclaje->flotante();
+        d[control] = c;
+    }
     return d;
 }
 

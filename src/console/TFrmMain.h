@@ -25,6 +25,7 @@ namespace orv {
 class ConsoleEventFilter;
 class ConsoleLogin;
 class GridConsole;
+class LayoutAnclaje;
 class ImpresionConsola;
 class TFrmprogress;
 class TXPMenuItemPainter;
@@ -45,6 +46,9 @@ public:
     int rowHeight() const { return rowHeight_; }
     QAction *menuAction(const QString &name) const;
     TFrmprogress *progressWindow() const { return progress_; }
+    // Docking of the print monitor (JvMonitor) and the message queue (JvMensajes) windows.
+    LayoutAnclaje *anclajeMonitor() const { return anclajeMonitor_; }
+    LayoutAnclaje *anclajeMensajes() const { return anclajeMensajes_; }
     // The station views (grid, trees, actions); nullptr without a station model.
     GridConsole *gridConsole() const { return grid_; }
     // The slips, the cash drawer and the change dialog (ImprimirTicket, AbrirCajon, Frmcambio...).
@@ -166,6 +170,8 @@ private:
     int maximizedCount_ = 2;
     bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
     TXPMenuItemPainter *painter_ = nullptr;
+    LayoutAnclaje *anclajeMonitor_ = nullptr;
+    LayoutAnclaje *anclajeMensajes_ = nullptr;
 };
 
 } // namespace orv

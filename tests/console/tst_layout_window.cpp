@@ -4,6 +4,7 @@
 #include "console/ConsoleLogin.h"
 #include "console/ConsoleStartup.h"
 #include "console/ContenidoLista.h"
+#include "console/LayoutAnclaje.h"
 #include "console/TFrmMain.h"
 #include "console/TXPMenuItemPainter.h"
 #include "platform/IniFile.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -310,6 +312,75 @@ private slots:
         v.w.menuAction("RestaurarEscritorioPredeterminado")->trigger();
         QVERIFY(col->isVisible());
         QTRY_VERIFY(v.w.startResult().has_value());
+        v.w.close();
+    }
+
+    void monitorFloatsAndDocksBack()
+    {
+        const auto conVentana = [](TFrmMain &w) {
+            // The print monitor's window as its subsystem puts it into the panel's body.
+            auto *m = new QLabel(QStringLiteral("monitor"));
+            m->setObjectName(QStringLiteral("FrmMonitor"));
+            w.findChild<QWidget *>("JvMonitorBody")->layout()->addWidget(m);
+            return m;
+        };
+        {
+            Ventana v;
+            QWidget *m = conVentana(v.w);
+            QVERIFY(v.start());
+            TFrmMain &w = v.w;
+            LayoutAnclaje *a = w.anclajeMonitor();
+            QCOMPARE(a->ventana(), m);
+            auto *sp = w.findChild<QSplitter *>("SpMonitor");
+            // Dragging the panel's header out of the panel floats the window.
+            QWidget *header = w.findChild<QWidget *>("JvMonitorHeader");
+            const QPoint dentro = header->rect().center();
+            QMouseEvent press(QEvent::MouseButtonPress, dentro, header->mapToGlobal(dentro), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(header, &press);
+            const QPoint fuera = dentro - QPoint(0, 200);
+            QMouseEvent move(QEvent::MouseMove, fuera, header->mapToGlobal(fuera), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(header, &move);
+            QVERIFY(a->flotante());
+            QVERIFY(m->isWindow());
+            QVERIFY(m->isVisible());
+            QVERIFY(w.findChild<QWidget *>("JvMonitorAnclaje")->isVisible());
+            QCOMPARE(a->etiqueta()->text().contains(QStringLiteral("Aquí puede anclar el monitor de impresiones")), true);
+            QVERIFY(!sp->isEnabled());
+            // Hidden and shown with its panel.
+            w.menuAction("MonitorDeImpresiones")->trigger();
+            QVERIFY(!m->isVisible());
+            w.menuAction("MonitorDeImpresiones")->trigger();
+            QVERIFY(m->isVisible());
+            m->setGeometry(60, 70, 400, 180);
+            w.close();
+        }
+        IniFile f(ini());
+        QCOMPARE(f.readInt("FrmMonitor", "Floating"), 1);
+        QCOMPARE(f.readInt("FrmMonitor", "Left"), 60);
+        QCOMPARE(f.readInt("FrmMonitor", "UndockWidth"), 400);
+        QCOMPARE(f.readInt("FrmColaMensajes", "Floating"), 0);
+
+        // Opened again it floats at its place; the zone's label docks it back, filling the panel.
+        Ventana v;
+        QWidget *m = conVentana(v.w);
+        QVERIFY(v.start());
+        LayoutAnclaje *a = v.w.anclajeMonitor();
+        QVERIFY(a->flotante());
+        QCOMPARE(m->geometry(), QRect(60, 70, 400, 180));
+        emit a->etiqueta()->linkActivated(QStringLiteral("#"));
+        QVERIFY(!a->flotante());
+        QVERIFY(!m->isWindow());
+        QVERIFY(m->isVisible());
+        QVERIFY(!v.w.findChild<QWidget *>("JvMonitorAnclaje")->isVisible());
+        QVERIFY(v.w.findChild<QSplitter *>("SpMonitor")->isEnabled());
+        // The default desktop docks a floating window too.
+        a->desacoplar(QRect(10, 10, 300, 100));
+        QVERIFY(a->flotante());
+        v.w.menuAction("RestaurarEscritorioPredeterminado")->trigger();
+        QVERIFY(!a->flotante());
+        QCOMPARE(m->parentWidget(), v.w.findChild<QWidget *>("JvMonitorBody"));
         v.w.close();
     }
 

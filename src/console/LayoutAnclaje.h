@@ -1,0 +1,58 @@
+#pragma once
+// Docking of a window into its host panel of the main window (the print monitor into "JvMonitor",
+// the message queue into "JvMensajes"). The window lives in the panel's body; dragging the panel's
+// header out of the panel floats it as a tool window of its own, and the panel then shows its
+// docking zone: a header "Zona de anclaje" and a label that docks the window back when clicked.
+// Only this panel's own window is ever docked into it.
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+class QLabel;
+class QSplitter;
+class QWidget;
+
+namespace orv {
+
+class LayoutAnclaje : public QObject {
+    Q_OBJECT
+public:
+    // panel: the host (its body is panel->objectName() + "Body"); header: what is dragged out;
+    // splitter: the host's splitter, disabled while the window floats; zona: the docking zone's
+    // name ("JvMonitorAnclaje"); texto: the zone's label.
+    LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitter, const QString &zona,
+                  const QString &titulo, const QString &texto);
+
+    // The docked window: the first widget in the panel's body other than the zone; null without one.
+    QWidget *ventana() const;
+    bool flotante() const { return flotante_; }
+    // Floats the window at this place (screen coordinates); nothing without a window.
+    void desacoplar(const QRect &geometria);
+    // Docks the window back, filling the panel (the label's click).
+    void acoplar();
+    // The floating window follows its panel when the View menu shows or hides it.
+    void panelVisible(bool shown);
+    QWidget *zona() const { return zona_; }
+    QLabel *etiqueta() const { return etiqueta_; }
+
+signals:
+    void desacoplada();
+    void acoplada();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QWidget *panel_;
+    QWidget *header_;
+    QPointer<QSplitter> splitter_;
+    QWidget *zona_ = nullptr;
+    QLabel *etiqueta_ = nullptr;
+    QPointer<QWidget> flotando_;
+    bool flotante_ = false;
+    bool arrastre_ = false;
+    QPoint inicio_;
+};
+
+} // namespace orv
