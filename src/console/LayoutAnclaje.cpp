@@ -72,12 +72,13 @@ void LayoutAnclaje::desacoplar(const QRect &geometria)
     flotando_ = w;
     flotante_ = true;
     w->setParent(panel_->window(), Qt::Tool);
+    if (auto *cab = qobject_cast<QLabel *>(header_); cab && w->windowTitle().isEmpty())
+        w->setWindowTitle(cab->text());
     w->setGeometry(geometria);
     if (!panel_->isHidden())
         w->show();
     zona_->show();
-    if (splitter_)
-        splitter_->setEnabled(false);
+    habilitarSeparador(false);
     emit desacoplada();
 }
 
@@ -96,9 +97,24 @@ void LayoutAnclaje::acoplar()
     flotando_ = nullptr;
     flotante_ = false;
     zona_->hide();
-    if (splitter_)
-        splitter_->setEnabled(true);
+    habilitarSeparador(true);
     emit acoplada();
+}
+
+void LayoutAnclaje::habilitarSeparador(bool on)
+{
+    // Only the bar above the panel: disabling the splitter itself would disable its panels too.
+    if (!splitter_)
+        return;
+    const int i = splitter_->indexOf(panel_);
+    if (i > 0 && splitter_->handle(i))
+        splitter_->handle(i)->setEnabled(on);
+}
+
+bool LayoutAnclaje::separadorHabilitado() const
+{
+    const int i = splitter_ ? splitter_->indexOf(panel_) : -1;
+    return i > 0 && splitter_->handle(i) && splitter_->handle(i)->isEnabled();
 }
 
 void LayoutAnclaje::panelVisible(bool shown)

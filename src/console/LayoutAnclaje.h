@@ -19,7 +19,7 @@ class LayoutAnclaje : public QObject {
     Q_OBJECT
 public:
     // panel: the host (its body is panel->objectName() + "Body"); header: what is dragged out;
-    // splitter: the host's splitter, disabled while the window floats; zona: the docking zone's
+    // splitter: the host's splitter, whose bar above the panel is disabled while the window floats; zona: the docking zone's
     // name ("JvMonitorAnclaje"); texto: the zone's label.
     LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitter, const QString &zona,
                   const QString &titulo, const QString &texto);
@@ -34,6 +34,7 @@ public:
     // The floating window follows its panel when the View menu shows or hides it.
     void panelVisible(bool shown);
     QWidget *zona() const { return zona_; }
+    bool separadorHabilitado() const;
     QLabel *etiqueta() const { return etiqueta_; }
 
 signals:
@@ -44,6 +45,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void habilitarSeparador(bool on);
+
     QWidget *panel_;
     QWidget *header_;
     QPointer<QSplitter> splitter_;

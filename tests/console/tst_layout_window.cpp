@@ -347,7 +347,9 @@ private slots:
             QVERIFY(m->isVisible());
             QVERIFY(w.findChild<QWidget *>("JvMonitorAnclaje")->isVisible());
             QCOMPARE(a->etiqueta()->text().contains(QStringLiteral("Aquí puede anclar el monitor de impresiones")), true);
-            QVERIFY(!sp->isEnabled());
+            QVERIFY(!a->separadorHabilitado());
+            QVERIFY(sp->isEnabled());                    // the content above stays usable
+            QVERIFY(w.findChild<QWidget *>("JvContenido")->isEnabled());
             // Hidden and shown with its panel.
             w.menuAction("MonitorDeImpresiones")->trigger();
             QVERIFY(!m->isVisible());
@@ -374,7 +376,7 @@ private slots:
         QVERIFY(!m->isWindow());
         QVERIFY(m->isVisible());
         QVERIFY(!v.w.findChild<QWidget *>("JvMonitorAnclaje")->isVisible());
-        QVERIFY(v.w.findChild<QSplitter *>("SpMonitor")->isEnabled());
+        QVERIFY(a->separadorHabilitado());
         // The default desktop docks a floating window too.
         a->desacoplar(QRect(10, 10, 300, 100));
         QVERIFY(a->flotante());
