@@ -196,6 +196,11 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         teclado.lenguaje = &lenguaje_;
         teclado.operador = [this] { return login_.operatorName(); };
         teclado.database = [this]() -> Database * { return login_.database().get(); };
+        // A closed counter sale goes to the cash change dialog, which prints its receipt.
+        teclado.cambio = [this](const VistaTicket &vista) {
+            if (impresion_)
+                impresion_->MostrarCambio(vista.total, vista.idTick);
+        };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
     }
 }
