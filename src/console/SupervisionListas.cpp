@@ -1,5 +1,6 @@
 #include "console/SupervisionListas.h"
 #include "console/Administracion.h"
+#include "console/ContenidoLista.h"
 #include "console/GridConsole.h"
 #include "console/MacDialogo.h"
 #include "console/PuestosSubsystems.h"
@@ -14,7 +15,6 @@
 #include "shared/db/Database.h"
 #include <QDialog>
 #include <QEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -43,6 +43,8 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
         lista_->hide();
     }
     lista_->setRootIsDecorated(false);
+    // Header clicks and sorting follow the content list's rules for the view shown.
+    orden_ = new ContenidoLista(lista_);
     lista_->setSelectionMode(QAbstractItemView::SingleSelection);
     lista_->setContextMenuPolicy(Qt::CustomContextMenu);
     popup_ = new QMenu(lista_);
@@ -188,6 +190,8 @@ int SupervisionListas::ejecutar(QDialog &d)
 void SupervisionListas::columnas(const QStringList &claves, const QList<int> &anchos)
 {
     lista_->clear();
+    // A new view is shown in the query's order until its stored mark or a header click sorts it.
+    orden_->setMarcas({});
     QStringList cab;
     for (const QString &k : claves)
         cab << tr(k);
@@ -204,13 +208,6 @@ void SupervisionListas::llenar(const QList<FilaSupervision> &filas)
         it->setData(0, Qt::UserRole, f.dato);
         it->setData(0, Qt::UserRole + 1, f.imagen);
     }
-}
-
-void SupervisionListas::sinOrden()
-{
-    // Sortable by a header click, but shown in the query's order until then.
-    lista_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    lista_->setSortingEnabled(true);
 }
 
 static QString seccionAnchos(int tag)
@@ -230,10 +227,10 @@ void SupervisionListas::guardarAnchos()
     if (sec.isEmpty() || lista_->columnCount() == 0)
         return;
     AnchosColumnas a;
-    const int marcada = lista_->isSortingEnabled() ? lista_->header()->sortIndicatorSection() : -1;
+    const MarcasOrden marcas = orden_->marcas();
     for (int c = 0; c < lista_->columnCount(); ++c) {
         a.anchos << (lista_->isColumnHidden(c) ? 0 : lista_->columnWidth(c));
-        a.marcas << (c == marcada ? (lista_->header()->sortIndicatorOrder() == Qt::AscendingOrder ? 0 : 1) : -1);
+        a.marcas << marcas.value(c, -1);
     }
     IniFile ini(ProgramPaths::configIni());
     GuardarAnchosColumnas(ini, sec, a);
@@ -241,6 +238,7 @@ void SupervisionListas::guardarAnchos()
 
 void SupervisionListas::leerAnchos()
 {
+    orden_->setTag(tag_);
     const QString sec = seccionAnchos(tag_);
     const IniFile ini(ProgramPaths::configIni());
     if (sec.isEmpty() || !ini.hasSection(sec))
@@ -249,11 +247,12 @@ void SupervisionListas::leerAnchos()
     for (int c = 0; c < lista_->columnCount() && c < a.anchos.size(); ++c)
         if (a.anchos[c] > 0)
             lista_->setColumnWidth(c, a.anchos[c]);
-    // The list is sorted again by the marked column (the movements list does not sort).
-    if (tag_ != TagMovimientos)
-        for (int c = 0; c < lista_->columnCount() && c < a.marcas.size(); ++c)
-            if (a.marcas[c] == 0 || a.marcas[c] == 1)
-                lista_->sortByColumn(c, a.marcas[c] == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // The refilled list is sorted again by its stored mark (the movements list keeps the
+    // query's order, chosen by its order buttons).
+    if (tag_ != TagMovimientos) {
+        orden_->setMarcas(a.marcas);
+        orden_->OrdenarContenido();
+    }
 }
 
 QPushButton *SupervisionListas::boton(const QString &nombre) const
@@ -301,7 +300,6 @@ void SupervisionListas::MostrarMovimientos()
 {
     guardarAnchos();
     tag_ = TagMovimientos;
-    lista_->setSortingEnabled(false);
     columnas({QStringLiteral("LVCuenta"), QStringLiteral("LVFecha"), QStringLiteral("LVHora"), QStringLiteral("LVConcepto"),
               QStringLiteral("LVsaldoant"), QStringLiteral("LVmovimiento"), QStringLiteral("LVsaldofin")},
              QList<int>(7, 80));
@@ -344,7 +342,6 @@ void SupervisionListas::MostrarTicketsPuestos()
             MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
         }
     }
-    sinOrden();
     leerAnchos();
     barras({{QStringLiteral("acciones"),
              {{QStringLiteral("imprimirComp"), 30, [this] { ImprimirTicketLista(); }},
@@ -370,7 +367,6 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
         return;
     guardarAnchos();
     grupoLista_ = idGrupo;
-    lista_->setSortingEnabled(false);
     columnas({QStringLiteral("Equipo"), QStringLiteral("IP"), QStringLiteral("Host"), QStringLiteral("Tipo"),
               QStringLiteral("Grupo")},
              {50, 100, 100, 170, 100});
@@ -398,7 +394,6 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
     } catch (const DbError &e) {
         MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
     }
-    sinOrden();
     // The column that does not apply can be neither seen nor widened.
     lista_->setColumnHidden(ColHost, tag_ == TagPorIp);
     lista_->setColumnHidden(ColIp, tag_ == TagPorHost);
@@ -753,6 +748,7 @@ void SupervisionListas::modo(bool host)
         return;
     }
     tag_ = host ? TagPorHost : TagPorIp;
+    orden_->setTag(tag_);
     lista_->setColumnHidden(ColHost, !host);
     lista_->setColumnHidden(ColIp, host);
     if (!host)

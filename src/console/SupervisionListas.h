@@ -24,6 +24,7 @@ class QWidget;
 namespace orv {
 
 class AdministracionPuestos;
+class ContenidoLista;
 class GridConsole;
 class PuestosSubsystems;
 class Translator;
@@ -100,7 +101,6 @@ private:
     void llenar(const QList<FilaSupervision> &filas);
     void barras(const QList<QPair<QString, QList<Item>>> &b);
     bool prepararWol();
-    void sinOrden();
     void guardarAnchos();
     void leerAnchos();
     QPushButton *boton(const QString &nombre) const;
@@ -115,6 +115,7 @@ private:
     int numeroSeleccionado() const;   // 0 when none
 
     QWidget *window_;
+    ContenidoLista *orden_ = nullptr;
     GridConsole &grid_;
     QPointer<GridConsole> gridVivo_;
     PuestosSubsystems &subs_;

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,7 @@ private slots:
     void movimientos();
     void listaPuestos();
     void grupos();
+    void ordenPorCabecera();
     void wolSala();
 };
 
@@ -331,3 +333,28 @@ void TstSupervisionWindow::wolSala()
 
 QTEST_MAIN(TstSupervisionWindow)
 #include "tst_supervision_window.moc"
+
+// A header click orders the live list by the content list's rules (station numbers by value, not
+// as text), the header shows the mark, and a refill keeps the order.
+void TstSupervisionWindow::ordenPorCabecera()
+{
+    Sala s;
+    s.base.db().exec("INSERT INTO puestos (npuesto, ip, ip1, ip2, ip3, ip4, host, grupo, libre, estado) "
+                     "VALUES (10, '10.0.0.10', 10, 0, 0, 10, 'PC10', 0, '1', 11)");
+    s.grid->showNavigationPage(0);
+    QCOMPARE(s.captions(), (QStringList{"1", "2", "3", "10"}));
+    QHeaderView *h = s.lista()->header();
+    auto clicCabecera = [&](int col) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
+    };
+    clicCabecera(0);
+    QCOMPARE(s.captions(), (QStringList{"1", "2", "3", "10"}));
+    QVERIFY(h->isSortIndicatorShown());
+    QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+    clicCabecera(0);
+    QCOMPARE(s.captions(), (QStringList{"10", "3", "2", "1"}));
+    QCOMPARE(h->sortIndicatorSection(), 0);
+    QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    s.nodoGrupos(-1);
+    QCOMPARE(s.captions(), (QStringList{"10", "3", "2", "1"}));
+}
