@@ -47,7 +47,7 @@ TFrmWolMac::TFrmWolMac(ConnectionParams params, std::shared_ptr<ResolutorMac> re
     l->addLayout(b);
     traductor(language).apply(this);
     TextosMac tx;
-    tx.habilitando = t("Habilitando", "Habilitando W.O.L...");
+    tx.habilitando = t("HabilitandoMac", "Habilitando W.O.L...");
     tx.puesto = t("puesto", "Puesto");
     tx.success = t("success", "Dirección MAC obtenida");
     tx.fail = t("fail", "No se pudo obtener la dirección MAC");

@@ -115,11 +115,11 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
                Money entregado, Money cambio)
 {
     QString s = memo(e.cabeceraCiber) + LF;
-    s += tr(e, QStringLiteral("TICKET")) + (t ? t->numero : QString()) + LF;
+    s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
     s += tr(e, QStringLiteral("date")) + (t ? fechaTexto(e, t->fecha) : QString()) + LF + LF;
     s += tr(e, QStringLiteral("codigo")) + QString(11, u' ') + tr(e, QStringLiteral("Articulo")) + LF;
     s += tr(e, QStringLiteral("CANT")) + QString(3, u' ') + tr(e, QStringLiteral("PRECIO")) + QString(8, u' ')
-         + tr(e, QStringLiteral("IMPORTE")) + LF;
+         + tr(e, QStringLiteral("ReciboImporte")) + LF;
     s += Regla + LF;
     for (const LineaLeida &l : lineas) {
         s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
@@ -139,11 +139,11 @@ QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &t
                      const TarjetaCuenta &card)
 {
     QString s = memo(e.cabeceraCuenta) + LF;
-    s += tr(e, QStringLiteral("TICKET")) + (t ? t->numero : QString()) + LF;
+    s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
     s += tr(e, QStringLiteral("date")) + (t ? fechaTexto(e, t->fecha) : QString()) + LF + LF;
     s += tr(e, QStringLiteral("Articulo")) + LF;
     s += tr(e, QStringLiteral("CANT")) + QString(3, u' ') + tr(e, QStringLiteral("PRECIO")) + QString(8, u' ')
-         + tr(e, QStringLiteral("importe")) + LF;
+         + tr(e, QStringLiteral("ReciboImporte")) + LF;
     s += Regla + LF;
     for (const LineaLeida &l : lineas) {
         s += l.articulo + LF;
@@ -163,7 +163,7 @@ QString estadoCuenta(const EntornoRecibo &e, const QString &login, const QString
                      const QString &movimiento, const QString &saldoActual)
 {
     QString s = recortar(memo(e.cabeceraCuenta)) + LF;
-    s += tr(e, QStringLiteral("ESTADO")) + login + LF;
+    s += tr(e, QStringLiteral("ReciboEstado")) + login + LF;
     if (!nombre.isEmpty())
         s += tr(e, QStringLiteral("DE")) + nombre + LF + LF;
     s += tr(e, QStringLiteral("date")) + fecha + QStringLiteral("  ") + hora + LF + LF;
@@ -199,16 +199,19 @@ QString codigosTexto(const QByteArray &codigos)
     return s;
 }
 
+// The receipt's ticket, amount and statement keys carry their own names: the main window's
+// language file, which the receipts read too, has "Ticket", "Importe" and "Estado" (keys match
+// without regard to case) with other texts.
 QString textoPorDefecto(const QString &key)
 {
     static const QHash<QString, QString> textos = {
-        {QStringLiteral("ticket"), QStringLiteral("Ticket: ")},
+        {QStringLiteral("reciboticket"), QStringLiteral("Ticket: ")},
         {QStringLiteral("date"), QStringLiteral("Fecha: ")},
         {QStringLiteral("codigo"), QStringLiteral("Código")},
         {QStringLiteral("articulo"), QStringLiteral("Artículo")},
         {QStringLiteral("cant"), QStringLiteral("Cant.")},
         {QStringLiteral("precio"), QStringLiteral("Precio")},
-        {QStringLiteral("importe"), QStringLiteral("Importe")},
+        {QStringLiteral("reciboimporte"), QStringLiteral("Importe")},
         {QStringLiteral("preciototal"), QStringLiteral("TOTAL: ")},
         {QStringLiteral("entregado"), QStringLiteral("Entregado:")},
         {QStringLiteral("cambio"), QStringLiteral("Cambio:")},
@@ -218,7 +221,7 @@ QString textoPorDefecto(const QString &key)
         {QStringLiteral("tiempodisponible"), QStringLiteral("Tiempo disponible")},
         {QStringLiteral("copiasdisponible"), QStringLiteral("Copias disponibles")},
         {QStringLiteral("creditodisponible"), QStringLiteral("Crédito disponible")},
-        {QStringLiteral("estado"), QStringLiteral("Estado de cuenta: ")},
+        {QStringLiteral("reciboestado"), QStringLiteral("Estado de cuenta: ")},
         {QStringLiteral("de"), QStringLiteral("De: ")},
         {QStringLiteral("concepto"), QStringLiteral("Concepto: ")},
         {QStringLiteral("saldo_ant"), QStringLiteral("Saldo anterior:")},

@@ -107,8 +107,8 @@ private slots:
         QFETCH(QString, cuerpo);
         const QString got = recibo::ticket(entorno(desglose), ticket(30.52), lineas, Money::fromUnits(40),
                                            Money::fromDouble(9.48));
-        const QString expected = QStringLiteral("CIBER\nCalle 1\n[TICKET]42\n[date]") + fecha()
-                                 + QStringLiteral("\n\n[codigo]           [Articulo]\n[CANT]   [PRECIO]        [IMPORTE]\n")
+        const QString expected = QStringLiteral("CIBER\nCalle 1\n[ReciboTicket]42\n[date]") + fecha()
+                                 + QStringLiteral("\n\n[codigo]           [Articulo]\n[CANT]   [PRECIO]        [ReciboImporte]\n")
                                  + QString(40, u'-') + u'\n' + cuerpo
                                  + QStringLiteral("[preciototal]$30.52\n\n[ENTREGADO]                $40.00\n"
                                                   "[CAMBIO]                   $9.48\n\nGracias")
@@ -132,7 +132,7 @@ private slots:
     void missingTicketPrintsHeaderAndZero()
     {
         const QString got = recibo::ticket(entorno(), std::nullopt, {}, Money(), Money());
-        QVERIFY(got.startsWith(QStringLiteral("CIBER\nCalle 1\n[TICKET]\n[date]\n\n")));
+        QVERIFY(got.startsWith(QStringLiteral("CIBER\nCalle 1\n[ReciboTicket]\n[date]\n\n")));
         QVERIFY(got.contains(QStringLiteral("[preciototal]$0.00\n")));
     }
 
@@ -151,8 +151,8 @@ private slots:
             << recibo::ticketCuenta(entorno(true), ticket(12.1), {linea("C", "Cafe con leche", 1.5, 2, 3, 0),
                                                                   linea("T", "Te", 1, 12.1, 12.1, 1)},
                                     cuenta)
-            << QStringLiteral(" \tCUENTAS\n\n[TICKET]42\n[date]") + fecha()
-                   + QStringLiteral("\n\n[Articulo]\n[CANT]   [PRECIO]        [importe]\n") + r
+            << QStringLiteral(" \tCUENTAS\n\n[ReciboTicket]42\n[date]") + fecha()
+                   + QStringLiteral("\n\n[Articulo]\n[CANT]   [PRECIO]        [ReciboImporte]\n") + r
                    + QStringLiteral("\nCafe con leche\n1.5     $2.00              $3.00\nTe\n1       $12.10             $12.10\n\n")
                    + card + QStringLiteral("[Creditodisponible] : $3.00\n\n") + r
                    + QStringLiteral("\n\n[subtotal]$12.48\nIVA21 : $2.10\n[preciototal]$12.10\n\n\nAdios") + Corte;
@@ -169,10 +169,10 @@ private slots:
                                + Corte;
         QTest::newRow("statement with holder")
             << recibo::estadoCuenta(entorno(), "ANA", "Ana Gil", "07/03/2026", "18:05", "Recarga", "$1.00", "$5.00", "$6.00")
-            << QStringLiteral("CUENTAS\n[ESTADO]ANA\n[DE]Ana Gil\n\n[date]07/03/2026  18:05\n\n") + saldos;
+            << QStringLiteral("CUENTAS\n[ReciboEstado]ANA\n[DE]Ana Gil\n\n[date]07/03/2026  18:05\n\n") + saldos;
         QTest::newRow("statement without holder: no empty line")
             << recibo::estadoCuenta(entorno(), "ANA", "", "07/03/2026", "18:05", "Recarga", "$1.00", "$5.00", "$6.00")
-            << QStringLiteral("CUENTAS\n[ESTADO]ANA\n[date]07/03/2026  18:05\n\n") + saldos;
+            << QStringLiteral("CUENTAS\n[ReciboEstado]ANA\n[date]07/03/2026  18:05\n\n") + saldos;
     }
     void accountSlips()
     {
