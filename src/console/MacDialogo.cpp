@@ -1,4 +1,5 @@
 #include "console/MacDialogo.h"
+#include "console/TFrmWol.h"
 #include "platform/Translator.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,28 +24,14 @@ TFrmWolMac::TFrmWolMac(ConnectionParams params, std::shared_ptr<ResolutorMac> re
     : QDialog(parent), puestos_(std::move(puestos)), porHost_(porHost), unPuesto_(unPuesto), language_(language)
 {
     setObjectName(QStringLiteral("FrmWol"));
-    resize(353, 313);
-    auto *l = new QVBoxLayout(this);
-    auto *aviso = new QLabel(this);
-    aviso->setObjectName(unPuesto ? QStringLiteral("lbl_one") : QStringLiteral("lbl_all"));
-    aviso->setWordWrap(true);
-    aviso->setText(QStringLiteral("Para configurar y habilitar el sistema de encendido remoto Wake on\n")
-                   + (unPuesto ? QStringLiteral("Lan (W.O.L.), este puesto debe estar encendido.")
-                               : QStringLiteral("Lan (W.O.L.), los puestos de la sala deben estar todos encendidos.")));
-    l->addWidget(aviso);
-    tree_ = new QTreeWidget(this);
-    tree_->setObjectName(QStringLiteral("TreeView"));
-    tree_->header()->hide();
-    l->addWidget(tree_, 1);
-    auto *b = new QHBoxLayout;
-    b->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("Co&menzar"), this);
-    ok_->setObjectName(QStringLiteral("BtnOK"));
-    cancel_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel_->setObjectName(QStringLiteral("BtnCancel"));
-    b->addWidget(ok_);
-    b->addWidget(cancel_);
-    l->addLayout(b);
+    const CuerpoWol c = MontarCuerpoWol(
+        this, unPuesto ? QStringLiteral("lbl_one") : QStringLiteral("lbl_all"),
+        QStringLiteral("Para configurar y habilitar el sistema de encendido remoto Wake on\n")
+            + (unPuesto ? QStringLiteral("Lan (W.O.L.), este puesto debe estar encendido.")
+                        : QStringLiteral("Lan (W.O.L.), los puestos de la sala deben estar todos encendidos.")));
+    tree_ = c.arbol;
+    ok_ = c.ok;
+    cancel_ = c.cancel;
     traductor(language).apply(this);
     TextosMac tx;
     tx.habilitando = t("HabilitandoMac", "Habilitando W.O.L...");

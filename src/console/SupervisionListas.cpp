@@ -298,58 +298,50 @@ void SupervisionListas::barras(const QList<QPair<QString, QList<Item>>> &b)
 
 void SupervisionListas::MostrarMovimientos()
 {
-    guardarAnchos();
-    tag_ = TagMovimientos;
-    columnas({QStringLiteral("LVCuenta"), QStringLiteral("LVFecha"), QStringLiteral("LVHora"), QStringLiteral("LVConcepto"),
-              QStringLiteral("LVsaldoant"), QStringLiteral("LVmovimiento"), QStringLiteral("LVsaldofin")},
-             QList<int>(7, 80));
-    if (Database *d = db()) {
-        try {
-            llenar(Supervision(*d, env_.clock).Movimientos());
-        } catch (const DbError &e) {
-            MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
-        }
-    }
-    leerAnchos();
-    barras({{QStringLiteral("acciones"),
-             {{QStringLiteral("imprimirComp"), 30, [this] { ImprimirMovimiento(); }},
-              {QStringLiteral("guardarsel"), 31, [this] { ContabilizarMovimiento(); }},
-              {QStringLiteral("guardartodos"), 32, [this] { ContabilizarMovimientos(); }}}},
-            {QStringLiteral("ordenar"),
-             {{QStringLiteral("ordasc"), 33, [this] { OrdenAscMovimientos(); }},
-              {QStringLiteral("orddes"), 34, [this] { OrdenDescMovimientos(); }}}}});
-    for (const QString &k : {QStringLiteral("imprimirComp"), QStringLiteral("guardarsel"), QStringLiteral("guardartodos")})
-        popup_->addAction(tr(k), boton(k), &QPushButton::click)->setObjectName(k);
-    popup_->addSeparator();
-    for (const QString &k : {QStringLiteral("ordasc"), QStringLiteral("orddes")})
-        popup_->addAction(tr(k), boton(k), &QPushButton::click)->setObjectName(k);
-    grid_.MostrarDetalle(0);
-    panel_->show();
-    Habilitar();
+    mostrarSupervision(TagMovimientos,
+                       {QStringLiteral("LVCuenta"), QStringLiteral("LVFecha"), QStringLiteral("LVHora"),
+                        QStringLiteral("LVConcepto"), QStringLiteral("LVsaldoant"), QStringLiteral("LVmovimiento"),
+                        QStringLiteral("LVsaldofin")},
+                       [](Supervision &s) { return s.Movimientos(); },
+                       {[this] { ImprimirMovimiento(); }, [this] { ContabilizarMovimiento(); },
+                        [this] { ContabilizarMovimientos(); }, [this] { OrdenAscMovimientos(); },
+                        [this] { OrdenDescMovimientos(); }});
 }
 
 void SupervisionListas::MostrarTicketsPuestos()
 {
+    mostrarSupervision(TagTickets,
+                       {QStringLiteral("LVEquipo"), QStringLiteral("LVTicket"), QStringLiteral("LVFecha"),
+                        QStringLiteral("LVHora"), QStringLiteral("LVModo"), QStringLiteral("LVImporte")},
+                       [](Supervision &s) { return s.TicketsPuestos(); },
+                       {[this] { ImprimirTicketLista(); }, [this] { ContabilizarTicket(); },
+                        [this] { ContabilizarTickets(); }, [this] { OrdenAscTickets(); },
+                        [this] { OrdenDescTickets(); }});
+}
+
+void SupervisionListas::mostrarSupervision(int tag, const QStringList &claves,
+                                           const std::function<QList<FilaSupervision>(Supervision &)> &filas,
+                                           const QList<std::function<void()>> &acciones)
+{
     guardarAnchos();
-    tag_ = TagTickets;
-    columnas({QStringLiteral("LVEquipo"), QStringLiteral("LVTicket"), QStringLiteral("LVFecha"), QStringLiteral("LVHora"),
-              QStringLiteral("LVModo"), QStringLiteral("LVImporte")},
-             QList<int>(6, 80));
+    tag_ = tag;
+    columnas(claves, QList<int>(claves.size(), 80));
     if (Database *d = db()) {
         try {
-            llenar(Supervision(*d, env_.clock).TicketsPuestos());
+            Supervision s(*d, env_.clock);
+            llenar(filas(s));
         } catch (const DbError &e) {
             MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
         }
     }
     leerAnchos();
+    // Both lists offer the same actions: print, account the selected row or all, and the order.
     barras({{QStringLiteral("acciones"),
-             {{QStringLiteral("imprimirComp"), 30, [this] { ImprimirTicketLista(); }},
-              {QStringLiteral("guardarsel"), 31, [this] { ContabilizarTicket(); }},
-              {QStringLiteral("guardartodos"), 32, [this] { ContabilizarTickets(); }}}},
+             {{QStringLiteral("imprimirComp"), 30, acciones.value(0)},
+              {QStringLiteral("guardarsel"), 31, acciones.value(1)},
+              {QStringLiteral("guardartodos"), 32, acciones.value(2)}}},
             {QStringLiteral("ordenar"),
-             {{QStringLiteral("ordasc"), 33, [this] { OrdenAscTickets(); }},
-              {QStringLiteral("orddes"), 34, [this] { OrdenDescTickets(); }}}}});
+             {{QStringLiteral("ordasc"), 33, acciones.value(3)}, {QStringLiteral("orddes"), 34, acciones.value(4)}}}});
     for (const QString &k : {QStringLiteral("imprimirComp"), QStringLiteral("guardarsel"), QStringLiteral("guardartodos")})
         popup_->addAction(tr(k), boton(k), &QPushButton::click)->setObjectName(k);
     popup_->addSeparator();

@@ -100,6 +100,11 @@ private:
     void columnas(const QStringList &claves, const QList<int> &anchos);
     void llenar(const QList<FilaSupervision> &filas);
     void barras(const QList<QPair<QString, QList<Item>>> &b);
+    // Movements and tickets: columns, rows, the shared bars and popup, each action by position
+    // (print, account selected, account all, ascending, descending).
+    void mostrarSupervision(int tag, const QStringList &claves,
+                            const std::function<QList<FilaSupervision>(Supervision &)> &filas,
+                            const QList<std::function<void()>> &acciones);
     bool prepararWol();
     void guardarAnchos();
     void leerAnchos();

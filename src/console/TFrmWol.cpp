@@ -20,31 +20,42 @@ Translator &traductorWol()
 }
 }
 
+CuerpoWol MontarCuerpoWol(QDialog *d, const QString &nombreAviso, const QString &aviso)
+{
+    d->resize(353, 313);
+    auto *l = new QVBoxLayout(d);
+    auto *etiqueta = new QLabel(aviso, d);
+    etiqueta->setObjectName(nombreAviso);
+    etiqueta->setWordWrap(true);
+    l->addWidget(etiqueta);
+    CuerpoWol c;
+    c.arbol = new QTreeWidget(d);
+    c.arbol->setObjectName(QStringLiteral("TreeView"));
+    c.arbol->header()->hide();
+    l->addWidget(c.arbol, 1);
+    auto *b = new QHBoxLayout;
+    b->addStretch(1);
+    c.ok = new QPushButton(QStringLiteral("Co&menzar"), d);
+    c.ok->setObjectName(QStringLiteral("BtnOK"));
+    c.cancel = new QPushButton(QStringLiteral("&Cancelar"), d);
+    c.cancel->setObjectName(QStringLiteral("BtnCancel"));
+    b->addWidget(c.ok);
+    b->addWidget(c.cancel);
+    l->addLayout(b);
+    return c;
+}
+
 TFrmWol::TFrmWol(int language, bool unPuesto, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmWol"));
     setWindowTitle(QStringLiteral("Wake on LAN"));
-    resize(353, 313);
-    auto *l = new QVBoxLayout(this);
-    auto *aviso = new QLabel(this);
-    aviso->setObjectName(unPuesto ? QStringLiteral("lbl_wol_one") : QStringLiteral("lbl_wol"));
-    aviso->setWordWrap(true);
-    aviso->setText(unPuesto ? QStringLiteral("Pulse Comenzar para iniciar el arranque W.O.L. del equipo seleccionado...")
-                            : QStringLiteral("Pulse Comenzar para iniciar el arranque W.O.L. de los equipos de la sala"));
-    l->addWidget(aviso);
-    tree_ = new QTreeWidget(this);
-    tree_->setObjectName(QStringLiteral("TreeView"));
-    tree_->header()->hide();
-    l->addWidget(tree_, 1);
-    auto *b = new QHBoxLayout;
-    b->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("Co&menzar"), this);
-    ok_->setObjectName(QStringLiteral("BtnOK"));
-    cancel_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel_->setObjectName(QStringLiteral("BtnCancel"));
-    b->addWidget(ok_);
-    b->addWidget(cancel_);
-    l->addLayout(b);
+    const CuerpoWol c = MontarCuerpoWol(
+        this, unPuesto ? QStringLiteral("lbl_wol_one") : QStringLiteral("lbl_wol"),
+        unPuesto ? QStringLiteral("Pulse Comenzar para iniciar el arranque W.O.L. del equipo seleccionado...")
+                 : QStringLiteral("Pulse Comenzar para iniciar el arranque W.O.L. de los equipos de la sala"));
+    tree_ = c.arbol;
+    ok_ = c.ok;
+    cancel_ = c.cancel;
     connect(ok_, &QPushButton::clicked, this, &TFrmWol::BtnOKClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     enviar_ = [](const QString &mac, const QString &dir) { return EnviarWOL(mac, dir); };

@@ -13,6 +13,15 @@ class QTreeWidgetItem;
 
 namespace orv {
 
+// The body both wake-on-LAN windows share (this one and the MAC learning dialog): the notice on
+// top, the progress tree, Start and Cancel.
+struct CuerpoWol {
+    QTreeWidget *arbol;
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+CuerpoWol MontarCuerpoWol(QDialog *d, const QString &nombreAviso, const QString &aviso);
+
 class TFrmWol : public QDialog {
     Q_OBJECT
 public:
