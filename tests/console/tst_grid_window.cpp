@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "common/TestDb.h"
+#include "common/VentanaConsola.h"
 #include "console/AccionesPanel.h"
 #include "console/GridConsole.h"
 #include "console/PuestosSubsystems.h"
@@ -28,28 +29,6 @@ using S = StationState;
 
 namespace {
 
-// A window with the panel bodies the main window makes.
-struct Ventana {
-    QWidget win;
-    QLabel *cabecera;
-    Ventana()
-    {
-        auto *l = new QHBoxLayout(&win);
-        for (const char *n : {"JvNavegacionBody", "JvContenidoBody", "JvAccionesBody"}) {
-            auto *b = new QWidget(&win);
-            b->setObjectName(QString::fromLatin1(n));
-            auto *bl = new QVBoxLayout(b);
-            if (QLatin1String(n) == QLatin1String("JvContenidoBody")) {
-                cabecera = new QLabel(b);
-                cabecera->setObjectName(QStringLiteral("JvContenidoHeader"));
-                bl->addWidget(cabecera);
-            }
-            l->addWidget(b, QLatin1String(n) == QLatin1String("JvContenidoBody") ? 3 : 1);
-        }
-        win.resize(1100, 600);
-    }
-};
-
 void puesto(Database &db, int n, int grupo)
 {
     db.query(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, ?, 11, 1000)"))
@@ -61,7 +40,7 @@ struct Sala {
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
     QTemporaryDir logs;
     PuestosSubsystems subs{[this] { return &base.db(); }, &clock, logs.path()};
-    Ventana v;
+    orvtest::VentanaPaneles v;
     std::unique_ptr<GridConsole> grid;
     StationModel &model = subs.puestos();
 
@@ -87,13 +66,7 @@ struct Sala {
         };
         grid = std::make_unique<GridConsole>(&v.win, subs, env);
         grid->setPermiso([](int) { return true; });
-        // the start sequence's order
-        subs.createStationLists();
-        subs.prepareGrid();
-        subs.buildNavigation();
-        subs.enableStationViews();
-        subs.createStations();
-        subs.selectFirstViews();
+        orvtest::ArrancarPuestos(subs);
         v.win.show();
     }
     ~Sala() { MessageBox::setHook({}); }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "common/ConsolaLoopback.h"
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/Cuentas.h"
@@ -32,27 +33,12 @@ using namespace orv;
 
 namespace {
 
-struct Consola {
-    FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
-    QTemporaryDir logs;
-    orvtest::TestDb &base;
-    PuestosSubsystems subs;
-    QObject ventana;
-    StationProtocol *proto = nullptr;
-    QTcpServer server;
+struct Consola : orvtest::ConsolaLoopback {
     std::unique_ptr<MonitorImpresion> monitor;
     QList<int> repintados;
 
-    explicit Consola(orvtest::TestDb &b) : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
+    explicit Consola(orvtest::TestDb &b) : ConsolaLoopback(b, tarifa())
     {
-        Ttarifas fija;
-        fija.Nombre = QStringLiteral("Fija");
-        fija.CosHora = Money::fromUnits(3);
-        subs.tarifas().CargarTarifa(fija);
-        subs.createStationLists();
-        subs.setOperador([] { return QStringLiteral("ADMIN"); });
-        subs.sesionTickets().setIdTaxGeneral([] { return 1; });
-        proto = InstalarProtocolo(subs, &ventana);
         MonitorImpresion::Entorno env;
         env.database = [this] { return &base.db(); };
         env.operador = [] { return QStringLiteral("ADMIN"); };
@@ -60,39 +46,13 @@ struct Consola {
         env.repintar = [this](const TTareaCliente &t) { repintados << t.NPuesto; };
         monitor = std::make_unique<MonitorImpresion>(subs.puestos(), subs.cuentas(), env);
         monitor->conectar(proto);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                subs.clientConnected(s);
-        });
-        server.listen(QHostAddress::LocalHost, 0);
     }
-    Database &db() { return base.db(); }
-    TTareaCliente *puesto(int n)
+    static Ttarifas tarifa()
     {
-        TTareaCliente *t = subs.puestos().AnadirTarea(n);
-        t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
-        return t;
-    }
-    std::unique_ptr<orvtest::StationClient> cliente(int n)
-    {
-        auto c = std::make_unique<orvtest::StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n), server.serverPort());
-        if (!c->conectado())
-            qWarning("client did not connect");
-        return c;
-    }
-    bool dice(orvtest::StationClient &c, const QString &linea)
-    {
-        const qint64 antes = proto->mensajesProcesados();
-        c.dice(linea);
-        return QTest::qWaitFor([&] { return proto->mensajesProcesados() > antes; }, 3000);
-    }
-    QString ping(TTareaCliente *t, orvtest::StationClient &c)
-    {
-        const auto antes = c.lineas().size();
-        t->Ping();
-        if (!QTest::qWaitFor([&] { return c.lineas().size() > antes; }, 3000))
-            return QStringLiteral("<nothing>");
-        return c.lineas().last();
+        Ttarifas fija;
+        fija.Nombre = QStringLiteral("Fija");
+        fija.CosHora = Money::fromUnits(3);
+        return fija;
     }
     QList<SessionLogEntry> log()
     {

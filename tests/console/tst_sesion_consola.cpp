@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "common/ConsolaLoopback.h"
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/Cuentas.h"
@@ -24,62 +25,15 @@ using S = StationState;
 
 namespace {
 
-struct Consola {
-    FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
-    QTemporaryDir logs;
-    orvtest::TestDb &base;
-    PuestosSubsystems subs;
-    QObject ventana;
-    StationProtocol *proto = nullptr;
-    QTcpServer server;
-
-    explicit Consola(orvtest::TestDb &b) : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
+struct Consola : orvtest::ConsolaLoopback {
+    explicit Consola(orvtest::TestDb &b) : ConsolaLoopback(b, tarifa()) {}
+    static Ttarifas tarifa()
     {
         Ttarifas fija;
         fija.Nombre = QStringLiteral("Fija");
         fija.CosHora = Money::fromUnits(3);
         fija.CosMin = Money::fromRaw(5000);
-        subs.tarifas().CargarTarifa(fija);
-        subs.createStationLists();
-        subs.setOperador([] { return QStringLiteral("ADMIN"); });
-        subs.sesionTickets().setIdTaxGeneral([] { return 1; });
-        proto = InstalarProtocolo(subs, &ventana);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                subs.clientConnected(s);
-        });
-        server.listen(QHostAddress::LocalHost, 0);
-    }
-    Database &db() { return base.db(); }
-    StationModel &model() { return subs.puestos(); }
-    TTareaCliente *puesto(int n)
-    {
-        TTareaCliente *t = model().AnadirTarea(n);
-        t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
-        return t;
-    }
-    std::unique_ptr<orvtest::StationClient> cliente(int n)
-    {
-        auto c = std::make_unique<orvtest::StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n), server.serverPort());
-        if (!c->conectado())
-            qWarning("client did not connect");
-        return c;
-    }
-    // Sends a line and waits until the console has taken it.
-    bool dice(orvtest::StationClient &c, const QString &linea)
-    {
-        const qint64 antes = proto->mensajesProcesados();
-        c.dice(linea);
-        return QTest::qWaitFor([&] { return proto->mensajesProcesados() > antes; }, 3000);
-    }
-    // The station's next line, as its client gets it.
-    QString ping(TTareaCliente *t, orvtest::StationClient &c)
-    {
-        const auto antes = c.lineas().size();
-        t->Ping();
-        if (!QTest::qWaitFor([&] { return c.lineas().size() > antes; }, 3000))
-            return QStringLiteral("<nothing>");
-        return c.lineas().last();
+        return fija;
     }
     void tick(std::int64_t ms = 1000)
     {

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "common/TestDb.h"
+#include "common/VentanaConsola.h"
 #include "console/GridConsole.h"
 #include "console/MacDialogo.h"
 #include "console/PuestosSubsystems.h"
@@ -24,26 +25,6 @@
 using namespace orv;
 
 namespace {
-
-struct Ventana {
-    QWidget win;
-    Ventana()
-    {
-        auto *l = new QHBoxLayout(&win);
-        for (const char *n : {"JvNavegacionBody", "JvContenidoBody", "JvAccionesBody"}) {
-            auto *b = new QWidget(&win);
-            b->setObjectName(QString::fromLatin1(n));
-            auto *bl = new QVBoxLayout(b);
-            if (QLatin1String(n) == QLatin1String("JvContenidoBody")) {
-                auto *c = new QLabel(b);
-                c->setObjectName(QStringLiteral("JvContenidoHeader"));
-                bl->addWidget(c);
-            }
-            l->addWidget(b);
-        }
-        win.resize(1100, 600);
-    }
-};
 
 class FakeResolutor : public ResolutorMac {
 public:
@@ -61,7 +42,7 @@ struct Sala {
     FakeClock clock{Hoy};
     QTemporaryDir logs;
     PuestosSubsystems subs{[this] { return &base.db(); }, &clock, logs.path()};
-    Ventana v;
+    orvtest::VentanaPaneles v;
     std::unique_ptr<GridConsole> grid;
     std::unique_ptr<SupervisionListas> listas;
     QList<MessageBox::Request> boxes;
@@ -95,12 +76,7 @@ struct Sala {
         le.ejecutarDialogo = [this](QDialog &dl) { return dialogo ? dialogo(dl) : int(QDialog::Rejected); };
         le.resolutor = [this] { return resolutor; };
         listas = std::make_unique<SupervisionListas>(&v.win, *grid, subs, le);
-        subs.createStationLists();
-        subs.prepareGrid();
-        subs.buildNavigation();
-        subs.enableStationViews();
-        subs.createStations();
-        subs.selectFirstViews();
+        orvtest::ArrancarPuestos(subs);
         v.win.show();
     }
     ~Sala() { MessageBox::setHook({}); }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "common/TestDb.h"
+#include "common/VentanaConsola.h"
 #include "console/AccionesPanel.h"
 #include "console/GridConsole.h"
 #include "console/PuestosSubsystems.h"
@@ -27,24 +28,12 @@ struct Sala {
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
     QTemporaryDir logs;
     PuestosSubsystems subs{[this] { return &base.db(); }, &clock, logs.path()};
-    QWidget win;
+    orvtest::VentanaPaneles v;
+    QWidget &win = v.win;
     std::unique_ptr<GridConsole> grid;
 
     Sala()
     {
-        auto *l = new QHBoxLayout(&win);
-        for (const char *n : {"JvNavegacionBody", "JvContenidoBody", "JvAccionesBody"}) {
-            auto *b = new QWidget(&win);
-            b->setObjectName(QString::fromLatin1(n));
-            auto *bl = new QVBoxLayout(b);
-            if (QLatin1String(n) == QLatin1String("JvContenidoBody")) {
-                auto *c = new QLabel(b);
-                c->setObjectName(QStringLiteral("JvContenidoHeader"));
-                bl->addWidget(c);
-            }
-            l->addWidget(b);
-        }
-        win.resize(1100, 600);
         Database &db = base.db();
         for (int n : {1, 2})
             db.query(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 0, 11, 0)"))
@@ -62,12 +51,7 @@ struct Sala {
         EntornoTeclado teclado;
         teclado.database = env.database;
         InstalarTeclado(*grid, subs, teclado, &win);
-        subs.createStationLists();
-        subs.prepareGrid();
-        subs.buildNavigation();
-        subs.enableStationViews();
-        subs.createStations();
-        subs.selectFirstViews();
+        orvtest::ArrancarPuestos(subs);
         win.show();
     }
     void clic(int fila, Qt::KeyboardModifiers m = {})

@@ -1,0 +1,78 @@
+#pragma once
+// Header-only (the support library does not link the console): the console's station subsystems
+// with one tariff, the station protocol installed and a loopback server the stations connect to,
+// and the helpers tests use to talk through it.
+#include "common/StationClient.h"
+#include "common/TestDb.h"
+#include "console/PuestosSubsystems.h"
+#include "console/SesionTickets.h"
+#include "console/StationModel.h"
+#include "console/StationProtocol.h"
+#include "console/StationProtocolConsole.h"
+#include "console/Tarifas.h"
+#include "platform/Clock.h"
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace orvtest {
+
+struct ConsolaLoopback {
+    orv::FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
+    QTemporaryDir logs;
+    TestDb &base;
+    orv::PuestosSubsystems subs;
+    QObject ventana;
+    orv::StationProtocol *proto = nullptr;
+    QTcpServer server;
+
+    ConsolaLoopback(TestDb &b, const orv::Ttarifas &tarifa)
+        : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
+    {
+        subs.tarifas().CargarTarifa(tarifa);
+        subs.createStationLists();
+        subs.setOperador([] { return QStringLiteral("ADMIN"); });
+        subs.sesionTickets().setIdTaxGeneral([] { return 1; });
+        proto = orv::InstalarProtocolo(subs, &ventana);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection())
+                subs.clientConnected(s);
+        });
+        server.listen(QHostAddress::LocalHost, 0);
+    }
+    orv::Database &db() { return base.db(); }
+    orv::StationModel &model() { return subs.puestos(); }
+    orv::TTareaCliente *puesto(int n)
+    {
+        orv::TTareaCliente *t = model().AnadirTarea(n);
+        t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
+        return t;
+    }
+    std::unique_ptr<StationClient> cliente(int n)
+    {
+        auto c = std::make_unique<StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n),
+                                                 server.serverPort());
+        if (!c->conectado())
+            qWarning("client did not connect");
+        return c;
+    }
+    // Sends a line and waits until the console has taken it.
+    bool dice(StationClient &c, const QString &linea)
+    {
+        const qint64 antes = proto->mensajesProcesados();
+        c.dice(linea);
+        return QTest::qWaitFor([&] { return proto->mensajesProcesados() > antes; }, 3000);
+    }
+    // The station's next line, as its client gets it.
+    QString ping(orv::TTareaCliente *t, StationClient &c)
+    {
+        const auto antes = c.lineas().size();
+        t->Ping();
+        if (!QTest::qWaitFor([&] { return c.lineas().size() > antes; }, 3000))
+            return QStringLiteral("<nothing>");
+        return c.lineas().last();
+    }
+};
+
+} // namespace orvtest
