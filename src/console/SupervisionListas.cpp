@@ -591,6 +591,20 @@ void SupervisionListas::AnadirPuesto()
     lista_->setFocus();
 }
 
+int SupervisionListas::puestoElegido(AdministracionPuestos &admin)
+{
+    if (!admin.hayPuestos())
+        return 0;
+    if (env_.permisoPuestos && !env_.permisoPuestos()) {
+        lista_->setFocus();
+        return 0;
+    }
+    const int n = numeroSeleccionado();
+    if (n == 0)
+        MessageBox::warning(window_, tr(QStringLiteral("selectPuesto")), tr(QStringLiteral("atencion")));
+    return n;
+}
+
 void SupervisionListas::EditarPuesto()
 {
     Database *d = db();
@@ -598,17 +612,9 @@ void SupervisionListas::EditarPuesto()
         return;
     try {
         AdministracionPuestos admin(*d, &subs_.puestos());
-        if (!admin.hayPuestos())
+        const int n = puestoElegido(admin);
+        if (n == 0)
             return;
-        if (env_.permisoPuestos && !env_.permisoPuestos()) {
-            lista_->setFocus();
-            return;
-        }
-        const int n = numeroSeleccionado();
-        if (n == 0) {
-            MessageBox::warning(window_, tr(QStringLiteral("selectPuesto")), tr(QStringLiteral("atencion")));
-            return;
-        }
         const std::optional<FilaPuesto> fila = admin.LeerPuesto(n);
         if (!fila)
             return;
@@ -636,17 +642,9 @@ void SupervisionListas::QuitarPuesto()
         return;
     try {
         AdministracionPuestos admin(*d, &subs_.puestos());
-        if (!admin.hayPuestos())
+        const int n = puestoElegido(admin);
+        if (n == 0)
             return;
-        if (env_.permisoPuestos && !env_.permisoPuestos()) {
-            lista_->setFocus();
-            return;
-        }
-        const int n = numeroSeleccionado();
-        if (n == 0) {
-            MessageBox::warning(window_, tr(QStringLiteral("selectPuesto")), tr(QStringLiteral("atencion")));
-            return;
-        }
         if (!admin.PuedeQuitarse(n)) {
             MessageBox::warning(window_, tr(QStringLiteral("Eliminar")), tr(QStringLiteral("Atencion")));
             return;

@@ -118,6 +118,9 @@ private:
     void refrescarGrupos(int idSeleccionar);
     int ejecutar(QDialog &d);
     int numeroSeleccionado() const;   // 0 when none
+    // The selected station for editing or deleting; 0 (the operator told why, where there is a
+    // why) when there are no stations, the right is refused or none is selected.
+    int puestoElegido(AdministracionPuestos &admin);
 
     QWidget *window_;
     ContenidoLista *orden_ = nullptr;
