@@ -25,7 +25,7 @@ const char *const ClavesMain[] = {
     "HabWOL", "ordIP", "ordHost", "addpuesto", "modpuesto", "erasepuesto", "addgrupo", "modgrupo",
     "erasegrupo",
     "puesto_m", "totalimp", "tarifa1", "NoPermiso", "NoPuestos", "SinPuestosAccion", "NecesitaTeclado",
-    "ConfirmarPuestos", "ConfirmarTodos",
+    "ConfirmarPuestos", "ConfirmarTodos", "PuertoOcupado", "Operador",
     "AbrirPuesto", "CerrarPuesto", "IncrementarPrepago", "IntercambiarPuestos", "DetenerContador",
     "ReanudarContador", "IniciarConversacion", "Anotarticket", "Quitarticket", "AbrirAdministrador",
     "CerrarAdministrador", "VolumenAudio", "EncenderEquipo", "ApagarEquipo", "DesactivarPuesto", "ActivarPuesto",
