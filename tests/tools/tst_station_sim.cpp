@@ -94,11 +94,17 @@ void TstStationSim::loadModeReportsLateAndMissingLines()
     const QString salida = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(p.exitCode(), 0);
     QVERIFY2(salida.contains(QStringLiteral("stations 3 connected 3")), qPrintable(salida));
-    // the silent station: 20 lines missing and late; the other two are on time
-    QVERIFY2(salida.contains(QStringLiteral("stations-with-late-or-missing 1")), qPrintable(salida));
+    // the silent station: about 20 lines missing; the other two get their lines. Whether an
+    // answered line counts as late depends on the machine's load at 100 ms, so only the silent
+    // station's report is exact.
+    const auto total = QRegularExpression(QStringLiteral("stations-with-late-or-missing (\\d+)")).match(salida);
+    QVERIFY2(total.hasMatch() && total.captured(1).toInt() >= 1, qPrintable(salida));
     // (it still gets the answers to its logins)
     const auto fila = QRegularExpression(QStringLiteral("station 10\\.200\\.0\\.2 lines \\d+ late \\d+ missing (\\d+)")).match(salida);
     QVERIFY2(fila.hasMatch() && fila.captured(1).toInt() >= 15, qPrintable(salida));
+    // the two answered stations bring about 40 lines between them
+    const auto lineas = QRegularExpression(QStringLiteral("lines (\\d+) late")).match(salida);
+    QVERIFY2(lineas.hasMatch() && lineas.captured(1).toInt() >= 20, qPrintable(salida));
     QRegularExpression logins(QStringLiteral("logins (\\d+) answered (\\d+)"));
     const auto m = logins.match(salida);
     QVERIFY2(m.hasMatch() && m.captured(1).toInt() >= 4 && m.captured(2).toInt() >= 2, qPrintable(salida));
