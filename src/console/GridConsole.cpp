@@ -1,4 +1,5 @@
 #include "console/GridConsole.h"
+#include "console/CuerpoPanel.h"
 #include "console/AccionesPanel.h"
 #include "console/Derechos.h"
 #include "console/PuestosSubsystems.h"
@@ -41,16 +42,7 @@ constexpr int RaizMovPuestos = -2;
 
 QVBoxLayout *cuerpo(QWidget *window, const char *name)
 {
-    auto *body = window ? window->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
-    if (!body)
-        return nullptr;
-    auto *l = qobject_cast<QVBoxLayout *>(body->layout());
-    if (!l) {
-        l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-    }
-    return l;
+    return CuerpoPanel(window, QString::fromLatin1(name));
 }
 
 QTreeWidget *nuevoArbol(QWidget *parent, const QString &name)

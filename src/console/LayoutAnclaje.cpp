@@ -1,4 +1,5 @@
 #include "console/LayoutAnclaje.h"
+#include "console/CuerpoPanel.h"
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,16 +11,7 @@ namespace orv {
 namespace {
 QVBoxLayout *cuerpoDe(QWidget *panel)
 {
-    auto *body = panel->findChild<QWidget *>(panel->objectName() + QStringLiteral("Body"));
-    if (!body)
-        return nullptr;
-    auto *l = qobject_cast<QVBoxLayout *>(body->layout());
-    if (!l) {
-        l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-    }
-    return l;
+    return CuerpoPanel(panel, panel->objectName() + QStringLiteral("Body"));
 }
 } // namespace
 

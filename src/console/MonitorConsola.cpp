@@ -1,4 +1,5 @@
 #include "console/MonitorConsola.h"
+#include "console/CuerpoPanel.h"
 #include "console/ColaMensajes.h"
 #include "console/ConsoleSettings.h"
 #include "console/GridConsole.h"
@@ -21,16 +22,7 @@ namespace orv {
 namespace {
 QVBoxLayout *cuerpo(QWidget *ventana, const QString &name)
 {
-    auto *body = ventana ? ventana->findChild<QWidget *>(name) : nullptr;
-    if (!body)
-        return nullptr;
-    auto *l = qobject_cast<QVBoxLayout *>(body->layout());
-    if (!l) {
-        l = new QVBoxLayout(body);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-    }
-    return l;
+    return CuerpoPanel(ventana, name);
 }
 } // namespace
 
