@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the station console from the programs' folder.
 set -euo pipefail
-bin=${1:?programs folder}
+bin=$(cd "${1:?programs folder}" && pwd)
 prog="$bin/Orvenda"
 [ -x "$prog" ] || { echo "run-console: $prog was not built" >&2; exit 1; }
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
