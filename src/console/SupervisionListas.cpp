@@ -790,16 +790,22 @@ void SupervisionListas::CrearGrupo()
     }
 }
 
+int SupervisionListas::grupoElegido()
+{
+    const int id = grupoSeleccionado();
+    if (id == 0)
+        MessageBox::warning(window_, tr(QStringLiteral("selectgrupo")), tr(QStringLiteral("atencion")));
+    return id;
+}
+
 void SupervisionListas::RenombrarGrupo()
 {
     Database *d = db();
     if (!d || (env_.permisoGrupos && !env_.permisoGrupos()))
         return;
-    const int id = grupoSeleccionado();
-    if (id == 0) {
-        MessageBox::warning(window_, tr(QStringLiteral("selectgrupo")), tr(QStringLiteral("atencion")));
+    const int id = grupoElegido();
+    if (id == 0)
         return;
-    }
     AdministracionPuestos admin(*d, &subs_.puestos());
     QString nombre;
     try {
@@ -826,11 +832,9 @@ void SupervisionListas::QuitarGrupo()
     Database *d = db();
     if (!d || (env_.permisoGrupos && !env_.permisoGrupos()))
         return;
-    const int id = grupoSeleccionado();
-    if (id == 0) {
-        MessageBox::warning(window_, tr(QStringLiteral("selectgrupo")), tr(QStringLiteral("atencion")));
+    const int id = grupoElegido();
+    if (id == 0)
         return;
-    }
     QTreeWidgetItem *nodo = grid_.arbol(0)->currentItem();
     if (MessageBox::show(window_, tr(QStringLiteral("BorrarGrupo")) + QLatin1Char(' ') + nodo->text(0),
                          tr(QStringLiteral("Atencion")), MessageBox::Icon::Question, MessageBox::Buttons::YesNo)

@@ -114,6 +114,8 @@ private:
     void modo(bool host);
     void abrirWol(const QList<int> &puestos, bool unPuesto, std::function<void(int, const QString &)> alAprender = {});
     int grupoSeleccionado() const;   // tree 0's group node ID, 0 for the root or none
+    // The selected group's id, or 0 after telling the operator to select one.
+    int grupoElegido();
     void refrescarPuestos(int seleccionar);
     void refrescarGrupos(int idSeleccionar);
     int ejecutar(QDialog &d);
