@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace orv {
 
@@ -27,5 +28,10 @@ private:
     void readSignal();
     QSocketNotifier *notifier_ = nullptr;
 };
+
+// Closes the program's main window as the operator's close does when the system asks the program
+// to end: a dialog waiting for an answer is cancelled first (a cancelled login ends the program by
+// itself), then the window is closed, and the program ends with code 0 when it accepted the close.
+void closeOnTermination(TerminationSignals &termination, QWidget *mainWindow);
 
 } // namespace orv
