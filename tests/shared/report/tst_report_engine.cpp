@@ -8,7 +8,7 @@
 #include "platform/ProgramPaths.h"
 #include "shared/report/Report.h"
 #include "shared/report/ViewerInput.h"
-#include "shared/Money.h"
+#include "shared/money/Money.h"
 
 using namespace orv;
 using namespace orv::report;
