@@ -12,6 +12,8 @@
 #include "platform/TerminationSignals.h"
 #include "shared/login/ui/AutoLogin.h"
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 using namespace orv;
 
@@ -31,7 +33,7 @@ struct DeferredLogin : ProgramLogin {
 
 int main(int argc, char **argv)
 {
-    StartupTrace::start();
+    startupTraceBegin();
     ConsoleApplication app(argc, argv);
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
     app.setApplicationName(QStringLiteral("Orvenda"));
@@ -58,10 +60,10 @@ int main(int argc, char **argv)
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
     if (okPort && port > 0 && port < 65536)
         frmMain.startup().setPort(quint16(port));
-    QObject::connect(&frmMain, &TFrmMain::loggedIn, [] { StartupTrace::mark("login-ok"); });
+    QObject::connect(&frmMain, &TFrmMain::loggedIn, [] { startupTrace("login-ok"); });
     QObject::connect(&frmMain, &TFrmMain::startFinished, [](int r) {
         if (r == int(ConsoleStartup::Result::Started))
-            StartupTrace::mark("listening");
+            startupTrace("listening");
     });
 
     login.impl = std::make_unique<AccesoLogin>(AccessRight::Console, frmMain.lenguaje().language());
@@ -72,9 +74,9 @@ int main(int argc, char **argv)
     // close does, so the stations are saved and the layout written, instead of losing whatever
     // changed since the last autosave.
     TerminationSignals termination;
-    closeOnTermination(termination, &frmMain);
+    termination.closeOnRequest(&frmMain);
 
     frmMain.show();
-    StartupTrace::mark("main-shown");
+    startupTrace("main-shown");
     return app.exec();
 }

@@ -1,10 +1,9 @@
 #include "platform/StartupTrace.h"
-
 #include <QElapsedTimer>
 #include <QtGlobal>
 #include <cstdio>
 
-namespace orv::StartupTrace {
+namespace orv {
 
 namespace {
 QElapsedTimer &clock()
@@ -14,17 +13,20 @@ QElapsedTimer &clock()
 }
 } // namespace
 
-void start() { clock().start(); }
+void startupTraceBegin()
+{
+    clock().start();
+}
 
-bool enabled()
+bool startupTraceOn()
 {
     static const bool on = qEnvironmentVariableIsSet("ORV_STARTUP_TRACE");
     return on;
 }
 
-void mark(const char *what)
+void startupTrace(const char *what)
 {
-    if (!enabled())
+    if (!startupTraceOn())
         return;
     if (!clock().isValid())
         clock().start();
@@ -32,4 +34,4 @@ void mark(const char *what)
     std::fflush(stderr);
 }
 
-} // namespace orv::StartupTrace
+} // namespace orv

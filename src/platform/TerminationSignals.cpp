@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -75,9 +76,9 @@ void TerminationSignals::readSignal()
         emit terminationRequested(int(b));
 }
 
-void closeOnTermination(TerminationSignals &termination, QWidget *mainWindow)
+void TerminationSignals::closeOnRequest(QWidget *mainWindow)
 {
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow, [mainWindow] {
+    connect(this, &TerminationSignals::terminationRequested, mainWindow, [mainWindow] {
         for (int i = 0; i < 8; ++i) {
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)

@@ -20,6 +20,11 @@ public:
 
     bool active() const { return notifier_ != nullptr; }
 
+    // The usual answer to a request: cancel the dialogs waiting for an answer (each runs its own
+    // loop; a login dialog cancelled ends the program by itself), then close the main window as
+    // the operator's close does and end the event loop when it closed.
+    void closeOnRequest(QWidget *mainWindow);
+
 signals:
     // Emitted from the event loop, once per signal received.
     void terminationRequested(int signalNumber);
@@ -28,10 +33,5 @@ private:
     void readSignal();
     QSocketNotifier *notifier_ = nullptr;
 };
-
-// Closes the program's main window as the operator's close does when the system asks the program
-// to end: a dialog waiting for an answer is cancelled first (a cancelled login ends the program by
-// itself), then the window is closed, and the program ends with code 0 when it accepted the close.
-void closeOnTermination(TerminationSignals &termination, QWidget *mainWindow);
 
 } // namespace orv

@@ -14,7 +14,7 @@ using namespace orv::reports;
 
 int main(int argc, char **argv)
 {
-    StartupTrace::start();
+    startupTraceBegin();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Reports"));
     app.setApplicationDisplayName(QStringLiteral("Listados e informes"));
@@ -24,12 +24,12 @@ int main(int argc, char **argv)
     TFrmlistados frm(login);
     AutoLogin::installFromEnvironment(login.dialog());
     QObject::connect(&frm, &TFrmlistados::loginCancelled, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    QObject::connect(&frm, &TFrmlistados::started, [] { StartupTrace::mark("login-ok"); });
+    QObject::connect(&frm, &TFrmlistados::started, [] { startupTrace("login-ok"); });
 
     TerminationSignals termination;
-    closeOnTermination(termination, &frm);
+    termination.closeOnRequest(&frm);
 
     frm.show();
-    StartupTrace::mark("main-shown");
+    startupTrace("main-shown");
     return app.exec();
 }

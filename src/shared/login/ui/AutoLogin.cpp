@@ -1,6 +1,5 @@
 #include "shared/login/ui/AutoLogin.h"
 #include "platform/StartupTrace.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -25,7 +24,7 @@ void AutoLogin::installFromEnvironment(QDialog *dlg)
     if (!autoLogin.isEmpty()) {
         const int colon = autoLogin.indexOf(QLatin1Char(':'));
         new AutoLogin(dlg, autoLogin.left(colon), colon < 0 ? QString() : autoLogin.mid(colon + 1));
-    } else if (StartupTrace::enabled()) {
+    } else if (startupTraceOn()) {
         new AutoLogin(dlg, QString(), QString(), false);   // traces only
     }
 }
@@ -33,7 +32,7 @@ void AutoLogin::installFromEnvironment(QDialog *dlg)
 bool AutoLogin::eventFilter(QObject *, QEvent *e)
 {
     if (e->type() == QEvent::Show) {
-        StartupTrace::mark("login-shown");
+        startupTrace("login-shown");
         if (answer_)
             QTimer::singleShot(0, this, [this] { answer(); });
     }

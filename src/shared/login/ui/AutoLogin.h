@@ -1,7 +1,8 @@
 #pragma once
-// ORV_AUTOLOGIN="OPERATOR:PASSWORD": answers the login dialog through its controls (connect with
-// what the dialog offers, then log the operator in). For demonstrations, measurements and the
-// tests that start a built program; every program with the shared login dialog offers it.
+// ORV_AUTOLOGIN="OPERATOR:PASSWORD": answers the shared login dialog through its controls (connect
+// with what the dialog offers, then log the operator in), so a program can be started unattended
+// for demonstrations, tests and measurements. Without the variable but with ORV_STARTUP_TRACE the
+// dialog is only traced ("login-shown").
 #include <QObject>
 #include <QString>
 
@@ -11,11 +12,8 @@ namespace orv {
 
 class AutoLogin : public QObject {
 public:
-    // answer = false only traces the dialog's showing ("login-shown").
     AutoLogin(QDialog *dlg, QString user, QString password, bool answer = true);
-
-    // Installs the answer from ORV_AUTOLOGIN on the dialog, or only the trace when
-    // ORV_STARTUP_TRACE is set; nothing otherwise.
+    // Installs what the environment asks for on the login dialog (nothing when neither is set).
     static void installFromEnvironment(QDialog *dlg);
 
 protected:
