@@ -1,4 +1,7 @@
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -69,6 +72,27 @@ void TerminationSignals::readSignal()
     unsigned char b = 0;
     while (::read(gPair[1], &b, 1) == 1)
         emit terminationRequested(int(b));
+}
+
+void TerminationSignals::closeOnRequest(QWidget *mainWindow)
+{
+    connect(this, &TerminationSignals::terminationRequested, mainWindow, [mainWindow] {
+        // A dialog waiting for an answer runs its own loop: cancel it first (a login dialog
+        // cancelled ends the program by itself).
+        for (int i = 0; i < 8; ++i) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto *dlg = qobject_cast<QDialog *>(modal))
+                dlg->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(0, mainWindow, [mainWindow] {
+            if (mainWindow->close())
+                QCoreApplication::exit(0);
+        });
+    });
 }
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace orv {
 
@@ -18,6 +19,11 @@ public:
     ~TerminationSignals() override;
 
     bool active() const { return notifier_ != nullptr; }
+
+    // Each request closes the program as the operator's close does: the dialogs waiting for an
+    // answer are cancelled first (each runs its own loop), then the main window is closed, and
+    // the program ends when it accepts.
+    void closeOnRequest(QWidget *mainWindow);
 
 signals:
     // Emitted from the event loop, once per signal received.
