@@ -109,6 +109,7 @@ void TFrmConsola::buildUi()
     connect(btnAceptar_, &QPushButton::clicked, this, &QWidget::close);
     bottom->addWidget(icoWarning_);
     bottom->addWidget(lblAviso_, 1);
+    bottom->addStretch();
     bottom->addWidget(btnAceptar_);
     root->addLayout(bottom);
 }

@@ -111,7 +111,7 @@ void TFrmOperadores::buildUi()
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("JvTreeView"));
     tree_->setHeaderHidden(true);
-    tree_->setMaximumWidth(200);
+    tree_->setFixedWidth(170);
     root->addWidget(tree_);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { if (modo_ == Modo::Ver) seleccionar(); });
 
@@ -219,7 +219,7 @@ void TFrmOperadores::buildUi()
     connect(btnSave_, &QPushButton::clicked, this, &TFrmOperadores::guardarEsquema);
     connect(btnLoad_, &QPushButton::clicked, this, &TFrmOperadores::cargarEsquema);
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
-    resize(720, 560);
+    resize(860, 600);
 }
 
 void TFrmOperadores::CargarOperadores(const QString &nombre)
