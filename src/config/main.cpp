@@ -11,7 +11,7 @@ using namespace orv;
 
 int main(int argc, char **argv)
 {
-    StartupTrace::start();
+    startupTraceBegin();
     QApplication app(argc, argv);
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
     app.setApplicationName(QStringLiteral("Parametros"));
@@ -34,12 +34,12 @@ int main(int argc, char **argv)
     login = std::make_unique<AccesoConfigLogin>(frm.lenguaje().language());
     deferred.impl = login.get();
     AutoLogin::installFromEnvironment(login->dialog());
-    QObject::connect(&frm, &TFrmConsola::loggedIn, [] { StartupTrace::mark("login-ok"); });
+    QObject::connect(&frm, &TFrmConsola::loggedIn, [] { startupTrace("login-ok"); });
 
     TerminationSignals termination;
     termination.closeOnRequest(&frm);
 
     frm.show();
-    StartupTrace::mark("main-shown");
+    startupTrace("main-shown");
     return app.exec();
 }

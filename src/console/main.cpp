@@ -33,7 +33,7 @@ struct DeferredLogin : ConsoleLogin {
 
 int main(int argc, char **argv)
 {
-    StartupTrace::start();
+    startupTraceBegin();
     ConsoleApplication app(argc, argv);
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
     app.setApplicationName(QStringLiteral("Orvenda"));
@@ -60,10 +60,10 @@ int main(int argc, char **argv)
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
     if (okPort && port > 0 && port < 65536)
         frmMain.startup().setPort(quint16(port));
-    QObject::connect(&frmMain, &TFrmMain::loggedIn, [] { StartupTrace::mark("login-ok"); });
+    QObject::connect(&frmMain, &TFrmMain::loggedIn, [] { startupTrace("login-ok"); });
     QObject::connect(&frmMain, &TFrmMain::startFinished, [](int r) {
         if (r == int(ConsoleStartup::Result::Started))
-            StartupTrace::mark("listening");
+            startupTrace("listening");
     });
 
     login.impl = std::make_unique<AccesoLogin>(frmMain.lenguaje().language());
@@ -77,6 +77,6 @@ int main(int argc, char **argv)
     termination.closeOnRequest(&frmMain);
 
     frmMain.show();
-    StartupTrace::mark("main-shown");
+    startupTrace("main-shown");
     return app.exec();
 }

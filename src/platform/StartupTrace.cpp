@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <cstdio>
 
-namespace orv::StartupTrace {
+namespace orv {
 
 namespace {
 QElapsedTimer &clock()
@@ -13,21 +13,25 @@ QElapsedTimer &clock()
 }
 } // namespace
 
-void start() { clock().start(); }
+void startupTraceBegin()
+{
+    clock().start();
+}
 
-bool enabled()
+bool startupTraceOn()
 {
     static const bool on = qEnvironmentVariableIsSet("ORV_STARTUP_TRACE");
     return on;
 }
 
-void mark(const char *what)
+void startupTrace(const char *what)
 {
-    if (!enabled())
+    if (!startupTraceOn())
         return;
-    const long long us = clock().isValid() ? static_cast<long long>(clock().nsecsElapsed() / 1000) : 0;
-    std::fprintf(stderr, "orv-trace %s %lld\n", what, us);
+    if (!clock().isValid())
+        clock().start();
+    std::fprintf(stderr, "orv-trace %s %lld\n", what, static_cast<long long>(clock().nsecsElapsed() / 1000));
     std::fflush(stderr);
 }
 
-} // namespace orv::StartupTrace
+} // namespace orv

@@ -1,10 +1,12 @@
 #pragma once
-// ORV_STARTUP_TRACE: the moments of a program's start on stderr ("orv-trace <what> <us>"), for the
-// start-up benchmarks and the unattended start tests.
-namespace orv::StartupTrace {
+// ORV_STARTUP_TRACE: the moments of a program's start ("login-shown", "login-ok", "main-shown"
+// ...) printed on stderr as "orv-trace <what> <microseconds since startupTraceBegin>", for the
+// start-up benchmarks and the tests that wait for a program to be up.
+namespace orv {
 
-void start();                  // the clock's zero: the first thing main() does
-bool enabled();
-void mark(const char *what);   // prints when ORV_STARTUP_TRACE is set
+// Call first thing in main(): the clock the trace counts from.
+void startupTraceBegin();
+bool startupTraceOn();
+void startupTrace(const char *what);
 
-} // namespace orv::StartupTrace
+} // namespace orv

@@ -1,9 +1,11 @@
-#include "platform/TerminationSignals.h"
+#include "TerminationSignals.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
-
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -77,8 +79,6 @@ void TerminationSignals::readSignal()
 void TerminationSignals::closeOnRequest(QWidget *mainWindow)
 {
     connect(this, &TerminationSignals::terminationRequested, mainWindow, [mainWindow] {
-        // A dialog waiting for an answer runs its own loop: cancel it first (a login dialog
-        // cancelled ends the program by itself).
         for (int i = 0; i < 8; ++i) {
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)

@@ -20,9 +20,9 @@ public:
 
     bool active() const { return notifier_ != nullptr; }
 
-    // Each request closes the program as the operator's close does: the dialogs waiting for an
-    // answer are cancelled first (each runs its own loop), then the main window is closed, and
-    // the program ends when it accepts.
+    // The usual answer to a request: cancel the dialogs waiting for an answer (each runs its own
+    // loop; a login dialog cancelled ends the program by itself), then close the main window as
+    // the operator's close does and end the event loop when it closed.
     void closeOnRequest(QWidget *mainWindow);
 
 signals:

@@ -37,7 +37,7 @@ Credito leerCredito(Database &db, const QString &tabla, const QString &columna, 
 
 } // namespace
 
-CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasStore &cuentas, const Opciones &o, int n,
+CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, const Opciones &o, int n,
                                          const EntornoCuentasRapidas &env)
 {
     n = std::clamp(n, 1, 10);

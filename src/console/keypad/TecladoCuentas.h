@@ -9,7 +9,7 @@
 
 namespace orv {
 
-class CuentasStore;
+class CuentasConsola;
 class Database;
 
 struct EntornoCuentasRapidas {
@@ -20,7 +20,7 @@ struct EntornoCuentasRapidas {
 };
 
 // n is kept within 1..10.
-CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasStore &cuentas, const Opciones &o, int n,
+CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, const Opciones &o, int n,
                                          const EntornoCuentasRapidas &env);
 
 } // namespace orv

@@ -18,7 +18,7 @@ std::int64_t TTrabajo::unidades() const
     return std::int64_t(std::max(Paginas, 0)) * std::int64_t(std::max(Copias, 0));
 }
 
-MonitorImpresion::MonitorImpresion(StationModel &model, CuentasStore &cuentas, Entorno env, QObject *parent)
+MonitorImpresion::MonitorImpresion(StationModel &model, CuentasConsola &cuentas, Entorno env, QObject *parent)
     : QObject(parent), model_(model), cuentas_(cuentas), env_(std::move(env))
 {
 }

@@ -20,7 +20,7 @@
 
 namespace orv {
 
-class CuentasStore;
+class CuentasConsola;
 class Database;
 class StationModel;
 class StationProtocol;
@@ -67,7 +67,7 @@ public:
         std::function<void(const TTrabajo &)> imprimirResumen;
     };
 
-    MonitorImpresion(StationModel &model, CuentasStore &cuentas, Entorno env, QObject *parent = nullptr);
+    MonitorImpresion(StationModel &model, CuentasConsola &cuentas, Entorno env, QObject *parent = nullptr);
 
     // Listens to the protocol's "IMPPAU" and "IMPCON".
     void conectar(StationProtocol *protocolo);
@@ -141,7 +141,7 @@ private:
     int posicion(int id) const;
 
     StationModel &model_;
-    CuentasStore &cuentas_;
+    CuentasConsola &cuentas_;
     Entorno env_;
     QList<TImpresora> impresoras_;
     QList<TTrabajo> trabajos_;

@@ -36,7 +36,7 @@ StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *paren
     });
 
     // Logins in use and password changes go through the account store.
-    CuentasStore &cuentas = puestos->cuentas();
+    CuentasConsola &cuentas = puestos->cuentas();
     proto->setCuentaEnUso([&cuentas](const QString &login) { return cuentas.CuentaEnUso(login); });
     proto->setCambiarPassword([&cuentas](const QString &login, const QString &nueva) {
         return cuentas.CambiarPasswordCuenta(login, nueva);

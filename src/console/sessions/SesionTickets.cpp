@@ -36,7 +36,7 @@ QStringList VistaTicket::lineasCambio(const QString &totalimp, const QLocale &lo
 
 // --- SesionTickets ---------------------------------------------------------------------------------
 
-SesionTickets::SesionTickets(std::function<Database *()> db, CuentasStore &cuentas, StationModel *model)
+SesionTickets::SesionTickets(std::function<Database *()> db, CuentasConsola &cuentas, StationModel *model)
     : db_(std::move(db)), cuentas_(cuentas), model_(model)
 {
 }

@@ -20,7 +20,7 @@
 
 namespace orv {
 
-class CuentasStore;
+class CuentasConsola;
 class Database;
 
 // One station chosen in the keypad dialog (an action's selection): its prepaid time and amount,
@@ -56,7 +56,7 @@ struct VistaTicket {
 class SesionTickets : public StationTickets {
 public:
     // db: the console's connection (asked for at each use); cuentas: the account store.
-    SesionTickets(std::function<Database *()> db, CuentasStore &cuentas, StationModel *model = nullptr);
+    SesionTickets(std::function<Database *()> db, CuentasConsola &cuentas, StationModel *model = nullptr);
     void setModel(StationModel *m) { model_ = m; }
 
     // --- Settings ------------------------------------------------------------------------------------
@@ -116,7 +116,7 @@ private:
     TTareaCliente *puesto(int npuesto) const;
 
     std::function<Database *()> db_;
-    CuentasStore &cuentas_;
+    CuentasConsola &cuentas_;
     StationModel *model_;
     std::function<QString()> operador_;
     std::function<int()> idTaxGeneral_;

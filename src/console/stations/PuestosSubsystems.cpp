@@ -19,7 +19,7 @@ PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock
     : DefaultSubsystems(database),
       log_(std::make_unique<SessionLog>(clock, logFolder)),
       logSink_(std::make_unique<PuestosSessionLog>(*log_, nullptr)),
-      cuentas_(std::make_unique<CuentasStore>(database)),
+      cuentas_(std::make_unique<CuentasConsola>(database)),
       sesionTickets_(std::make_unique<SesionTickets>(database, *cuentas_)),
       model_(std::make_unique<StationModel>(database, tarifas(), clock))
 {

@@ -37,7 +37,7 @@ public:
     StationModel &puestos() { return *model_; }
     SessionLog &sessionLog() { return *log_; }
     // The account store (logins in use, pushes) and the session tickets, plugged into the model.
-    CuentasStore &cuentas() { return *cuentas_; }
+    CuentasConsola &cuentas() { return *cuentas_; }
     SesionTickets &sesionTickets() { return *sesionTickets_; }
     // The operator named in the log lines and on the tickets (the login dialog's operator).
     void setOperador(std::function<QString()> f)
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<SessionLog> log_;
     std::unique_ptr<PuestosSessionLog> logSink_;
     // Before the model, so they outlive it.
-    std::unique_ptr<CuentasStore> cuentas_;
+    std::unique_ptr<CuentasConsola> cuentas_;
     std::unique_ptr<SesionTickets> sesionTickets_;
     std::unique_ptr<StationModel> model_;
 };

@@ -260,7 +260,7 @@ void TstMonitor::monitorOffAndOperatorActions()
 {
     TarifasCache tarifas;
     StationModel model([]() -> Database * { return nullptr; }, tarifas);
-    CuentasStore cuentas([]() -> Database * { return nullptr; }, &model);
+    CuentasConsola cuentas([]() -> Database * { return nullptr; }, &model);
     MonitorImpresion monitor(model, cuentas, {});
     TFrmMonitor w(monitor, 1);
     w.show();

@@ -55,7 +55,7 @@ void TstCuentas::randomDigits()
     QFETCH(int, n);
     QFETCH(QList<quint32>, draws);
     QFETCH(QString, expected);
-    CuentasStore c([] { return static_cast<Database *>(nullptr); });
+    CuentasConsola c([] { return static_cast<Database *>(nullptr); });
     QList<quint32> limites;
     int i = 0;
     c.setSorteo([&](quint32 limite) {
@@ -73,7 +73,7 @@ void TstCuentas::randomDigits()
 void TstCuentas::randomDigitsIndependent()
 {
     // Accounts made together in one loop: the draws are not tied to the clock, so they differ.
-    CuentasStore c([] { return static_cast<Database *>(nullptr); });
+    CuentasConsola c([] { return static_cast<Database *>(nullptr); });
     QSet<QString> vistos;
     for (int i = 0; i < 200; ++i) {
         const QString s = c.GenerarNumeroAleatorio(8);
@@ -97,7 +97,7 @@ void TstCuentas::passwordChange()
     cuenta(db, QStringLiteral("FIJA"), QStringLiteral("0"), true, false);
     cuenta(db, QStringLiteral("PRIMERA"), QStringLiteral("0"), true, true);
     cuenta(db, QStringLiteral("1234"), QStringLiteral("9"), false, false);
-    CuentasStore c([&] { return &db; });
+    CuentasConsola c([&] { return &db; });
     QString enEditor;
     c.setEditorMuestra([&](const QString &l) { return l.compare(enEditor, Qt::CaseInsensitive) == 0; });
     auto pass = [&](const QString &l) {
@@ -132,7 +132,7 @@ void TstCuentas::passwordChange()
 
 void TstCuentas::accountsInUse()
 {
-    CuentasStore c([] { return static_cast<Database *>(nullptr); });
+    CuentasConsola c([] { return static_cast<Database *>(nullptr); });
     QVERIFY(!c.CuentaEnUso(QStringLiteral("ANA")));
     c.AnadirCuentaEnUso(QStringLiteral("ana"));
     QVERIFY(c.CuentaEnUso(QStringLiteral("ANA")));
@@ -154,7 +154,7 @@ void TstCuentas::pushes()
     TarifasCache tarifas(nullptr, &clock);
     StationModel model([] { return static_cast<Database *>(nullptr); }, tarifas, &clock);
     model.CrearLista();
-    CuentasStore c([] { return static_cast<Database *>(nullptr); }, &model);
+    CuentasConsola c([] { return static_cast<Database *>(nullptr); }, &model);
     TTareaCliente *otro = model.AnadirTarea(1);
     TTareaCliente *tiempo = model.AnadirTarea(2);
     TTareaCliente *dinero = model.AnadirTarea(3);
@@ -202,7 +202,7 @@ void TstCuentas::writers()
     ORV_TEST_DB(t);
     Database &db = t.db();
     cuenta(db, QStringLiteral("ANA"), QStringLiteral("0"), false, false);
-    CuentasStore c([&] { return &db; });
+    CuentasConsola c([&] { return &db; });
     DatosCuenta d;
     d.Login = QStringLiteral("ana");
     d.Pass = QStringLiteral("p");

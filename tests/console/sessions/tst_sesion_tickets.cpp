@@ -41,7 +41,7 @@ struct Consola {
     }
     StationModel &model() { return subs.puestos(); }
     SesionTickets &tickets() { return subs.sesionTickets(); }
-    CuentasStore &cuentas() { return subs.cuentas(); }
+    CuentasConsola &cuentas() { return subs.cuentas(); }
     Database &db() { return base.db(); }
     TTareaCliente *puesto(int n) { return model().AnadirTarea(n); }
     void tick(int n = 1)

@@ -24,6 +24,7 @@ class QWidget;
 namespace orv {
 
 class AdministracionPuestos;
+class DbError;
 class ContenidoLista;
 class GridConsole;
 class PuestosSubsystems;
@@ -97,6 +98,8 @@ private:
     };
     QString tr(const QString &key) const;
     Database *db() const;
+    // A database refusal told to the operator, in the lists' language.
+    void avisarError(const DbError &e) const;
     void columnas(const QStringList &claves, const QList<int> &anchos);
     void llenar(const QList<FilaSupervision> &filas);
     void barras(const QList<QPair<QString, QList<Item>>> &b);

@@ -24,7 +24,7 @@ void AutoLogin::installFromEnvironment(QDialog *dlg)
     if (!autoLogin.isEmpty()) {
         const int colon = autoLogin.indexOf(QLatin1Char(':'));
         new AutoLogin(dlg, autoLogin.left(colon), colon < 0 ? QString() : autoLogin.mid(colon + 1));
-    } else if (StartupTrace::enabled()) {
+    } else if (startupTraceOn()) {
         new AutoLogin(dlg, QString(), QString(), false);   // traces only
     }
 }
@@ -32,7 +32,7 @@ void AutoLogin::installFromEnvironment(QDialog *dlg)
 bool AutoLogin::eventFilter(QObject *, QEvent *e)
 {
     if (e->type() == QEvent::Show) {
-        StartupTrace::mark("login-shown");
+        startupTrace("login-shown");
         if (answer_)
             QTimer::singleShot(0, this, [this] { answer(); });
     }

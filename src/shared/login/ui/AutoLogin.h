@@ -1,7 +1,8 @@
 #pragma once
-// ORV_AUTOLOGIN="OPERATOR:PASSWORD": answers the login dialog through its controls (connect with
-// what the dialog offers, then log the operator in). For demonstrations and measurements only.
-// Without the variable but with ORV_STARTUP_TRACE set it only traces the dialog's showing.
+// ORV_AUTOLOGIN="OPERATOR:PASSWORD": answers the shared login dialog through its controls (connect
+// with what the dialog offers, then log the operator in), so a program can be started unattended
+// for demonstrations, tests and measurements. Without the variable but with ORV_STARTUP_TRACE the
+// dialog is only traced ("login-shown").
 #include <QObject>
 #include <QString>
 
@@ -12,8 +13,7 @@ namespace orv {
 class AutoLogin : public QObject {
 public:
     AutoLogin(QDialog *dlg, QString user, QString password, bool answer = true);
-    // Installs the answer the environment asks for on the login dialog (nothing when neither
-    // variable is set).
+    // Installs what the environment asks for on the login dialog (nothing when neither is set).
     static void installFromEnvironment(QDialog *dlg);
 
 protected:
