@@ -17,6 +17,7 @@
 #include "config/app/ConfigLinks.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
+#include "config/languages/Plantillas.h"
 #include "config/operators/Operadores.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
@@ -207,6 +208,36 @@ private slots:
         QCOMPARE(boxes_.first().text.left(6), QStringLiteral("ANA:\n\n"));
         QCOMPARE(boxes_.first().icon, MessageBox::Icon::Warning);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The two designers open from their pages on the console's templates, offering the names the
+    // console fills; the summary's names are those the print monitor fills.
+    void designers()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = AdminName;
+        TFrmConsola frm(login);
+        frm.show();
+        QVERIFY(frm.iniciar());
+        for (auto [link, button] : {std::pair{"JvLabel1", "BtnSesion"}, std::pair{"JvLabel9", "BtnResumen"}}) {
+            ModalAnswer inner;
+            ModalAnswer outer;
+            outer.action = [&inner, button = QString::fromLatin1(button)](QWidget *w) {
+                inner.arm();
+                w->findChild<QPushButton *>(button)->click();
+                static_cast<QDialog *>(w)->reject();
+            };
+            outer.arm();
+            frm.findChild<QCommandLinkButton *>(link)->click();
+            QCOMPARE(outer.seen, QStringList{"FrmOpciones"});
+            QCOMPARE(inner.seen, QStringList{"FrmDesigner"});
+        }
+        QCOMPARE(disenoHojaResumen().labelNames.size(), 9);
+        QVERIFY(disenoHojaResumen().labelNames.contains("ppDocumento0"));
+        QCOMPARE(disenoTarjetaSesion().labelNames.first(), QStringLiteral("ppLogin"));
     }
 
     void loginCancelled()
