@@ -1020,7 +1020,8 @@ void TFrmOpciones::leerControles(Opciones &o) const
     auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n))->value(); };
     switch (pagina_) {
     case OpcionesPagina::Generales: {
-        o.alarmacredito = Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
+        // An empty amount is 0; one that does not read as an amount is refused by the page's check.
+        o.alarmacredito = le("MinimoCredito").trimmed().isEmpty() ? Money() : Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
         bool ok = false;
         o.alarmaprepago = le("MinimoTiempo").toInt(&ok);
         if (!ok)
