@@ -222,6 +222,19 @@ QString createTableSql(const TableDef &table, DbEngine engine)
     return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.name, cols.join(QStringLiteral(",\n  ")));
 }
 
+const QStringList &schemaIndexes()
+{
+    // What the listings select by: the day ranges of tickets, movements and stock entries, and
+    // a ticket's lines.
+    static const QStringList indexes{
+        QStringLiteral("CREATE INDEX ticket_fecha ON ticket (FECHA)"),
+        QStringLiteral("CREATE INDEX lintick_id_tick ON lintick (ID_TICK)"),
+        QStringLiteral("CREATE INDEX movcuentas_fecha ON movcuentas (FECHA)"),
+        QStringLiteral("CREATE INDEX movtpv_fecha ON movtpv (FECHA)"),
+    };
+    return indexes;
+}
+
 void createSchema(Database &db)
 {
     Transaction tx(db);
@@ -229,6 +242,8 @@ void createSchema(Database &db)
         db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     for (const TableDef &t : schemaTables())
         db.exec(createTableSql(t, db.engine()));
+    for (const QString &index : schemaIndexes())
+        db.exec(index);
     tx.commit();
 }
 

@@ -32,7 +32,10 @@ const TableDef *schemaTable(const QString &name);          // case-insensitive
 // The 67 rights columns of operadores and esquemas_op, in table order.
 const QStringList &rightsColumns();
 
-// Creates every table (and, on PostgreSQL, the citext extension). Fails on an existing table.
+// The indexes createSchema() makes, as CREATE INDEX statements valid on both engines.
+const QStringList &schemaIndexes();
+
+// Creates every table and index (and, on PostgreSQL, the citext extension). Fails on an existing table.
 void createSchema(Database &db);
 
 // Missing tables and columns, as "table" or "table.column" (empty when the schema is complete).
