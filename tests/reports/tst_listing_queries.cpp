@@ -257,6 +257,36 @@ private slots:
         QCOMPARE(r.value(0, u"FECHA").toDate(), QDate(2026, 3, 10));
     }
 
+    // The day ranges are answered from the schema's indexes, not by reading every ticket.
+    void rangesUseTheIndexes_data() { orvtest::addEngineRows(); }
+    void rangesUseTheIndexes()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        listingfixture::fill(t.db());
+        Filters f = base();
+        const QList<QPair<int, QString>> kinds{{KindTickets, "ticket_fecha"}, {KindMovMetalico, "movcuentas_fecha"},
+                                               {KindVentasContador, "ticket_fecha"}};
+        for (const auto &[kind, index] : kinds) {
+            const Statement s = buildStatement(kind, f, t.db().dialect());
+            QString plan;
+            if (t.engine() == DbEngine::PostgreSQL)
+                t.db().exec(QStringLiteral("SET enable_seqscan = off"));
+            // PostgreSQL prepares no EXPLAIN: the test's own values go in as literals there.
+            QString sql = s.sql;
+            if (t.engine() == DbEngine::PostgreSQL)
+                for (const QVariant &p : s.params)
+                    sql.replace(sql.indexOf(u'?'), 1, QStringLiteral("'%1'").arg(p.toString()));
+            Query q(t.db(), (t.engine() == DbEngine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql);
+            if (t.engine() == DbEngine::SQLite)
+                for (const QVariant &p : s.params)
+                    q.bind(p);
+            q.exec();
+            while (q.next())
+                plan += q.value(q.record().count() - 1).toString() + u'\n';
+            QVERIFY2(plan.contains(index), qPrintable(plan));
+        }
+    }
+
     void sortColumns()
     {
         QCOMPARE(sortColumn(QStringLiteral("01: Cuenta")), QStringLiteral("Login"));
