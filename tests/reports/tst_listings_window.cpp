@@ -146,6 +146,22 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, "mskPreviewPercentage")->text(), QStringLiteral("100 %"));
         QVERIFY(boxes_.isEmpty());
 
+        // A broken template is the report layer's error, shown; nothing is shown in the viewer.
+        {
+            QDir(home_.path()).mkpath(QStringLiteral("reports/templates"));
+            QFile broken(home_.path() + QStringLiteral("/reports/templates/tickets_01.rtm"));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("<report format=\"orvenda-report\" version=\"1\"><band");
+            broken.close();
+            child<QPushButton>(&w, "BtnPreview")->click();
+            QCOMPARE(boxes_.size(), 1);
+            QVERIFY2(boxes_.at(0).text.contains(QStringLiteral("tickets_01.rtm")), qPrintable(boxes_.at(0).text));
+            QVERIFY(!w.shown());
+            QCOMPARE(w.viewer()->pageCount(), 0);
+            QFile::remove(broken.fileName());
+            boxes_.clear();
+        }
+
         // Design needs DISINFORMES, which ANA lacks.
         int designers = 0;
         w.setDesignerHook([&](QDialog *) { ++designers; });

@@ -1,0 +1,225 @@
+// The listings program over a big venue: 1,000,000 tickets of 3 lines over a year and 1,000,000
+// account movements, in an SQLite file made once per run (ORV_BENCH_REPORTS_DB keeps it).
+//   BM_Listing/<kind>     the whole build up to the first preview page: statement, rows, template,
+//                         layout of the document (one day; the statistics a month)
+//   BM_Query/<kind>       the statement alone through the database layer, and the counter
+//                         "sqlite3_ms": the same statement in the sqlite3 shell (".timer on")
+//   BM_LogMonth           a month of daily logs (30 x 20,000 lines) summed per station, and the
+//                         counter "raw_ms": Base64 and Blowfish-CFB8 of the same bytes alone
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include "platform/LegacyCipher.h"
+#include "platform/ProgramPaths.h"
+#include "reports/Catalogue.h"
+#include "reports/ListingBuild.h"
+#include "reports/ListingReport.h"
+#include "shared/db/Database.h"
+#include "shared/db/Schema.h"
+#include "shared/stationlog/SessionLog.h"
+
+using namespace orv;
+using namespace orv::reports;
+
+namespace {
+
+const QDate Day(2025, 6, 16);
+
+QString dbPath()
+{
+    static QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("ORV_BENCH_REPORTS_DB");
+    return keep.isEmpty() ? dir.filePath(QStringLiteral("big.db")) : keep;
+}
+
+Database &db()
+{
+    static std::unique_ptr<Database> d = [] {
+        ConnectionParams p;
+        p.file = dbPath();
+        const bool fresh = !QFile::exists(p.file);
+        p.createFile = fresh;
+        auto db = Database::open(p);
+        if (fresh) {
+            createSchema(*db);
+            // A year of tickets, about 2,740 a day, 3 lines each: an article, a session, a voucher.
+            db->exec(QStringLiteral("INSERT INTO articulos (CODIGO, ARTICULO, PRECIO, Stock, id_fam) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                    "SELECT 'A' || i, 'Artículo ' || i, 10000 + i, 100, i % 10 FROM n"));
+            db->exec(QStringLiteral(
+                "INSERT INTO ticket (ID_TICK, NUM_TICKET, FECHA, HORA, IMPORTE, NPUESTO, MODO, CONTA, OPERADOR, OBSERVACIONES) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                "SELECT i, CAST(i AS TEXT), strftime('%Y-%m-%d %H:%M:%f', '2025-01-01', '+' || (i * 31.536) || ' seconds'), "
+                "strftime('%Y-%m-%d %H:%M:%f', '2025-01-01', '+' || (i * 31.536) || ' seconds'), 35000, i % 40, 'CONTADOR', 0, "
+                "CASE i % 3 WHEN 0 THEN 'ANA' WHEN 1 THEN 'LUIS' ELSE 'MARTA' END, '' FROM n"));
+            db->exec(QStringLiteral(
+                "INSERT INTO lintick (ID_TICK, ID_ART, IMPORTE, CANT, PRECIO, ARTICULO, CODIGO, BONO, IDTAX) "
+                "SELECT ID_TICK, 1 + ID_TICK % 200, 10000, 1, 10000, 'Artículo ' || (1 + ID_TICK % 200), 'A' || (1 + ID_TICK % 200), 0, 1 FROM ticket "
+                "UNION ALL SELECT ID_TICK, -1, 20000, 1, 20000, 'Sesión', '', 0, 1 FROM ticket "
+                "UNION ALL SELECT ID_TICK, 0, 5000, 1, 5000, 'Bono 1 hora', 'B' || (ID_TICK % 5), 1, 1 FROM ticket"));
+            db->exec(QStringLiteral("INSERT INTO cuentas (Login, Nombre, Tipo, Credito, BonoTiempo, BonoCopias) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                    "SELECT 'C' || i, 'Cliente ' || i, CAST(i % 4 AS TEXT), i * 100, i, i % 50 FROM n"));
+            db->exec(QStringLiteral(
+                "INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, TICKET, CONCEPTO, SALDO_ANT, SALDO_MOV, SALDO_FIN, "
+                "SALDOTI_ANT_BONO, SALDOTI_MOV_BONO, SALDOTI_FIN_BONO, SALDOTI_MOV, CONTA) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                "SELECT 'C' || (1 + i % 2000), i % 3, strftime('%Y-%m-%d %H:%M:%f', '2025-01-01', '+' || (i * 31.536) || ' seconds'), "
+                "strftime('%Y-%m-%d %H:%M:%f', '2025-01-01', '+' || (i * 31.536) || ' seconds'), '', 'Recarga', "
+                "50000, CASE i % 2 WHEN 0 THEN -10000 ELSE 10000 END, 50000 + CASE i % 2 WHEN 0 THEN -10000 ELSE 10000 END, "
+                "3600, CASE i % 2 WHEN 0 THEN -600 ELSE 600 END, 3600 + CASE i % 2 WHEN 0 THEN -600 ELSE 600 END, '', 0 FROM n"));
+            db->exec(QStringLiteral("INSERT INTO movtpv (ID_ART, FECHA, HORA, STOCK_MOV, OPERADOR, Num_Tick) "
+                                    "SELECT 1 + ID_TICK % 200, FECHA, HORA, 5, 'ANA', '' FROM ticket WHERE ID_TICK % 10 = 0"));
+            db->exec(QStringLiteral("ANALYZE"));
+        }
+        return db;
+    }();
+    return *d;
+}
+
+Filters filtersFor(int kind)
+{
+    Filters f = Filters::defaults(Day, AllOperators);
+    f.stocks.movimiento = StocksFilter::SalidasDetalladas;
+    if (kind == KindVentasArticulos || kind == KindVentasRecargas) {
+        f.ventas.statistics = f.recargas.statistics = true;
+        f.ventas.from = f.recargas.from = Day.addDays(-29);
+    }
+    return f;
+}
+
+// The statement with its values written in, for the sqlite3 shell.
+QString literalSql(const Statement &s)
+{
+    QString sql = s.sql;
+    for (const QVariant &p : s.params) {
+        const QString v = p.typeId() == QMetaType::QString ? QStringLiteral("'%1'").arg(p.toString()) : p.toString();
+        sql.replace(sql.indexOf(u'?'), 1, v);
+    }
+    return sql;
+}
+
+double shellMs(const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {dbPath()});
+    p.write(QStringLiteral(".output /dev/null\n.timer on\n%1;\n").arg(sql).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
+}
+
+void BM_Query(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const Statement s = buildStatement(kind, filtersFor(kind), db().dialect());
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = runStatement(db(), s).rows.size();
+    state.counters["rows"] = double(rows);
+    std::vector<double> shell;
+    for (int i = 0; i < 5; ++i)
+        shell.push_back(shellMs(literalSql(s)));
+    std::sort(shell.begin(), shell.end());
+    state.counters["sqlite3_ms"] = shell[2];
+}
+
+void BM_Listing(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    ListingContext ctx;
+    for (auto _ : state) {
+        const BuiltListing b = buildListing(kind, filtersFor(kind), db(), ctx);
+        const report::Resolved r = report::openTemplate(b.templatePath);
+        const report::Document doc = listingReport(b, r.tpl, QDateTime::currentDateTime()).render();
+        benchmark::DoNotOptimize(doc.pages.size());
+        state.counters["pages"] = double(doc.pages.size());
+    }
+}
+
+const QList<int> DbKinds{0, 1, 3, 4, 5, 6, 7, 8, 9, 10};
+
+void kinds(benchmark::internal::Benchmark *b)
+{
+    for (int k : DbKinds)
+        b->Arg(k);
+}
+BENCHMARK(BM_Query)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Listing)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A month of logs: 30 days of 20,000 lines.
+QString logFolder()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        for (int d = 0; d < 30; ++d) {
+            const QDate day = QDate(2026, 1, 1).addDays(d);
+            QFile f(dir.filePath(SessionLog::FechaLog(day) + QStringLiteral(".log")));
+            f.open(QIODevice::WriteOnly);
+            QByteArray all;
+            for (int i = 0; i < 20000; ++i) {
+                const QString plain = SessionLog::plainLine(QDateTime(day, QTime(8, 0).addSecs(i)), 1 + i % 40,
+                                                            QStringLiteral("C%1").arg(i % 700), 1800 + i % 100, 0, 1,
+                                                            QStringLiteral("ANA"), SessionLogEvent::SessionEnded,
+                                                            QString::number(i));
+                all += CifrarLinea(plain).toLatin1() + "\r\n";
+            }
+            f.write(all);
+        }
+    }
+    return dir.path();
+}
+
+void BM_LogMonth(benchmark::State &state)
+{
+    const QString folder = logFolder();
+    const EstPuestosFilter f{QDate(2026, 1, 1), QDate(2026, 1, 30)};
+    for (auto _ : state) {
+        const LogListing l = listEstPuestos(f, folder);
+        benchmark::DoNotOptimize(l.rows.rows.size());
+    }
+    // The raw cipher over the same bytes.
+    const LegacyCipher cipher{QByteArray()};
+    std::vector<qint64> raw;
+    for (int rep = 0; rep < 5; ++rep) {
+        QElapsedTimer t;
+        t.start();
+        qint64 bytes = 0;
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.log")})) {
+            QFile file(folder + u'/' + name);
+            file.open(QIODevice::ReadOnly);
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                const QByteArray l = line.trimmed();
+                if (!l.isEmpty())
+                    bytes += cipher.decryptBytes(QByteArray::fromBase64(l)).size();
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+        raw.push_back(t.nsecsElapsed());
+    }
+    std::sort(raw.begin(), raw.end());
+    state.counters["raw_ms"] = double(raw[2]) / 1e6;
+}
+BENCHMARK(BM_LogMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
