@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <vector>
-#include "console/RejillaPuestos.h"
-#include "console/RejillaVista.h"
-#include "console/Tarifas.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/grid/ui/RejillaVista.h"
+#include "shared/tariffs/Tarifas.h"
 #include "BenchSupport.h"
 #include "platform/Clock.h"
 

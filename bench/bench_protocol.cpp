@@ -23,10 +23,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
-#include "console/StationModel.h"
-#include "console/StationProtocol.h"
-#include "console/Tarifas.h"
-#include "shared/Options.h"
+#include "console/stations/StationModel.h"
+#include "console/protocol/StationProtocol.h"
+#include "shared/tariffs/Tarifas.h"
+#include "shared/options/Options.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 

@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <vector>
-#include "console/SessionLog.h"
+#include "shared/stationlog/SessionLog.h"
 #include "BenchSupport.h"
 #include "platform/Clock.h"
 

@@ -15,10 +15,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <vector>
-#include "console/StationModel.h"
-#include "console/Tarifas.h"
+#include "console/stations/StationModel.h"
+#include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
-#include "shared/Options.h"
+#include "shared/options/Options.h"
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"

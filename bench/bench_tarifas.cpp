@@ -2,7 +2,7 @@
 // TiempoParaCredito for account sessions. A tick over 1,000 stations has to stay under 0.5 ms, so
 // each call must stay well under 0.5 us.
 #include <benchmark/benchmark.h>
-#include "console/Tarifas.h"
+#include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 
 using namespace orv;

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
-#include "shared/TicketService.h"
+#include "shared/tickets/TicketService.h"
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"

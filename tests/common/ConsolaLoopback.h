@@ -4,12 +4,12 @@
 // and the helpers tests use to talk through it.
 #include "common/StationClient.h"
 #include "common/TestDb.h"
-#include "console/PuestosSubsystems.h"
-#include "console/SesionTickets.h"
-#include "console/StationModel.h"
-#include "console/StationProtocol.h"
-#include "console/StationProtocolConsole.h"
-#include "console/Tarifas.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "console/sessions/SesionTickets.h"
+#include "console/stations/StationModel.h"
+#include "console/protocol/StationProtocol.h"
+#include "console/protocol/StationProtocolConsole.h"
+#include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include <QTcpServer>
 #include <QTemporaryDir>

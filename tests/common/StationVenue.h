@@ -5,9 +5,9 @@
 // library does not link.
 #include <QList>
 #include <QString>
-#include "console/RejillaPuestos.h"
-#include "console/StationModel.h"
-#include "console/Tarifas.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/stations/StationModel.h"
+#include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 
 namespace orvtest {

@@ -1,5 +1,5 @@
 #include "TestDb.h"
-#include "shared/Options.h"
+#include "shared/options/Options.h"
 #include "shared/db/Schema.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "common/TestDb.h"
 #include "VenueDb.h"
 #include "platform/IniFile.h"
-#include "shared/Options.h"
+#include "shared/options/Options.h"
 #include "shared/db/Schema.h"
 
 using namespace orv;

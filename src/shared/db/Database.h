@@ -13,7 +13,7 @@
 #include <QTime>
 #include <memory>
 #include <stdexcept>
-#include "shared/Money.h"
+#include "shared/money/Money.h"
 
 namespace orv {
 

@@ -16,11 +16,11 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
-#include "shared/AccesoLogic.h"
+#include "shared/login/AccesoLogic.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
-#include "shared/ui/UAcceso.h"
-#include "shared/ui/UFrmSQLServers.h"
+#include "shared/login/ui/UAcceso.h"
+#include "shared/login/ui/UFrmSQLServers.h"
 
 using namespace orv;
 

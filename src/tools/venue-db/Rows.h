@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <QList>
 #include <utility>
-#include "shared/Money.h"
+#include "shared/money/Money.h"
 #include "shared/db/Database.h"
 
 namespace orv::venuedb {

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include "Rows.h"
-#include "shared/Options.h"
+#include "shared/options/Options.h"
 #include "shared/db/Schema.h"
 
 namespace orv::venuedb {

@@ -1,0 +1,54 @@
+#include "console/app/ConsoleSettings.h"
+
+namespace orv {
+
+StartSettings &consoleSettings()
+{
+    static StartSettings s;
+    return s;
+}
+
+StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarifa, Money redondeo,
+                                  StartSettings base)
+{
+    base.IntervaloPing = ping * 1000;
+    base.AlarmaCredito = alarmacredito.roundToStep(Money::fromUnits(1));
+    base.CambioTarifa = cambiotarifa;
+    base.PasoRedondeo = redondeo > Money() ? redondeo : Money::fromRaw(100);
+    return base;
+}
+
+StatusIconSpec parseStatusIconSpec(const QString &value)
+{
+    StatusIconSpec icon;
+    const int comma = value.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return icon;
+    icon.file = value.left(comma).trimmed();
+    bool ok = false;
+    const int index = value.mid(comma + 1).trimmed().toInt(&ok);
+    icon.index = ok ? index : 0;
+    icon.hasFile = !icon.file.isEmpty();
+    return icon;
+}
+
+std::array<int, 3> statusPanelWidths(int navigationWidth, int contentWidth)
+{
+    const int p1 = (contentWidth + 3) / 2;   // toward zero, as the integer division does
+    return {navigationWidth + 1, p1, contentWidth + 3 - p1};
+}
+
+bool StatusBarModel::update(std::optional<QString> p0, std::optional<QString> p1,
+                            std::optional<QString> p2, std::optional<QString> p3, int tag)
+{
+    if (p0) texts_[0] = *p0;
+    if (p1) texts_[1] = *p1;
+    if (p2) texts_[2] = *p2;
+    if (!p3)
+        return false;
+    texts_[3] = *p3;
+    tag_ = tag;
+    return true;
+}
+
+} // namespace orv

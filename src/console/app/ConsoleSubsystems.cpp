@@ -1,0 +1,38 @@
+#include "console/app/ConsoleSubsystems.h"
+#include <QSqlRecord>   // before Database.h, which uses it
+#include "shared/db/Database.h"
+#include <QTcpSocket>
+#include <exception>
+
+namespace orv {
+
+void ConsoleSubsystems::clientConnected(QTcpSocket *socket)
+{
+    if (stationClients) {
+        stationClients(socket);
+        return;
+    }
+    // Without the station protocol nobody answers a station: drop the line.
+    socket->disconnectFromHost();
+    socket->deleteLater();
+}
+
+QStringList ConsoleSubsystems::saveStations(const std::function<void(int, int)> &step)
+{
+    QStringList errors;
+    const int total = stationCount();
+    for (int i = 0; i < total; ++i) {
+        try {
+            saveStation(i);
+        } catch (const DbError &e) {
+            errors << e.text();
+        } catch (const std::exception &e) {
+            errors << QString::fromLocal8Bit(e.what());
+        }
+        if (step)
+            step(i + 1, total);
+    }
+    return errors;
+}
+
+} // namespace orv

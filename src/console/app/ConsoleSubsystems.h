@@ -1,0 +1,95 @@
+#pragma once
+// The seams between the console's start-up shell and the subsystems that later work brings in
+// (station model and protocol, tariff cache, grid and trees, print monitor, supervision lists,
+// account pages, docking layout). Every hook has a default that does nothing visible, so the start
+// sequence and the close run unchanged while those pieces are missing; each piece overrides the
+// hooks it owns.
+#include "console/app/ConsoleSettings.h"
+#include "shared/money/Money.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <qnamespace.h>
+
+class QTcpSocket;
+
+namespace orv {
+
+class IniFile;
+
+// The values of the options row that the start sequence reads.
+struct StartOptions {
+    int idioma = 0;                 // 0-based
+    int ping = 0;                   // seconds
+    Money alarmacredito;
+    int cambiotarifa = 0;
+    Money redondeo;
+    int ivaGen = 0;
+    QString impresoratick;
+    QString impresoraSeasonTick;
+};
+
+// What the start sequence reads from the database. Every call may throw DbError.
+class ConsoleData {
+public:
+    virtual ~ConsoleData() = default;
+    // Opens every table of the console's data module, then the account and code queries.
+    virtual void openTables() = 0;
+    virtual StartOptions readOptions() = 0;
+    // tasas.IdTax of the row whose IdTax is ivaGen; -1 when there is none.
+    virtual int generalTaxId(int ivaGen) = 0;
+};
+
+class ConsoleSubsystems {
+public:
+    virtual ~ConsoleSubsystems() = default;
+
+    // Station model: the lists, one station per PUESTOS row (created stopped), the resume of every
+    // station not deactivated, the save of one station at close, the two station timers.
+    virtual void createStationLists() {}
+    virtual void createStations() {}
+    virtual void resumeStations() {}
+    // The lists are dropped when the start fails, so that nothing half-loaded is saved.
+    virtual void abandonStations() {}
+    virtual bool hasStationList() const { return false; }
+    virtual int stationCount() const { return 0; }
+    virtual void saveStation(int /*index*/) {}
+    // The close's save of every station; step(done, total) after each one (step may be empty).
+    // A station that fails does not stop the others: the failures' texts are returned. The
+    // default saves them one at a time through saveStation.
+    virtual QStringList saveStations(const std::function<void(int done, int total)> &step);
+    virtual void timerPuestos() {}
+    virtual void timerAutoGuardar() {}
+    // Station protocol: a station client connected to the server socket (the subsystem owns it).
+    // The default hands it to stationClients, set by the station protocol once it is in place,
+    // and drops it while that is unset.
+    virtual void clientConnected(QTcpSocket *socket);
+    std::function<void(QTcpSocket *)> stationClients;
+
+    // Tariffs and time bands.
+    virtual void loadTimeBands(int /*weekday0Monday*/) {}
+    virtual void loadTariffs() {}   // fixed tariffs, then variable ones
+    virtual void timerFranjas() {}
+    // The start-time settings have been read (IntervaloPing, AlarmaCredito, CambioTarifa, PasoRedondeo).
+    virtual void startSettings(const StartSettings &) {}
+
+    // Parts of the main window.
+    virtual void prepareGrid() {}
+    virtual void buildNavigation() {}        // content list, trees, navigation pages
+    virtual void showAccountTotals() {}
+    virtual void buildPrintMonitor() {}
+    virtual void enableStationViews() {}     // grid drawing, supervision label, actions layout
+    virtual void selectFirstViews() {}       // first supervision node, first account tab
+    virtual void createPrinterLists(const StartOptions &) {}
+    virtual void showNavigationPage(int /*page: 0 stations, 1 supervision*/) {}
+    virtual void restoreDefaultDesktop() {}
+    virtual void disableStationViews() {}    // at close, before the stations are saved
+    virtual void freeSupervisionSelections() {}
+    // The docking layout beyond the main window's own geometry.
+    virtual void applyLayout(IniFile &) {}
+    virtual void saveLayout(IniFile &) {}
+    // A key the application saw before any window (the keyboard hook); true when it was handled.
+    virtual bool keyboardHook(int /*key*/, Qt::KeyboardModifiers /*modifiers*/, bool /*press*/) { return false; }
+};
+
+} // namespace orv

@@ -1,0 +1,36 @@
+#include "console/app/ui/ConsoleApplication.h"
+#include "platform/MessageBox.h"
+#include <QSqlRecord>   // before Database.h, which uses it
+#include "shared/db/Database.h"
+
+namespace orv {
+
+ConsoleApplication::ConsoleApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
+
+QString ConsoleApplication::exceptionText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const DbError &err) {
+        return err.text();
+    } catch (const std::exception &err) {
+        return QString::fromLocal8Bit(err.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        MessageBox::error(activeWindow(), text);
+        return false;
+    }
+}
+
+} // namespace orv

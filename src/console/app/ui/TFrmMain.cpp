@@ -1,0 +1,682 @@
+#include "console/app/ui/TFrmMain.h"
+#include "console/app/ui/ConsoleEvents.h"
+#include "console/app/ui/ConsoleLogin.h"
+#include "console/grid/ui/GridConsole.h"
+#include "console/layout/ui/LayoutAnclaje.h"
+#include "console/printmonitor/ui/MonitorConsola.h"
+#include "console/app/ProgramLauncher.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/grid/ui/RejillaVista.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "console/receipts/ui/ReciboVentana.h"
+#include "console/supervision/ui/SupervisionListas.h"
+#include "console/protocol/StationProtocol.h"
+#include "console/protocol/StationProtocolConsole.h"
+#include "console/keypad/ui/TecladoConsola.h"
+#include "console/app/ui/TFrmAcercade.h"
+#include "console/app/ui/TFrmprogress.h"
+#include "console/app/ui/TXPMenuItemPainter.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+struct MenuItem {
+    const char *menu;
+    const char *name;
+    const char *caption;
+    int image;
+    int hiddenImage;   // -1: not a panel toggle
+};
+
+const MenuItem kMenu[] = {
+    {"Archivo", "Preferencias", "Preferencias...", 0, -1},
+    {"Archivo", "CambiodeOperador", "Cambio de Operador...", 21, -1},
+    {"Archivo", "-", "", -1, -1},
+    {"Archivo", "Salir", "Salir", 1, -1},
+    {"Ver", "PanelDeNavegacion", "Panel de navegación", 2, 3},
+    {"Ver", "Acciones", "Acciones", 4, 5},
+    {"Ver", "MonitorDeImpresiones", "Monitor de impresiones", 6, 7},
+    {"Ver", "Mensajes", "Conversaciones", 8, 9},
+    {"Ver", "BarraDeEstado", "Barra de estado", 10, 11},
+    {"Ver", "-", "", -1, -1},
+    {"Ver", "RestaurarEscritorioPredeterminado", "Restaurar escritorio predeterminado", 12, -1},
+    {"Ir", "Equipos", "Equipos", 13, -1},
+    {"Ir", "Supervision", "Supervisión", 14, -1},
+    {"Ir", "-", "", -1, -1},
+    {"Ir", "VentadeTPV", "Venta de TPV...", 15, -1},
+    {"Ir", "Consoladecontrolremoto", "Consola de control remoto...", 16, -1},
+    {"Ir", "Informes", "Informes...", 17, -1},
+    {"Ayuda", "AyudaDeControl", "Ayuda de Orvenda 2008", 18, -1},
+    {"Ayuda", "-", "", -1, -1},
+    {"Ayuda", "AcercaDe", "Acerca de ...", 19, -1},
+};
+
+const struct { const char *name; const char *caption; } kTopMenus[] = {
+    {"Archivo", "&Archivo"}, {"Ver", "&Ver"}, {"Ir", "&Ir"}, {"Ayuda", "A&yuda"},
+};
+
+// A panel of the window: a header bar with its caption over an empty body that later work fills.
+QWidget *makePanel(QWidget *parent, const QString &name, const QString &headerName,
+                   const QString &caption, const QPixmap &icon, QLabel **headerOut = nullptr)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QLabel(panel);
+    header->setObjectName(headerName);
+    header->setProperty("orvHeader", true);
+    header->setText(caption);
+    header->setMinimumHeight(26);
+    if (!icon.isNull()) {
+        header->setProperty("orvIcon", QVariant::fromValue(icon));
+    }
+    layout->addWidget(header);
+    auto *body = new QWidget(panel);
+    body->setObjectName(name + QStringLiteral("Body"));
+    body->setProperty("orvBody", true);
+    layout->addWidget(body, 1);
+    if (headerOut)
+        *headerOut = header;
+    return panel;
+}
+
+const char *kStyle = R"(
+QLabel[orvHeader="true"] {
+    color: white; font-weight: bold; padding-left: 8px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5a7fb5, stop:1 #3465a4);
+}
+QWidget[orvBody="true"] { background: #ffffff; }
+QWidget#JvAccionesBody { background: #eef2f8; }
+QFrame#JvNavegacion QToolButton {
+    text-align: left; padding: 4px 8px; border: none; border-top: 1px solid #c3cbd6;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6fa, stop:1 #dde3ec);
+    font-weight: bold;
+}
+QFrame#JvNavegacion QToolButton:checked {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbe7a8, stop:1 #f6c85a);
+}
+QStatusBar QLabel { padding: 0 4px; }
+QStatusBar::item { border: 1px solid #b8bec8; }
+)";
+
+} // namespace
+
+TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogin &login, QWidget *parent)
+    : QMainWindow(parent), subs_(subsystems), login_(login), startup_(subsystems, data, this)
+{
+    // FormCreate
+    setObjectName(QStringLiteral("FrmMain"));
+    {
+        IniFile ini(ProgramPaths::configIni());
+        lenguaje_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMain")));
+        lenguaje_.setLanguage(ini.readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    }
+    setWindowTitle(QApplication::applicationDisplayName());
+    if (windowTitle().isEmpty())
+        setWindowTitle(QStringLiteral("Orvenda 2008"));
+    if (!icons_.menu.isEmpty())
+        setWindowIcon(QIcon(IconLists::at(icons_.panel, 0)));
+    setStyleSheet(QString::fromLatin1(kStyle));
+    buildMenu();
+    buildPanels();
+    buildStatusBar();
+    applyTexts();
+
+    timerLoad_.setObjectName(QStringLiteral("TimerLoad"));
+    timerLoad_.setInterval(500);
+    timerLoad_.setSingleShot(true);
+    connect(&timerLoad_, &QTimer::timeout, this, &TFrmMain::TimerLoadTimer);
+
+    events_ = new ConsoleEventFilter(this);
+    events_->setKeyHook([this](QKeyEvent *e) {
+        return subs_.keyboardHook(e->key(), e->modifiers(), e->type() == QEvent::KeyPress);
+    });
+    qApp->installEventFilter(events_);
+
+    progress_ = new TFrmprogress(lenguaje_.language(), this);
+    terminate_ = [](int code) { QCoreApplication::exit(code); };
+    resize(1024, 700);
+
+    // Printing of slips, the cash drawer and the change dialog, for the whole run.
+    impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+
+    // The station protocol; its database errors are shown after the station line is handled.
+    StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
+    if (protocolo)
+        connect(protocolo, &StationProtocol::errorBaseDatos, this, [this](const QString &text) {
+            QTimer::singleShot(0, this, [this, text] { MessageBox::error(this, text); });
+        });
+
+    // The station views: grid, navigation trees and action panel in the panels' bodies.
+    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
+        GridConsole::Entorno env;
+        env.lenguaje = &lenguaje_;
+        env.iconos = &icons_;
+        env.iconoEstado = [this](int n) { return iconoEstado(n); };
+        env.alturaFila = [this] { return rowHeight_; };
+        env.operador = [this] { return login_.operatorName(); };
+        env.database = [this]() -> Database * { return login_.database().get(); };
+        env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
+        grid_ = new GridConsole(this, *puestos, std::move(env));
+        // The content lists (movements, tickets, stations of a group) and the administration they offer.
+        InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
+                       [this]() -> Database * { return login_.database().get(); },
+                       impresion_ ? &impresion_->recibos() : nullptr);
+        // Station-time lines on tickets carry the station's word in the console's language.
+        puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
+        // The print-job monitor and the message queue in their panels.
+        InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
+                               [this] { return login_.operatorName(); },
+                               [this]() -> Database * { return login_.database().get(); });
+        // The keypad dialog confirms and parameterises the station actions.
+        EntornoTeclado teclado;
+        teclado.lenguaje = &lenguaje_;
+        teclado.operador = [this] { return login_.operatorName(); };
+        teclado.database = [this]() -> Database * { return login_.database().get(); };
+        // A closed counter sale goes to the cash change dialog, which prints its receipt.
+        teclado.cambio = [this](const VistaTicket &vista) {
+            if (impresion_)
+                impresion_->MostrarCambio(vista.total, vista.idTick);
+        };
+        InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
+    }
+}
+
+TFrmMain::~TFrmMain()
+{
+    if (qApp)
+        qApp->removeEventFilter(events_);
+}
+
+QAction *TFrmMain::menuAction(const QString &name) const
+{
+    return actions_.value(name, nullptr);
+}
+
+void TFrmMain::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("JvMainMenu"));
+    painter_ = new TXPMenuItemPainter;
+    painter_->setParent(this);
+    bar->setStyle(painter_);
+    for (const auto &m : kTopMenus) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        menu->setStyle(painter_);
+        menus_.insert(QString::fromLatin1(m.name), menu);
+    }
+    for (const MenuItem &item : kMenu) {
+        QMenu *menu = menus_.value(QString::fromLatin1(item.menu));
+        if (QLatin1String(item.name) == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *a = menu->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QString::fromLatin1(item.name));
+        a->setIconVisibleInMenu(true);
+        setMenuImage(a, item.image);
+        a->setProperty("orvHiddenImage", item.hiddenImage);
+        actions_.insert(a->objectName(), a);
+    }
+    connect(actions_["Preferencias"], &QAction::triggered, this, &TFrmMain::PreferenciasClick);
+    connect(actions_["CambiodeOperador"], &QAction::triggered, this, &TFrmMain::CambiodeOperadorClick);
+    connect(actions_["Salir"], &QAction::triggered, this, &TFrmMain::SalirClick);
+    connect(actions_["VentadeTPV"], &QAction::triggered, this, &TFrmMain::VentadeTPVClick);
+    connect(actions_["Consoladecontrolremoto"], &QAction::triggered, this, &TFrmMain::ConsoladecontrolremotoClick);
+    connect(actions_["Informes"], &QAction::triggered, this, &TFrmMain::InformesClick);
+    connect(actions_["AyudaDeControl"], &QAction::triggered, this, &TFrmMain::AyudaDeControlClick);
+    connect(actions_["AcercaDe"], &QAction::triggered, this, &TFrmMain::AcercaDeClick);
+    connect(actions_["Equipos"], &QAction::triggered, this, [this] { setNavigationPage(0); });
+    connect(actions_["Supervision"], &QAction::triggered, this, [this] { setNavigationPage(1); });
+    connect(actions_["RestaurarEscritorioPredeterminado"], &QAction::triggered, this,
+            &TFrmMain::RestaurarEscritorioPredeterminadoClick);
+}
+
+void TFrmMain::setMenuImage(QAction *a, int image)
+{
+    // The menu's picture and, for a disabled item, its grey twin at the same position.
+    QIcon icon(IconLists::at(icons_.menu, image));
+    const QPixmap disabled = IconLists::at(icons_.disabledMenu, image);
+    if (!disabled.isNull())
+        icon.addPixmap(disabled, QIcon::Disabled);
+    a->setIcon(icon);
+    a->setProperty("orvImage", image);
+}
+
+void TFrmMain::buildPanels()
+{
+    spNavegacion_ = new QSplitter(Qt::Horizontal, this);
+    spNavegacion_->setObjectName(QStringLiteral("SpNavegacion"));
+    spNavegacion_->setChildrenCollapsible(false);
+    spNavegacion_->setHandleWidth(4);
+
+    // Navigation: the two pages' header, their room, and the page buttons at the bottom.
+    jvNavegacion_ = makePanel(spNavegacion_, QStringLiteral("JvNavegacion"), QStringLiteral("JvNavegacionHeader0"),
+                              QStringLiteral("Supervisión"), {}, &navHeader_);
+    auto *navLayout = static_cast<QVBoxLayout *>(jvNavegacion_->layout());
+    auto *group = new QButtonGroup(jvNavegacion_);
+    const char *pageNames[] = {"JvNavegacionPage0", "JvNavegacionPage1"};
+    const char *pageCaptions[] = {"Equipos", "Supervisión"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QToolButton(jvNavegacion_);
+        b->setObjectName(QString::fromLatin1(pageNames[i]));
+        b->setText(QString::fromUtf8(pageCaptions[i]));
+        b->setIcon(QIcon(IconLists::at(icons_.panel, i)));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setCheckable(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(34);
+        group->addButton(b, i);
+        navLayout->addWidget(b);
+        navPages_[i] = b;
+    }
+    navPages_[1]->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, &TFrmMain::setNavigationPage);
+
+    spContenido_ = new QSplitter(Qt::Vertical, spNavegacion_);
+    spContenido_->setObjectName(QStringLiteral("SpMonitor"));
+    spContenido_->setChildrenCollapsible(false);
+    spContenido_->setHandleWidth(4);
+    jvContenido_ = makePanel(spContenido_, QStringLiteral("JvContenido"), QStringLiteral("JvContenidoHeader"),
+                             QStringLiteral("Puestos"), {});
+    jvMonitor_ = makePanel(spContenido_, QStringLiteral("JvMonitor"), QStringLiteral("JvMonitorHeader"),
+                           QStringLiteral("Monitor de impresiones"), {});
+
+    spAccionesMensajes_ = new QSplitter(Qt::Vertical, spNavegacion_);
+    spAccionesMensajes_->setObjectName(QStringLiteral("JvAccionesMensajes"));
+    spAccionesMensajes_->setChildrenCollapsible(false);
+    spAccionesMensajes_->setHandleWidth(4);
+    jvAccionesMensajes_ = spAccionesMensajes_;
+    jvAcciones_ = makePanel(spAccionesMensajes_, QStringLiteral("JvAcciones"), QStringLiteral("JvAccionesHeader"),
+                            QStringLiteral("Acciones"), {});
+    jvMensajes_ = makePanel(spAccionesMensajes_, QStringLiteral("JvMensajes"), QStringLiteral("JvMensajesHeader"),
+                            QStringLiteral("Conversaciones"), {});
+
+    // The content takes what the window gains or loses; the side panels keep their sizes.
+    spNavegacion_->setStretchFactor(0, 0);
+    spNavegacion_->setStretchFactor(1, 1);
+    spNavegacion_->setStretchFactor(2, 0);
+    spContenido_->setStretchFactor(0, 1);
+    spContenido_->setStretchFactor(1, 0);
+    spAccionesMensajes_->setStretchFactor(0, 1);
+    spAccionesMensajes_->setStretchFactor(1, 0);
+    connect(spNavegacion_, &QSplitter::splitterMoved, this, [this] { updateStatusWidths(); });
+    setCentralWidget(spNavegacion_);
+
+    connect(actions_["PanelDeNavegacion"], &QAction::triggered, this, &TFrmMain::PanelDeNavegacionClick);
+    connect(actions_["Acciones"], &QAction::triggered, this, &TFrmMain::AccionesClick);
+    connect(actions_["Mensajes"], &QAction::triggered, this, &TFrmMain::MensajesClick);
+    connect(actions_["MonitorDeImpresiones"], &QAction::triggered, this, &TFrmMain::MonitorDeImpresionesClick);
+    connect(actions_["BarraDeEstado"], &QAction::triggered, this, &TFrmMain::BarraDeEstadoClick);
+
+    // The print monitor and the message queue float out of their panels and dock back.
+    const QString titulo = QStringLiteral("Zona de anclaje");
+    anclajeMonitor_ = new LayoutAnclaje(jvMonitor_, jvMonitor_->findChild<QWidget *>(QStringLiteral("JvMonitorHeader")),
+                                        spContenido_, QStringLiteral("JvMonitorAnclaje"), titulo,
+                                        QStringLiteral("Aquí puede anclar el monitor de impresiones"));
+    anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
+                                         spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
+                                         QStringLiteral("Aquí puede anclar el panel de mensajes"));
+}
+
+void TFrmMain::setMenuShown(const QString &item, bool shown)
+{
+    QAction *a = actions_.value(item);
+    const int hidden = a->property("orvHiddenImage").toInt();
+    setMenuImage(a, shown ? hidden - 1 : hidden);
+}
+
+void TFrmMain::PanelDeNavegacionClick()
+{
+    setPanelNavegacion(jvNavegacion_->isHidden());
+}
+
+void TFrmMain::setPanelNavegacion(bool show)
+{
+    if (show == !jvNavegacion_->isHidden())
+        return;
+    if (!show)
+        anchoNavegacion_ = jvNavegacion_->width();
+    const QList<int> antes = spNavegacion_->sizes();
+    const int n = show ? qMax(anchoNavegacion_, jvNavegacion_->minimumSizeHint().width()) : antes.value(0);
+    jvNavegacion_->setVisible(show);
+    // With the right-hand column shown, the width freed or taken is shared with it in proportion.
+    if (!jvAccionesMensajes_->isHidden()) {
+        const int suma = panels_[1]->width() + panels_[2]->width();
+        const RepartoNavegacion r = RepartirNavegacion(antes.value(1), antes.value(2), n, !show, suma);
+        spNavegacion_->setSizes({show ? n : 0, qMax(0, r.contenido), qMax(0, r.columna)});
+    } else if (show) {
+        spNavegacion_->setSizes({n, qMax(0, antes.value(1) - n), 0});
+    }
+    setMenuShown(QStringLiteral("PanelDeNavegacion"), show);
+    actions_["Equipos"]->setEnabled(show);
+    actions_["Supervision"]->setEnabled(show);
+    updateStatusWidths();
+}
+
+void TFrmMain::AccionesClick()
+{
+    setPanelDerecho(jvAcciones_, jvAcciones_->isHidden());
+}
+
+void TFrmMain::MensajesClick()
+{
+    setPanelDerecho(jvMensajes_, jvMensajes_->isHidden());
+}
+
+void TFrmMain::setPanelDerecho(QWidget *panel, bool show)
+{
+    // Hiding the last of the two hides the column; showing one first shows the column.
+    if (show && jvAccionesMensajes_->isHidden())
+        AccionesMensajesClick();
+    panel->setVisible(show);
+    if (!show && jvAcciones_->isHidden() && jvMensajes_->isHidden() && !jvAccionesMensajes_->isHidden())
+        AccionesMensajesClick();
+    if (panel == jvMensajes_) {
+        setMenuShown(QStringLiteral("Mensajes"), show);
+        anclajeMensajes_->panelVisible(show);
+        emit mensajesVisibles(show);
+    } else {
+        setMenuShown(QStringLiteral("Acciones"), show);
+    }
+    updateStatusWidths();
+}
+
+void TFrmMain::AccionesMensajesClick()
+{
+    jvAccionesMensajes_->setVisible(jvAccionesMensajes_->isHidden());
+    updateStatusWidths();
+}
+
+void TFrmMain::MonitorDeImpresionesClick()
+{
+    const bool show = jvMonitor_->isHidden();
+    jvMonitor_->setVisible(show);
+    setMenuShown(QStringLiteral("MonitorDeImpresiones"), show);
+    anclajeMonitor_->panelVisible(show);
+    emit monitorVisible(show);
+}
+
+void TFrmMain::BarraDeEstadoClick()
+{
+    const bool show = statusBar()->isHidden();
+    statusBar()->setVisible(show);
+    setMenuShown(QStringLiteral("BarraDeEstado"), show);
+}
+
+void TFrmMain::setMaximizedCount(int count)
+{
+    // The first `count` page buttons are large (caption beside the picture), the others small.
+    maximizedCount_ = qBound(0, count, 2);
+    for (int i = 0; i < 2; ++i) {
+        QToolButton *b = navPages_[i];
+        const bool grande = i < maximizedCount_;
+        b->setToolButtonStyle(grande ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        b->setIconSize(grande ? QSize(24, 24) : QSize(16, 16));
+        b->setMinimumHeight(grande ? 34 : 24);
+        // A small button is a square at the right of the pane's bottom strip.
+        b->setSizePolicy(grande ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setFixedWidth(grande ? QWIDGETSIZE_MAX : 32);
+        if (QLayout *l = jvNavegacion_->layout())
+            l->setAlignment(b, grande ? Qt::Alignment() : Qt::AlignRight);
+        b->setToolTip(grande ? QString() : b->text());
+    }
+}
+
+void TFrmMain::setNavigationPage(int page)
+{
+    if (page < 0 || page > 1)
+        return;
+    navPages_[page]->setChecked(true);
+    navHeader_->setText(navPages_[page]->text());
+    subs_.showNavigationPage(page);
+}
+
+void TFrmMain::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("JvStatusBar"));
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 4; ++i) {
+        auto *l = new QLabel(bar);
+        l->setObjectName(QStringLiteral("JvStatusBarPanel%1").arg(i));
+        l->setMinimumHeight(20);
+        if (i < 3)
+            bar->addWidget(l);
+        else
+            bar->addWidget(l, 1);
+        panels_[i] = l;
+    }
+}
+
+void TFrmMain::applyTexts()
+{
+    lenguaje_.apply(this);
+    const QString captions = QStringLiteral("Captions");
+    for (auto it = menus_.cbegin(); it != menus_.cend(); ++it)
+        it.value()->setTitle(lenguaje_.text(captions, it.key() + QStringLiteral(".Caption"), it.value()->title()));
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        it.value()->setText(lenguaje_.text(captions, it.key() + QStringLiteral(".Caption"), it.value()->text()));
+    for (QToolButton *b : navPages_)
+        if (b)
+            b->setText(lenguaje_.text(captions, b->objectName() + QStringLiteral(".Caption"), b->text()));
+    if (navHeader_)
+        navHeader_->setText(navPages_[navPages_[0]->isChecked() ? 0 : 1]->text());
+    repaintPanel3();
+}
+
+void TFrmMain::ActualizarBarraEstado(std::optional<QString> p0, std::optional<QString> p1,
+                                     std::optional<QString> p2, std::optional<QString> p3, int tag)
+{
+    const bool repaint3 = status_.update(std::move(p0), std::move(p1), std::move(p2), std::move(p3), tag);
+    for (int i = 0; i < 3; ++i)
+        panels_[i]->setText(status_.text(i));
+    if (repaint3)
+        repaintPanel3();
+}
+
+void TFrmMain::repaintPanel3()
+{
+    // Panel 3 shows the translated text of its key, after the picture the tag names.
+    QLabel *l = panels_[3];
+    if (!l)
+        return;
+    const QString key = status_.text(3).trimmed();
+    const QString text = key.isEmpty() ? QString() : lenguaje_.str(key, key);
+    const QPixmap pic = status_.tag() >= 0 ? IconLists::at(statusImages_, status_.tag()) : QPixmap();
+    if (pic.isNull()) {
+        l->setText(text);
+        return;
+    }
+    QPixmap composed(qMax(1, l->width()), qMax(1, l->height()));
+    composed.fill(Qt::transparent);
+    QPainter p(&composed);
+    const int y = (composed.height() - pic.height()) / 2;
+    if (pic.height() <= composed.height() && pic.width() <= composed.width())
+        p.drawPixmap(1, y, pic);
+    p.setPen(l->palette().color(QPalette::WindowText));
+    p.drawText(QRect(pic.width() + 2, 0, composed.width() - pic.width() - 2, composed.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.end();
+    l->setPixmap(composed);
+}
+
+void TFrmMain::updateStatusWidths()
+{
+    // With the navigation panel hidden, panel 0 (the operator) keeps its width and the content's
+    // two panels take what is left under the content.
+    const bool navShown = jvNavegacion_ && !jvNavegacion_->isHidden();
+    const int nav = navShown ? jvNavegacion_->width() : anchoNavegacion_;
+    int content = spContenido_ ? spContenido_->width() : width();
+    if (!navShown)
+        content = qMax(-3, content - nav);
+    const std::array<int, 3> w = statusPanelWidths(nav, content);
+    for (int i = 0; i < 3; ++i)
+        panels_[i]->setFixedWidth(qMax(0, w[i]));
+}
+
+void TFrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    updateStatusWidths();
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TFrmMain::FormShow()
+{
+    AplicarDisposicion();
+    cargarIconosEstado();
+    {
+        IniFile ini(ProgramPaths::configIni());
+        rowHeight_ = ini.readInt(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("RowHeight"), 21);
+    }
+    updateStatusWidths();
+    ActualizarBarraEstado({}, {}, {}, QStringLiteral(" "), -1);
+    if (timerLoadTag_ == 1)
+        QTimer::singleShot(0, this, [this] {
+            // Sized to the screen first, for desktops without a window manager to maximise it.
+            if (QScreen *scr = screen())
+                resize(scr->availableGeometry().size());
+            showMaximized();
+        });
+    timerLoadEnabled_ = true;
+    timerLoad_.start();
+}
+
+void TFrmMain::cargarIconosEstado()
+{
+    IniFile ini(ProgramPaths::configIni());
+    for (int n = 0; n < 11; ++n) {
+        const StatusIconSpec icon = parseStatusIconSpec(
+            ini.readString(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("Icon%1").arg(n)));
+        QPixmap pic;
+        if (icon.hasFile)
+            pic = IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), icon.file), icon.index);
+        iconosEstado_[n] = pic.isNull() ? IconLists::at(icons_.iconosCore, statusIconFallback(n)) : pic;
+    }
+}
+
+void TFrmMain::TimerLoadTimer()
+{
+    if (!timerLoadEnabled_)
+        return;
+    timerLoadEnabled_ = false;
+    timerLoad_.stop();
+    const ConsoleStartup::Result r = startup_.run(*this);
+    startResult_ = r;
+    if (r == ConsoleStartup::Result::Cancelled) {
+        close();
+        terminate_(0);
+    } else if (r == ConsoleStartup::Result::Failed) {
+        QString text = startup_.errorText();
+        if (startup_.failedPort() != 0)
+            text = tr2(QStringLiteral("PuertoOcupado"), QStringLiteral("No se puede abrir el puerto de los puestos"))
+                   + QStringLiteral(" %1: %2").arg(startup_.failedPort()).arg(startup_.errorText());
+        MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        close();
+        terminate_(1);
+    }
+    emit startFinished(int(r));
+}
+
+std::optional<QString> TFrmMain::login()
+{
+    if (!login_.exec(false))
+        return std::nullopt;
+    emit loggedIn();
+    return login_.operatorName();
+}
+
+void TFrmMain::showOperator(const QString &name)
+{
+    ActualizarBarraEstado(tr2(QStringLiteral("Operador"), QStringLiteral("Operador")) + QLatin1Char(' ') + name,
+                          {}, {}, QStringLiteral(" "), -1);
+}
+
+void TFrmMain::lockUpdates(bool locked)
+{
+    setUpdatesEnabled(!locked);
+}
+
+void TFrmMain::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TFrmMain::setLanguage(int oneBased)
+{
+    lenguaje_.setLanguage(oneBased);
+    login_.setLanguage(oneBased);
+    applyTexts();
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    // FormClose
+    ConsoleStartup::Progress p;
+    p.begin = [this](int) { progress_->setPosition(0); progress_->show(); QCoreApplication::processEvents(); };
+    p.step = [this](int done, int total) { progress_->setPosition(done * 100 / total); QCoreApplication::processEvents(); };
+    const bool saved = startup_.shutdown(p);
+    if (saved)
+        GuardarDisposicion();
+    if (progress_->isVisible())
+        progress_->close();
+    if (!startup_.saveErrors().isEmpty())
+        MessageBox::error(this, startup_.saveErrors().join(QLatin1Char('\n')),
+                          tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+    event->accept();
+}
+
+void TFrmMain::PreferenciasClick() { ProgramLauncher::start(QStringLiteral("Parametros")); }
+void TFrmMain::VentadeTPVClick() { ProgramLauncher::start(QStringLiteral("TPV")); }
+void TFrmMain::ConsoladecontrolremotoClick() { ProgramLauncher::start(QStringLiteral("Kestrow")); }
+void TFrmMain::InformesClick() { ProgramLauncher::start(QStringLiteral("Reports")); }
+void TFrmMain::AyudaDeControlClick() { ProgramLauncher::openHelp(); }
+void TFrmMain::SalirClick() { close(); }
+
+void TFrmMain::CambiodeOperadorClick()
+{
+    if (login_.exec(true))
+        showOperator(login_.operatorName());
+}
+
+void TFrmMain::AcercaDeClick()
+{
+    TFrmAcercade dlg(lenguaje_.language(), font(), this);
+    dlg.exec();
+}
+
+} // namespace orv

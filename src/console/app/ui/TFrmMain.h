@@ -1,0 +1,177 @@
+#pragma once
+// The console's main window: the menu, the status bar, the room for the navigation, content,
+// actions, messages and print-monitor panels, and the start timer that brings the console up
+// (ConsoleStartup) after the operator logged in. Closing saves the stations and the layout.
+#include "console/app/ConsoleSettings.h"
+#include "console/app/ConsoleStartup.h"
+#include "console/layout/Disposicion.h"
+#include "shared/icons/IconLibrary.h"
+#include "platform/Translator.h"
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace orv {
+
+class ConsoleEventFilter;
+class ConsoleLogin;
+class GridConsole;
+class LayoutAnclaje;
+class ImpresionConsola;
+class TFrmprogress;
+class TXPMenuItemPainter;
+
+class TFrmMain : public QMainWindow, private StartupUi {
+    Q_OBJECT
+public:
+    TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogin &login, QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    ConsoleStartup &startup() { return startup_; }
+    const Translator &lenguaje() const { return lenguaje_; }
+    QTimer *timerLoad() { return &timerLoad_; }
+    int timerLoadTag() const { return timerLoadTag_; }
+    const IconLists &icons() const { return icons_; }
+    // Status icon n (0..10) as loaded at show.
+    QPixmap iconoEstado(int n) const { return n >= 0 && n < 11 ? iconosEstado_[n] : QPixmap(); }
+    int rowHeight() const { return rowHeight_; }
+    QAction *menuAction(const QString &name) const;
+    TFrmprogress *progressWindow() const { return progress_; }
+    // Docking of the print monitor (JvMonitor) and the message queue (JvMensajes) windows.
+    LayoutAnclaje *anclajeMonitor() const { return anclajeMonitor_; }
+    LayoutAnclaje *anclajeMensajes() const { return anclajeMensajes_; }
+    // The station views (grid, trees, actions); nullptr without a station model.
+    GridConsole *gridConsole() const { return grid_; }
+    // The slips, the cash drawer and the change dialog (ImprimirTicket, AbrirCajon, Frmcambio...).
+    ImpresionConsola *impresion() const { return impresion_; }
+
+    // The status-bar setter: a text not given leaves its panel; the tag changes with panel 3.
+    void ActualizarBarraEstado(std::optional<QString> p0, std::optional<QString> p1,
+                               std::optional<QString> p2, std::optional<QString> p3, int tag);
+    const StatusBarModel &barraEstado() const { return status_; }
+    QLabel *statusPanel(int n) const { return panels_.at(n); }
+    // The pictures panel 3 draws by the bar's tag (Part of the station grid's work).
+    void setStatusImages(QList<QPixmap> images) { statusImages_ = std::move(images); repaintPanel3(); }
+
+    // What ends the program after a cancelled login or a failed start (default: leave the
+    // event loop with that code).
+    void setTerminate(std::function<void(int code)> f) { terminate_ = std::move(f); }
+    // The result of the start sequence, once it ran.
+    std::optional<ConsoleStartup::Result> startResult() const { return startResult_; }
+
+    // Menu handlers.
+    void PreferenciasClick();
+    void CambiodeOperadorClick();
+    void SalirClick();
+    void VentadeTPVClick();
+    void ConsoladecontrolremotoClick();
+    void InformesClick();
+    void AyudaDeControlClick();
+    void AcercaDeClick();
+
+    // The View menu: each item shows or hides its panel and switches its own picture.
+    void PanelDeNavegacionClick();
+    void AccionesClick();
+    void MensajesClick();
+    void MonitorDeImpresionesClick();
+    void BarraDeEstadoClick();
+    void AccionesMensajesClick();   // the right-hand column (no visible menu item)
+    void RestaurarEscritorioPredeterminadoClick();
+    // AplicarDisposicion at show, GuardarDisposicion at close (config.ini).
+    void AplicarDisposicion();
+    void GuardarDisposicion();
+    // The layout as the window shows it now (what GuardarDisposicion writes).
+    Disposicion disposicionActual() const;
+
+signals:
+    void startFinished(int result);   // ConsoleStartup::Result
+    void loggedIn();
+    // The message queue and print monitor windows follow their panels (shown, hidden, docked).
+    void mensajesVisibles(bool shown);
+    void monitorVisible(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // StartupUi
+    std::optional<QString> login() override;
+    void showOperator(const QString &name) override;
+    void lockUpdates(bool locked) override;
+    void processEvents() override;
+    int activeLanguage() const override { return lenguaje_.language(); }
+    void setLanguage(int oneBased) override;
+
+    void buildMenu();
+    void buildPanels();
+    void buildStatusBar();
+    void applyTexts();
+    void FormShow();
+    void TimerLoadTimer();
+    void setPanelNavegacion(bool show);
+    void setPanelDerecho(QWidget *panel, bool show);
+    void setMenuShown(const QString &item, bool shown);
+    void setMaximizedCount(int count);
+    void restablecerRejilla();
+    void cargarIconosEstado();
+    void updateStatusWidths();
+    void repaintPanel3();
+    void setMenuImage(QAction *a, int image);
+    void setNavigationPage(int page);
+    QString tr2(const QString &key, const QString &fallback = {}) const { return lenguaje_.str(key, fallback); }
+
+    ConsoleSubsystems &subs_;
+    ConsoleLogin &login_;
+    ConsoleStartup startup_;
+    Translator lenguaje_;
+    IconLists icons_;
+    std::array<QPixmap, 11> iconosEstado_;
+    int rowHeight_ = 21;
+    QTimer timerLoad_;
+    bool timerLoadEnabled_ = false;
+    int timerLoadTag_ = 0;
+    bool shownOnce_ = false;
+    StatusBarModel status_;
+    std::array<QLabel *, 4> panels_{};
+    QList<QPixmap> statusImages_;
+    ConsoleEventFilter *events_ = nullptr;
+    TFrmprogress *progress_ = nullptr;
+    GridConsole *grid_ = nullptr;
+    ImpresionConsola *impresion_ = nullptr;
+    std::function<void(int)> terminate_;
+    std::optional<ConsoleStartup::Result> startResult_;
+
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QMenu *> menus_;
+    QSplitter *spNavegacion_ = nullptr;     // navigation | content | actions and messages
+    QSplitter *spContenido_ = nullptr;      // content over print monitor
+    QSplitter *spAccionesMensajes_ = nullptr;
+    QWidget *jvNavegacion_ = nullptr;
+    QWidget *jvContenido_ = nullptr;
+    QWidget *jvMonitor_ = nullptr;
+    QWidget *jvAccionesMensajes_ = nullptr;
+    QWidget *jvAcciones_ = nullptr;
+    QWidget *jvMensajes_ = nullptr;
+    QLabel *navHeader_ = nullptr;
+    std::array<QToolButton *, 2> navPages_{};
+    Disposicion disposicion_;      // as read at show: the dockable windows' places are kept from it
+    int anchoNavegacion_ = 0;      // the navigation panel's width while it is hidden
+    int maximizedCount_ = 2;
+    bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
+    TXPMenuItemPainter *painter_ = nullptr;
+    LayoutAnclaje *anclajeMonitor_ = nullptr;
+    LayoutAnclaje *anclajeMensajes_ = nullptr;
+};
+
+} // namespace orv

@@ -1,0 +1,225 @@
+#include "console/chat/ui/TFrmColaMensajes.h"
+#include "console/chat/ColaMensajes.h"
+#include "console/chat/ui/TFrmMen.h"
+#include "console/grid/RejillaPuestos.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Translator.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+
+TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *parent)
+    : QWidget(parent), cola_(cola), lenguajeNum_(lenguaje)
+{
+    setObjectName(QStringLiteral("FrmColaMensajes"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ToolBarConversaciones"));
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(2, 2, 2, 2);
+    auto *tm3 = new QToolButton(bar);
+    tm3->setObjectName(QStringLiteral("TM_3"));
+    tm3->setAutoRaise(true);
+    auto *tm6 = new QToolButton(bar);
+    tm6->setObjectName(QStringLiteral("TM_6"));
+    tm6->setAutoRaise(true);
+    bl->addWidget(tm3);
+    bl->addWidget(tm6);
+    bl->addStretch(1);
+    l->addWidget(bar);
+    connect(tm3, &QToolButton::clicked, this, &TFrmColaMensajes::BorrarConversacionClick);
+    connect(tm6, &QToolButton::clicked, this, &TFrmColaMensajes::BorrartodaslasconversacionesClick);
+
+    lista_ = new QTreeWidget(this);
+    lista_->setObjectName(QStringLiteral("JvListViewMensajes"));
+    lista_->setRootIsDecorated(false);
+    lista_->setColumnCount(2);
+    lista_->setColumnWidth(0, 120);
+    lista_->setColumnWidth(1, 100);
+    lista_->setFrameShape(QFrame::NoFrame);
+    lista_->setContextMenuPolicy(Qt::CustomContextMenu);
+    l->addWidget(lista_, 1);
+    connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] { JvListViewMensajesDblClick(); });
+
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("JvPopupMenu"));
+    QAction *b1 = menu->addAction(QString());
+    b1->setObjectName(QStringLiteral("BorrarConversacion"));
+    QAction *b2 = menu->addAction(QString());
+    b2->setObjectName(QStringLiteral("Borrartodaslasconversaciones"));
+    connect(b1, &QAction::triggered, this, &TFrmColaMensajes::BorrarConversacionClick);
+    connect(b2, &QAction::triggered, this, &TFrmColaMensajes::BorrartodaslasconversacionesClick);
+    connect(lista_, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &p) {
+        QTreeWidgetItem *it = lista_->itemAt(p);
+        if (!it) {
+            lista_->clearSelection();
+            lista_->setCurrentItem(nullptr);
+            return;
+        }
+        lista_->setCurrentItem(it);
+        menu->popup(lista_->viewport()->mapToGlobal(p));
+    });
+
+    timer_.setObjectName(QStringLiteral("TimerMensajes"));
+    timer_.setInterval(500);
+    connect(&timer_, &QTimer::timeout, &cola_, &ColaMensajes::Parpadear);
+    timer_.start();
+
+    // Which chat window is the application's active one decides whether a text goes straight in.
+    cola_.setPuestoActivo([this] {
+        auto *w = qobject_cast<TFrmMen *>(QApplication::activeWindow());
+        return w && ventanas_.value(w->PuestoChat()) == w ? w->PuestoChat() : 0;
+    });
+    connect(&cola_, &ColaMensajes::cambiado, this, &TFrmColaMensajes::Reconstruir);
+    connect(&cola_, &ColaMensajes::mostrar, this, [this](int n, const QString &texto) {
+        if (TFrmMen *w = ventanas_.value(n))
+            w->MostrarRecibido(texto);
+    });
+    Reconstruir();
+    aplicarTextos();
+    LeerAnchos();
+}
+
+void TFrmColaMensajes::setLenguaje(int lenguaje)
+{
+    lenguajeNum_ = lenguaje;
+    aplicarTextos();
+}
+
+void TFrmColaMensajes::aplicarTextos()
+{
+    Translator tr(QStringLiteral("FrmColaMensajes"));
+    tr.setLanguage(lenguajeNum_);
+    for (const char *n : {"TM_3", "TM_6"}) {
+        auto *b = findChild<QToolButton *>(QString::fromLatin1(n));
+        const bool uno = QLatin1String(n) == QLatin1String("TM_3");
+        b->setText(tr.text(QStringLiteral("Hints"), QString::fromLatin1(n) + QStringLiteral(".Hint"),
+                           uno ? QStringLiteral("Borrar conversación") : QStringLiteral("Borrar todas")));
+        b->setToolTip(b->text());
+    }
+    lista_->setHeaderLabels({tr.str(QStringLiteral("HeaderConversacion"), QStringLiteral("Conversación")),
+                             tr.str(QStringLiteral("HeaderHora"), QStringLiteral("Hora"))});
+    if (auto *a = findChild<QAction *>(QStringLiteral("BorrarConversacion")))
+        a->setText(tr.text(QStringLiteral("Captions"), QStringLiteral("BorrarConversacion.Caption"),
+                           QStringLiteral("Borrar conversación")));
+    if (auto *a = findChild<QAction *>(QStringLiteral("Borrartodaslasconversaciones")))
+        a->setText(tr.text(QStringLiteral("Captions"), QStringLiteral("Borrartodaslasconversaciones.Caption"),
+                           QStringLiteral("Borrar todas las conversaciones")));
+}
+
+namespace {
+const QString SeccionAnchos = QStringLiteral("JvListViewMensajes0");
+}
+
+void TFrmColaMensajes::LeerAnchos()
+{
+    const IniFile ini(ProgramPaths::configIni());
+    if (!ini.hasSection(SeccionAnchos))
+        return;
+    const AnchosColumnas a = LeerAnchosColumnas(ini, SeccionAnchos, 2);
+    for (int c = 0; c < 2 && c < a.anchos.size(); ++c)
+        if (a.anchos[c] > 0)
+            lista_->setColumnWidth(c, a.anchos[c]);
+}
+
+void TFrmColaMensajes::GuardarAnchos()
+{
+    AnchosColumnas a;
+    for (int c = 0; c < 2; ++c) {
+        a.anchos << lista_->columnWidth(c);
+        a.marcas << -1;
+    }
+    IniFile ini(ProgramPaths::configIni());
+    GuardarAnchosColumnas(ini, SeccionAnchos, a);
+}
+
+TFrmColaMensajes::~TFrmColaMensajes()
+{
+    cola_.setPuestoActivo({});
+    for (const QPointer<TFrmMen> &w : std::as_const(ventanas_))
+        delete w.data();
+}
+
+void TFrmColaMensajes::Reconstruir()
+{
+    const int sel = seleccionado();
+    lista_->clear();
+    for (const Conversacion &c : cola_.conversaciones()) {
+        auto *it = new QTreeWidgetItem(lista_);
+        it->setText(0, c.titulo());
+        it->setText(1, c.Hora);
+        it->setData(0, Qt::UserRole, c.NPuesto);
+        it->setData(0, Qt::UserRole + 1, c.Imagen);
+        if (c.Imagen == 1) {
+            QFont f = it->font(0);
+            f.setBold(true);
+            it->setFont(0, f);
+        }
+        if (c.NPuesto == sel)
+            lista_->setCurrentItem(it);
+    }
+}
+
+int TFrmColaMensajes::seleccionado() const
+{
+    QTreeWidgetItem *it = lista_->currentItem();
+    return it ? it->data(0, Qt::UserRole).toInt() : 0;
+}
+
+TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &pendientes)
+{
+    TFrmMen *w = ventanas_.value(npuesto);
+    if (!w) {
+        // Owned by the application (not this window), as the chat windows float on their own.
+        w = new TFrmMen(cola_, npuesto, lenguajeNum_);
+        ventanas_.insert(npuesto, w);
+    }
+    for (const QString &p : pendientes)
+        if (!p.isEmpty())
+            w->MostrarRecibido(p);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void TFrmColaMensajes::IniciarConversacion(int npuesto)
+{
+    cola_.LoadListViewConversacion(npuesto, QString(), false);
+    MuestraConversacion(npuesto, {});
+}
+
+void TFrmColaMensajes::JvListViewMensajesDblClick()
+{
+    const int n = seleccionado();
+    if (n == 0 && !lista_->currentItem())
+        return;
+    MuestraConversacion(n, cola_.AbrirConversacion(n));
+}
+
+void TFrmColaMensajes::BorrarConversacionClick()
+{
+    if (!lista_->currentItem())
+        return;
+    const int n = seleccionado();
+    delete ventanas_.take(n).data();
+    cola_.BorrarConversacion(n);
+}
+
+void TFrmColaMensajes::BorrartodaslasconversacionesClick()
+{
+    for (const Conversacion &c : cola_.conversaciones())
+        delete ventanas_.take(c.NPuesto).data();
+    cola_.BorrarTodas();
+}
+
+} // namespace orv

@@ -1,0 +1,791 @@
+#include "console/grid/ui/GridConsole.h"
+#include "console/layout/ui/CuerpoPanel.h"
+#include "console/grid/ui/AccionesPanel.h"
+#include "shared/rights/Derechos.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "console/grid/ui/RejillaVista.h"
+#include "console/grid/ui/TFrmIntercPuestos.h"
+#include "console/grid/ui/TFrmVol.h"
+#include "console/admin/ui/TFrmWol.h"
+#include "shared/icons/IconLibrary.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Translator.h"
+#include <QSqlRecord>
+#include "shared/db/Database.h"
+#include <QApplication>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+// Station action numbers of the rights table (comprobar_permiso_acciones).
+constexpr int DerechoDetener = 5;
+constexpr int DerechoAdmin = 4;
+constexpr int DerechoApagarTodos = 7;
+constexpr int DerechoDesactivar = 8;
+constexpr int DerechoActivar = 9;
+
+constexpr int RaizMovCuentas = -1;
+constexpr int RaizMovPuestos = -2;
+
+QVBoxLayout *cuerpo(QWidget *window, const char *name)
+{
+    return CuerpoPanel(window, QString::fromLatin1(name));
+}
+
+QTreeWidget *nuevoArbol(QWidget *parent, const QString &name)
+{
+    auto *t = new QTreeWidget(parent);
+    t->setObjectName(name);
+    t->header()->hide();
+    t->setRootIsDecorated(true);
+    t->setIconSize(QSize(16, 16));
+    t->setFrameShape(QFrame::NoFrame);
+    t->setIndentation(16);
+    t->setStyleSheet(QStringLiteral("QTreeWidget { background: white; } QTreeWidget::item { padding: 3px; }"));
+    return t;
+}
+
+} // namespace
+
+GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entorno)
+    : QObject(window), window_(window), subs_(subs), env_(std::move(entorno))
+{
+    rejilla_ = std::make_unique<RejillaPuestos>(subs_.puestos());
+    rejilla_->setTraductor([this](const QString &k) { return tr(k); });
+    acciones_ = std::make_unique<AccionesPuestos>(subs_.puestos(), rejilla_.get());
+    enviarWol_ = [](const QString &mac, const QString &dir) { return EnviarWOL(mac, dir); };
+    static const QList<QPixmap> sinImagenes;
+    const IconLists *ic = env_.iconos;
+
+    // Navigation: tree 0 (groups of computers) and tree 1 (supervision) on two pages.
+    if (QVBoxLayout *nav = cuerpo(window, "JvNavegacionBody")) {
+        paginas_ = new QStackedWidget(nav->parentWidget());
+        paginas_->setObjectName(QStringLiteral("JvNavegacionUp"));
+        auto *p0 = new QWidget(paginas_);
+        p0->setObjectName(QStringLiteral("JvNavegacionPage0Body"));
+        auto *l0 = new QVBoxLayout(p0);
+        l0->setContentsMargins(0, 0, 0, 0);
+        tree0_ = nuevoArbol(p0, QStringLiteral("JvNavegacionTreeView0"));
+        l0->addWidget(tree0_);
+        auto *p1 = new QWidget(paginas_);
+        p1->setObjectName(QStringLiteral("JvNavegacionPage1Body"));
+        auto *l1 = new QVBoxLayout(p1);
+        l1->setContentsMargins(0, 0, 0, 0);
+        tree1_ = nuevoArbol(p1, QStringLiteral("JvNavegacionTreeView1"));
+        l1->addWidget(tree1_);
+        paginas_->addWidget(p0);
+        paginas_->addWidget(p1);
+        paginas_->setCurrentIndex(1);
+        nav->addWidget(paginas_);
+    } else {
+        tree0_ = nuevoArbol(nullptr, QStringLiteral("JvNavegacionTreeView0"));
+        tree1_ = nuevoArbol(nullptr, QStringLiteral("JvNavegacionTreeView1"));
+        tree0_->setParent(window);
+        tree1_->setParent(window);
+        tree0_->hide();
+        tree1_->hide();
+    }
+    // Tree 0 takes stations dropped from the stations list.
+    tree0_->setAcceptDrops(true);
+    tree0_->viewport()->installEventFilter(this);
+    connect(tree1_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *item) { JvNavegacionTreeView1Change(item); });
+    connect(tree0_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && listaPuestos_ && paginas_ && paginas_->currentIndex() == 0)
+            listaPuestos_(item->parent() ? item->data(0, Qt::UserRole).toInt() : -1);
+    });
+
+    // Content: the grid panel (grid + supervision detail) and the list panel.
+    QVBoxLayout *cont = cuerpo(window, "JvContenidoBody");
+    QWidget *contParent = cont ? cont->parentWidget() : window;
+    panelRejilla_ = new QWidget(contParent);
+    panelRejilla_->setObjectName(QStringLiteral("JvContenidoPanelStringGrid"));
+    auto *lr = new QVBoxLayout(panelRejilla_);
+    lr->setContentsMargins(0, 0, 0, 0);
+    lr->setSpacing(0);
+    vista_ = new RejillaVista(*rejilla_, [this](int n) { return env_.iconoEstado ? env_.iconoEstado(n) : QPixmap(); },
+                              panelRejilla_);
+    lr->addWidget(vista_, 1);
+    auto *det = new QFrame(panelRejilla_);
+    det->setObjectName(QStringLiteral("JvPanelDetalleSupervision"));
+    det->setStyleSheet(QStringLiteral(
+        "QFrame#JvPanelDetalleSupervision { background: #f4f6fa; border-top: 1px solid #c3cbd6; }"
+        "QLabel#JvNavPanelHeaderSupervision { font-weight: bold; color: #1f3d7a; }"));
+    det->setMinimumHeight(72);
+    auto *ld = new QHBoxLayout(det);
+    ld->setContentsMargins(10, 6, 10, 6);
+    detImagen_ = new QLabel(det);
+    detImagen_->setObjectName(QStringLiteral("ImageSupervision"));
+    detImagen_->setFixedSize(36, 36);
+    if (ic)
+        detImagen_->setPixmap(IconLists::at(ic->contenido, 5));
+    ld->addWidget(detImagen_, 0, Qt::AlignTop);
+    auto *ldt = new QVBoxLayout;
+    detCab_ = new QLabel(det);
+    detCab_->setObjectName(QStringLiteral("JvNavPanelHeaderSupervision"));
+    detTexto_ = new QLabel(det);
+    detTexto_->setObjectName(QStringLiteral("JvPanelDetalleSupervisionLabel"));
+    detTexto_->setWordWrap(true);
+    ldt->addWidget(detCab_);
+    ldt->addWidget(detTexto_, 1);
+    ld->addLayout(ldt, 1);
+    lr->addWidget(det);
+    panelLista_ = new QWidget(contParent);
+    panelLista_->setObjectName(QStringLiteral("JvContenidoPanelListView"));
+    auto *ll = new QVBoxLayout(panelLista_);
+    ll->setContentsMargins(0, 0, 0, 0);
+    // The report list of the supervision lists and the stations list (filled by their owner).
+    auto *lista = new QTreeWidget(panelLista_);
+    lista->setObjectName(QStringLiteral("JvContenidoListView"));
+    lista->setFrameShape(QFrame::NoFrame);
+    lista->setRootIsDecorated(false);
+    lista_ = lista;
+    ll->addWidget(lista, 1);
+    auto *dl = new QFrame(panelLista_);
+    dl->setObjectName(QStringLiteral("JvPanelDetalle"));
+    dl->setStyleSheet(QStringLiteral("QFrame#JvPanelDetalle { background: #f4f6fa; border-top: 1px solid #c3cbd6; }"));
+    dl->setMinimumHeight(72);
+    auto *dll = new QHBoxLayout(dl);
+    dll->setContentsMargins(10, 6, 10, 6);
+    detListaImagen_ = new QLabel(dl);
+    detListaImagen_->setObjectName(QStringLiteral("ImageDetalle"));
+    detListaImagen_->setFixedSize(36, 36);
+    dll->addWidget(detListaImagen_, 0, Qt::AlignTop);
+    auto *dlt = new QVBoxLayout;
+    detLabel1_ = new QLabel(dl);
+    detLabel1_->setObjectName(QStringLiteral("JvPanelDetalleLabel1"));
+    detLabel1_->setWordWrap(true);
+    detLabel2_ = new QLabel(dl);
+    detLabel2_->setObjectName(QStringLiteral("JvPanelDetalleLabel2"));
+    auto *cambio = new QLabel(dl);
+    cambio->setObjectName(QStringLiteral("JvLabelCambioOperador"));
+    cambio->hide();
+    dlt->addWidget(detLabel1_);
+    dlt->addWidget(detLabel2_);
+    dlt->addWidget(cambio);
+    dll->addLayout(dlt, 1);
+    ll->addWidget(dl);
+    dl->hide();
+    detLista_ = dl;
+    panelLista_->hide();
+    if (cont) {
+        cont->addWidget(panelRejilla_, 1);
+        cont->addWidget(panelLista_, 1);
+    }
+    contenidoHeader_ = window ? window->findChild<QLabel *>(QStringLiteral("JvContenidoHeader")) : nullptr;
+
+    // Actions.
+    panel_ = new AccionesPanel(ic ? ic->acciones : sinImagenes, window);
+    if (QVBoxLayout *acc = cuerpo(window, "JvAccionesBody")) {
+        panel_->setParent(acc->parentWidget());
+        acc->addWidget(panel_);
+    }
+    panel_->setTextos([this](const QString &k) { return tr(k); });
+    connect(panel_, &AccionesPanel::accion, this, &GridConsole::ejecutar);
+    vista_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vista_, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        panel_->popup()->popup(vista_->viewport()->mapToGlobal(p));
+    });
+    connect(rejilla_.get(), &RejillaPuestos::accionesCambiadas, this, &GridConsole::HabilitarAccionesPuestos);
+
+    // The summary counts follow the stations' lines going and coming.
+    auto *refresco = new QTimer(this);
+    refresco->setInterval(1000);
+    connect(refresco, &QTimer::timeout, this, [this] {
+        if (habilitado_ && panelRejilla_->isVisible())
+            MostrarDetalle();
+    });
+    refresco->start();
+
+    subs_.setVistas(this);
+}
+
+GridConsole::~GridConsole()
+{
+    if (subs_.vistas() == this)
+        subs_.setVistas(nullptr);
+    if (&subs_.puestos().grid() == rejilla_.get())
+        subs_.puestos().setGrid(nullptr);
+}
+
+QString GridConsole::tr(const QString &key) const
+{
+    return env_.lenguaje ? env_.lenguaje->str(key, TextoPorDefecto(key)) : TextoPorDefecto(key);
+}
+
+// --- Views ----------------------------------------------------------------------------------------
+
+void GridConsole::CargarGrupos()
+{
+    QList<GrupoPuestos> g;
+    if (Database *db = env_.database ? env_.database() : subs_.puestos().database()) {
+        Query q = db->query(QStringLiteral("SELECT ID, Nombre FROM Grupos ORDER BY ID"));
+        q.exec();
+        while (q.next())
+            g.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    setGrupos(g);
+}
+
+void GridConsole::setGrupos(const QList<GrupoPuestos> &grupos)
+{
+    rejilla_->setGrupos(grupos);
+    const IconLists *ic = env_.iconos;
+    auto icono = [ic](int n) { return ic ? QIcon(IconLists::at(ic->panelSmall, n)) : QIcon(); };
+    auto rellenar = [&](QTreeWidget *t, int imagen) {
+        if (!t || t->topLevelItemCount() == 0)
+            return;
+        QTreeWidgetItem *raiz = t->topLevelItem(0);
+        const QSignalBlocker b(t);
+        const int actual = t->currentItem() ? t->currentItem()->data(0, Qt::UserRole).toInt() : 0;
+        qDeleteAll(raiz->takeChildren());
+        QTreeWidgetItem *sel = nullptr;
+        for (const GrupoPuestos &gr : grupos) {
+            auto *it = new QTreeWidgetItem(raiz, QStringList(gr.nombre));
+            it->setIcon(0, icono(imagen));
+            it->setData(0, Qt::UserRole, gr.id);
+            if (gr.id == actual)
+                sel = it;
+        }
+        raiz->setExpanded(true);
+        if (sel)
+            t->setCurrentItem(sel);
+        else if (!t->currentItem() || t->currentItem()->parent() == raiz)
+            t->setCurrentItem(raiz);
+    };
+    rellenar(tree0_, 20);
+    rellenar(tree1_, 13);
+}
+
+void GridConsole::mostrarPanelRejilla(bool rejilla)
+{
+    panelLista_->setVisible(!rejilla);
+    panelRejilla_->setVisible(rejilla);
+    rejilla_->setVisible(rejilla);
+}
+
+void GridConsole::MostrarPuestos()
+{
+    if (contenidoHeader_)
+        contenidoHeader_->setText(tr(QStringLiteral("Puestos")));
+    rejilla_->MostrarPuestos();
+}
+
+void GridConsole::HabilitarAccionesPuestos()
+{
+    if (!panelRejilla_->isVisibleTo(panelRejilla_->parentWidget()) && panelLista_->isVisibleTo(panelLista_->parentWidget()))
+        return;
+    panel_->mostrar(CalcularAccionesVisibles(rejilla_->hechos()));
+    MostrarDetalle();
+}
+
+void GridConsole::MostrarDetalle()
+{
+    const Detalle d = rejilla_->detalleActual();
+    if (!d.cabecera.isEmpty())
+        detCab_->setText(d.cabecera);
+    detTexto_->setText(d.texto);
+}
+
+void GridConsole::MostrarDetalle(int tipo, bool porIp)
+{
+    const IconLists *ic = env_.iconos;
+    switch (tipo) {
+    case 0: detLista_->hide(); break;
+    case 2: {
+        QString grupo;
+        if (QTreeWidgetItem *it = tree0_->currentItem(); it && it->parent())
+            grupo = it->text(0);
+        int n = 0;
+        for (int i = 0; i < subs_.puestos().count(); ++i)
+            if (grupo.isEmpty() || subs_.puestos().at(i)->Grupo == grupo)
+                ++n;
+        const DetalleLista d = DetalleListaPuestos(porIp, grupo, n, [this](const QString &k) { return tr(k); });
+        if (ic)
+            detListaImagen_->setPixmap(IconLists::at(ic->contenido, 2));
+        QFont f = detLabel1_->font();
+        f.setBold(false);
+        detLabel1_->setFont(f);
+        detLabel1_->setText(d.label1);
+        detLabel2_->setText(d.label2);
+        detLabel2_->show();
+        detLista_->show();
+        break;
+    }
+    case 3: {
+        if (ic)
+            detListaImagen_->setPixmap(IconLists::at(ic->contenido, 3));
+        QFont f = detLabel1_->font();
+        f.setBold(true);
+        detLabel1_->setFont(f);
+        detLabel1_->setText(tr(QStringLiteral("DetReiniciar")));
+        detLabel2_->hide();
+        detLista_->show();
+        if (env_.barraEstado)
+            env_.barraEstado(QStringLiteral("DetReiniciar"), 0);
+        break;
+    }
+    default: MostrarDetalle(); break;
+    }
+}
+
+bool GridConsole::SoltarPuestoEnGrupo(int npuesto, QTreeWidgetItem *nodo)
+{
+    if (!nodo)
+        return false;
+    Database *db = env_.database ? env_.database() : subs_.puestos().database();
+    if (!db)
+        return false;
+    try {
+        if (!AsignarGrupoPuesto(*db, subs_.puestos(), npuesto, nodo->data(0, Qt::UserRole).toInt()))
+            return false;
+    } catch (const DbError &e) {
+        MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+        return false;
+    }
+    tree0_->setCurrentItem(nodo);
+    if (rejilla_->visible())
+        MostrarPuestos();
+    return true;
+}
+
+bool GridConsole::eventFilter(QObject *o, QEvent *e)
+{
+    if (o != tree0_->viewport())
+        return QObject::eventFilter(o, e);
+    // Only the stations list may be dropped; its selected item's caption is the station number.
+    auto desdeLista = [](const QDropEvent *d) {
+        const QObject *src = d->source();
+        return src && (src->objectName() == QLatin1String("JvContenidoListView")
+                       || (src->parent() && src->parent()->objectName() == QLatin1String("JvContenidoListView")));
+    };
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+        auto *d = static_cast<QDropEvent *>(e);
+        if (desdeLista(d) && tree0_->itemAt(d->position().toPoint())) {
+            d->acceptProposedAction();
+        } else {
+            d->ignore();
+        }
+        return true;
+    }
+    if (e->type() == QEvent::Drop) {
+        auto *d = static_cast<QDropEvent *>(e);
+        if (!desdeLista(d))
+            return true;
+        const QObject *src = d->source();
+        if (src->objectName() != QLatin1String("JvContenidoListView"))
+            src = src->parent();
+        QString texto;
+        if (auto *lista = qobject_cast<const QAbstractItemView *>(src))
+            texto = lista->currentIndex().data().toString();
+        bool ok = false;
+        const int n = texto.trimmed().toInt(&ok);
+        if (ok && SoltarPuestoEnGrupo(n, tree0_->itemAt(d->position().toPoint())))
+            d->acceptProposedAction();
+        return true;
+    }
+    return QObject::eventFilter(o, e);
+}
+
+void GridConsole::seleccionarNodoSupervision(int idGrupo)
+{
+    if (!tree1_ || tree1_->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *raiz = tree1_->topLevelItem(0);
+    QTreeWidgetItem *sel = raiz;
+    for (int i = 0; i < raiz->childCount(); ++i)
+        if (raiz->child(i)->data(0, Qt::UserRole).toInt() == idGrupo)
+            sel = raiz->child(i);
+    if (tree1_->currentItem() == sel)
+        JvNavegacionTreeView1Change(sel);
+    else
+        tree1_->setCurrentItem(sel);
+}
+
+void GridConsole::JvNavegacionTreeView1Change(QTreeWidgetItem *item)
+{
+    if (!item || !habilitado_)
+        return;
+    const int id = item->data(0, Qt::UserRole).toInt();
+    if (id == RaizMovCuentas || id == RaizMovPuestos) {
+        mostrarPanelRejilla(false);
+        if (contenidoHeader_)
+            contenidoHeader_->setText(item->text(0));
+        panel_->mostrar({});
+        if (listaSupervision_)
+            listaSupervision_(id == RaizMovCuentas ? 1 : 2);
+        return;
+    }
+    mostrarPanelRejilla(true);
+    rejilla_->setVista(id);
+    MostrarPuestos();
+    HabilitarAccionesPuestos();
+}
+
+void GridConsole::JvNavegacionChange(int pagina)
+{
+    if (paginas_)
+        paginas_->setCurrentIndex(pagina == 0 ? 0 : 1);
+    if (pagina == 0) {
+        mostrarPanelRejilla(false);
+        if (contenidoHeader_)
+            contenidoHeader_->setText(tr(QStringLiteral("Equipos")));
+        panel_->mostrar({});
+        if (tree0_ && tree0_->topLevelItemCount() > 0) {
+            const QSignalBlocker b(tree0_);
+            tree0_->setCurrentItem(tree0_->topLevelItem(0));
+        }
+        if (listaPuestos_)
+            listaPuestos_(-1);
+    } else if (tree1_ && tree1_->topLevelItemCount() > 0) {
+        const QSignalBlocker b(tree1_);
+        tree1_->setCurrentItem(tree1_->topLevelItem(0));
+        JvNavegacionTreeView1Change(tree1_->topLevelItem(0));
+    }
+}
+
+// --- Start sequence hooks -------------------------------------------------------------------------
+
+void GridConsole::prepareGrid()
+{
+    if (env_.alturaFila)
+        vista_->setAlturaFila(env_.alturaFila());
+}
+
+void GridConsole::buildNavigation()
+{
+    // The language may have changed since the window was made (the options row's language).
+    panel_->setTextos([this](const QString &k) { return tr(k); });
+    emit rejilla_->headerDataChanged(Qt::Horizontal, 0, NumColumnasRejilla - 1);
+    const IconLists *ic = env_.iconos;
+    auto icono = [ic](int n) { return ic ? QIcon(IconLists::at(ic->panelSmall, n)) : QIcon(); };
+    if (tree0_->topLevelItemCount() == 0) {
+        auto *r = new QTreeWidgetItem(tree0_, QStringList(tr(QStringLiteral("TodosLosGrupos"))));
+        r->setIcon(0, icono(19));
+        r->setData(0, Qt::UserRole, 0);
+    }
+    if (tree1_->topLevelItemCount() == 0) {
+        const QSignalBlocker b(tree1_);
+        auto *r0 = new QTreeWidgetItem(tree1_, QStringList(tr(QStringLiteral("TodosLosGrupos"))));
+        r0->setIcon(0, icono(12));
+        r0->setData(0, Qt::UserRole, 0);
+        auto *r1 = new QTreeWidgetItem(tree1_, QStringList(tr(QStringLiteral("MovCuentas"))));
+        r1->setIcon(0, icono(14));
+        r1->setData(0, Qt::UserRole, RaizMovCuentas);
+        auto *r2 = new QTreeWidgetItem(tree1_, QStringList(tr(QStringLiteral("MovPuestos"))));
+        r2->setIcon(0, icono(21));
+        r2->setData(0, Qt::UserRole, RaizMovPuestos);
+        tree1_->setCurrentItem(r0);
+    }
+    CargarGrupos();
+    if (paginas_)
+        paginas_->setCurrentIndex(1);
+    // The header's widths and sort mark as the last run left them.
+    const IniFile ini(ProgramPaths::configIni());
+    if (ini.hasSection(SeccionCabeceraRejilla())) {
+        const AnchosColumnas a = LeerAnchosColumnas(ini, SeccionCabeceraRejilla(), NumColumnasRejilla);
+        for (int c = 0; c < NumColumnasRejilla; ++c) {
+            if (a.anchos[c] > 0)
+                vista_->setColumnWidth(c, a.anchos[c]);
+            rejilla_->setMarca(c, a.marcas[c]);
+        }
+    }
+}
+
+void GridConsole::enableStationViews()
+{
+    subs_.puestos().setGrid(rejilla_.get());
+    habilitado_ = true;
+    detTexto_->setVisible(true);
+}
+
+void GridConsole::selectFirstViews()
+{
+    if (tree1_->topLevelItemCount() > 0) {
+        const QSignalBlocker b(tree1_);
+        tree1_->setCurrentItem(tree1_->topLevelItem(0));
+    }
+    JvNavegacionTreeView1Change(tree1_->currentItem());
+}
+
+void GridConsole::showNavigationPage(int page)
+{
+    JvNavegacionChange(page);
+}
+
+void GridConsole::disableStationViews()
+{
+    if (habilitado_) {
+        AnchosColumnas a;
+        for (int c = 0; c < NumColumnasRejilla; ++c) {
+            a.anchos << vista_->columnWidth(c);
+            a.marcas << rejilla_->marca(c);
+        }
+        IniFile ini(ProgramPaths::configIni());
+        GuardarAnchosColumnas(ini, SeccionCabeceraRejilla(), a);
+    }
+    habilitado_ = false;
+    if (&subs_.puestos().grid() == rejilla_.get())
+        subs_.puestos().setGrid(nullptr);
+}
+
+bool GridConsole::keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool press)
+{
+    if (!press || !window_ || !window_->isActiveWindow())
+        return false;
+    QWidget *f = QApplication::focusWidget();
+    const bool enPanel = f && (f == panel_ || panel_->isAncestorOf(f));
+    if (enPanel && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter))
+        return panel_->tecla(key);
+    if (key == Qt::Key_Tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        // Navigation tree -> content -> action panel -> navigation tree, skipping hidden panels.
+        QTreeWidget *arbol = paginas_ && paginas_->currentIndex() == 0 ? tree0_ : tree1_;
+        QWidget *contenido = panelRejilla_->isVisible() ? static_cast<QWidget *>(vista_)
+                                                        : panelLista_->findChild<QWidget *>(QStringLiteral("JvContenidoListView"));
+        QList<QWidget *> ciclo;
+        for (QWidget *w : {static_cast<QWidget *>(arbol), contenido, static_cast<QWidget *>(panel_)})
+            if (w && w->isVisible())
+                ciclo.append(w);
+        if (ciclo.isEmpty())
+            return false;
+        int i = -1;
+        for (int k = 0; k < ciclo.size(); ++k)
+            if (f && (f == ciclo[k] || ciclo[k]->isAncestorOf(f)))
+                i = k;
+        if (i < 0)
+            return false;
+        QWidget *sig = ciclo[(i + 1) % ciclo.size()];
+        if (sig == panel_)
+            panel_->tecla(Qt::Key_Down);
+        else
+            sig->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+// --- Actions --------------------------------------------------------------------------------------
+
+bool GridConsole::permiso(int accion)
+{
+    if (permiso_)
+        return permiso_(accion);
+    Database *db = env_.database ? env_.database() : subs_.puestos().database();
+    if (!db)
+        return false;
+    try {
+        Derechos d(*db, env_.operador ? env_.operador : std::function<QString()>([] { return QString(); }),
+                   env_.lenguaje);
+        d.setParentWindow(window_);
+        return d.comprobar_permiso_acciones(accion);
+    } catch (const DbError &e) {
+        MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+        return false;
+    }
+}
+
+void GridConsole::ejecutar(AccionPuesto a)
+{
+    using A = AccionPuesto;
+    switch (a) {
+    case A::AbrirPuesto: AbrirPuestoClick(); break;
+    case A::CerrarPuesto: CerrarPuestoClick(); break;
+    case A::IncrementarPrepago: IncrementarPrepagoClick(); break;
+    case A::IntercambiarPuestos: IntercambiarPuestosClick(); break;
+    case A::DetenerContador: DetenerContadorClick(); break;
+    case A::ReanudarContador: ReanudarContadorClick(); break;
+    case A::IniciarConversacion: IniciarConversacionClick(); break;
+    case A::Anotarticket:
+        if (ticket_)
+            ticket_(true);
+        break;
+    case A::Quitarticket:
+        if (ticket_)
+            ticket_(false);
+        break;
+    case A::AbrirAdministrador: AbrirAdministradorClick(); break;
+    case A::CerrarAdministrador: CerrarAdministradorClick(); break;
+    case A::VolumenAudio: VolumenAudioClick(); break;
+    case A::EncenderEquipo: EncenderEquipoClick(); break;
+    case A::ApagarEquipo: ApagarEquipoClick(); break;
+    case A::DesactivarPuesto: DesactivarPuestoClick(); break;
+    case A::ActivarPuesto: ActivarPuestoClick(); break;
+    case A::EncenderEquipos: EncenderEquiposClick(); break;
+    case A::ApagarEquipos: ApagarEquiposClick(); break;
+    }
+}
+
+void GridConsole::accionTeclado(AccionTeclado accion, int derecho)
+{
+    if (derecho >= 0 && !permiso(derecho))
+        return;
+    PeticionTeclado p;
+    p.accion = accion;
+    if (accion != AccionTeclado::ApagarTodos)
+        p.lista = acciones_->RecogerSeleccion(accion);
+    if (abrirTeclado(p))
+        HabilitarAccionesPuestos();
+}
+
+bool GridConsole::abrirTeclado(PeticionTeclado &p)
+{
+    if (p.error == 0 && p.accion != AccionTeclado::ApagarTodos && p.lista.isEmpty())
+        p.error = 5;
+    return teclado_ ? teclado_(p) : tecladoProvisional(p);
+}
+
+// Until the keypad dialog is in place: a plain confirmation runs the operation with its first
+// mode (stop until resumed, shut down); the actions that need the keypad's input say so.
+bool GridConsole::tecladoProvisional(PeticionTeclado &p)
+{
+    const AccionTeclado accion = p.accion;
+    QList<SeleccionPuesto> &lista = p.lista;
+    if (p.error == 5) {
+        MessageBox::warning(window_, tr(QStringLiteral("SinPuestosAccion")), tr(QStringLiteral("Atencion")));
+        return false;
+    }
+    if (p.error != 0 || accion == AccionTeclado::Abrir || accion == AccionTeclado::Cerrar
+        || accion == AccionTeclado::Incrementar) {
+        MessageBox::info(window_, tr(QStringLiteral("NecesitaTeclado")), tr(QStringLiteral("Atencion")));
+        return false;
+    }
+    QStringList numeros;
+    for (const SeleccionPuesto &s : lista)
+        numeros << QString::number(s.NPuesto);
+    const QString pregunta = numeros.isEmpty()
+                                 ? tr(QStringLiteral("ConfirmarTodos"))
+                                 : tr(QStringLiteral("ConfirmarPuestos")) + QLatin1Char(' ') + numeros.join(QStringLiteral(", "));
+    if (!MessageBox::confirm(window_, pregunta, tr(QStringLiteral("Atencion"))))
+        return false;
+    switch (accion) {
+    case AccionTeclado::Detener: acciones_->DetenerPuestos(lista, 0); break;
+    case AccionTeclado::Reanudar: acciones_->ReanudarPuestos(lista); break;
+    case AccionTeclado::Admin: acciones_->AbrirAdministradorPuestos(lista); break;
+    case AccionTeclado::FinAdmin: acciones_->CerrarAdministradorPuestos(lista); break;
+    case AccionTeclado::Desactivar: acciones_->DesactivarPuestos(lista); break;
+    case AccionTeclado::Activar: acciones_->ActivarPuestos(lista); break;
+    case AccionTeclado::Apagar: acciones_->ApagarPuestos(lista, 0); break;
+    case AccionTeclado::ApagarTodos: acciones_->ApagarGrupoVista(0); break;
+    default: return false;
+    }
+    return true;
+}
+
+void GridConsole::AbrirPuestoClick() { accionTeclado(AccionTeclado::Abrir, -1); }
+void GridConsole::CerrarPuestoClick() { accionTeclado(AccionTeclado::Cerrar, -1); }
+void GridConsole::DetenerContadorClick() { accionTeclado(AccionTeclado::Detener, DerechoDetener); }
+void GridConsole::ReanudarContadorClick() { accionTeclado(AccionTeclado::Reanudar, -1); }
+void GridConsole::AbrirAdministradorClick() { accionTeclado(AccionTeclado::Admin, DerechoAdmin); }
+void GridConsole::CerrarAdministradorClick() { accionTeclado(AccionTeclado::FinAdmin, -1); }
+void GridConsole::ApagarEquipoClick() { accionTeclado(AccionTeclado::Apagar, -1); }
+void GridConsole::ApagarEquiposClick() { accionTeclado(AccionTeclado::ApagarTodos, DerechoApagarTodos); }
+void GridConsole::DesactivarPuestoClick() { accionTeclado(AccionTeclado::Desactivar, DerechoDesactivar); }
+void GridConsole::ActivarPuestoClick() { accionTeclado(AccionTeclado::Activar, DerechoActivar); }
+
+void GridConsole::IncrementarPrepagoClick()
+{
+    // A selected station with a login tops up that account (or code) instead.
+    for (TTareaCliente *t : rejilla_->puestosSeleccionados())
+        if (!t->Cuenta.isEmpty()) {
+            if (recarga_)
+                recarga_(*t);
+            return;
+        }
+    PeticionTeclado p;
+    p.accion = AccionTeclado::Incrementar;
+    p.lista = acciones_->RecogerSeleccion(AccionTeclado::Incrementar);
+    const IncrementoPrepago inc = acciones_->ComprobarIncremento(p.lista);
+    p.error = inc.error;
+    p.nombreTarifa = inc.nombreTarifa;
+    p.porFranja = inc.porFranja;
+    if (abrirTeclado(p))
+        HabilitarAccionesPuestos();
+}
+
+void GridConsole::IntercambiarPuestosClick()
+{
+    const TTareaCliente *t = rejilla_->primerSeleccionado();
+    if (!t)
+        return;
+    const int origen = t->NPuesto;
+    const QList<int> destinos = acciones_->DestinosIntercambio(origen);
+    if (destinos.isEmpty()) {
+        MessageBox::show(window_, tr(QStringLiteral("NoPuestos")), tr(QStringLiteral("Atencion")),
+                         MessageBox::Icon::Error);
+        return;
+    }
+    TFrmIntercPuestos dlg(env_.lenguaje ? env_.lenguaje->language() : 1, origen, destinos, window_);
+    if (dlg.exec() == QDialog::Accepted && dlg.destino() >= 0) {
+        acciones_->IntercambiarSesiones(origen, dlg.destino());
+        HabilitarAccionesPuestos();
+    }
+}
+
+void GridConsole::IniciarConversacionClick()
+{
+    for (TTareaCliente *t : rejilla_->puestosSeleccionados())
+        if (t->Estado != StationState::Desactivado && conversacion_)
+            conversacion_(t->NPuesto);
+}
+
+void GridConsole::VolumenAudioClick()
+{
+    const TTareaCliente *t = rejilla_->primerSeleccionado();
+    if (!t)
+        return;
+    TFrmVol dlg(env_.lenguaje ? env_.lenguaje->language() : 1, window_);
+    dlg.setValor(t->Volumen);
+    dlg.setAplicar([this](int v) { acciones_->FijarVolumen(v); });
+    dlg.exec();
+}
+
+void GridConsole::abrirWol(int npuesto)
+{
+    if (npuesto > 0) {
+        // A station without its PUESTOS row has nothing to wake.
+        Database *db = env_.database ? env_.database() : subs_.puestos().database();
+        try {
+            if (!db || DestinosWol(*db, npuesto, 0).isEmpty())
+                return;
+        } catch (const DbError &e) {
+            MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+            return;
+        }
+    }
+    TFrmWol dlg(env_.lenguaje ? env_.lenguaje->language() : 1, npuesto > 0, window_);
+    const int grupo = rejilla_->vista();
+    dlg.setDestinos([this, npuesto, grupo]() -> QList<DestinoWol> {
+        Database *db = env_.database ? env_.database() : subs_.puestos().database();
+        return db ? DestinosWol(*db, npuesto, grupo) : QList<DestinoWol>();
+    });
+    dlg.setEnviar(enviarWol_);
+    dlg.exec();
+}
+
+void GridConsole::EncenderEquipoClick()
+{
+    if (const TTareaCliente *t = rejilla_->puestoAncla())
+        abrirWol(t->NPuesto);
+}
+
+void GridConsole::EncenderEquiposClick()
+{
+    abrirWol(0);
+    if (window_)
+        window_->update();
+}
+
+} // namespace orv

@@ -1,0 +1,548 @@
+#include "console/keypad/TecladoLogica.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/stations/StationModel.h"
+#include "console/stations/TareaCliente.h"
+#include "shared/tickets/TicketService.h"
+#include "shared/db/Database.h"
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+const QString LF = QStringLiteral("\n");
+}
+
+CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTickets &tickets,
+                                   const QList<SeleccionPuesto> &lista, const QString &textoPuesto)
+{
+    CierreTeclado r;
+    // The shared ticket first: it is given only to sessions not finished yet.
+    const QString numero = tickets.TicketCierreContador(lista);
+    for (const SeleccionPuesto &sp : lista) {
+        TTareaCliente *t = model.BuscarPuesto(sp.NPuesto);
+        if (!t || t->Finalizada)
+            continue;
+        if (t->Estado == StationState::Contador && t->Cuenta.isEmpty()) {
+            r.nadaQueCobrar = false;
+            r.total += t->Coste;
+            if (t->Ticket.isEmpty())
+                r.vista.filas << VistaTicket::Fila{textoPuesto + QString::number(t->NPuesto) + QLatin1Char(' ')
+                                                       + FormatoHMS(t->Tiempo / 1000),
+                                                   1, t->Coste};
+        }
+        // Frees the station and closes its session at once (its ticket completed now).
+        model.FinalizarSesion(*t);
+    }
+    r.errores = model.tomarErrores();
+    r.vista.total = r.total;
+    if (!numero.isEmpty()) {
+        TicketService s(db);
+        if (const auto tk = s.BuscarTicket(numero)) {
+            r.vista = tickets.VistaDeTicket(s, tk->idTick);
+            r.total = r.vista.total;
+        }
+    }
+    return r;
+}
+
+TecladoLogica::TecladoLogica(AccionTeclado accion, QList<SeleccionPuesto> lista, TecladoServicios servicios,
+                             OpcionesTeclado opciones, std::function<QString(const QString &)> tr,
+                             std::function<QString(const QString &)> trMain, QLocale locale)
+    : accion_(accion), lista_(std::move(lista)), s_(std::move(servicios)), o_(std::move(opciones)), tr_(std::move(tr)),
+      trMain_(std::move(trMain)), locale_(std::move(locale))
+{
+    std::stable_sort(lista_.begin(), lista_.end(),
+                     [](const SeleccionPuesto &a, const SeleccionPuesto &b) { return a.NPuesto < b.NPuesto; });
+    o_.ini_tarifa_2 = o_.ini_tarifa_2.trimmed();   // a blank setting is stored as blanks
+    if (o_.op4_1 < 0 || o_.op4_1 > 3)
+        o_.op4_1 = 0;
+}
+
+QString TecladoLogica::t(const QString &k) const { return tr_ ? tr_(k) : k; }
+QString TecladoLogica::tm(const QString &k) const { return trMain_ ? trMain_(k) : k; }
+
+void TecladoLogica::cambiado()
+{
+    if (alCambiar_)
+        alCambiar_();
+}
+
+void TecladoLogica::setTarifaPrepago(const QString &nombre, bool porFranja)
+{
+    nombreTarifa_ = nombre;
+    porFranja_ = porFranja;
+}
+
+void TecladoLogica::setErrorInicial(int n) { errorInicial_ = n; }
+
+void TecladoLogica::mostrar()
+{
+    if (errorInicial_ != 0)
+        mostrarError(errorInicial_);
+    else
+        paso0();
+    cambiado();
+}
+
+// --- Pure rules ---------------------------------------------------------------------------------------
+
+QList<int> TecladoLogica::ModosOfrecidos(const OpcionesTeclado &o)
+{
+    if (o.op4_2 && o.op4_3)
+        return {std::clamp(o.op4_1, 0, 3)};
+    return {0, 1, 2, 3};
+}
+
+int TecladoLogica::NumCuentasTras(const QString &entrada, int digito)
+{
+    bool ok = false;
+    const qint64 n = entrada.toLongLong(&ok);
+    if (!ok || entrada.size() > 6 || n > 10)
+        return digito <= 0 ? 1 : digito;
+    return n <= 0 ? 1 : int(n);
+}
+
+std::int64_t TecladoLogica::SegundosParaImporte(const TarifasCache &t, int porcentaje, bool porFranja, Money precioHora,
+                                                 Money importe)
+{
+    return divRoundHalfEven(t.TiempoParaImporte(porcentaje, porFranja, precioHora, importe), 1000);
+}
+
+Money TecladoLogica::ImporteParaSegundos(Money precioHora, std::int64_t segundos, int porcentaje)
+{
+    return precioHora.mulDiv(segundos * porcentaje, 3600 * 100);
+}
+
+std::int64_t TecladoLogica::SegundosMinimos(const Ttarifas &t)
+{
+    if (t.CosHora <= Money())
+        return -1;
+    return std::int64_t((__int128(t.CosMin.raw()) * 3600) / t.CosHora.raw());
+}
+
+// --- Display helpers ------------------------------------------------------------------------------------
+
+void TecladoLogica::listaPuestos()
+{
+    QStringList numeros;
+    for (const SeleccionPuesto &s : lista_)
+        numeros << QString::number(s.NPuesto);
+    v_.filas = {{numeros.join(QStringLiteral(", ")), QString(), QString()}};
+    v_.anchos = {250, 0, 0};
+    v_.filaSeleccionada = 0;
+    v_.listaVisible = true;
+}
+
+void TecladoLogica::confirmarLista(const QString &singular, const QString &plural)
+{
+    v_.labelTop = t(lista_.size() <= 1 ? singular : plural);
+    listaPuestos();
+}
+
+void TecladoLogica::mostrarError(int n, const QString &extra)
+{
+    v_.labelTop = t(QStringLiteral("Error")) + QString::number(n) + extra;
+    v_.listaVisible = false;
+    bloqueado_ = true;
+}
+
+void TecladoLogica::terminar(Resultado r) { resultado_ = r; }
+
+static QList<QStringList> filasDe(const QStringList &claves, const std::function<QString(const QString &)> &f)
+{
+    QList<QStringList> r;
+    for (const QString &k : claves)
+        r << QStringList{f(k), QString(), QString()};
+    return r;
+}
+
+void TecladoLogica::paso0()
+{
+    paso_ = 0;
+    v_ = Vista();
+    v_.listaVisible = true;
+    auto tt = [this](const QString &k) { return t(k); };
+    if (accionTicket_ != AccionTicket::Ninguna) {
+        v_.labelTop = t(accionTicket_ == AccionTicket::Anotar ? QStringLiteral("ConfirmarTicket") : QStringLiteral("QuitarTicket"));
+        listaPuestos();
+        return;
+    }
+    using A = AccionTeclado;
+    switch (accion_) {
+    case A::Abrir: {
+        v_.labelTop = t(QStringLiteral("Modo"));
+        modos_ = ModosOfrecidos(o_);
+        if (modos_.size() == 1) {
+            v_.filas = {{t(QStringLiteral("modo")) + QString::number(modos_.first() + 1), QString(), QString()}};
+        } else {
+            v_.filas = filasDe({QStringLiteral("modo1"), QStringLiteral("modo2"), QStringLiteral("modo3"), QStringLiteral("modo4")}, tt);
+            v_.filaSeleccionada = o_.op4_1;
+        }
+        break;
+    }
+    case A::Cerrar: confirmarLista(QStringLiteral("Confirmar_U"), QStringLiteral("Confirmar_V")); break;
+    case A::Incrementar:
+        v_.labelTop = t(QStringLiteral("sel_opcion"));
+        v_.filas = filasDe({QStringLiteral("op1"), QStringLiteral("op2")}, tt);
+        break;
+    case A::Detener:
+        v_.labelTop = t(QStringLiteral("Reactivar"));
+        v_.filas = filasDe({QStringLiteral("Man"), QStringLiteral("Auto")}, tt);
+        break;
+    case A::Reanudar: confirmarLista(QStringLiteral("Confirmar_Restart"), QStringLiteral("ConfirmarRestarts")); break;
+    case A::Apagar:
+    case A::ApagarTodos:
+        v_.labelTop = t(QStringLiteral("Modo_S"));
+        v_.filas = filasDe({QStringLiteral("Modo_S1"), QStringLiteral("Modo_S2"), QStringLiteral("Modo_S3")}, tt);
+        break;
+    case A::Desactivar:
+        confirmarLista(QStringLiteral("ConfirmarDesactivacion"), QStringLiteral("ConfirmarDesactivaciones"));
+        break;
+    case A::Activar: confirmarLista(QStringLiteral("ConfirmarActivacion"), QStringLiteral("ConfirmarActivaciones")); break;
+    case A::Admin: confirmarLista(QStringLiteral("Confirmar_Admin"), QStringLiteral("ConfirmarAdmins")); break;
+    case A::FinAdmin: confirmarLista(QStringLiteral("Confirmar_NoAdmin"), QStringLiteral("ConfirmarNoAdmins")); break;
+    }
+}
+
+std::int64_t TecladoLogica::entradaEntera() const
+{
+    // Whole minutes; anything else (a separator, too many digits) reads as nothing.
+    bool ok = false;
+    const qint64 n = entrada_.toLongLong(&ok);
+    return ok && n >= 0 && entrada_.size() <= 6 ? n : 0;
+}
+
+void TecladoLogica::echoMinutos()
+{
+    bool ok = false;
+    entrada_.toLongLong(&ok);
+    if (!ok || entrada_.size() > 6)
+        entrada_ = QStringLiteral("0");
+    v_.lblAux = FormatoHMS(entradaEntera() * 60);
+    if (entrada_ == u"0")
+        entrada_.clear();
+}
+
+bool TecladoLogica::EstadoCualificaTicket(StationState e)
+{
+    using S = StationState;
+    return e == S::Libre || e == S::Contador || e == S::Prepago || e == S::Pausado || e == S::UsoLibre;
+}
+
+bool TecladoLogica::aceptaDigitoFisico() const
+{
+    if (accionTicket_ != AccionTicket::Ninguna)
+        return false;   // the ticket number is typed on the keys
+    return (accion_ == AccionTeclado::Detener && paso_ == 2) || paso_ == 3
+           || (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1);
+}
+
+// --- Keys ------------------------------------------------------------------------------------------------
+
+void TecladoLogica::digito(int d)
+{
+    if (bloqueado_ || resultado_ != Resultado::Abierto || d < 0 || d > 9)
+        return;
+    if (accionTicket_ == AccionTicket::Anotar) {
+        // A ticket number: digits only, no more than a number can hold.
+        if (paso_ != 1 || entrada_.size() >= 9)
+            return;
+        entrada_ += QString::number(d);
+        v_.lblAux = t(QStringLiteral("ticket")) + QLatin1Char(' ') + QString::number(entrada_.toInt());
+        cambiado();
+        return;
+    }
+    entrada_ += QString::number(d);
+    if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {
+        numCuentas_ = NumCuentasTras(entrada_, d);
+        entrada_ = QString::number(numCuentas_);
+        v_.labelTop = LF + LF + t(QStringLiteral("cuentas")) + QString::number(numCuentas_);
+    } else if (accion_ == AccionTeclado::Detener && paso_ == 2) {
+        echoMinutos();
+    } else if (paso_ == 3 && opcion_ == 2) {
+        const auto m = Money::parse(entrada_, locale_);
+        v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
+    } else if (paso_ == 3 && opcion_ == 3) {
+        echoMinutos();
+    }
+    cambiado();
+}
+
+void TecladoLogica::punto()
+{
+    if (bloqueado_ || resultado_ != Resultado::Abierto || opcion_ == 4 || accionTicket_ != AccionTicket::Ninguna)
+        return;
+    const QString sep = locale_.decimalPoint();
+    if (!entrada_.contains(sep))
+        entrada_ += sep;
+    cambiado();
+}
+
+void TecladoLogica::borrar()
+{
+    if (bloqueado_ || resultado_ != Resultado::Abierto)
+        return;
+    v_.lblAux.clear();
+    entrada_ = QStringLiteral("0");
+    if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {
+        // Shown as 1; a 0 typed next still counts as 1.
+        numCuentas_ = 1;
+        v_.labelTop = LF + LF + t(QStringLiteral("cuentas")) + QStringLiteral("1");
+    }
+    cambiado();
+}
+
+void TecladoLogica::supr()
+{
+    if (bloqueado_ || resultado_ != Resultado::Abierto)
+        return;
+    entrada_.chop(1);
+    if (entrada_.isEmpty())
+        entrada_ = QStringLiteral("0");
+    if ((accion_ == AccionTeclado::Detener && paso_ == 2) || (paso_ == 3 && opcion_ == 3))
+        echoMinutos();
+    else if (paso_ == 3 && opcion_ == 2) {
+        const auto m = Money::parse(entrada_, locale_);
+        v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
+    }
+    if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {
+        numCuentas_ = NumCuentasTras(entrada_, 1);
+        v_.labelTop = LF + LF + t(QStringLiteral("cuentas")) + QString::number(numCuentas_);
+    }
+    if (entrada_ == u"0")
+        entrada_.clear();
+    cambiado();
+}
+
+void TecladoLogica::inicio()
+{
+    if (resultado_ != Resultado::Abierto || paso_ == 5)
+        return;
+    bloqueado_ = false;
+    errorInicial_ = 0;
+    entrada_.clear();
+    opcion_ = 0;
+    paso0();
+    cambiado();
+}
+
+void TecladoLogica::esc()
+{
+    if (resultado_ != Resultado::Abierto)
+        return;
+    // Once sessions were opened or closed, leaving is not a cancel: the actions offered change.
+    terminar(hecho_ ? Resultado::Aceptado : Resultado::Cancelado);
+    cambiado();
+}
+
+void TecladoLogica::seleccionarFila(int fila)
+{
+    if (fila >= 0 && fila < v_.filas.size())
+        v_.filaSeleccionada = fila;
+}
+
+void TecladoLogica::intro()
+{
+    if (bloqueado_ || resultado_ != Resultado::Abierto)
+        return;
+    using A = AccionTeclado;
+    const int fila = v_.filaSeleccionada;
+    auto hecho = [this] { terminar(Resultado::Aceptado); };
+    auto llamar = [](const auto &f, const auto &...a) {
+        if (f)
+            f(a...);
+    };
+    if (accionTicket_ != AccionTicket::Ninguna) {
+        if (accionTicket_ == AccionTicket::Quitar) {
+            llamar(s_.quitarTicket, lista_);
+            hecho();
+        } else if (paso_ == 0) {
+            paso_ = 1;
+            entrada_.clear();
+            v_.listaVisible = false;
+            v_.labelTop = t(QStringLiteral("teclea_ticket")) + LF + t(QStringLiteral("to_confirm"));
+        } else if (paso_ == 1) {
+            anotarPaso2();
+        } else {
+            hecho();
+        }
+        cambiado();
+        return;
+    }
+    if (paso_ == 0) {
+        switch (accion_) {
+        case A::Abrir:
+            opcion_ = modos_.value(fila, 0) + 1;
+            if (opcion_ == 4 && (!s_.crearCuentas || (s_.permisoCuentas && !s_.permisoCuentas()))) {
+                opcion_ = 0;   // refused (the check showed why): stays at step 0
+                break;
+            }
+            abrirPaso1();
+            break;
+        case A::Cerrar: cerrarPaso1(); break;
+        case A::Incrementar:
+            opcion_ = fila + 2;
+            paso_ = 1;
+            confirmarLista(QStringLiteral("confirmar_p"), QStringLiteral("confirmar_ps"));
+            break;
+        case A::Detener:
+            opcion_ = fila;
+            paso_ = 1;
+            confirmarLista(QStringLiteral("Confirmar_U"), QStringLiteral("Confirmar_V"));
+            break;
+        case A::Apagar:
+        case A::ApagarTodos:
+            opcion_ = fila;
+            if (s_.permisoApagar && !s_.permisoApagar(opcion_)) {
+                mostrarError(6);
+                break;
+            }
+            if (accion_ == A::ApagarTodos) {
+                llamar(s_.apagarGrupo, opcion_);
+                hecho();
+            } else {
+                paso_ = 1;
+                confirmarLista(QStringLiteral("Confirmar_U"), QStringLiteral("Confirmar_V"));
+            }
+            break;
+        case A::Reanudar: llamar(s_.reanudar, lista_); hecho(); break;
+        case A::Desactivar: llamar(s_.desactivar, lista_); hecho(); break;
+        case A::Activar: llamar(s_.activar, lista_); hecho(); break;
+        case A::Admin: llamar(s_.admin, lista_); hecho(); break;
+        case A::FinAdmin: llamar(s_.finAdmin, lista_); hecho(); break;
+        }
+        cambiado();
+        return;
+    }
+
+    switch (accion_) {
+    case A::Abrir:
+    case A::Incrementar:
+        if (paso_ == 1) {
+            if (accion_ == A::Incrementar) {
+                paso_ = 2;
+                abrirPaso3();
+            } else {
+                abrirPaso2();
+            }
+        } else if (paso_ == 2) {
+            abrirPaso3();
+        } else if (paso_ == 3) {
+            abrirPaso4();
+        } else if (paso_ == 4) {
+            abrirPaso5();
+        } else if (paso_ == 5) {
+            paso_ = 6;
+            mostrarCambio();
+        }
+        break;
+    case A::Cerrar:
+        if (paso_ < 6)
+            ++paso_;
+        if (paso_ == 2 || paso_ == 6)
+            mostrarCambio();
+        break;
+    case A::Detener:
+        if (paso_ == 1) {
+            if (opcion_ == 0) {
+                llamar(s_.detener, lista_, 0);
+                hecho();
+            } else {
+                paso_ = 2;
+                v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("To_Confirm"));
+                v_.lblAux = FormatoHMS(0);
+                v_.listaVisible = false;
+                entrada_.clear();
+            }
+        } else if (paso_ == 2) {
+            const std::int64_t min = entradaEntera();
+            if (min <= 0)
+                break;   // nothing typed: the step waits for a time
+            paso_ = 3;
+            v_.labelTop = t(QStringLiteral("ConfirmarTiempo"));
+            v_.filas = {{FormatoHMS(min * 60), QString(), QString()}};
+            v_.anchos = {250, 0, 0};
+            v_.filaSeleccionada = 0;
+            v_.listaVisible = true;
+            for (SeleccionPuesto &s : lista_)
+                s.Segundos = min * 60;
+        } else if (paso_ == 3) {
+            llamar(s_.detener, lista_, 1);
+            hecho();
+        }
+        break;
+    case A::Apagar:
+        if (paso_ == 1) {
+            llamar(s_.apagar, lista_, opcion_);
+            hecho();
+        }
+        break;
+    default: break;
+    }
+    cambiado();
+}
+
+void TecladoLogica::anotarPaso2()
+{
+    if (entrada_.isEmpty())
+        return;
+    const int numero = entrada_.toInt();
+    const QString actual = s_.ticketDePuesto && !lista_.isEmpty() ? s_.ticketDePuesto(lista_.first().NPuesto) : QString();
+    if (!actual.isEmpty()) {
+        v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("PuestoConTickets"));
+    } else if (numero <= 0 || !s_.ticketExiste || !s_.ticketExiste(numero)) {
+        v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("TicketNoExiste"));
+    } else {
+        if (s_.anotarTicket)
+            s_.anotarTicket(lista_, numero);
+        hecho_ = true;
+        v_.labelTop = LF + LF + QStringLiteral("TICKET ") + QString::number(numero) + QStringLiteral("  ")
+                      + t(QStringLiteral("Anotado")) + (lista_.isEmpty() ? QString() : QString::number(lista_.first().NPuesto));
+    }
+    v_.lblAux.clear();
+    paso_ = 2;
+}
+
+// --- Open and top-up ---------------------------------------------------------------------------------
+
+void TecladoLogica::mostrarVistaTicket(const VistaTicket &vt)
+{
+    v_.labelTop = vt.labelTop(tm(QStringLiteral("totalimp")), locale_);
+    v_.lblAux.clear();
+    v_.anchos = {120, 50, 75};
+    v_.filas.clear();
+    for (const VistaTicket::Fila &f : vt.filas)
+        v_.filas << QStringList{f.articulo, locale_.toString(f.cant), f.importe.toCurrencyString(locale_)};
+    v_.filaSeleccionada = 0;
+    v_.listaVisible = true;
+}
+
+void TecladoLogica::mostrarCambio()
+{
+    if (s_.cambio)
+        s_.cambio(vistaTicket_);
+}
+
+// --- Close ---------------------------------------------------------------------------------------------
+
+void TecladoLogica::cerrarPaso1()
+{
+    CierreTeclado r;
+    if (s_.cerrar)
+        r = s_.cerrar(lista_);
+    if (r.nadaQueCobrar) {
+        terminar(Resultado::Aceptado);
+        return;
+    }
+    paso_ = 1;
+    hecho_ = true;
+    vistaTicket_ = r.vista;
+    if (r.vista.conTicket) {
+        mostrarVistaTicket(r.vista);
+    } else {
+        mostrarVistaTicket(r.vista);
+        v_.labelTop = t(QStringLiteral("importe")) + r.total.toCurrencyString(locale_);
+    }
+}
+
+} // namespace orv

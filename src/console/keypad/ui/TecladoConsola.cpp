@@ -1,0 +1,146 @@
+#include "console/keypad/ui/TecladoConsola.h"
+#include "shared/rights/Derechos.h"
+#include "console/grid/ui/GridConsole.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "console/keypad/ui/TFrmOpen.h"
+#include "console/keypad/TecladoCuentas.h"
+#include "platform/MessageBox.h"
+#include "platform/Translator.h"
+#include "shared/options/Options.h"
+#include "shared/tickets/TicketService.h"
+#include "shared/db/Database.h"
+
+namespace orv {
+
+OpcionesTeclado LeerOpcionesTeclado(Database *db)
+{
+    OpcionesTeclado o;
+    if (!db)
+        return o;
+    const Opciones op = loadOptions(*db);
+    o.op4_1 = op.op4_1;
+    o.op4_2 = op.op4_2;
+    o.op4_3 = op.op4_3;
+    o.ini_tarifa_2 = op.ini_tarifa_2;
+    o.cambiotarifa = op.cambiotarifa;
+    return o;
+}
+
+TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, const EntornoTeclado &env, QWidget *parent)
+{
+    TecladoServicios s;
+    SesionTickets &tk = subs.sesionTickets();
+    StationModel &model = subs.puestos();
+    s.tarifas = &model.tarifas();
+    s.abrirSesiones = [&tk](const QList<SeleccionPuesto> &l, int opcion, const QString &tarifa, bool porFranja, Money total) {
+        return tk.AbrirSesionesPuestos(l, opcion, tarifa, porFranja, total);
+    };
+    s.recargarPrepago = [&tk](const QList<SeleccionPuesto> &l, Money total) { return tk.RecargarPrepagoPuestos(l, total); };
+    const Translator *lenguaje = env.lenguaje;
+    auto database = env.database;
+    s.cerrar = [&model, &tk, lenguaje, database, parent](const QList<SeleccionPuesto> &l) {
+        Database *db = database ? database() : model.database();
+        if (!db)
+            throw DbError(QStringLiteral("No database"));
+        const QString texto = lenguaje ? lenguaje->str(QStringLiteral("puesto_m"), QStringLiteral("Puesto "))
+                                       : QStringLiteral("Puesto ");
+        CierreTeclado r = CerrarPuestosTeclado(model, *db, tk, l, texto);
+        if (!r.errores.isEmpty())
+            MessageBox::error(parent, r.errores.join(QLatin1Char('\n')));
+        return r;
+    };
+    s.detener = [&a](const QList<SeleccionPuesto> &l, int m) { a.DetenerPuestos(l, m); };
+    s.apagar = [&a](const QList<SeleccionPuesto> &l, int m) { a.ApagarPuestos(l, m); };
+    s.apagarGrupo = [&a](int m) { a.ApagarGrupoVista(m); };
+    s.reanudar = [&a](const QList<SeleccionPuesto> &l) { a.ReanudarPuestos(l); };
+    s.desactivar = [&a](const QList<SeleccionPuesto> &l) { a.DesactivarPuestos(l); };
+    s.activar = [&a](const QList<SeleccionPuesto> &l) { a.ActivarPuestos(l); };
+    s.admin = [&a](const QList<SeleccionPuesto> &l) { a.AbrirAdministradorPuestos(l); };
+    s.finAdmin = [&a](const QList<SeleccionPuesto> &l) { a.CerrarAdministradorPuestos(l); };
+    auto operador = env.operador ? env.operador : std::function<QString()>([] { return QString(); });
+    auto derechos = [database, &model, operador, lenguaje, parent](RightsCheck check, int accion, bool mostrar) {
+        Database *db = database ? database() : model.database();
+        if (!db)
+            return false;
+        Derechos d(*db, operador, lenguaje);
+        d.setParentWindow(parent);
+        return d.comprobar(check, accion, mostrar);
+    };
+    s.permisoApagar = [derechos](int fila) { return derechos(RightsCheck::Acciones, fila, true); };
+    s.permisoCuentas = [derechos] { return derechos(RightsCheck::Cuentas, 0, true); };
+    s.ticketExiste = [&model, database](int numero) {
+        Database *db = database ? database() : model.database();
+        if (!db)
+            throw DbError(QStringLiteral("No database"));
+        TicketService ts(*db);
+        return ts.BuscarTicket(QString::number(numero)).has_value();
+    };
+    s.anotarTicket = [&tk](const QList<SeleccionPuesto> &l, int numero) { tk.AnotarTicketPuestos(l, numero); };
+    s.quitarTicket = [&tk](const QList<SeleccionPuesto> &l) { tk.QuitarTicketPuestos(l); };
+    s.ticketDePuesto = [&model](int npuesto) {
+        const TTareaCliente *t = model.BuscarPuesto(npuesto);
+        return t ? t->Ticket : QString();
+    };
+    s.crearCuentas = env.crearCuentas;
+    if (!s.crearCuentas)
+        s.crearCuentas = [&model, &tk, &subs, database, operador, lenguaje](int n) {
+            Database *db = database ? database() : model.database();
+            if (!db)
+                throw DbError(QStringLiteral("No database"));
+            EntornoCuentasRapidas e;
+            e.idTaxGeneral = tk.IdTaxGeneral();
+            e.operador = operador();
+            e.tarifa1 = lenguaje ? lenguaje->str(QStringLiteral("tarifa1"), QStringLiteral("tarifa1")) : QStringLiteral("tarifa1");
+            for (const Ttarifas &t : model.tarifas().ListaTarifas())
+                e.nombresTarifas << t.Nombre;
+            return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), n, e);
+        };
+    s.imprimirTarjetas = env.imprimirTarjetas;
+    s.cambio = env.cambio;
+    return s;
+}
+
+void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado env, QWidget *parent)
+{
+    grid.setTeclado([&grid, &subs, env, parent](GridConsole::PeticionTeclado &p) {
+        Database *db = env.database ? env.database() : subs.puestos().database();
+        OpcionesTeclado o;
+        try {
+            o = LeerOpcionesTeclado(db);
+        } catch (const DbError &e) {
+            MessageBox::error(parent, e.text());
+            return false;
+        }
+        const Translator *lenguaje = env.lenguaje;
+        TFrmOpen f(p.accion, p.lista, ServiciosTeclado(grid.acciones(), subs, env, parent), o, lenguaje ? lenguaje->language() : 1,
+                   [lenguaje](const QString &k) { return lenguaje ? lenguaje->str(k, k) : k; }, parent);
+        if (p.accion == AccionTeclado::Incrementar)
+            f.logica().setTarifaPrepago(p.nombreTarifa, p.porFranja);
+        if (p.error != 0)
+            f.logica().setErrorInicial(p.error);
+        return f.exec() == QDialog::Accepted;
+    });
+    // Attaching a ticket number to the selected stations, or removing it.
+    grid.setTicket([&grid, &subs, env, parent](bool anotar) {
+        QList<SeleccionPuesto> lista;
+        for (const TTareaCliente *t : grid.rejilla().puestosSeleccionados())
+            if (TecladoLogica::EstadoCualificaTicket(t->Estado)) {
+                SeleccionPuesto sp;
+                sp.NPuesto = t->NPuesto;
+                sp.IndiceTarea = t->Indice;
+                sp.Porcentaje = t->Porcentaje;
+                lista << sp;
+            }
+        const Translator *lenguaje = env.lenguaje;
+        TFrmOpen f(AccionTeclado::Abrir, lista, ServiciosTeclado(grid.acciones(), subs, env, parent), OpcionesTeclado(),
+                   lenguaje ? lenguaje->language() : 1,
+                   [lenguaje](const QString &k) { return lenguaje ? lenguaje->str(k, k) : k; }, parent);
+        f.logica().setAccionTicket(anotar ? TecladoLogica::AccionTicket::Anotar : TecladoLogica::AccionTicket::Quitar);
+        if (lista.isEmpty())
+            f.logica().setErrorInicial(5);
+        if (f.exec() == QDialog::Accepted)
+            grid.HabilitarAccionesPuestos();
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,141 @@
+#include "console/layout/ui/LayoutAnclaje.h"
+#include "console/layout/ui/CuerpoPanel.h"
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+QVBoxLayout *cuerpoDe(QWidget *panel)
+{
+    return CuerpoPanel(panel, panel->objectName() + QStringLiteral("Body"));
+}
+} // namespace
+
+LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitter, const QString &zona,
+                             const QString &titulo, const QString &texto)
+    : QObject(panel), panel_(panel), header_(header), splitter_(splitter)
+{
+    QVBoxLayout *l = cuerpoDe(panel_);
+    zona_ = new QWidget(l ? l->parentWidget() : panel_);
+    zona_->setObjectName(zona);
+    auto *zl = new QVBoxLayout(zona_);
+    zl->setContentsMargins(0, 0, 0, 0);
+    auto *cab = new QLabel(titulo, zona_);
+    cab->setObjectName(zona + QStringLiteral("Header"));
+    cab->setStyleSheet(QStringLiteral("background: #dde3ec; color: #3465a4; font-weight: bold; padding: 3px 8px;"));
+    etiqueta_ = new QLabel(zona_);
+    etiqueta_->setObjectName(zona + QStringLiteral("Label"));
+    etiqueta_->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(texto.toHtmlEscaped()));
+    etiqueta_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    etiqueta_->setAlignment(Qt::AlignCenter);
+    etiqueta_->setWordWrap(true);
+    connect(etiqueta_, &QLabel::linkActivated, this, &LayoutAnclaje::acoplar);
+    zl->addWidget(cab);
+    zl->addWidget(etiqueta_, 1);
+    // The zone stays visible and clickable while the panel is at its smallest.
+    zona_->setMinimumHeight(60);
+    if (l)
+        l->addWidget(zona_);
+    zona_->hide();
+    if (header_)
+        header_->installEventFilter(this);
+}
+
+QWidget *LayoutAnclaje::ventana() const
+{
+    if (flotando_)
+        return flotando_;
+    QVBoxLayout *l = cuerpoDe(panel_);
+    for (int i = 0; l && i < l->count(); ++i)
+        if (QWidget *w = l->itemAt(i)->widget(); w && w != zona_)
+            return w;
+    return nullptr;
+}
+
+void LayoutAnclaje::desacoplar(const QRect &geometria)
+{
+    QWidget *w = ventana();
+    if (!w || flotante_)
+        return;
+    flotando_ = w;
+    flotante_ = true;
+    w->setParent(panel_->window(), Qt::Tool);
+    if (auto *cab = qobject_cast<QLabel *>(header_); cab && w->windowTitle().isEmpty())
+        w->setWindowTitle(cab->text());
+    w->setGeometry(geometria);
+    if (!panel_->isHidden())
+        w->show();
+    zona_->show();
+    habilitarSeparador(false);
+    emit desacoplada();
+}
+
+void LayoutAnclaje::acoplar()
+{
+    if (!flotante_ || !flotando_)
+        return;
+    QWidget *w = flotando_;
+    w->hide();
+    w->setWindowFlags(Qt::Widget);
+    if (QVBoxLayout *l = cuerpoDe(panel_)) {
+        w->setParent(l->parentWidget());
+        l->insertWidget(0, w, 1);
+    }
+    w->show();
+    flotando_ = nullptr;
+    flotante_ = false;
+    zona_->hide();
+    habilitarSeparador(true);
+    emit acoplada();
+}
+
+void LayoutAnclaje::habilitarSeparador(bool on)
+{
+    // Only the bar above the panel: disabling the splitter itself would disable its panels too.
+    if (!splitter_)
+        return;
+    const int i = splitter_->indexOf(panel_);
+    if (i > 0 && splitter_->handle(i))
+        splitter_->handle(i)->setEnabled(on);
+}
+
+bool LayoutAnclaje::separadorHabilitado() const
+{
+    const int i = splitter_ ? splitter_->indexOf(panel_) : -1;
+    return i > 0 && splitter_->handle(i) && splitter_->handle(i)->isEnabled();
+}
+
+void LayoutAnclaje::panelVisible(bool shown)
+{
+    if (flotante_ && flotando_)
+        flotando_->setVisible(shown);
+}
+
+bool LayoutAnclaje::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == header_ && !flotante_) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+            arrastre_ = true;
+            inicio_ = m->globalPosition().toPoint();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            arrastre_ = false;
+        } else if (e->type() == QEvent::MouseMove && arrastre_) {
+            // Dragged out of the panel: the window floats under the cursor at the panel's size.
+            const QPoint p = m->globalPosition().toPoint();
+            const QRect host(panel_->mapToGlobal(QPoint(0, 0)), panel_->size());
+            if (!host.contains(p) && (p - inicio_).manhattanLength() >= QApplication::startDragDistance()) {
+                arrastre_ = false;
+                const QSize s = panel_->size();
+                desacoplar(QRect(p - QPoint(s.width() / 2, 10), s));
+            }
+        }
+    }
+    return QObject::eventFilter(o, e);
+}
+
+} // namespace orv

@@ -1,0 +1,199 @@
+#include "console/protocol/ComprobarCuenta.h"
+#include "shared/tariffs/Tarifas.h"
+#include "platform/Clock.h"
+#include "shared/db/Database.h"
+
+namespace orv {
+
+namespace {
+
+bool bit(const QVariant &v) { return !v.isNull() && v.toInt() != 0; }
+
+// An empty date tells nothing about the account's age: it does not expire it.
+bool anterior(const QDateTime &fecha, const QDateTime &limite) { return fecha.isValid() && fecha < limite; }
+
+} // namespace
+
+std::optional<CuentaLeida> LeerCuentaLogin(Database &db, const QString &login)
+{
+    Query q = db.query(QStringLiteral(
+        "SELECT login, pass, tipo, tarifa, credito, bonotiempo, bonocopias, bonocopias_act, pausarcopias, "
+        "bloquear, desactivada, intropass, id_level, alta, ultima FROM cuentas WHERE login = ?"));
+    q.bind(login).exec();
+    if (!q.next())
+        return std::nullopt;
+    CuentaLeida c;
+    c.Login = q.value(0).toString().trimmed();
+    c.Pass = q.value(1).toString();
+    c.Tipo = q.value(2).toString().trimmed();
+    c.Tarifa = q.value(3).toString().trimmed();
+    c.Credito = Dialect::toMoney(q.value(4));
+    c.BonoTiempo = q.value(5).toInt();
+    c.BonoCopias = q.value(6).toInt();
+    c.BonoCopias_act = bit(q.value(7));
+    c.PausarCopias = bit(q.value(8));
+    c.Bloquear = bit(q.value(9));
+    c.Desactivada = bit(q.value(10));
+    c.Intropass = bit(q.value(11));
+    c.ID_Level = q.value(12).toInt();
+    c.Alta = Dialect::toDateTime(q.value(13));
+    c.Ultima = Dialect::toDateTime(q.value(14));
+    if (q.next())
+        return std::nullopt;   // more than one row: not a login the station can mean
+    return c;
+}
+
+Comprobacion ComprobarCuenta(const protocolo::Credenciales &cred, const std::optional<CuentaLeida> &fila,
+                             const OpcionesLogin &opciones, const TarifasCache &tarifas, const Clock &clock,
+                             const std::function<bool(const QString &)> &cuentaEnUso, int porcentaje,
+                             const QLocale &locale)
+{
+    using namespace protocolo;
+    Comprobacion r;
+    r.resultado = LoginDesconocido;
+    if (!fila || cred.login.isEmpty())
+        return r;
+    const CuentaLeida &c = *fila;
+
+    if (c.Pass.trimmed().toUpper() != cred.password.toUpper()) {
+        if (c.Intropass) {
+            r.CuentaNuevaClave = c.Login;
+            r.resultado = LoginNuevaClave;
+        } else {
+            r.resultado = LoginClaveErronea;
+        }
+        return r;
+    }
+    if (c.Desactivada) {
+        r.resultado = LoginDesactivada;
+        return r;
+    }
+    const QDateTime ahora = clock.now();
+    if (c.Tipo != u"9") {
+        const QDateTime limite(ahora.date().addDays(-qint64(opciones.dias_cad_cue)), QTime(0, 0));
+        if ((opciones.cad_cue == 0 && anterior(c.Alta, limite)) || (opciones.cad_cue == 1 && anterior(c.Ultima, limite))) {
+            r.resultado = LoginCaducada;
+            return r;
+        }
+    }
+    if (c.Intropass) {
+        r.CuentaNuevaClave = c.Login;
+        r.resultado = LoginNuevaClave;
+        return r;
+    }
+
+    SesionLogin &s = r.sesion;
+    Money minimo;
+    if (c.Tipo == u"0" || c.Tipo == u"1") {
+        if (c.Tipo == u"0") {
+            s.Tarifa = c.Tarifa;
+        } else {
+            if (tarifas.FranjasHoy().isEmpty()) {
+                r.resultado = LoginSinTarifa;
+                return r;
+            }
+            const int i = tarifas.IndiceFranja(MsDelDia(ahora));
+            if (i < 0) {
+                r.resultado = LoginSinTarifa;
+                return r;
+            }
+            s.Tarifa = tarifas.FranjasHoy().at(i).tarifa;
+        }
+        s.TarifaActual = tarifas.BuscarTarifa(s.Tarifa);
+        if (!s.TarifaActual) {
+            r.resultado = LoginSinTarifa;
+            return r;
+        }
+        // The credit as the locale shows it (to cents for the euro).
+        std::int64_t paso = Money::Scale;
+        for (int d = DecimalesMoneda(locale); d > 0 && paso > 1; --d)
+            paso /= 10;
+        const Money credito = c.Credito.roundToStep(Money::fromRaw(paso));
+        if (s.TarifaActual->esFija()) {
+            s.TarifaFija = true;
+            minimo = s.TarifaActual->CosMin;
+            if (c.Bloquear && credito - minimo <= Money()) {
+                r.resultado = LoginSinCredito;
+                return r;
+            }
+        } else {
+            s.TarifaFija = false;
+            minimo = s.TarifaActual->Intervalos.isEmpty() ? Money() : s.TarifaActual->Intervalos.first().precio;
+            if (c.Bloquear && credito - minimo < Money()) {
+                r.resultado = LoginSinCredito;
+                return r;
+            }
+        }
+        if (c.Tipo == u"1" && tarifas.CambioTarifa() == 0)
+            s.Tarifa = QStringLiteral("FRANJAS");
+    } else if (c.Tipo == u"2" || c.Tipo == u"9") {
+        if (c.BonoTiempo <= 0) {
+            r.resultado = LoginSinCredito;
+            return r;
+        }
+        s.Tarifa = QStringLiteral("BONO TIEMPO");
+    }
+
+    r.CuentaComprobada = cred.login;
+    if (cuentaEnUso && cuentaEnUso(cred.login)) {
+        r.CuentaComprobada.clear();
+        r.resultado = LoginEnUso;
+        return r;
+    }
+
+    s.Cuenta = cred.login;
+    s.Pass = cred.password;
+    s.SeguridadUsuario = c.ID_Level;
+    s.CerrarAut = c.Bloquear;
+    if (c.Tipo == u"2" || c.Tipo == u"9") {
+        s.porTiempo = true;
+        s.SegPrepago = c.BonoTiempo;
+        s.CostePrepago = Money();
+    } else {
+        s.Pagado = c.Credito;
+    }
+    if (c.Tipo == u"0") {
+        const int ahoraMs = MsDelDia(ahora);
+        s.conMinimo = true;
+        s.TiempoMinimo = MsDeFraccionDia(tarifas.TiempoParaCredito(0, s.Tarifa, minimo, porcentaje, ahoraMs));
+        s.TiempoRestante = MsDeFraccionDia(tarifas.TiempoParaCredito(0, s.Tarifa, s.Pagado, porcentaje, ahoraMs));
+        s.Coste = minimo;
+    }
+    s.TipoTarifa = c.Tipo;
+    s.IntroPass = c.Intropass;
+    s.Aci = c.BonoCopias_act;
+    s.CreditoImpresion = c.BonoCopias;
+    s.PausarImpresion = c.PausarCopias;
+    r.resultado = LoginAceptado;
+    return r;
+}
+
+OpcionesProtocolo LeerOpcionesProtocolo(Database &db)
+{
+    Query q = db.query(QStringLiteral("SELECT tiemporestante, cad_cue, dias_cad_cue FROM opciones"));
+    q.exec();
+    OpcionesProtocolo o;
+    if (q.next()) {
+        o.tiemporestante = q.value(0).toInt() != 0;
+        o.cad_cue = q.value(1).toInt();
+        o.dias_cad_cue = q.value(2).toInt();
+    }
+    return o;
+}
+
+QString CambiarClaveCuenta(Database &db, const QString &login, const QString &nuevaClave)
+{
+    if (login.isEmpty())
+        return QStringLiteral("0");
+    Query q = db.query(QStringLiteral("SELECT nomodpass FROM cuentas WHERE login = ?"));
+    q.bind(login).exec();
+    if (!q.next())
+        return QStringLiteral("0");
+    const bool noModificar = q.value(0).toInt() != 0;
+    if (q.next() || noModificar)
+        return QStringLiteral("0");
+    db.exec(QStringLiteral("UPDATE cuentas SET pass = ?, intropass = 0 WHERE login = ?"), {nuevaClave.left(10), login});
+    return QStringLiteral("1");
+}
+
+} // namespace orv

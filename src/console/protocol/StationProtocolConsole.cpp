@@ -1,0 +1,54 @@
+#include "console/protocol/StationProtocolConsole.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "console/protocol/StationProtocol.h"
+#include "platform/Clock.h"
+#include "shared/db/Database.h"
+#include <QTcpSocket>
+#include <memory>
+
+namespace orv {
+
+StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *parent)
+{
+    auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems);
+    if (!puestos)
+        return nullptr;
+    StationModel &model = puestos->puestos();
+    auto *proto = new StationProtocol(model, parent);
+
+    // The options row as read at most a minute ago; a failed read keeps the last values.
+    struct Cache {
+        OpcionesProtocolo opciones;
+        std::int64_t leido = -1;
+    };
+    auto cache = std::make_shared<Cache>();
+    proto->setLectorOpciones([cache, &model] {
+        const std::int64_t ahora = model.clock().monotonicMs();
+        if (cache->leido < 0 || ahora - cache->leido >= 60000) {
+            cache->leido = ahora;
+            try {
+                if (Database *db = model.database())
+                    cache->opciones = LeerOpcionesProtocolo(*db);
+            } catch (const DbError &) {
+            }
+        }
+        return cache->opciones;
+    });
+
+    // Logins in use and password changes go through the account store.
+    CuentasConsola &cuentas = puestos->cuentas();
+    proto->setCuentaEnUso([&cuentas](const QString &login) { return cuentas.CuentaEnUso(login); });
+    proto->setCambiarPassword([&cuentas](const QString &login, const QString &nueva) {
+        return cuentas.CambiarPasswordCuenta(login, nueva);
+    });
+
+    model.setLink(proto);
+    subsystems.stationClients = [proto](QTcpSocket *s) { proto->aceptar(s); };
+    QObject::connect(proto, &QObject::destroyed, [&model, &subsystems] {
+        model.setLink(nullptr);
+        subsystems.stationClients = nullptr;
+    });
+    return proto;
+}
+
+} // namespace orv

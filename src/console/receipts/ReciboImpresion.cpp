@@ -1,0 +1,138 @@
+#include "console/receipts/ReciboImpresion.h"
+#include "shared/receipts/Cajon.h"
+#include "console/grid/RejillaPuestos.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shared/options/Options.h"
+#include "shared/db/Database.h"
+
+namespace orv {
+
+ImpresionRecibos::ImpresionRecibos(Config c) : c_(std::move(c)) {}
+
+Database &ImpresionRecibos::db()
+{
+    Database *d = c_.db ? c_.db() : nullptr;
+    if (!d)
+        throw ErrorImpresion(QStringLiteral("No database connection."));
+    return *d;
+}
+
+QString ImpresionRecibos::printerIni() const
+{
+    return c_.printerIni.isEmpty() ? ProgramPaths::resolve(QStringLiteral("database/printer.ini")) : c_.printerIni;
+}
+
+CodigosImpresora ImpresionRecibos::codigos() const
+{
+    return CodigosImpresora::leer(printerIni());
+}
+
+EntornoRecibo ImpresionRecibos::entorno()
+{
+    return recibo::leerEntorno(db(), printerIni(), c_.tr, c_.locale);
+}
+
+bool ImpresionRecibos::enviar(const QByteArray &bytes)
+{
+    auto tr = [&](const QString &k) {
+        const QString t = c_.tr ? c_.tr(k) : QString();
+        return t.isEmpty() ? recibo::textoPorDefecto(k) : t;
+    };
+    const QString nombre = impresora();
+    // A queue that is not installed is not in the printer list, so no printer is chosen.
+    if (RawPrinter::isNoPrinter(nombre)
+        || (!RawPrinter::isPath(nombre) && !RawPrinter::installedPrinters().contains(nombre.trimmed()))) {
+        MessageBox::warning(nullptr, tr(QStringLiteral("conf_imp")), tr(QStringLiteral("Atencion")));
+        return false;
+    }
+    const RawPrinter::Outcome r = RawPrinter::print(nombre, bytes);
+    if (!r.ok())
+        throw ErrorImpresion(r.error);
+    return true;
+}
+
+QString ImpresionRecibos::impresora()
+{
+    if (c_.impresoraTicket)
+        return c_.impresoraTicket();
+    if (!impresoraLeida_)
+        impresoraLeida_ = loadOptions(db()).impresoratick;
+    return *impresoraLeida_;
+}
+
+bool ImpresionRecibos::ImprimirRaw(const QString &texto)
+{
+    return enviar(recibo::bytes(texto));
+}
+
+bool ImpresionRecibos::ImprimirTicket(int idTick)
+{
+    TicketService ts(db());
+    const EntornoRecibo e = entorno();
+    Money entregado, cambio;
+    Query q(db(), QStringLiteral("SELECT ENTREGADO, CAMBIO FROM udart"));
+    q.exec();
+    if (q.next()) {
+        entregado = Dialect::toMoney(q.value(0));
+        cambio = Dialect::toMoney(q.value(1));
+    }
+    return ImprimirRaw(recibo::ticket(e, ts.LeerTicket(idTick), ts.LineasTicket(idTick), entregado, cambio));
+}
+
+bool ImpresionRecibos::ImprimirTicketCuenta(int idTick, bool sinCredito, const QString &login,
+                                           const QString &password, const QString &tiempo, const QString &copias,
+                                           const QString &credito)
+{
+    TicketService ts(db());
+    const EntornoRecibo e = entorno();
+    return ImprimirRaw(recibo::ticketCuenta(e, ts.LeerTicket(idTick), ts.LineasTicket(idTick),
+                                            {login, password, tiempo, copias, credito, sinCredito}));
+}
+
+bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
+{
+    Query q(db(), QStringLiteral("SELECT Pass, Credito, BonoTiempo, BonoCopias FROM cuentas WHERE Login = ?"));
+    q.bind(login).exec();
+    QString pass;
+    Money credito;
+    std::int64_t tiempo = 0, copias = 0;
+    if (q.next()) {
+        pass = q.value(0).toString();
+        credito = Dialect::toMoney(q.value(1));
+        tiempo = q.value(2).toLongLong();
+        copias = q.value(3).toLongLong();
+    }
+    return ImprimirTicketCuenta(idTick, false, login, pass, FormatoHMS(tiempo), QString::number(copias),
+                                credito.toCurrencyString(c_.locale));
+}
+
+bool ImpresionRecibos::ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha,
+                                           const QString &hora, const QString &concepto,
+                                           const QString &saldoAnterior, const QString &movimiento,
+                                           const QString &saldoActual)
+{
+    return ImprimirRaw(recibo::estadoCuenta(entorno(), login, nombre, fecha, hora, concepto, saldoAnterior,
+                                            movimiento, saldoActual));
+}
+
+bool ImpresionRecibos::ImprimirDatosCuenta(bool sinCredito, const QString &login, const QString &password,
+                                          const QString &tiempo, const QString &copias, const QString &credito)
+{
+    const QDateTime ahora = c_.ahora ? c_.ahora() : Clock::instance().now();
+    return ImprimirRaw(recibo::datosCuenta(entorno(), ahora, {login, password, tiempo, copias, credito, sinCredito}));
+}
+
+bool ImpresionRecibos::AbrirCajon()
+{
+    const CodigosImpresora c = codigos();
+    if (c.cajonEnImpresora)
+        return enviar(c.cajon);
+    const QString error = CajonSerie::abrir(c_.puertoCajon, c.cajon);
+    if (!error.isEmpty())
+        throw ErrorImpresion(error);
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,76 @@
+#pragma once
+// The console's printing of slips and its cash drawer: ImprimirRaw, ImprimirTicket,
+// ImprimirTicketCuenta, ImprimirEstadoCuenta, ImprimirDatosCuenta and AbrirCajon of the main
+// window, on the main thread. The windows (change dialog, keypad dialog, account windows, lists)
+// call these; the texts come from Recibo.h, the bytes go out through RawPrinter.
+//
+// No ticket printer chosen (or a print queue the spooler does not know): the warning "conf_imp"
+// is shown and nothing is printed (the caller goes on). A printer or drawer that fails throws ErrorImpresion with the system's text, which the
+// caller shows.
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include "shared/receipts/Recibo.h"
+#include "platform/RawPrinter.h"
+
+namespace orv {
+
+class Database;
+
+class ErrorImpresion : public std::runtime_error {
+public:
+    explicit ErrorImpresion(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString &text() const { return text_; }
+private:
+    QString text_;
+};
+
+class ImpresionRecibos {
+public:
+    struct Config {
+        std::function<Database *()> db;             // the console's connection
+        std::function<QString(const QString &)> tr;   // the main window's texts
+        // The ticket printer; empty: opciones.impresoratick, read at the first slip and kept for
+        // the run (a printer changed in the options applies from the next start).
+        std::function<QString()> impresoraTicket;
+        QString printerIni;                           // empty: database/printer.ini of the programs
+        QString puertoCajon = QStringLiteral("/dev/ttyS0");   // the serial drawer's port ("COM1")
+        QLocale locale;
+        std::function<QDateTime()> ahora;             // empty: Clock::instance().now()
+    };
+    explicit ImpresionRecibos(Config c);
+    // The main window's texts, once its language file is loaded.
+    void setTextos(std::function<QString(const QString &)> tr) { c_.tr = std::move(tr); }
+    void setLocale(const QLocale &l) { c_.locale = l; }
+
+    // The whole text as one RAW job on the ticket printer. false: no printer chosen (warned).
+    bool ImprimirRaw(const QString &texto);
+    // The receipt of a ticket, with the amounts of the scratch row udart.
+    bool ImprimirTicket(int idTick);
+    bool ImprimirTicketCuenta(int idTick, bool sinCredito, const QString &login, const QString &password,
+                              const QString &tiempo, const QString &copias, const QString &credito);
+    // The receipt with the card of an account read from `cuentas` (the change dialog's print with Tag 1).
+    bool ImprimirTicketConCuenta(int idTick, const QString &login);
+    bool ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha, const QString &hora,
+                              const QString &concepto, const QString &saldoAnterior, const QString &movimiento,
+                              const QString &saldoActual);
+    bool ImprimirDatosCuenta(bool sinCredito, const QString &login, const QString &password, const QString &tiempo,
+                             const QString &copias, const QString &credito);
+    // Through the printer (CashDrawer 1) or the serial port. false: no printer chosen (warned).
+    bool AbrirCajon();
+
+    CodigosImpresora codigos() const;
+    EntornoRecibo entorno();
+
+private:
+    Database &db();
+    QString printerIni() const;
+    bool enviar(const QByteArray &bytes);
+    QString impresora();
+    Config c_;
+    std::optional<QString> impresoraLeida_;
+};
+
+} // namespace orv

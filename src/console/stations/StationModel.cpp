@@ -1,0 +1,794 @@
+#include "console/stations/StationModel.h"
+#include "shared/tariffs/Tarifas.h"
+#include "platform/Clock.h"
+#include <QSqlRecord>   // before Database.h, which uses it
+#include "shared/db/Database.h"
+#include <algorithm>
+#include <optional>
+
+namespace orv {
+
+// --- Recorder ----------------------------------------------------------------------------------
+
+void StationModelRecorder::CerrarTicketContador(const QString &tarifa, const QString &tipoTarifa,
+                                                const QString &puesto, const QString &cuenta,
+                                                std::int64_t segundosSesion, Money coste, int modo,
+                                                const QString &ticket)
+{
+    calls.append({QStringLiteral("CerrarTicketContador"),
+                  {tarifa, tipoTarifa, puesto, cuenta, qint64(segundosSesion), qint64(coste.raw()), modo, ticket}});
+}
+
+void StationModelRecorder::CargarSesionCuenta(const QString &cuenta, const QString &puesto, Money credito,
+                                              Money coste, std::int64_t creditoTiempo,
+                                              std::int64_t segundosContador, std::int64_t creditoTiempoCuenta,
+                                              const QString &ticket, const QString &tipoCuenta)
+{
+    calls.append({QStringLiteral("CargarSesionCuenta"),
+                  {cuenta, puesto, qint64(credito.raw()), qint64(coste.raw()), qint64(creditoTiempo),
+                   qint64(segundosContador), qint64(creditoTiempoCuenta), ticket, tipoCuenta}});
+}
+
+QString StationModelRecorder::EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos,
+                                          std::int64_t copias, int modo, SessionLogEvent evento,
+                                          const QString &ticket)
+{
+    calls.append({QStringLiteral("EscribirLog"),
+                  {puesto, cuenta, qint64(segundos), qint64(copias), modo, int(evento), ticket}});
+    return {};
+}
+
+void StationModelRecorder::RepintarFila(int fila)
+{
+    filas.insert(fila);
+    ++repintados;
+}
+
+void StationModelRecorder::RepintarCelda(int fila, int columna)
+{
+    celdas.insert({fila, columna});
+    ++repintados;
+}
+
+void StationModelRecorder::MensajeRecibido(int puesto, const QString &texto)
+{
+    calls.append({QStringLiteral("MensajeRecibido"), {puesto, texto}});
+}
+
+void StationModelRecorder::AnadirCuentaEnUso(const QString &cuenta)
+{
+    cuentasEnUso.append(cuenta);
+    calls.append({QStringLiteral("AnadirCuentaEnUso"), {cuenta}});
+}
+
+QList<StationCall> StationModelRecorder::callsNamed(const QString &name) const
+{
+    QList<StationCall> out;
+    for (const StationCall &c : calls)
+        if (c.name == name)
+            out.append(c);
+    return out;
+}
+
+void StationModelRecorder::clear()
+{
+    calls.clear();
+    cuentasEnUso.clear();
+    filas.clear();
+    celdas.clear();
+    repintados = 0;
+    habilitarAcciones = 0;
+}
+
+// --- Model -------------------------------------------------------------------------------------
+
+namespace {
+
+// The columns a station is created from, in this order.
+const QString SelectPuestos = QStringLiteral(
+    "SELECT p.npuesto, p.host, p.ip, p.sinconex, p.NivelSeguridad, g.Nombre, p.cuenta, p.pass, "
+    "p.SeguridadUsuario, p.CreditoTiempo, p.tiempo, p.coste, p.seg_prepago, p.coste_prepago, "
+    "p.tipotarifa, p.tarifa, p.cerraraut, p.pagado, p.tiempointercambio, p.estado, p.libre, p.aci, "
+    "p.CreditoImpresion, p.PausarImpresion, p.volumen, p.ticket "
+    "FROM puestos p LEFT JOIN Grupos g ON g.ID = p.grupo");
+enum Col {
+    cNpuesto, cHost, cIp, cSinconex, cNivel, cGrupo, cCuenta, cPass, cSeguridad, cCreditoTiempo, cTiempo,
+    cCoste, cSegPrepago, cCostePrepago, cTipoTarifa, cTarifa, cCerrarAut, cPagado, cIntercambio, cEstado,
+    cLibre, cAci, cCreditoImpresion, cPausar, cVolumen, cTicket
+};
+
+const QString UpdatePuesto = QStringLiteral(
+    "UPDATE puestos SET sinconex = ?, cuenta = ?, pass = ?, SeguridadUsuario = ?, tiempo = ?, coste = ?, "
+    "coste_prepago = ?, pagado = ?, cerraraut = ?, CreditoTiempo = ?, seg_prepago = ?, tarifa = ?, "
+    "tipotarifa = ?, tiempointercambio = ?, aci = ?, CreditoImpresion = ?, PausarImpresion = ?, "
+    "ticket = ?, estado = ?, volumen = ? WHERE npuesto = ?");
+
+QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+bool bit(const QVariant &v) { return !v.isNull() && v.toLongLong() != 0; }
+
+const QString Uno = QStringLiteral("1");
+
+// Keeps a walk over the list safe against removals made by the calls it makes.
+struct Recorrido {
+    int &n;
+    std::vector<std::unique_ptr<TTareaCliente>> &eliminadas;
+    explicit Recorrido(int &c, std::vector<std::unique_ptr<TTareaCliente>> &e) : n(c), eliminadas(e) { ++n; }
+    ~Recorrido()
+    {
+        if (--n == 0)
+            eliminadas.clear();
+    }
+};
+
+QString conPuesto(int npuesto, const QString &text)
+{
+    return QStringLiteral("Puesto %1: %2").arg(npuesto).arg(text);
+}
+
+} // namespace
+
+StationModel::StationModel(std::function<Database *()> db, TarifasCache &tarifas, const Clock *clock)
+    : db_(std::move(db)), tarifas_(tarifas), clock_(clock), tickets_(&recorder_), log_(&recorder_),
+      grid_(&recorder_), chat_(&recorder_), cuentas_(&recorder_)
+{
+}
+
+StationModel::~StationModel()
+{
+    // The records go before the recorder they may point to.
+    tareas_.clear();
+    eliminadas_.clear();
+}
+
+const Clock &StationModel::clock() const
+{
+    return clock_ ? *clock_ : Clock::instance();
+}
+
+Database &StationModel::requireDb() const
+{
+    Database *d = database();
+    if (!d)
+        throw DbError(QStringLiteral("No database connection"));
+    return *d;
+}
+
+void StationModel::LeerOpciones()
+{
+    Query q = requireDb().query(QStringLiteral("SELECT Host, alarmaprepago FROM opciones"));
+    q.exec();
+    if (q.next()) {
+        host_ = bit(q.value(0));
+        alarmaPrepago_ = q.value(1).toInt();
+    }
+}
+
+// --- List --------------------------------------------------------------------------------------
+
+void StationModel::CrearLista()
+{
+    DestruirLista();
+    listed_ = true;
+}
+
+void StationModel::DestruirLista()
+{
+    listed_ = false;
+    for (auto &t : tareas_) {
+        t->Suspend();
+        t->eliminada_ = true;
+        eliminadas_.push_back(std::move(t));
+    }
+    tareas_.clear();
+}
+
+TTareaCliente *StationModel::BuscarPuesto(int npuesto) const
+{
+    for (const auto &t : tareas_)
+        if (t->NPuesto == npuesto)
+            return t.get();
+    return nullptr;
+}
+
+TTareaCliente *StationModel::BuscarIdPuesto(const QString &id) const
+{
+    for (const auto &t : tareas_)
+        if (t->IdPuesto == id)
+            return t.get();
+    return nullptr;
+}
+
+int StationModel::indexOf(const TTareaCliente *t) const
+{
+    for (std::size_t i = 0; i < tareas_.size(); ++i)
+        if (tareas_[i].get() == t)
+            return int(i);
+    return -1;
+}
+
+void StationModel::OrdenarTareas(const std::function<bool(const TTareaCliente &, const TTareaCliente &)> &antes)
+{
+    std::stable_sort(tareas_.begin(), tareas_.end(),
+                     [&](const auto &a, const auto &b) { return antes(*a, *b); });
+}
+
+bool StationModel::EliminarTarea(int npuesto)
+{
+    for (auto it = tareas_.begin(); it != tareas_.end(); ++it) {
+        if ((*it)->NPuesto != npuesto)
+            continue;
+        (*it)->Suspend();
+        (*it)->eliminada_ = true;
+        eliminadas_.push_back(std::move(*it));
+        tareas_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// --- Creation ----------------------------------------------------------------------------------
+
+std::unique_ptr<TTareaCliente> StationModel::crearDeFila(const Query &q)
+{
+    auto t = std::make_unique<TTareaCliente>(&entorno_);
+    t->IdPuesto = texto(q.value(host_ ? cHost : cIp)).trimmed();
+    t->Alarma = false;
+    t->Finalizada = false;
+    t->SinConexion = texto(q.value(cSinconex)).trimmed() == Uno;
+    t->NPuesto = q.value(cNpuesto).toInt();
+    t->NivelSeguridad = q.value(cNivel).toInt();
+    t->Grupo = texto(q.value(cGrupo));
+    t->Cuenta = texto(q.value(cCuenta)).trimmed();
+    t->Pass = texto(q.value(cPass));
+    if (!t->Cuenta.isEmpty()) {
+        cuentas_->AnadirCuentaEnUso(t->Cuenta);
+        t->SeguridadUsuario = q.value(cSeguridad).toInt();
+    } else {
+        t->SeguridadUsuario = t->NivelSeguridad;
+    }
+    t->CreditoTiempo = q.value(cCreditoTiempo).toLongLong();
+    // puestos.tiempo holds whole seconds.
+    t->Tiempo = q.value(cTiempo).toLongLong() * 1000;
+    t->Coste = Dialect::toMoney(q.value(cCoste));
+    // seg_prepago is kept as money: seconds as a whole amount.
+    t->SegPrepago = divRoundHalfEven(Dialect::toMoney(q.value(cSegPrepago)).raw(), Money::Scale);
+    t->CostePrepago = Dialect::toMoney(q.value(cCostePrepago));
+    t->TipoTarifa = texto(q.value(cTipoTarifa)).trimmed();
+    t->Tarifa = texto(q.value(cTarifa));
+    t->CerrarAut = bit(q.value(cCerrarAut));
+    t->Pagado = Dialect::toMoney(q.value(cPagado));
+    t->TiempoIntercambio = q.value(cIntercambio).toLongLong();
+    const EstadoGuardado e = DecodificarEstado(texto(q.value(cEstado)).trimmed());
+    t->EstadoAnterior = e.anterior;
+    t->Estado = e.estado;
+
+    if (texto(q.value(cLibre)).trimmed() != Uno) {
+        t->Aci = bit(q.value(cAci));
+        t->CreditoImpresion = q.value(cCreditoImpresion).toInt();
+        t->PausarImpresion = bit(q.value(cPausar));
+        if (t->Estado == StationState::Administrador && t->EstadoAnterior == StationState::UsoLibre)
+            t->EstadoAnterior = StationState::Libre;
+        else if (t->Estado == StationState::UsoLibre)
+            t->Estado = StationState::Libre;
+    } else {
+        t->SeguridadUsuario = t->NivelSeguridad;
+        t->Aci = true;
+        t->CreditoImpresion = -1;
+        t->PausarImpresion = true;
+        if (t->Estado == StationState::Administrador)
+            t->EstadoAnterior = StationState::UsoLibre;
+        else
+            t->Estado = StationState::UsoLibre;
+    }
+
+    t->ReiniciarTick = t->Estado == StationState::Contador || t->Estado == StationState::Prepago
+                       || t->Estado == StationState::Detenido;
+    t->Volumen = q.value(cVolumen).toInt();
+    t->ChatEnviar.clear();
+    t->ChatRecibido.clear();
+    t->Porcentaje = 100;
+    t->Ticket = texto(q.value(cTicket)).trimmed();
+    t->TarifaActual = nullptr;
+    // The tick base starts now: a restored stop, or a station activated later, must not count
+    // the time before the record existed.
+    t->UltimoTick = clock().monotonicMs();
+    return t;
+}
+
+TTareaCliente *StationModel::anadir(std::unique_ptr<TTareaCliente> t, bool resume)
+{
+    TTareaCliente *p = t.get();
+    tareas_.push_back(std::move(t));
+    p->Indice = count();
+    if (resume && p->Estado != StationState::Desactivado)
+        p->Resume();
+    return p;
+}
+
+TTareaCliente *StationModel::CrearTareaPuesto(int npuesto, bool resume)
+{
+    Query q = requireDb().query(SelectPuestos + QStringLiteral(" WHERE p.npuesto = ?"));
+    q.bind(npuesto).exec();
+    if (!q.next())
+        return nullptr;
+    return anadir(crearDeFila(q), resume);
+}
+
+void StationModel::CrearTareasPuestos(bool resume)
+{
+    // The table's order is its key's.
+    Query q = requireDb().query(SelectPuestos + QStringLiteral(" ORDER BY p.npuesto"));
+    q.exec();
+    while (q.next())
+        anadir(crearDeFila(q), resume);
+    cerrando_ = false;
+}
+
+TTareaCliente *StationModel::AnadirTarea(int npuesto, bool resume)
+{
+    auto t = std::make_unique<TTareaCliente>(&entorno_);
+    t->NPuesto = npuesto;
+    t->UltimoTick = clock().monotonicMs();
+    return anadir(std::move(t), resume);
+}
+
+void StationModel::ReanudarTareas()
+{
+    for (const auto &t : tareas_)
+        if (t->Estado != StationState::Desactivado)
+            t->Resume();
+}
+
+// --- Saving ------------------------------------------------------------------------------------
+
+void StationModel::guardar(Query &q, const TTareaCliente &t)
+{
+    q.bind(t.SinConexion ? Uno : QStringLiteral("0"))
+        .bind(t.Cuenta)
+        .bind(t.Pass)
+        .bind(t.SeguridadUsuario)
+        .bind(qint64(t.Tiempo / 1000))   // whole seconds, truncated
+        .bind(QVariant::fromValue(t.Coste))
+        .bind(QVariant::fromValue(t.CostePrepago))
+        .bind(QVariant::fromValue(t.Pagado))
+        .bind(t.CerrarAut)
+        .bind(qint64(t.CreditoTiempo))
+        .bind(QVariant::fromValue(Money::fromUnits(t.SegPrepago)))
+        .bind(t.Tarifa)
+        .bind(t.TipoTarifa)
+        .bind(qint64(t.TiempoIntercambio))
+        .bind(t.Aci)
+        .bind(t.CreditoImpresion)
+        .bind(t.PausarImpresion)
+        .bind(t.Ticket)
+        .bind(CodificarEstado(t.EstadoAnterior, t.Estado))
+        // An offline station saved at closing comes back silent.
+        .bind(cerrando_ && t.SinConexion ? 0 : t.Volumen)
+        .bind(t.NPuesto)
+        .exec();
+}
+
+void StationModel::GuardarPuesto(const TTareaCliente &t)
+{
+    Query q = requireDb().query(UpdatePuesto);
+    guardar(q, t);
+}
+
+void StationModel::GuardarPuestos(const Progreso &progreso)
+{
+    Database &d = requireDb();
+    Recorrido r(recorriendo_, eliminadas_);
+    // A snapshot: the progress window lets events run between two stations.
+    std::vector<TTareaCliente *> lista;
+    lista.reserve(tareas_.size());
+    for (const auto &t : tareas_)
+        lista.push_back(t.get());
+    const int total = int(lista.size());
+    const bool mostrar = cerrando_ && total > UmbralProgreso;
+    struct Fin {
+        const std::function<void()> *end;
+        ~Fin() { if (end && *end) (*end)(); }
+    } fin{mostrar ? &progreso.end : nullptr};
+    if (mostrar && progreso.begin)
+        progreso.begin(total);
+    Transaction tx(d);
+    Query q = d.query(UpdatePuesto);
+    int hechos = 0;
+    for (TTareaCliente *t : lista) {
+        if (!t->eliminada_)
+            guardar(q, *t);
+        ++hechos;
+        if (mostrar && progreso.step)
+            progreso.step(hechos, total);
+    }
+    tx.commit();
+}
+
+void StationModel::GuardarPuestosAlCerrar(const Progreso &progreso)
+{
+    cerrando_ = true;
+    GuardarPuestos(progreso);
+}
+
+bool StationModel::PuestoSinSesion(int npuesto) const
+{
+    const TTareaCliente *t = BuscarPuesto(npuesto);
+    return !t || !t->enSesion();
+}
+
+void StationModel::TimerAutoGuardarTimer()
+{
+    if (!listed_)
+        return;
+    const bool antes = cerrando_;
+    cerrando_ = false;
+    try {
+        GuardarPuestos();
+    } catch (...) {
+        cerrando_ = antes;
+        throw;
+    }
+    cerrando_ = antes;
+    // The options row is read while the database is being written anyway: a changed low-time
+    // alarm reaches the stations within a minute.
+    LeerOpciones();
+}
+
+QStringList StationModel::tomarErrores()
+{
+    QStringList e;
+    e.swap(errores_);
+    return e;
+}
+
+// --- Station timer -----------------------------------------------------------------------------
+
+int StationModel::msDelDia(Tick &tick) const
+{
+    if (tick.msDelDia < 0)
+        tick.msDelDia = MsDelDia(clock().now());
+    return tick.msDelDia;
+}
+
+void StationModel::repintar(TTareaCliente &t, Tick &tick)
+{
+    grid_->RepintarFila(t.Indice);
+    if (grid_->PuestoSeleccionado(t.Indice))
+        tick.refrescar = true;
+}
+
+void StationModel::TimerPuestosTimer()
+{
+    if (!listed_)
+        return;
+    Tick tick;
+    tick.ahora = clock().monotonicMs();
+    {
+        Recorrido r(recorriendo_, eliminadas_);
+        std::vector<TTareaCliente *> lista;
+        lista.reserve(tareas_.size());
+        for (const auto &t : tareas_)
+            lista.push_back(t.get());
+        for (TTareaCliente *t : lista) {
+            if (t->eliminada_)
+                continue;
+            // One station's failure (a redraw, the message queue) does not hold the others still.
+            try {
+                paso(*t, tick);
+                cola(*t, tick);
+            } catch (const DbError &e) {
+                errores_ << conPuesto(t->NPuesto, e.text());
+            } catch (const std::exception &e) {
+                errores_ << conPuesto(t->NPuesto, QString::fromLocal8Bit(e.what()));
+            }
+        }
+    }
+    if (tick.refrescar)
+        grid_->HabilitarAccionesPuestos();
+}
+
+void StationModel::paso(TTareaCliente &t, Tick &tick)
+{
+    switch (t.Estado) {
+    case StationState::Libre:
+        pasoLibre(t, tick);
+        break;
+    case StationState::Contador:
+        pasoContador(t, tick);
+        break;
+    case StationState::Prepago:
+        pasoPrepago(t, tick);
+        break;
+    case StationState::Desactivado:
+        if (t.EstadoAnterior != StationState::Desactivado)
+            repintar(t, tick);
+        break;
+    case StationState::Administrador:
+    case StationState::PingTarifa:
+        break;
+    case StationState::Detenido:
+        pasoDetenido(t, tick);
+        break;
+    case StationState::Pausado:
+        pasoPausado(t, tick);
+        break;
+    case StationState::UsoLibre:
+        if (t.EstadoAnterior != StationState::UsoLibre) {
+            t.EstadoAnterior = StationState::UsoLibre;
+            repintar(t, tick);
+            t.Tiempo = 0;
+            t.Coste = Money();
+            t.Pagado = Money();
+            t.CostePrepago = Money();
+            t.SegPrepago = 0;
+            t.Tarifa.clear();
+        }
+        break;
+    }
+}
+
+void StationModel::pasoLibre(TTareaCliente &t, Tick &tick)
+{
+    if (t.EstadoAnterior != StationState::Libre)
+        cerrarSesion(t, tick);
+    if (t.Cuenta.isEmpty()) {
+        t.Tiempo = 0;
+        t.Coste = Money();
+        t.Pagado = Money();
+        t.CostePrepago = Money();
+        t.SegPrepago = 0;
+        t.Tarifa.clear();
+    }
+}
+
+void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
+{
+    // What the close needs, taken before the station is cleared.
+    const StationState anterior = t.EstadoAnterior;
+    const QString tarifa = t.Tarifa, tipoTarifa = t.TipoTarifa, cuenta = t.Cuenta, ticket = t.Ticket;
+    const QString puesto = QString::number(t.NPuesto);
+    const std::int64_t tiempo = t.Tiempo, segPrepago = t.SegPrepago, creditoTiempo = t.CreditoTiempo;
+    const std::int64_t segundosSesion = SegundosSesion(t);
+    const Money coste = t.Coste, pagado = t.Pagado;
+
+    // Chat texts that came with the session's last lines still reach the message queue.
+    while (!t.ChatRecibido.isEmpty())
+        chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());
+
+    // The station is cleared first: whatever fails below, this close is not run again.
+    t.Cuenta.clear();
+    t.Pass.clear();
+    t.Finalizada = false;
+    t.Tiempo = 0;
+    t.CreditoTiempo = 0;
+    t.Coste = Money();
+    t.Pagado = Money();
+    t.CostePrepago = Money();
+    t.SegPrepago = 0;
+    t.TiempoIntercambio = -1;
+    t.TipoTarifa.clear();
+    t.Alarma = false;
+    t.Aci = true;
+    t.CreditoImpresion = -1;
+    t.PausarImpresion = true;
+    t.EstadoAnterior = StationState::Libre;
+    t.ReiniciarTick = false;
+    t.ChatEnviar.clear();
+    t.ChatRecibido.clear();
+    t.Ticket.clear();
+    // The next session must not be sent the last account's level.
+    t.SeguridadUsuario = t.NivelSeguridad;
+    repintar(t, tick);
+
+    if (anterior != StationState::Contador && anterior != StationState::Prepago)
+        return;
+
+    // The ticket and the charge: one transaction, all or nothing.
+    try {
+        Database *d = database();
+        std::optional<Transaction> tx;
+        if (d)
+            tx.emplace(*d);
+        if (anterior == StationState::Contador)
+            tickets_->CerrarTicketContador(tarifa, tipoTarifa, puesto, cuenta, segundosSesion, coste,
+                                           SessionLogModeCounter, ticket);
+        if (!cuenta.isEmpty())
+            tickets_->CargarSesionCuenta(cuenta, puesto, pagado, coste, segPrepago, divRoundHalfEven(tiempo, 1000),
+                                         creditoTiempo, ticket, tipoTarifa);
+        if (tx)
+            tx->commit();
+    } catch (const DbError &e) {
+        errores_ << conPuesto(t.NPuesto, e.text());
+    } catch (const std::exception &e) {
+        errores_ << conPuesto(t.NPuesto, QString::fromLocal8Bit(e.what()));
+    }
+
+    std::int64_t segundos;
+    int modo;
+    if (anterior == StationState::Contador) {
+        modo = SessionLogModeCounter;
+        segundos = tiempo / 1000;
+    } else {
+        modo = SessionLogModePrepaid;
+        segundos = cuenta.isEmpty() ? segPrepago : segPrepago - tiempo / 1000;
+    }
+    const QString err = log_->EscribirLog(t.NPuesto, cuenta, segundos, 0, modo, SessionLogEvent::SessionEnded, ticket);
+    if (!err.isEmpty())
+        errores_ << conPuesto(t.NPuesto, err);
+}
+
+void StationModel::pasoContador(TTareaCliente &t, Tick &tick)
+{
+    if (t.EstadoAnterior == StationState::Libre) {
+        t.Tiempo = 0;
+        t.UltimoTick = tick.ahora;
+        t.EstadoAnterior = StationState::Contador;
+        repintar(t, tick);
+        return;
+    }
+    if (t.EstadoAnterior != StationState::Contador)
+        return;
+    if (t.ReiniciarTick)
+        t.UltimoTick = tick.ahora;
+    t.ReiniciarTick = false;
+    t.Tiempo += tick.ahora - t.UltimoTick;
+    t.UltimoTick = tick.ahora;
+
+    const bool porFranjas = t.TipoTarifa == Uno && cambioTarifa_ == 0;
+    if (!t.Cuenta.isEmpty()) {
+        t.TiempoRestante = MsDeFraccionDia(
+            tarifas_.TiempoParaCredito(t.TipoTarifa.toInt(), t.Tarifa, t.Pagado - t.Coste, t.Porcentaje, msDelDia(tick)));
+        if (t.tarifaDeTiempo()) {
+            t.Coste = Money();
+        } else {
+            const Money c = porFranjas
+                ? tarifas_.CostePorFranjas(t.Descuento, t.Tiempo, t.Cuenta, false, t.Porcentaje, msDelDia(tick))
+                : tarifas_.CosteSesion(t.Descuento, t.Tiempo, t.Porcentaje, t.Tarifa, t.Cuenta);
+            const Money queda = t.Pagado - c;
+            t.Alarma = t.CerrarAut && queda < alarmaCredito_;
+            const bool agotado = t.CerrarAut && (t.TarifaFija ? queda <= Money() : queda < Money());
+            if (!agotado) {
+                t.Coste = c;
+            } else {
+                if (t.TarifaFija)
+                    t.Coste = t.Pagado;
+                if (!t.Finalizada) {
+                    t.Finalizada = true;
+                    t.Estado = StationState::Libre;
+                    t.PendingCommand = Comando::Ninguno;
+                }
+            }
+        }
+    } else if (t.TipoTarifa == Uno) {
+        t.Coste = porFranjas
+            ? tarifas_.CostePorFranjas(t.Descuento, t.Tiempo, QString(), false, t.Porcentaje, msDelDia(tick))
+            : tarifas_.CosteSesion(t.Descuento, t.Tiempo, t.Porcentaje, t.Tarifa, QString());
+    } else if (t.TipoTarifa == QLatin1String("0")) {
+        t.Coste = tarifas_.CosteSesion(t.Descuento, t.Tiempo, t.Porcentaje, t.Tarifa, QString());
+    }
+    grid_->RepintarCelda(t.Indice, 4);
+    grid_->RepintarCelda(t.Indice, 5);
+}
+
+void StationModel::pasoPrepago(TTareaCliente &t, Tick &tick)
+{
+    switch (t.EstadoAnterior) {
+    case StationState::Libre:
+        t.Tiempo = t.SegPrepago * 1000;
+        t.UltimoTick = tick.ahora;
+        t.EstadoAnterior = StationState::Prepago;
+        repintar(t, tick);
+        return;
+    case StationState::Pausado:
+        if (!t.Cuenta.isEmpty())
+            t.Tiempo = t.SegPrepago * 1000;
+        t.UltimoTick = tick.ahora;
+        t.EstadoAnterior = StationState::Prepago;
+        repintar(t, tick);
+        return;
+    case StationState::Prepago:
+        break;
+    default:
+        return;
+    }
+    if (t.ReiniciarTick)
+        t.UltimoTick = tick.ahora;
+    t.ReiniciarTick = false;
+    if (t.Tiempo <= 0) {
+        if (!t.Finalizada) {
+            t.Finalizada = true;
+            t.Tiempo = 0;
+            t.Estado = StationState::Libre;
+            t.PendingCommand = Comando::Ninguno;
+        }
+        return;
+    }
+    t.Tiempo -= tick.ahora - t.UltimoTick;
+    // Never below zero: the remaining time is what an account's time credit is set to.
+    if (t.Tiempo < 0)
+        t.Tiempo = 0;
+    t.TiempoRestante = t.Tiempo;
+    t.UltimoTick = tick.ahora;
+    t.Alarma = std::int64_t(alarmaPrepago_) * 1000 > t.Tiempo;
+    t.Coste = t.CostePrepago;
+    grid_->RepintarCelda(t.Indice, 4);
+    grid_->RepintarCelda(t.Indice, 5);
+}
+
+void StationModel::pasoDetenido(TTareaCliente &t, Tick &tick)
+{
+    if (t.TiempoIntercambio <= -1)
+        return;
+    // A stop restored after a restart counts from the first tick, not from before the restart.
+    if (t.ReiniciarTick)
+        t.UltimoTick = tick.ahora;
+    t.ReiniciarTick = false;
+    t.TiempoIntercambio -= tick.ahora - t.UltimoTick;
+    t.UltimoTick = tick.ahora;
+    if (t.TiempoIntercambio > 0)
+        return;
+    t.TiempoIntercambio = -1;
+    EscribirLog(t, 0, 0, toInt(t.EstadoAnterior), SessionLogEvent::CounterResumed, QString());
+    t.Estado = t.EstadoAnterior;
+    t.PendingCommand = Comando::Ninguno;
+    repintar(t, tick);
+}
+
+void StationModel::pasoPausado(TTareaCliente &t, Tick &tick)
+{
+    t.Alarma = !t.Alarma;
+    repintar(t, tick);
+    if (t.EstadoAnterior != StationState::Pausado) {
+        const std::int64_t segundos = t.Cuenta.isEmpty() ? t.SegPrepago : t.SegPrepago - t.Tiempo / 1000;
+        EscribirLog(t, segundos, 0, SessionLogModePrepaid, SessionLogEvent::SessionEnded, QString());
+        t.EstadoAnterior = StationState::Pausado;
+    }
+}
+
+void StationModel::cola(TTareaCliente &t, Tick &tick)
+{
+    if (t.RedibujarDetalle) {
+        t.RedibujarDetalle = false;
+        grid_->RepintarCelda(t.Indice, 2);
+        if (grid_->PuestoSeleccionado(t.Indice))
+            tick.refrescar = true;
+    }
+    while (!t.ChatRecibido.isEmpty())
+        chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());
+}
+
+void StationModel::EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
+                               SessionLogEvent evento, const QString &ticket)
+{
+    const QString err = log_->EscribirLog(t.NPuesto, t.Cuenta, segundos, copias, modo, evento, ticket);
+    if (!err.isEmpty())
+        errores_ << conPuesto(t.NPuesto, err);
+}
+
+// --- Closing at once ---------------------------------------------------------------------------
+
+bool StationModel::CerrarSesionPendiente(TTareaCliente &t)
+{
+    if (t.Estado != StationState::Libre || t.EstadoAnterior == StationState::Libre)
+        return false;
+    Tick tick;
+    tick.ahora = clock().monotonicMs();
+    pasoLibre(t, tick);
+    if (tick.refrescar)
+        grid_->HabilitarAccionesPuestos();
+    return true;
+}
+
+bool StationModel::FinalizarSesion(TTareaCliente &t)
+{
+    if (t.Estado != StationState::Contador && t.Estado != StationState::Prepago)
+        return false;
+    t.Finalizada = true;
+    t.Estado = StationState::Libre;
+    t.PendingCommand = Comando::Ninguno;
+    t.TiempoRestante = 0;
+    CerrarSesionPendiente(t);
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,292 @@
+#pragma once
+// The station model: the list of station records (ListaTareas), their creation from PUESTOS and
+// the saving of their sessions back to it, and the two timers of the console's stations: the
+// station timer (once a second: every session advances, sessions that ended are closed) and the
+// autosave (once a minute).
+//
+// The calls out of the station timer that belong to other pieces go through small interfaces:
+// ticket completion and account charge (StationTickets), the daily log (StationLogSink), the
+// station grid (StationGrid), the message queue (StationChat) and the accounts in use
+// (StationAccounts). Until a piece plugs its own in, StationModelRecorder takes the calls and
+// keeps them, so nothing is lost.
+//
+// Everything runs on the main thread: the list needs no lock. Widget-free.
+#include "shared/stationlog/SessionLog.h"
+#include "console/stations/TareaCliente.h"
+#include "shared/money/Money.h"
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlRecord;
+
+namespace orv {
+
+class Clock;
+class Database;
+class Query;
+class TarifasCache;
+
+// --- Calls out of the station timer ------------------------------------------------------------
+
+// Session tickets and the end-of-session charge. Both run inside the close's one transaction on
+// the model's database; a throw rolls the close's database work back.
+class StationTickets {
+public:
+    virtual ~StationTickets() = default;
+    // A counter session ended (acts only for a session without an account that has a ticket).
+    virtual void CerrarTicketContador(const QString &tarifa, const QString &tipoTarifa, const QString &puesto,
+                                      const QString &cuenta, std::int64_t segundosSesion, Money coste, int modo,
+                                      const QString &ticket) = 0;
+    // A session with an account ended: charge it. creditoTiempo is SegPrepago (the time credit
+    // of the session), segundosContador Tiempo / 1000 rounded, creditoTiempoCuenta CreditoTiempo.
+    virtual void CargarSesionCuenta(const QString &cuenta, const QString &puesto, Money credito, Money coste,
+                                    std::int64_t creditoTiempo, std::int64_t segundosContador,
+                                    std::int64_t creditoTiempoCuenta, const QString &ticket,
+                                    const QString &tipoCuenta) = 0;
+};
+
+// The daily station log. The operator's name is the sink's business.
+class StationLogSink {
+public:
+    virtual ~StationLogSink() = default;
+    // Returns the text to show the operator when the line could not be written and that failure
+    // is news; empty otherwise. Never throws.
+    virtual QString EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos, std::int64_t copias,
+                                int modo, SessionLogEvent evento, const QString &ticket) = 0;
+};
+
+// The station grid: rows are a station's Indice (from 1; -1 not shown).
+class StationGrid {
+public:
+    virtual ~StationGrid() = default;
+    virtual void RepintarFila(int fila) = 0;
+    virtual void RepintarCelda(int fila, int columna) = 0;
+    // The grid panel is visible and the row is among the selected rows of the current view.
+    virtual bool PuestoSeleccionado(int fila) = 0;
+    virtual void HabilitarAccionesPuestos() = 0;
+};
+
+// The message queue.
+class StationChat {
+public:
+    virtual ~StationChat() = default;
+    virtual void MensajeRecibido(int puesto, const QString &texto) = 0;
+};
+
+// The logins in session (CuentasEnUso).
+class StationAccounts {
+public:
+    virtual ~StationAccounts() = default;
+    virtual void AnadirCuentaEnUso(const QString &cuenta) = 0;
+};
+
+// One call kept by the recorder.
+struct StationCall {
+    QString name;        // "CerrarTicketContador", "CargarSesionCuenta", "EscribirLog", "MensajeRecibido",
+                         // "AnadirCuentaEnUso"
+    QVariantList args;   // in the interface's order; Money as its raw units, SessionLogEvent as int
+};
+
+// Takes every call out of the station model while the pieces it belongs to are missing. Tickets,
+// charges, log lines, chat texts and logins are kept in order (calls(), cuentasEnUso); redraws,
+// which come by the thousand every second, only mark their rows and cells.
+class StationModelRecorder : public StationTickets, public StationLogSink, public StationGrid,
+                             public StationChat, public StationAccounts {
+public:
+    void CerrarTicketContador(const QString &tarifa, const QString &tipoTarifa, const QString &puesto,
+                              const QString &cuenta, std::int64_t segundosSesion, Money coste, int modo,
+                              const QString &ticket) override;
+    void CargarSesionCuenta(const QString &cuenta, const QString &puesto, Money credito, Money coste,
+                            std::int64_t creditoTiempo, std::int64_t segundosContador,
+                            std::int64_t creditoTiempoCuenta, const QString &ticket,
+                            const QString &tipoCuenta) override;
+    QString EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos, std::int64_t copias, int modo,
+                        SessionLogEvent evento, const QString &ticket) override;
+    void RepintarFila(int fila) override;
+    void RepintarCelda(int fila, int columna) override;
+    bool PuestoSeleccionado(int fila) override { return seleccion.contains(fila); }
+    void HabilitarAccionesPuestos() override { ++habilitarAcciones; }
+    void MensajeRecibido(int puesto, const QString &texto) override;
+    void AnadirCuentaEnUso(const QString &cuenta) override;
+
+    QList<StationCall> calls;
+    QList<StationCall> callsNamed(const QString &name) const;
+    QStringList cuentasEnUso;
+    QSet<int> filas;                     // rows redrawn (whole)
+    QSet<QPair<int, int>> celdas;        // (row, column) redrawn
+    std::int64_t repintados = 0;         // every redraw call
+    int habilitarAcciones = 0;
+    QSet<int> seleccion;                 // rows PuestoSeleccionado answers true for
+    void clear();
+};
+
+// --- The model ---------------------------------------------------------------------------------
+
+class StationModel {
+public:
+    // db: the console's connection, asked for at each use (the login makes it late); clock:
+    // nullptr uses Clock::instance(); tarifas: the tariff cache that prices every session.
+    StationModel(std::function<Database *()> db, TarifasCache &tarifas, const Clock *clock = nullptr);
+    ~StationModel();
+    StationModel(const StationModel &) = delete;
+    StationModel &operator=(const StationModel &) = delete;
+
+    // --- Pieces plugged in (nullptr: the recorder) ---
+    void setTickets(StationTickets *p) { tickets_ = p ? p : &recorder_; }
+    void setLog(StationLogSink *p) { log_ = p ? p : &recorder_; }
+    void setGrid(StationGrid *p) { grid_ = p ? p : &recorder_; }
+    void setChat(StationChat *p) { chat_ = p ? p : &recorder_; }
+    void setAccounts(StationAccounts *p) { cuentas_ = p ? p : &recorder_; }
+    // The protocol's side of every station's ping (nullptr: pings are only counted).
+    void setLink(StationLink *link) { entorno_.link = link; }
+    // The ping interval in ms (default: consoleSettings().IntervaloPing).
+    void setIntervaloPing(std::function<int()> f) { entorno_.intervaloPing = std::move(f); }
+    StationModelRecorder &recorder() { return recorder_; }
+    StationTickets &tickets() { return *tickets_; }
+    StationLogSink &log() { return *log_; }
+    StationGrid &grid() { return *grid_; }
+    StationChat &chat() { return *chat_; }
+    StationAccounts &accounts() { return *cuentas_; }
+    const TareaClienteEntorno &entorno() const { return entorno_; }
+    TarifasCache &tarifas() { return tarifas_; }
+    const Clock &clock() const;
+    Database *database() const { return db_ ? db_() : nullptr; }
+
+    // --- Settings the station timer reads ---
+    // AlarmaCredito (whole currency units) and CambioTarifa come from the start-time settings.
+    void setAlarmaCredito(Money m) { alarmaCredito_ = m; }
+    Money AlarmaCredito() const { return alarmaCredito_; }
+    void setCambioTarifa(int c) { cambioTarifa_ = c; }
+    int CambioTarifa() const { return cambioTarifa_; }
+    // opciones.alarmaprepago (seconds) and opciones.Host, as last read by LeerOpciones().
+    void setAlarmaPrepago(int segundos) { alarmaPrepago_ = segundos; }
+    int AlarmaPrepago() const { return alarmaPrepago_; }
+    void setHost(bool host) { host_ = host; }
+    bool Host() const { return host_; }
+    // Reads opciones.Host and opciones.alarmaprepago (throws DbError).
+    void LeerOpciones();
+
+    // --- ListaTareas ---
+    bool existeLista() const { return listed_; }
+    // Creates the empty list (start sequence); DestruirLista() drops it and every record.
+    void CrearLista();
+    void DestruirLista();
+    int count() const { return int(tareas_.size()); }
+    TTareaCliente *at(int i) const { return tareas_.at(std::size_t(i)).get(); }
+    const std::vector<std::unique_ptr<TTareaCliente>> &ListaTareas() const { return tareas_; }
+    // First station in list order with that number / StationKey; nullptr when none.
+    TTareaCliente *BuscarPuesto(int npuesto) const;
+    TTareaCliente *BuscarIdPuesto(const QString &id) const;
+    int indexOf(const TTareaCliente *t) const;
+    // Reorders the list (the grid's sort); stable.
+    void OrdenarTareas(const std::function<bool(const TTareaCliente &, const TTareaCliente &)> &antes);
+    // Stops and removes the first station with that number (station editor); false when none.
+    // The record is freed at the end of the next station-timer walk (or with the model), so a
+    // removal from inside a walk, a save or the station's own ping leaves no dangling record.
+    bool EliminarTarea(int npuesto);
+
+    // --- Creation (throws DbError) ---
+    // Creates the record of the PUESTOS row with that number (nothing when there is none),
+    // appends it and, when resume is true and it is not deactivated, starts its ping.
+    TTareaCliente *CrearTareaPuesto(int npuesto, bool resume);
+    // One record per PUESTOS row, in the table's order; afterwards the closing flag is cleared.
+    void CrearTareasPuestos(bool resume);
+    // Appends a blank free station with that number (tools, tests); its tick base is now.
+    TTareaCliente *AnadirTarea(int npuesto, bool resume = false);
+    // Starts the ping of every station that is not deactivated (end of the start sequence).
+    void ReanudarTareas();
+
+    // --- Saving (throws DbError) ---
+    // One station's session to its PUESTOS row.
+    void GuardarPuesto(const TTareaCliente &t);
+    // Every station, in list order, in one transaction. At closing with more than ten stations
+    // the progress callbacks run (begin with the count, step after each station saved).
+    struct Progreso {
+        std::function<void(int total)> begin;
+        std::function<void(int done, int total)> step;
+        std::function<void()> end;
+    };
+    void GuardarPuestos(const Progreso &progreso = {});
+    void GuardarPuestosAlCerrar(const Progreso &progreso = {});
+    static constexpr int UmbralProgreso = 10;
+    void setCerrando(bool c) { cerrando_ = c; }
+    bool cerrando() const { return cerrando_; }
+
+    // False when the station with that number is in state 1, 2, 5 or 6; true otherwise, also
+    // when no station has that number.
+    bool PuestoSinSesion(int npuesto) const;
+
+    // --- Timers ---
+    // One tick of the station timer. Failures while closing a session are caught (the session
+    // is closed anyway, once) and collected: tomarErrores() hands them over.
+    void TimerPuestosTimer();
+    // GuardarPuestos without the closing flag; also re-reads the options the timer uses.
+    void TimerAutoGuardarTimer();
+    QStringList tomarErrores();
+    bool hayErrores() const { return !errores_.isEmpty(); }
+
+    // A station in state 0 whose session ended but has not been closed yet (EstadoAnterior not
+    // 0) is closed at once, as the next tick would close it. Returns true when it closed one.
+    // Callers use it before anything else changes that station (a login line, an operator action).
+    bool CerrarSesionPendiente(TTareaCliente &t);
+    // Ends a running session at once (state 0, Finalizada, PendingCommand 0) and closes it.
+    // Nothing happens for a station not in state 1 or 2.
+    bool FinalizarSesion(TTareaCliente &t);
+
+    // The log line through the model's sink; a failure worth showing joins tomarErrores().
+    void EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
+                     SessionLogEvent evento, const QString &ticket);
+
+private:
+    struct Tick {
+        std::int64_t ahora = 0;          // monotonic ms
+        int msDelDia = -1;               // time of day, read once (-1 not yet)
+        bool refrescar = false;          // a redrawn station is selected
+    };
+    void paso(TTareaCliente &t, Tick &tick);
+    void pasoLibre(TTareaCliente &t, Tick &tick);
+    void pasoContador(TTareaCliente &t, Tick &tick);
+    void pasoPrepago(TTareaCliente &t, Tick &tick);
+    void pasoDetenido(TTareaCliente &t, Tick &tick);
+    void pasoPausado(TTareaCliente &t, Tick &tick);
+    void cola(TTareaCliente &t, Tick &tick);
+    void repintar(TTareaCliente &t, Tick &tick);
+    int msDelDia(Tick &tick) const;
+    std::unique_ptr<TTareaCliente> crearDeFila(const Query &q);
+    TTareaCliente *anadir(std::unique_ptr<TTareaCliente> t, bool resume);
+    void guardar(Query &q, const TTareaCliente &t);
+    Database &requireDb() const;
+    void cerrarSesion(TTareaCliente &t, Tick &tick);
+
+    std::function<Database *()> db_;
+    TarifasCache &tarifas_;
+    const Clock *clock_;
+    StationModelRecorder recorder_;
+    StationTickets *tickets_;
+    StationLogSink *log_;
+    StationGrid *grid_;
+    StationChat *chat_;
+    StationAccounts *cuentas_;
+    TareaClienteEntorno entorno_;
+
+    Money alarmaCredito_;
+    int cambioTarifa_ = 0;
+    int alarmaPrepago_ = 0;
+    bool host_ = false;
+
+    bool listed_ = false;
+    bool cerrando_ = false;
+    std::vector<std::unique_ptr<TTareaCliente>> tareas_;
+    std::vector<std::unique_ptr<TTareaCliente>> eliminadas_;   // removed, freed after the next walk
+    int recorriendo_ = 0;
+    QStringList errores_;
+};
+
+} // namespace orv

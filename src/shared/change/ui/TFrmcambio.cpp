@@ -1,0 +1,287 @@
+#include "shared/change/ui/TFrmcambio.h"
+#include "platform/MessageBox.h"
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace orv {
+
+// ---- LcdScreen ------------------------------------------------------------------------------------
+
+namespace {
+constexpr int Dot = 2;                  // pixels per dot
+constexpr int CellW = 6 * Dot;          // 5 dots and a gap
+constexpr int CellH = 8 * Dot;          // 7 dots and a gap
+const QColor Fondo(0x9c, 0xb8, 0x4a);
+const QColor Apagado(0x8c, 0xa8, 0x40);
+const QColor Encendido(0x20, 0x28, 0x10);
+} // namespace
+
+LcdScreen::LcdScreen(int lineas, int columnas, QWidget *parent)
+    : QWidget(parent), lineas_(lineas), columnas_(columnas)
+{
+    setObjectName(QStringLiteral("LCDDisplay"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void LcdScreen::clear()
+{
+    lines_.clear();
+    update();
+}
+
+void LcdScreen::setLines(const QStringList &lines)
+{
+    lines_ = lines;
+    update();
+}
+
+QSize LcdScreen::sizeHint() const
+{
+    return {columnas_ * CellW + 2 * Dot + 4, lineas_ * CellH + 2 * Dot + 4};
+}
+
+void LcdScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Fondo);
+    // The dots of each character come from the glyph of a small font rendered into a 5x7 grid.
+    QImage glyph(5, 7, QImage::Format_Grayscale8);
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(8);
+    f.setStyleStrategy(QFont::NoAntialias);
+    for (int l = 0; l < lineas_; ++l) {
+        const QString line = l < lines_.size() ? lines_.at(l) : QString();
+        for (int c = 0; c < columnas_; ++c) {
+            const QChar ch = c < line.size() ? line.at(c) : QChar(u' ');
+            glyph.fill(Qt::white);
+            if (!ch.isSpace()) {
+                QPainter g(&glyph);
+                g.setFont(f);
+                g.setPen(Qt::black);
+                g.drawText(QRect(0, -1, 5, 9), Qt::AlignHCenter | Qt::AlignTop, QString(ch));
+            }
+            const int x0 = 2 + Dot + c * CellW, y0 = 2 + Dot + l * CellH;
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 5; ++x)
+                    p.fillRect(x0 + x * Dot, y0 + y * Dot, Dot, Dot,
+                               qGray(glyph.pixel(x, y)) < 128 ? Encendido : Apagado);
+        }
+    }
+}
+
+// ---- TFrmcambio -----------------------------------------------------------------------------------
+
+TFrmcambio::TFrmcambio(FilaCambio &fila, bool consola, Acciones acciones, int language, QWidget *parent)
+    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), modelo_(fila, consola), acciones_(std::move(acciones)),
+      lenguaje_(QStringLiteral("Frmcambio"))
+{
+    setObjectName(QStringLiteral("Frmcambio"));
+    // A popup would close on any click outside; the dialog closes itself when it loses activation.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    lenguaje_.setLanguage(language);
+
+    lcd_ = new LcdScreen(10, 16, this);
+    label1_ = new QLabel(QStringLiteral("Entregado :"), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("DBEdit1"));
+    edit_->installEventFilter(this);
+    btnImprimir_ = new QPushButton(QStringLiteral("Imprimir Ticket"), this);
+    btnImprimir_->setObjectName(QStringLiteral("BtnImprimir"));
+    btnCajon_ = new QPushButton(QStringLiteral("Abrir cajón"), this);
+    btnCajon_->setObjectName(QStringLiteral("Btncajon"));
+    btnClose_ = new QPushButton(QStringLiteral("[Esc] Cerrar"), this);
+    btnClose_->setObjectName(QStringLiteral("Btnclose"));
+    for (QPushButton *b : {btnImprimir_, btnCajon_, btnClose_})
+        b->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->addWidget(lcd_, 0, 0, 5, 1);
+    grid->addWidget(label1_, 0, 1);
+    grid->addWidget(edit_, 1, 1);
+    grid->addWidget(btnImprimir_, 2, 1);
+    grid->addWidget(btnCajon_, 3, 1);
+    grid->addWidget(btnClose_, 4, 1);
+    setTabOrder(edit_, btnImprimir_);
+    setTabOrder(btnImprimir_, btnCajon_);
+    setTabOrder(btnCajon_, btnClose_);
+
+    connect(btnImprimir_, &QPushButton::clicked, this, &TFrmcambio::imprimir);
+    connect(btnCajon_, &QPushButton::clicked, this, &TFrmcambio::abrirCajon);
+    connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+    lenguaje_.apply(this);
+}
+
+void TFrmcambio::setLanguage(int oneBased)
+{
+    lenguaje_.setLanguage(oneBased);
+    lenguaje_.apply(this);
+}
+
+QString TFrmcambio::texto(const QString &key, const QString &def) const
+{
+    return lenguaje_.str(key, def);
+}
+
+void TFrmcambio::preparar(Money total, int idTicket, const QString &loginCuenta, int tag)
+{
+    modelo_.preparar(total, idTicket, loginCuenta, tag);
+    mostrar({idTicket != 0 ? QStringLiteral("Total Ticket:") : texto(QStringLiteral("totalimp"), QStringLiteral("Total :")),
+             QString(), total.toCurrencyString(locale_)});
+}
+
+void TFrmcambio::mostrar(const QStringList &lines)
+{
+    lcd_->setLines(lines);
+}
+
+void TFrmcambio::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    btnImprimir_->setVisible(modelo_.imprimirVisible(!btnImprimir_->isHidden()));
+    Money entregado;
+    ejecutar([&] { entregado = modelo_.fila().entregado(); });
+    edit_->setText(entregado.toString(2, locale_));
+    edit_->selectAll();
+    edit_->setFocus();
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TFrmcambio::salirEntrada()
+{
+    const std::optional<Money> importe = CambioModelo::leerImporte(edit_->text(), locale_);
+    const Money entregado = importe.value_or(Money());
+    if (!importe)
+        edit_->setText(entregado.toString(2, locale_));
+    ejecutar([&] {
+        lcd_->setLines(modelo_.salirEntrada(entregado, !btnImprimir_->isHidden(),
+                                            texto(QStringLiteral("totalimp"), QStringLiteral("Total :")),
+                                            texto(QStringLiteral("change"), QStringLiteral("Cambio :")), locale_));
+    });
+}
+
+void TFrmcambio::ejecutar(const std::function<void()> &f)
+{
+    ++ocupado_;
+    try {
+        f();
+    } catch (const std::exception &err) {
+        const QString text = QString::fromStdString(err.what());
+        if (acciones_.error)
+            acciones_.error(text);
+        else
+            MessageBox::error(this, text);
+    }
+    --ocupado_;
+}
+
+void TFrmcambio::imprimir()
+{
+    if (btnImprimir_->isHidden() || !acciones_.imprimir)
+        return;
+    ejecutar([&] { acciones_.imprimir(modelo_); });
+}
+
+void TFrmcambio::abrirCajon()
+{
+    if (acciones_.abrirCajon)
+        ejecutar(acciones_.abrirCajon);
+}
+
+void TFrmcambio::done(int r)
+{
+    ejecutar([&] { modelo_.cerrar(); });
+    QDialog::done(r);
+    if (acciones_.alCerrar)
+        acciones_.alCerrar();
+}
+
+bool TFrmcambio::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == edit_) {
+        if (e->type() == QEvent::FocusOut) {
+            salirEntrada();
+        } else if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                salirEntrada();
+                (btnImprimir_->isHidden() ? btnCajon_ : btnImprimir_)->setFocus();
+                return true;
+            }
+            if (k->text() == QStringLiteral(".") && locale_.decimalPoint() != QStringLiteral(".")) {
+                edit_->insert(locale_.decimalPoint());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TFrmcambio::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_F2:
+        btnClose_->click();
+        return;
+    case Qt::Key_F4:
+        btnCajon_->click();
+        return;
+    case Qt::Key_F6:
+        if (!btnImprimir_->isHidden())
+            btnImprimir_->click();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void TFrmcambio::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    // The dialog closes as soon as another window of the program becomes active.
+    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && ocupado_ == 0
+        && QApplication::activeWindow() != nullptr)
+        reject();
+}
+
+void TFrmcambio::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        arrastrando_ = true;
+        arrastre_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void TFrmcambio::mouseMoveEvent(QMouseEvent *e)
+{
+    if (arrastrando_ && (e->buttons() & Qt::LeftButton))
+        move(e->globalPosition().toPoint() - arrastre_);
+    else
+        arrastrando_ = false;
+    QDialog::mouseMoveEvent(e);
+}
+
+void TFrmcambio::paintEvent(QPaintEvent *e)
+{
+    QDialog::paintEvent(e);
+    // The single-line border of a window without a frame.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace orv

@@ -1,0 +1,89 @@
+#pragma once
+// The slips the console prints on the ticket printer: the receipt of a ticket, the receipt with an
+// account holder's login card, the statement of an account movement and the login card alone.
+// Each is plain text whose lines end with a line feed (never a carriage return), the footer memo
+// followed directly by the printer's cut codes; bytes() turns it into the one RAW job.
+//
+// Composition is pure: the callers hand in the ticket, its lines, the options' memos, the tax
+// types and the translated texts. Widget-free.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <optional>
+#include "shared/money/Money.h"
+#include "shared/tickets/TicketService.h"
+
+namespace orv {
+
+class Database;
+
+// A tax type of `tasas`.
+struct TasaRecibo {
+    QString nombre;
+    Money valor;   // percent
+};
+
+// What every slip needs besides its own data.
+struct EntornoRecibo {
+    // tr K: the text of key K in the main window's language file.
+    std::function<QString(const QString &key)> tr;
+    QLocale locale;
+    QString cabeceraCiber, pieCiber;     // TXTCIBER_INI, TXTCIBER_FIN
+    QString cabeceraCuenta, pieCuenta;   // TXTCUENTA_INI, TXTCUENTA_FIN
+    bool desgloseIva = false;            // desgloseiva
+    QHash<int, TasaRecibo> tasas;        // tasas by IdTax
+    int ivaGen = 0;                      // the general tax type
+    QString corte;                       // CodigosCorte, one character per code (0..255)
+};
+
+// A login card's data (the callers format time, copies and credit).
+struct TarjetaCuenta {
+    QString login, password, tiempo, copias, credito;
+    bool sinCredito = false;   // prepaid codes: no credit line
+};
+
+namespace recibo {
+
+inline const QString Regla = QString(40, u'-');
+
+// NombreTasa: the tax type's name and rate; a type that no longer exists is taken at the general
+// type's rate. Neither found: an empty name and 0 % (never an earlier slip's rate).
+TasaRecibo nombreTasa(const EntornoRecibo &e, int idTax);
+
+// ImprimirTicket's text. ticket nullopt (no such ticket): header, empty number and date, total 0.
+QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket, const QList<LineaLeida> &lineas,
+               Money entregado, Money cambio);
+// ImprimirTicketCuenta's text.
+QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,
+                     const QList<LineaLeida> &lineas, const TarjetaCuenta &tarjeta);
+// ImprimirEstadoCuenta's text.
+QString estadoCuenta(const EntornoRecibo &e, const QString &login, const QString &nombre, const QString &fecha,
+                     const QString &hora, const QString &concepto, const QString &saldoAnterior,
+                     const QString &movimiento, const QString &saldoActual);
+// ImprimirDatosCuenta's text; ahora: the current date and time.
+QString datosCuenta(const EntornoRecibo &e, const QDateTime &ahora, const TarjetaCuenta &tarjeta);
+
+// The tax breakdown: the subtotal line and one line per tax type (lines ordered by IdTax).
+// conRelleno: the group amount padded to 13 before the cut (the receipt); without it cut only.
+QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno);
+
+// The slip as the printer's bytes: the text in the printer's code page, the characters of the
+// codes as their own byte values.
+QByteArray bytes(const QString &texto);
+
+// The cut codes (or drawer codes) as text: one character per byte.
+QString codigosTexto(const QByteArray &codigos);
+
+// Texts of the slips when the language file has none (Spanish).
+QString textoPorDefecto(const QString &key);
+
+// The options, tax types and cut codes read for a slip: the options row, `tasas`, printer.ini.
+EntornoRecibo leerEntorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,
+                          const QLocale &locale = QLocale());
+
+} // namespace recibo
+} // namespace orv

@@ -1,0 +1,166 @@
+#include "shared/tickets/TicketService.h"
+#include <QSqlRecord>   // before Database.h, which uses it
+#include "shared/db/Database.h"
+
+namespace orv {
+
+namespace {
+
+TicketLeido leerTicket(const Query &q)
+{
+    TicketLeido t;
+    t.idTick = q.value(0).toInt();
+    t.numero = q.value(1).toString();
+    t.fecha = Dialect::toDateTime(q.value(2));
+    t.importe = Dialect::toMoney(q.value(3));
+    t.npuesto = q.value(4).toInt();
+    t.modo = q.value(5).toString();
+    t.conta = q.value(6).toInt();
+    t.operador = q.value(7).toString();
+    t.observaciones = q.value(8).toString();
+    return t;
+}
+
+const char *const ColumnasTicket =
+    "SELECT id_tick, num_ticket, fecha, importe, npuesto, modo, conta, operador, observaciones FROM ticket ";
+
+} // namespace
+
+TicketService::TicketService(Database &db, QString operador) : db_(db), operador_(std::move(operador)) {}
+
+int TicketService::SiguienteNumTicket()
+{
+    // One statement reads and raises the counter: a second issuer waits for this transaction
+    // (PostgreSQL's row lock, SQLite's writer lock) and then sees the raised value.
+    Query q = db_.query(QStringLiteral("UPDATE contador SET num_ticket = COALESCE(num_ticket, 0) + 1 RETURNING num_ticket"));
+    q.exec();
+    if (!q.next())
+        throw DbError(QStringLiteral("The ticket counter (table contador) has no row: no ticket number can be issued."));
+    const int n = q.value(0).toInt();
+    if (q.next())
+        throw DbError(QStringLiteral("The ticket counter (table contador) has more than one row."));
+    return n;
+}
+
+void TicketService::GuardarNumTicket(int numero)
+{
+    db_.exec(QStringLiteral("UPDATE contador SET num_ticket = ?"), {numero});
+}
+
+int TicketService::UltimoNumTicket()
+{
+    return db_.scalar(QStringLiteral("SELECT num_ticket FROM contador")).toInt();
+}
+
+int TicketService::InsertarTicket(const QString &numero, Money importe, int npuesto, const QString &modo,
+                                  bool contabilizado)
+{
+    const QString now = db_.dialect().now();
+    const QVariant id = db_.insertReturning(
+        QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+                       "VALUES (?, %1, %1, ?, ?, ?, ?, ?)").arg(now),
+        {numero, Dialect::moneyValue(importe), npuesto, modo, contabilizado ? 1 : 0, operador_},
+        QStringLiteral("id_tick"));
+    return id.toInt();
+}
+
+void TicketService::InsertarLinTicket(int idTick, int idArt, Money importe, double cant, Money precio,
+                                      const QString &articulo, const QString &codigo, bool bono, int idTax,
+                                      bool bajarStock)
+{
+    db_.exec(QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {idTick, idArt, Dialect::moneyValue(importe), cant, Dialect::moneyValue(precio),
+              articulo.left(AnchoTextoLinea), codigo.left(AnchoTextoLinea), bono ? 1 : 0, idTax});
+    if (bajarStock)
+        db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) - ? WHERE id = ?"), {cant, idArt});
+}
+
+void TicketService::InsertarLinTicket(int idTick, const LineaTicket &l)
+{
+    InsertarLinTicket(idTick, l.idArt, l.importe, l.cant, l.precio, l.articulo, l.codigo, l.bono, l.idTax,
+                      l.bajarStock);
+}
+
+TicketEmitido TicketService::EmitirTicket(Money importe, int npuesto, const QString &modo, bool contabilizado,
+                                          const QList<LineaTicket> &lineas,
+                                          const std::function<void(const TicketEmitido &)> &extra)
+{
+    Transaction tx(db_);
+    TicketEmitido t;
+    t.numero = SiguienteNumTicket();
+    t.idTick = InsertarTicket(t.numeroTexto(), importe, npuesto, modo, contabilizado);
+    for (const LineaTicket &l : lineas)
+        InsertarLinTicket(t.idTick, l);
+    if (extra)
+        extra(t);
+    tx.commit();
+    return t;
+}
+
+void TicketService::AnadirLineas(int idTick, const QList<LineaTicket> &lineas)
+{
+    Transaction tx(db_);
+    Money suma;
+    for (const LineaTicket &l : lineas) {
+        InsertarLinTicket(idTick, l);
+        suma += l.importe;
+    }
+    db_.exec(QStringLiteral("UPDATE ticket SET importe = COALESCE(importe, 0) + ? WHERE id_tick = ?"),
+             {Dialect::moneyValue(suma), idTick});
+    tx.commit();
+}
+
+void TicketService::SumarSesion(int idTick, int npuesto, Money importe, const QString &modo)
+{
+    db_.exec(QStringLiteral("UPDATE ticket SET npuesto = ?, importe = COALESCE(importe, 0) + ?, conta = 0, modo = ? "
+                            "WHERE id_tick = ?"),
+             {npuesto, Dialect::moneyValue(importe), modo, idTick});
+}
+
+std::optional<TicketLeido> TicketService::BuscarTicket(const QString &numero)
+{
+    if (numero.trimmed().isEmpty())
+        return std::nullopt;
+    Query q = db_.query(QString::fromLatin1(ColumnasTicket)
+                        + QStringLiteral("WHERE num_ticket = ? ORDER BY id_tick LIMIT 1"));
+    q.bind(numero.trimmed()).exec();
+    if (!q.next())
+        return std::nullopt;
+    return leerTicket(q);
+}
+
+std::optional<TicketLeido> TicketService::LeerTicket(int idTick)
+{
+    Query q = db_.query(QString::fromLatin1(ColumnasTicket) + QStringLiteral("WHERE id_tick = ?"));
+    q.bind(idTick).exec();
+    if (!q.next())
+        return std::nullopt;
+    return leerTicket(q);
+}
+
+QList<LineaLeida> TicketService::LineasTicket(int idTick)
+{
+    // Lines in the order they were written: lintick has no key of its own, so the engines' row
+    // order is used (rowid on SQLite, ctid is not stable on PostgreSQL but lines are never updated).
+    const QString orden = db_.engine() == DbEngine::SQLite ? QStringLiteral(" ORDER BY rowid") : QStringLiteral(" ORDER BY ctid");
+    Query q = db_.query(QStringLiteral("SELECT id_art, importe, cant, precio, articulo, codigo, bono, idtax "
+                                       "FROM lintick WHERE id_tick = ?") + orden);
+    q.bind(idTick).exec();
+    QList<LineaLeida> r;
+    while (q.next()) {
+        LineaLeida l;
+        l.idArt = q.value(0).toInt();
+        l.importe = Dialect::toMoney(q.value(1));
+        l.cant = q.value(2).toDouble();
+        l.precio = Dialect::toMoney(q.value(3));
+        l.articulo = q.value(4).toString();
+        l.codigo = q.value(5).toString();
+        l.bono = q.value(6).toInt() != 0;
+        l.idTax = q.value(7).toInt();
+        r << l;
+    }
+    return r;
+}
+
+} // namespace orv

@@ -1,0 +1,127 @@
+#pragma once
+// The ticket service: every ticket of the console and of the point of sale is written here. A
+// ticket is a `ticket` row with its `lintick` lines; the number comes from `contador`, which
+// always holds the last number issued.
+//
+// Two programs issuing tickets at the same moment must never share a number, and a line must
+// never land on another program's ticket: the number is drawn with one atomic UPDATE inside the
+// ticket's transaction, the ticket's id comes from its own INSERT (never from a look-up by
+// number), and the ticket, its lines and its stock changes are written all or nothing.
+//
+// Values are bound, money is Money, "now" is the server's. Widget-free; throws DbError.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include "shared/money/Money.h"
+
+namespace orv {
+
+class Database;
+
+// One ticket line as written to `lintick`.
+struct LineaTicket {
+    int idArt = 0;            // articulos.ID; -1 station time; 0 credit, voucher, print or free line
+    Money importe;            // line amount
+    double cant = 1;          // units
+    Money precio;             // unit price
+    QString articulo;         // cut to 20 characters when written
+    QString codigo;           // cut to 20 characters when written
+    bool bono = false;        // credit sales, vouchers and print jobs
+    int idTax = 0;
+    bool bajarStock = false;  // lower articulos.Stock by cant
+};
+
+// A ticket row as read back.
+struct TicketLeido {
+    int idTick = 0;
+    QString numero;
+    QDateTime fecha;
+    Money importe;
+    int npuesto = 0;
+    QString modo;
+    int conta = 0;
+    QString operador;
+    QString observaciones;
+};
+
+// A ticket line as read back (for the ticket displays).
+struct LineaLeida {
+    int idArt = 0;
+    Money importe;
+    double cant = 0;
+    Money precio;
+    QString articulo;
+    QString codigo;
+    bool bono = false;
+    int idTax = 0;
+};
+
+// What issuing a ticket gives back.
+struct TicketEmitido {
+    int idTick = 0;
+    int numero = 0;
+    QString numeroTexto() const { return QString::number(numero); }
+};
+
+// Width of ARTICULO and CODIGO in lintick.
+constexpr int AnchoTextoLinea = 20;
+
+// The ticket modes a session writes.
+inline const QString ModoContador = QStringLiteral("CONTADOR");
+inline const QString ModoPrepago = QStringLiteral("PREPAGO");
+
+class TicketService {
+public:
+    // operador: the operator logged in, recorded on every ticket (ticket.OPERADOR).
+    explicit TicketService(Database &db, QString operador = {});
+    void setOperador(const QString &nombre) { operador_ = nombre; }
+    const QString &operador() const { return operador_; }
+    Database &db() { return db_; }
+
+    // --- The three writers every ticket goes through ----------------------------------------------
+    // Draws the next number: contador.num_ticket + 1, stored at once in one statement, so no two
+    // callers ever draw the same number. Call it inside the ticket's transaction (a rollback gives
+    // the number back). Throws DbError when the contador row is missing.
+    int SiguienteNumTicket();
+    // GuardarNumTicket: sets contador.num_ticket (the last number issued) to that number; the
+    // settings windows use it to make the sequence go on from another number.
+    void GuardarNumTicket(int numero);
+    // InsertarTicket: one ticket row stamped with the server's now in FECHA and HORA and the
+    // operator; returns its ID_TICK from the insert itself.
+    int InsertarTicket(const QString &numero, Money importe, int npuesto, const QString &modo, bool contabilizado);
+    // InsertarLinTicket: one line (texts cut to 20 characters); with bajarStock the article's
+    // Stock is lowered by the quantity, relative to its current value.
+    void InsertarLinTicket(int idTick, int idArt, Money importe, double cant, Money precio, const QString &articulo,
+                           const QString &codigo, bool bono, int idTax, bool bajarStock);
+    void InsertarLinTicket(int idTick, const LineaTicket &l);
+
+    // --- Whole tickets ----------------------------------------------------------------------------
+    // Issues a ticket in one transaction: the next number, the ticket row, its lines and their
+    // stock changes, then `extra` (movements, balances) with the new ticket. All or nothing.
+    TicketEmitido EmitirTicket(Money importe, int npuesto, const QString &modo, bool contabilizado,
+                               const QList<LineaTicket> &lineas = {},
+                               const std::function<void(const TicketEmitido &)> &extra = {});
+    // Adds lines to an existing ticket and their amounts to its total, in one transaction
+    // (IMPORTE is raised relative to its current value).
+    void AnadirLineas(int idTick, const QList<LineaTicket> &lineas);
+
+    // A session's amount onto a ticket: NPUESTO = the station, IMPORTE raised by the amount
+    // relative to its current value, CONTA 0 (it is to be accounted again), MODO = the mode.
+    void SumarSesion(int idTick, int npuesto, Money importe, const QString &modo);
+
+    // --- Reading ----------------------------------------------------------------------------------
+    // The ticket with that number (the first issued, should an old database hold it twice).
+    std::optional<TicketLeido> BuscarTicket(const QString &numero);
+    std::optional<TicketLeido> LeerTicket(int idTick);
+    QList<LineaLeida> LineasTicket(int idTick);
+    // contador.num_ticket, the last number issued (0 when the row is missing).
+    int UltimoNumTicket();
+
+private:
+    Database &db_;
+    QString operador_;
+};
+
+} // namespace orv

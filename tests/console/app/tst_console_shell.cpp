@@ -1,0 +1,400 @@
+// The console's main window shell offscreen: start after a login, close with the layout, the
+// operator change, the menu's programs, the status icons, the icon library, the mouse wheel and
+// the application's default handler.
+#include "console/app/ui/ConsoleApplication.h"
+#include "console/app/ui/ConsoleEvents.h"
+#include "console/app/ui/ConsoleLogin.h"
+#include "console/app/ConsoleStartup.h"
+#include "console/app/ProgramLauncher.h"
+#include "console/app/ui/TFrmAcercade.h"
+#include "console/app/ui/TFrmMain.h"
+#include "console/app/ui/TFrmSplash.h"
+#include "console/app/ui/TFrmprogress.h"
+#include "shared/icons/IconLibrary.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include <QSqlRecord>
+#include "shared/db/Database.h"
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace orv;
+
+namespace {
+
+class FakeLogin : public ConsoleLogin {
+public:
+    QStringList answers;     // operator names; "" = Cancel
+    QList<bool> soloFlags;
+    QString current;
+    bool exec(bool solo) override
+    {
+        soloFlags << solo;
+        const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (a.isEmpty())
+            return false;
+        current = a;
+        return true;
+    }
+    QString operatorName() const override { return current; }
+    std::shared_ptr<Database> database() const override { return nullptr; }
+};
+
+class FakeData : public ConsoleData {
+public:
+    bool fail = false;
+    void openTables() override
+    {
+        if (fail)
+            throw DbError(QStringLiteral("no such column: opciones.ping"));
+    }
+    StartOptions readOptions() override { StartOptions o; o.ping = 2; return o; }
+    int generalTaxId(int) override { return -1; }
+};
+
+class Subs : public ConsoleSubsystems {
+public:
+    int stations = 0;
+    bool listed = false;
+    int saved = 0;
+    void createStationLists() override { listed = true; }
+    void createStations() override { stations = 14; }
+    bool hasStationList() const override { return listed; }
+    int stationCount() const override { return stations; }
+    void saveStation(int) override { ++saved; }
+};
+
+class Thrower : public QObject {
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw DbError(QStringLiteral("deadlock detected"));
+        return QObject::event(e);
+    }
+};
+
+class KeySink : public QLineEdit {
+public:
+    QList<int> keys;
+protected:
+    void keyPressEvent(QKeyEvent *e) override { keys << e->key(); }
+};
+
+bool samePicture(const QPixmap &a, const QPixmap &b)
+{
+    return !a.isNull() && a.toImage().convertToFormat(QImage::Format_ARGB32)
+                              == b.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TstConsoleShell : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    QList<MessageBox::Request> boxes_;
+    QString ini() const { return ProgramPaths::configIni(); }
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        ProgramPaths::setHomeForTests(home_.path());
+        QDir(home_.path()).mkpath("database");
+        QDir(home_.path()).mkpath("language");
+        const QString src = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
+        for (const char *f : {"FrmMain.sil", "FrmAcercade.sil", "FrmSplash.sil", "FrmProgress.sil"})
+            QFile::copy(src + f, home_.path() + "/language/" + f);
+        MessageBox::setHook([this](const MessageBox::Request &r) { boxes_ << r; return MessageBox::Answer::Ok; });
+    }
+    void cleanupTestCase()
+    {
+        MessageBox::setHook({});
+        ProgramPaths::setHomeForTests({});
+    }
+    void init()
+    {
+        boxes_.clear();
+        QFile::remove(ini());
+    }
+
+    void iconLibraryKeepsItsPositions()
+    {
+        const struct { const char *name; int size; int atLeast; } lists[] = {
+            {IconLibrary::Menu, 16, 22}, {IconLibrary::DisabledMenu, 16, 22}, {IconLibrary::Acciones, 16, 50},
+            {IconLibrary::AccionesMenu, 16, 50}, {IconLibrary::AccionesMenuDes, 16, 50},
+            {IconLibrary::Contenido, 32, 16}, {IconLibrary::Panel, 24, 2}, {IconLibrary::PanelSmall, 16, 22},
+            {IconLibrary::StringGrid, 16, 15}};
+        QCOMPARE(IconLibrary::listNames().size(), 9);
+        for (const auto &l : lists) {
+            const QList<QPixmap> pics = IconLibrary::load(QLatin1String(l.name));
+            QVERIFY2(pics.size() >= l.atLeast, l.name);
+            QCOMPARE(IconLibrary::pictureSize(QLatin1String(l.name)), l.size);
+            for (const QPixmap &p : pics)
+                QCOMPARE(p.size(), QSize(l.size, l.size));
+        }
+        QCOMPARE(IconLibrary::load(QLatin1String(IconLibrary::Menu)).size(),
+                 IconLibrary::load(QLatin1String(IconLibrary::DisabledMenu)).size());
+        QVERIFY(IconLibrary::load("LOAD_ICONS_NADA").isEmpty());
+    }
+
+    void statusIconsFromConfigWithFallback()
+    {
+        const QString good = home_.path() + "/ok.png";
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(QColor(10, 200, 30));
+        QVERIFY(img.save(good));
+        IniFile f(ini());
+        f.writeString("JvContenidoStringGrid", "Icon0", good + ",0");
+        f.writeString("JvContenidoStringGrid", "Icon3", good + ",5");          // no picture 5 there
+        f.writeString("JvContenidoStringGrid", "Icon4", home_.path() + "/missing.ico,0");
+        f.writeString("JvContenidoStringGrid", "Icon5", "sin coma");
+        f.writeString("JvContenidoStringGrid", "RowHeight", "25");
+        f.writeString("FrmMain", "Maximized", "0");
+        FakeLogin login;
+        FakeData data;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        w.setTerminate([](int) {});
+        w.show();
+        const QList<QPixmap> core = IconLibrary::load(QLatin1String(IconLibrary::StringGrid));
+        QVERIFY(samePicture(w.iconoEstado(0), QPixmap::fromImage(img)));
+        QVERIFY(samePicture(w.iconoEstado(3), core.at(7)));
+        QVERIFY(samePicture(w.iconoEstado(4), core.at(8)));
+        QVERIFY(samePicture(w.iconoEstado(5), core.at(9)));
+        QVERIFY(samePicture(w.iconoEstado(10), core.at(14)));
+        QCOMPARE(w.rowHeight(), 25);
+        w.startup().setPort(0);
+        w.close();   // login cancelled by the fake (no answers) before or after: nothing saved
+    }
+
+    void startsAfterLoginAndClosesWithLayout()
+    {
+        FakeLogin login;
+        login.answers = {"ANA"};
+        FakeData data;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        int ended = -1;
+        w.setTerminate([&](int c) { ended = c; });
+        w.startup().setPort(0);
+        QVERIFY(!w.timerLoad()->isActive());
+        w.show();
+        QVERIFY(w.timerLoad()->isActive());
+        QCOMPARE(w.timerLoad()->interval(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(w.startResult().has_value(), 5000);
+        QCOMPARE(*w.startResult(), ConsoleStartup::Result::Started);
+        QCOMPARE(ended, -1);
+        QCOMPARE(login.soloFlags, QList<bool>{false});
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operador: ANA"));
+        QVERIFY(w.startup().server()->isListening());
+        QCOMPARE(consoleSettings().IntervaloPing, 2000);
+
+        // The menu: every item with its picture.
+        for (const char *name : {"Preferencias", "CambiodeOperador", "Salir", "PanelDeNavegacion", "Acciones",
+                                 "MonitorDeImpresiones", "Mensajes", "BarraDeEstado",
+                                 "RestaurarEscritorioPredeterminado", "Equipos", "Supervision", "VentadeTPV",
+                                 "Consoladecontrolremoto", "Informes", "AyudaDeControl", "AcercaDe"}) {
+            QAction *a = w.menuAction(QLatin1String(name));
+            QVERIFY2(a, name);
+            QVERIFY2(!a->icon().isNull(), name);
+        }
+        QCOMPARE(w.menuAction("Mensajes")->text(), QStringLiteral("Conversaciones"));
+        // Hiding the navigation panel switches its picture and disables the two pages.
+        w.menuAction("PanelDeNavegacion")->trigger();
+        QCOMPARE(w.menuAction("PanelDeNavegacion")->property("orvImage").toInt(), 3);
+        QVERIFY(!w.menuAction("Equipos")->isEnabled());
+        w.menuAction("PanelDeNavegacion")->trigger();
+        QCOMPARE(w.menuAction("PanelDeNavegacion")->property("orvImage").toInt(), 2);
+
+        // Operator change: Cancel keeps the operator; OK shows the new one.
+        login.answers = {""};
+        w.menuAction("CambiodeOperador")->trigger();
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operador: ANA"));
+        login.answers = {"LUIS"};
+        w.menuAction("CambiodeOperador")->trigger();
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operador: LUIS"));
+        QCOMPARE(login.soloFlags, (QList<bool>{false, true, true}));
+
+        // Closing: stations saved with the progress window (14 > 10), layout written, socket closed.
+        w.close();
+        QCOMPARE(subs.saved, 14);
+        QCOMPARE(w.progressWindow()->progressBar()->value(), 100);
+        QVERIFY(!w.progressWindow()->isVisible());
+        QVERIFY(!w.startup().server()->isListening());
+        IniFile f(ini());
+        QVERIFY(f.hasSection("FrmMain"));
+        for (const char *k : {"Visible", "Left", "Top", "Width", "Height", "UndockWidth", "UndockHeight", "Floating", "Maximized"})
+            QVERIFY2(f.hasKey("FrmMain", k), k);
+        QVERIFY(boxes_.isEmpty());
+    }
+
+    void cancelledLoginEndsWithoutWriting()
+    {
+        FakeLogin login;
+        FakeData data;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        int ended = -1;
+        w.setTerminate([&](int c) { ended = c; });
+        w.startup().setPort(0);
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 0, 5000);
+        QCOMPARE(*w.startResult(), ConsoleStartup::Result::Cancelled);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(subs.saved, 0);
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    void databaseErrorAtStartIsShownAndEnds()
+    {
+        FakeLogin login;
+        login.answers = {"ANA"};
+        FakeData data;
+        data.fail = true;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        int ended = -1;
+        w.setTerminate([&](int c) { ended = c; });
+        w.startup().setPort(0);
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, QStringLiteral("no such column: opciones.ping"));
+        QVERIFY(!w.startup().server()->isListening());
+        QVERIFY(!IniFile(ini()).hasSection("FrmMain"));
+    }
+
+    void portInUseIsNamed()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::Any, 0));
+        FakeLogin login;
+        login.answers = {"ANA"};
+        FakeData data;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        int ended = -1;
+        w.setTerminate([&](int c) { ended = c; });
+        w.startup().setPort(other.serverPort());
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_[0].text.contains(QString::number(other.serverPort())), qPrintable(boxes_[0].text));
+        QCOMPARE(subs.stations, 0);
+    }
+
+    void menuStartsProgramsByName()
+    {
+        const QString marker = home_.path() + "/tpv-started";
+        QFile exe(home_.path() + "/TPV");
+        QVERIFY(exe.open(QIODevice::WriteOnly));
+        exe.write(QString("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        exe.close();
+        exe.setPermissions(exe.permissions() | QFile::ExeOwner | QFile::ExeUser);
+        FakeLogin login;
+        FakeData data;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        w.setTerminate([](int) {});
+        w.menuAction("VentadeTPV")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+        // A program that is not there, and the help file that is not there: nothing, no message.
+        QVERIFY(!ProgramLauncher::start("Kestrow"));
+        w.menuAction("Consoladecontrolremoto")->trigger();
+        w.menuAction("AyudaDeControl")->trigger();
+        QVERIFY(boxes_.isEmpty());
+    }
+
+    void aboutBoxAndSplash()
+    {
+        TFrmAcercade about(1, QFont("DejaVu Sans", 9), nullptr);
+        QCOMPARE(about.windowTitle(), QStringLiteral("Acerca de Orvenda 2008"));
+        QVERIFY(about.picture()->pixmap().isNull() || about.picture()->width() == 353);
+        about.show();
+        QTest::mouseClick(about.picture(), Qt::LeftButton);
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+        TFrmAcercade english(2, QFont(), nullptr);
+        QCOMPARE(english.windowTitle(), QStringLiteral("About Orvenda 2008"));
+
+        TFrmSplash splash;
+        QCOMPARE(splash.size(), QSize(353, 255));
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void wheelBecomesArrowKeys()
+    {
+        ConsoleEventFilter filter;
+        qApp->installEventFilter(&filter);
+        KeySink sink;
+        sink.show();
+        sink.activateWindow();
+        sink.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(&sink));
+        auto wheel = [&](int dy) {
+            QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&sink, &e);
+        };
+        wheel(-120);
+        wheel(120);
+        wheel(0);
+        qApp->removeEventFilter(&filter);
+        QCOMPARE(sink.keys, (QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}));
+    }
+
+    void keysReachTheKeyboardHookFirst()
+    {
+        struct Hooked : Subs {
+            QList<int> keys;
+            bool keyboardHook(int key, Qt::KeyboardModifiers, bool) override
+            {
+                keys << key;
+                return key == Qt::Key_F5;   // the hook takes F5, lets the rest through
+            }
+        } subs;
+        FakeLogin login;
+        FakeData data;
+        TFrmMain w(subs, data, login);
+        w.setTerminate([](int) {});
+        KeySink *edit = new KeySink;
+        edit->setParent(w.centralWidget());
+        w.show();
+        w.activateWindow();
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClick(edit, Qt::Key_F5);
+        QTest::keyClick(edit, Qt::Key_A);
+        QCOMPARE(subs.keys, (QList<int>{Qt::Key_F5, Qt::Key_A}));
+        QCOMPARE(edit->keys, QList<int>{Qt::Key_A});
+    }
+
+    void exceptionInAnEventIsShownAndTheProgramGoesOn()
+    {
+        Thrower t;
+        QEvent e(QEvent::User);
+        QApplication::sendEvent(&t, &e);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, QStringLiteral("deadlock detected"));
+        QEvent again(QEvent::User);
+        QApplication::sendEvent(&t, &again);
+        QCOMPARE(boxes_.size(), 2);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    ConsoleApplication app(argc, argv);
+    app.setApplicationDisplayName("Orvenda 2008");
+    TstConsoleShell t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_console_shell.moc"

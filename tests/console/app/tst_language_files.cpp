@@ -1,0 +1,102 @@
+// The language files hold every run-time text the console asks of them, so a language other than
+// the first never falls back to the code's Spanish texts; the receipts' keys print their own
+// texts, not those of a window key that matches them without regard to case.
+#include <QtTest>
+#include "shared/receipts/Recibo.h"
+#include "platform/Translator.h"
+
+using namespace orv;
+
+namespace {
+
+// Keys asked of the main window's file: the station grid and action bars, the content lists, the
+// keypad and rights messages, and the receipts.
+const char *const ClavesMain[] = {
+    "Puestos", "TodosLosGrupos", "MovCuentas", "MovPuestos", "str_0", "str_1", "str_2", "str_3", "str_4",
+    "str_5", "str_6", "str_7", "str_8", "puesto", "grupo", "Libre", "Ocupado", "TiempoIlimitado",
+    "TiempoLimitado", "Desactivado", "Administrador", "Detenido", "Manual", "Auto", "Pausado", "Equipo",
+    "DetTipoConexion", "DetIP", "DetHost", "DetReiniciar", "EnLinea", "Estado", "Usuario", "Tiempo",
+    "Importe", "Ticket", "AccionesSesion", "AccionesEquipo", "AccionesGrupo",
+    "selectPuesto", "Modificar", "Eliminar", "EliminarPuesto", "selectgrupo", "BorrarGrupo", "Atencion",
+    "atencion", "LVCuenta", "LVFecha", "LVHora", "LVConcepto", "LVsaldoant", "LVmovimiento", "LVsaldofin",
+    "LVEquipo", "LVTicket", "LVModo", "LVImporte", "IP", "Host", "Tipo", "Grupo",
+    "Tipo_puesto1", "Tipo_puesto2", "acciones", "ordenar", "imprimirComp", "guardarsel", "guardartodos",
+    "ordasc", "orddes", "accionespuestos", "accionesgrupos", "puestosconf", "add", "mod", "erase",
+    "HabWOL", "ordIP", "ordHost", "addpuesto", "modpuesto", "erasepuesto", "addgrupo", "modgrupo",
+    "erasegrupo",
+    "puesto_m", "totalimp", "tarifa1", "NoPermiso", "NoPuestos", "SinPuestosAccion", "NecesitaTeclado",
+    "ConfirmarPuestos", "ConfirmarTodos", "PuertoOcupado", "Operador",
+    "AbrirPuesto", "CerrarPuesto", "IncrementarPrepago", "IntercambiarPuestos", "DetenerContador",
+    "ReanudarContador", "IniciarConversacion", "Anotarticket", "Quitarticket", "AbrirAdministrador",
+    "CerrarAdministrador", "VolumenAudio", "EncenderEquipo", "ApagarEquipo", "DesactivarPuesto", "ActivarPuesto",
+    "EncenderEquipos", "ApagarEquipos",
+    "ReciboTicket", "date", "codigo", "Articulo", "CANT", "PRECIO", "ReciboImporte", "preciototal",
+    "ENTREGADO", "CAMBIO", "subtotal", "Cuenta", "Password", "Tiempodisponible", "Copiasdisponible",
+    "Creditodisponible", "creditodisponible", "ReciboEstado", "DE", "CONCEPTO", "SALDO_ANT", "MOVIMIENTO",
+    "SALDOACTUAL", "conf_imp", "noimpresora",
+};
+
+// Keys asked of the wake-on-LAN file: the switch-on dialog and the MAC learning dialog.
+const char *const ClavesWol[] = {
+    "Habilitando", "wolsuccess", "wolfail", "fin", "cancel2", "HabilitandoMac", "puesto", "success",
+    "fail", "cancel1",
+};
+
+const char *const ClavesRecibo[] = {
+    "ReciboTicket", "date", "codigo", "Articulo", "CANT", "PRECIO", "ReciboImporte", "preciototal",
+    "ENTREGADO", "CAMBIO", "subtotal", "Cuenta", "Password", "Tiempodisponible", "Copiasdisponible",
+    "Creditodisponible", "creditodisponible", "ReciboEstado", "DE", "CONCEPTO", "SALDO_ANT", "MOVIMIENTO",
+    "SALDOACTUAL", "conf_imp", "noimpresora",
+};
+
+Translator cargar(const char *form, int idioma)
+{
+    Translator t;
+    const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
+    if (!t.loadFile(dir + QString::fromLatin1(form) + QStringLiteral(".sil")))
+        qWarning("cannot load %s", form);
+    t.setLanguage(idioma);
+    return t;
+}
+
+} // namespace
+
+class TstLanguageFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void everyKeyPresent_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("clave");
+        for (const char *k : ClavesMain)
+            QTest::addRow("FrmMain %s", k) << QStringLiteral("FrmMain") << QString::fromLatin1(k);
+        for (const char *k : ClavesWol)
+            QTest::addRow("FrmWol %s", k) << QStringLiteral("FrmWol") << QString::fromLatin1(k);
+    }
+    void everyKeyPresent()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, clave);
+        const QString falta = QStringLiteral("\x01");
+        for (int idioma : {1, 2}) {
+            const Translator t = cargar(form.toLatin1().constData(), idioma);
+            const QString texto = t.text(QStringLiteral("Strings"), clave, falta);
+            QVERIFY2(texto != falta && !texto.isEmpty(), qPrintable(clave));
+        }
+    }
+
+    // The receipts print in Spanish exactly what they printed without the file, blanks included.
+    void receiptTextsUnchanged()
+    {
+        const Translator t = cargar("FrmMain", 1);
+        for (const char *k : ClavesRecibo) {
+            const QString clave = QString::fromLatin1(k);
+            QCOMPARE(t.str(clave), recibo::textoPorDefecto(clave));
+        }
+        QCOMPARE(cargar("FrmMain", 2).str(QStringLiteral("ReciboTicket")), QStringLiteral("Ticket: "));
+        QCOMPARE(cargar("FrmMain", 1).str(QStringLiteral("Ticket")), QStringLiteral("Ticket"));   // the grid's own
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLanguageFiles)
+#include "tst_language_files.moc"

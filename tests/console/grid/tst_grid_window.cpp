@@ -1,0 +1,292 @@
+// The station views offscreen, through their controls: the trees and grid over stations made from
+// PUESTOS, the time and cost cells following each second's tick, clicks on rows offering the
+// actions the selection allows, an action run from the panel, the volume and swap dialogs.
+#include <QtTest>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSqlRecord>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include "common/TestDb.h"
+#include "common/VentanaConsola.h"
+#include "console/grid/ui/AccionesPanel.h"
+#include "console/grid/ui/GridConsole.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "console/grid/ui/RejillaVista.h"
+#include "shared/tariffs/Tarifas.h"
+#include "console/grid/ui/TFrmIntercPuestos.h"
+#include "console/grid/ui/TFrmVol.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "shared/db/Database.h"
+
+using namespace orv;
+using S = StationState;
+
+namespace {
+
+void puesto(Database &db, int n, int grupo)
+{
+    db.query(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, ?, 11, 1000)"))
+        .bind(n).bind(QStringLiteral("10.0.0.%1").arg(n)).bind(QStringLiteral("PC%1").arg(n)).bind(grupo).exec();
+}
+
+struct Sala {
+    orvtest::TestDb base{DbEngine::SQLite, orvtest::TestDb::Seeded};
+    FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
+    QTemporaryDir logs;
+    PuestosSubsystems subs{[this] { return &base.db(); }, &clock, logs.path()};
+    orvtest::VentanaPaneles v;
+    std::unique_ptr<GridConsole> grid;
+    StationModel &model = subs.puestos();
+
+    Sala()
+    {
+        Database &db = base.db();
+        db.query(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (?, ?)")).bind(1).bind(QStringLiteral("Sala")).exec();
+        db.query(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (?, ?)")).bind(2).bind(QStringLiteral("Juegos")).exec();
+        puesto(db, 1, 1);
+        puesto(db, 2, 1);
+        puesto(db, 3, 2);
+        Ttarifas fija;
+        fija.Nombre = QStringLiteral("Fija");
+        fija.CosHora = Money::fromUnits(6);
+        subs.tarifas().CargarTarifa(fija);
+
+        GridConsole::Entorno env;
+        env.database = [this] { return &base.db(); };
+        env.iconoEstado = [](int n) {
+            QPixmap p(16, 16);
+            p.fill(QColor::fromHsv(n * 30, 200, 200));
+            return p;
+        };
+        grid = std::make_unique<GridConsole>(&v.win, subs, env);
+        grid->setPermiso([](int) { return true; });
+        orvtest::ArrancarPuestos(subs);
+        v.win.show();
+    }
+    ~Sala() { MessageBox::setHook({}); }
+    RejillaVista *vista() { return grid->vista(); }
+    QString celda(int fila, int col) { return vista()->model()->index(fila - 1, col).data().toString(); }
+    void clic(int fila, Qt::KeyboardModifiers m = {})
+    {
+        const QRect r = vista()->visualRect(vista()->model()->index(fila - 1, 0));
+        QTest::mouseClick(vista()->viewport(), Qt::LeftButton, m, r.center());
+    }
+    bool ofrecida(AccionPuesto a) { return grid->panelAcciones()->boton(a)->isVisibleTo(grid->panelAcciones()); }
+    void tick()
+    {
+        clock.advanceMs(1000);
+        model.TimerPuestosTimer();
+    }
+};
+
+} // namespace
+
+class TstGridWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void arbolesYRejilla();
+    void tiempoYCosteCadaSegundo();
+    void clicsYAcciones();
+    void dialogos();
+    void soltarEnGrupo();
+};
+
+void TstGridWindow::arbolesYRejilla()
+{
+    Sala s;
+    QTreeWidget *t1 = s.grid->arbol(1);
+    QCOMPARE(t1->topLevelItemCount(), 3);
+    QCOMPARE(t1->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(t1->topLevelItem(0)->child(1)->text(0), QStringLiteral("Juegos"));
+    QCOMPARE(s.grid->arbol(0)->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(s.v.cabecera->text(), QStringLiteral("Puestos"));
+    QCOMPARE(s.celda(1, ColEquipo), QStringLiteral("01"));
+    QCOMPARE(s.celda(3, ColEquipo), QStringLiteral("03"));
+    QCOMPARE(s.celda(4, ColEquipo), QString());
+    QVERIFY(s.grid->detalleTexto()->text().startsWith(QStringLiteral("Puestos: 3")));
+    // nothing selected: only the group actions
+    QVERIFY(s.ofrecida(AccionPuesto::ApagarEquipos));
+    QVERIFY(!s.ofrecida(AccionPuesto::AbrirPuesto));
+
+    // the group node shows its stations; the header sorts
+    t1->setCurrentItem(t1->topLevelItem(0)->child(1));
+    QCOMPARE(s.grid->rejilla().filasPuestos(), 1);
+    QCOMPARE(s.celda(1, ColEquipo), QStringLiteral("03"));
+    QCOMPARE(s.grid->detalleCabecera()->text(), QStringLiteral("Grupo Juegos"));
+    t1->setCurrentItem(t1->topLevelItem(0));
+
+    // the list panel's details (group of tree 0, restart notice with the status panel)
+        s.grid->MostrarDetalle(3);
+    s.grid->MostrarDetalle(2, false);
+    QVERIFY(s.grid->panelDetalleLista()->isVisibleTo(&s.v.win) || !s.grid->panelDetalleLista()->isHidden());
+    QCOMPARE(s.grid->panelDetalleLista()->findChild<QLabel *>(QStringLiteral("JvPanelDetalleLabel2"))->text(),
+             QStringLiteral("Puestos: 3"));
+    s.grid->MostrarDetalle(0);
+    QVERIFY(s.grid->panelDetalleLista()->isHidden());
+
+    QHeaderView *h = s.vista()->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(s.celda(1, ColEquipo), QStringLiteral("03"));   // now descending by number
+    QCOMPARE(s.grid->rejilla().marca(ColEquipo), 1);
+}
+
+void TstGridWindow::tiempoYCosteCadaSegundo()
+{
+    Sala s;
+    TTareaCliente *t = s.model.BuscarPuesto(2);
+    t->Estado = S::Contador;
+    t->TipoTarifa = QStringLiteral("0");
+    t->Tarifa = QStringLiteral("Fija");
+    s.tick();   // opens the counter
+    QCOMPARE(s.celda(2, ColTiempo), QStringLiteral("0:00:00"));
+    QSignalSpy spy(&s.grid->rejilla(), &QAbstractItemModel::dataChanged);
+    s.tick();
+    QCOMPARE(s.celda(2, ColTiempo), QStringLiteral("0:00:01"));
+    QVERIFY(spy.count() >= 1);
+    QCOMPARE(spy.last().at(0).toModelIndex().row(), 1);
+    for (int i = 0; i < 59; ++i)
+        s.tick();
+    QCOMPARE(s.celda(2, ColTiempo), QStringLiteral("0:01:00"));
+    const QString coste = s.celda(2, ColImporte);
+    QVERIFY2(!coste.isEmpty(), "a minute at 6.00 an hour costs something");
+    for (int i = 0; i < 600; ++i)
+        s.tick();
+    QCOMPARE(s.celda(2, ColTiempo), QStringLiteral("0:11:00"));
+    QVERIFY(s.celda(2, ColImporte) != coste);
+    QCOMPARE(s.celda(2, ColImporte), t->Coste.toCurrencyString());
+}
+
+void TstGridWindow::clicsYAcciones()
+{
+    Sala s;
+    TTareaCliente *t = s.model.BuscarPuesto(2);
+    t->Estado = S::Contador;
+    t->Tarifa = QStringLiteral("Fija");
+    t->TipoTarifa = QStringLiteral("0");
+    s.tick();
+    s.clic(2);
+    QCOMPARE(s.grid->rejilla().filasSeleccionadas(), (std::vector<int>{2}));
+    QVERIFY(s.ofrecida(AccionPuesto::DetenerContador));
+    QVERIFY(s.ofrecida(AccionPuesto::CerrarPuesto));
+    QVERIFY(!s.ofrecida(AccionPuesto::AbrirPuesto));
+    QVERIFY(s.grid->detalleTexto()->text().startsWith(QStringLiteral("Puesto: 2")));
+    QVERIFY(s.grid->panelAcciones()->accionMenu(AccionPuesto::DetenerContador)->isEnabled());
+    QVERIFY(!s.grid->panelAcciones()->accionMenu(AccionPuesto::AbrirPuesto)->isEnabled());
+
+    // until the keypad dialog exists, a confirmation runs the stop
+    QStringList cajas;
+    MessageBox::setHook([&](const MessageBox::Request &r) {
+        cajas << r.text;
+        return MessageBox::Answer::Yes;
+    });
+    s.grid->panelAcciones()->boton(AccionPuesto::DetenerContador)->click();
+    QCOMPARE(t->Estado, S::Detenido);
+    QCOMPARE(t->TiempoIntercambio, qint64(-1));
+    QCOMPARE(cajas.size(), 1);
+    QVERIFY(cajas[0].endsWith(QStringLiteral(" 2")));
+    QVERIFY(s.ofrecida(AccionPuesto::ReanudarContador));
+    QVERIFY(!s.ofrecida(AccionPuesto::DetenerContador));
+    QVERIFY(s.grid->detalleTexto()->text().contains(QStringLiteral("Detenido")));
+
+    // shift adds a free station: opening is offered too; a refused right does nothing
+    s.clic(1, Qt::ShiftModifier);
+    QCOMPARE(s.grid->rejilla().filasSeleccionadas(), (std::vector<int>{1, 2}));
+    QVERIFY(s.ofrecida(AccionPuesto::AbrirPuesto));
+    s.grid->setPermiso([](int) { return false; });
+    s.grid->panelAcciones()->boton(AccionPuesto::DesactivarPuesto)->click();
+    QCOMPARE(s.model.BuscarPuesto(1)->Estado, S::Libre);
+    QCOMPARE(cajas.size(), 1);
+
+    // a click on an empty row clears the selection
+    s.clic(20);
+    QVERIFY(s.grid->rejilla().filasSeleccionadas().empty());
+    QVERIFY(!s.ofrecida(AccionPuesto::ReanudarContador));
+}
+
+void TstGridWindow::dialogos()
+{
+    Sala s;
+    TTareaCliente *uno = s.model.BuscarPuesto(1);
+    uno->Estado = S::Contador;
+    uno->Cuenta = QStringLiteral("ANA");
+    uno->Tiempo = 61000;
+    uno->EstadoAnterior = S::Contador;
+    s.grid->MostrarPuestos();
+    s.clic(1);
+
+    // volume: each Apply stores the value and queues the line; the dialog stays open
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFrmVol *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QCOMPARE(dlg->valor(), 1000);
+        QCOMPARE(dlg->lcdText(), QStringLiteral("01"));
+        dlg->findChild<QSlider *>(QStringLiteral("TrackBar"))->setValue(42000);
+        QCOMPARE(dlg->lcdText(), QStringLiteral("42"));
+        dlg->findChild<QPushButton *>(QStringLiteral("BtnAplicar"))->click();
+        QCOMPARE(uno->Volumen, 42000);
+        QCOMPARE(uno->PendingCommand, Comando::Vol);
+        uno->PendingCommand = Comando::Ninguno;
+        dlg->findChild<QSlider *>(QStringLiteral("TrackBar"))->setValue(7000);
+        dlg->findChild<QPushButton *>(QStringLiteral("BtnAplicar"))->click();
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(uno->PendingCommand, Comando::Vol);
+        visto = true;
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    s.grid->panelAcciones()->boton(AccionPuesto::VolumenAudio)->click();
+    QVERIFY(visto);
+    QCOMPARE(uno->Volumen, 7000);
+
+    // swap: the targets offered, the session moved to the chosen one
+    visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFrmIntercPuestos *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        QCOMPARE(dlg->comboBox()->count(), 2);
+        QVERIFY(dlg->findChild<QLabel *>(QStringLiteral("lbl_msg"))->text().contains(QLatin1String("1")));
+        dlg->comboBox()->setCurrentIndex(1);
+        visto = true;
+        dlg->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+    });
+    s.grid->panelAcciones()->boton(AccionPuesto::IntercambiarPuestos)->click();
+    QVERIFY(visto);
+    TTareaCliente *tres = s.model.BuscarPuesto(3);
+    QCOMPARE(tres->Cuenta, QStringLiteral("ANA"));
+    QCOMPARE(tres->Tiempo, qint64(61000));
+    QCOMPARE(uno->Estado, S::Libre);
+    QCOMPARE(s.celda(3, ColUsuario), QStringLiteral("ANA"));
+    QCOMPARE(s.celda(1, ColUsuario), QString());
+}
+
+void TstGridWindow::soltarEnGrupo()
+{
+    Sala s;
+    QTreeWidget *t0 = s.grid->arbol(0);
+    QTreeWidgetItem *juegos = t0->topLevelItem(0)->child(1);
+    QVERIFY(s.grid->SoltarPuestoEnGrupo(1, juegos));
+    QCOMPARE(s.model.BuscarPuesto(1)->Grupo, QStringLiteral("Juegos"));
+    Query q = s.base.db().query(QStringLiteral("SELECT grupo FROM puestos WHERE npuesto = ?"));
+    q.bind(1).exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    QCOMPARE(t0->currentItem(), juegos);
+    // on the root: out of every group
+    QVERIFY(s.grid->SoltarPuestoEnGrupo(1, t0->topLevelItem(0)));
+    QVERIFY(s.model.BuscarPuesto(1)->Grupo.isEmpty());
+    Query r = s.base.db().query(QStringLiteral("SELECT grupo FROM puestos WHERE npuesto = ?"));
+    r.bind(1).exec();
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toInt(), 0);
+    // a number no station has changes nothing
+    QVERIFY(!s.grid->SoltarPuestoEnGrupo(42, juegos));
+}
+
+QTEST_MAIN(TstGridWindow)
+#include "tst_grid_window.moc"

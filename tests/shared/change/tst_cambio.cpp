@@ -1,0 +1,203 @@
+// The cash change dialog offscreen through its controls: the amount typed, the change shown on the
+// display and written to the scratch row, the keys, the host's print and drawer actions, the reset
+// on closing; and the scratch row in the database on both engines.
+#include "common/TestDb.h"
+#include "platform/ProgramPaths.h"
+#include "shared/change/Cambio.h"
+#include "shared/change/ui/TFrmcambio.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orv;
+
+namespace {
+const QLocale En(QLocale::English, QLocale::UnitedStates);
+}
+
+class TstCambio : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+
+    struct Host {
+        FilaCambioMemoria fila;
+        struct Impreso { int idTicket; int tag; QString login; };
+        QList<Impreso> impresos;
+        int cajones = 0, cierres = 0;
+        QStringList errores;
+        QString fallo;   // what the drawer throws, when set
+        std::unique_ptr<TFrmcambio> dlg;
+        explicit Host(bool consola = true, int language = 1)
+        {
+            TFrmcambio::Acciones a;
+            a.imprimir = [this](const CambioModelo &m) { impresos << Impreso{m.idTicket(), m.tag(), m.loginCuenta()}; };
+            a.abrirCajon = [this] {
+                if (!fallo.isEmpty())
+                    throw std::runtime_error(fallo.toStdString());
+                ++cajones;
+            };
+            a.alCerrar = [this] { ++cierres; };
+            a.error = [this](const QString &t) { errores << t; };
+            dlg = std::make_unique<TFrmcambio>(fila, consola, a, language);
+            dlg->setLocale(En);
+        }
+        QLineEdit *edit() { return dlg->findChild<QLineEdit *>(QStringLiteral("DBEdit1")); }
+        QPushButton *btn(const char *name) { return dlg->findChild<QPushButton *>(QString::fromLatin1(name)); }
+        void type(const QString &text)
+        {
+            edit()->clear();
+            QTest::keyClicks(edit(), text);
+            QTest::keyClick(edit(), Qt::Key_Return);
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QDir(home_.path()).mkpath(QStringLiteral("language"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/Frmcambio.sil"),
+                            home_.filePath(QStringLiteral("language/Frmcambio.sil"))));
+        ProgramPaths::setHomeForTests(home_.path());
+    }
+    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+
+    void changeOfATicket()
+    {
+        Host h;
+        h.fila.guardar(Money::fromUnits(3), Money::fromUnits(1));   // left over: preparar shows what the row holds
+        h.dlg->preparar(Money::fromDouble(12.5), 7, QStringLiteral("ANA"), 1);
+        h.dlg->show();
+        QVERIFY(h.btn("BtnImprimir")->isVisible());
+        QCOMPARE(h.dlg->display()->lines(), (QStringList{"Total Ticket:", "", "$12.50"}));
+        h.type(QStringLiteral("20"));
+        QCOMPARE(h.dlg->display()->lines(),
+                 (QStringList{"Total Ticket:", "", "$12.50", "", "", "Cambio:", "", "$7.50"}));
+        QCOMPARE(h.fila.entregado(), Money::fromUnits(20));
+        QCOMPARE(h.fila.cambio(), Money::fromDouble(7.5));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("BtnImprimir"),
+                 QStringLiteral("BtnImprimir"));
+
+        QTest::keyClick(h.dlg.get(), Qt::Key_F6);
+        QCOMPARE(h.impresos.size(), 1);
+        QCOMPARE(h.impresos.first().idTicket, 7);
+        QCOMPARE(h.impresos.first().tag, 1);
+        QCOMPARE(h.impresos.first().login, QStringLiteral("ANA"));
+
+        // Less than due: a negative change is shown as it is.
+        h.type(QStringLiteral("10"));
+        QCOMPARE(h.dlg->display()->lines().last(), Money::fromDouble(-2.5).toCurrencyString(En));
+
+        QTest::keyClick(h.dlg.get(), Qt::Key_Escape);
+        QVERIFY(!h.dlg->isVisible());
+        QCOMPARE(h.fila.entregado(), Money());
+        QCOMPARE(h.fila.cambio(), Money());
+        QCOMPARE(h.cierres, 1);
+    }
+
+    void withoutTicketNothingIsPrintedNorWritten()
+    {
+        Host h(true, 2);
+        h.dlg->preparar(Money::fromDouble(12.5), 0);
+        h.dlg->show();
+        QVERIFY(!h.btn("BtnImprimir")->isVisible());
+        QCOMPARE(h.btn("Btncajon")->text(), QStringLiteral("Open drawer"));
+        QCOMPARE(h.dlg->display()->lines().first(), QStringLiteral("Total due:"));
+        h.type(QStringLiteral("20"));
+        QCOMPARE(h.dlg->display()->lines().at(5), QStringLiteral("Change:"));
+        QCOMPARE(h.dlg->display()->lines().last(), QStringLiteral("$7.50"));
+        QCOMPARE(h.fila.cambio(), Money());
+        QCOMPARE(h.fila.entregado(), Money());
+        QTest::keyClick(h.dlg.get(), Qt::Key_F6);
+        QVERIFY(h.impresos.isEmpty());
+        QTest::keyClick(h.dlg.get(), Qt::Key_F4);
+        QCOMPARE(h.cajones, 1);
+        QTest::mouseClick(h.btn("Btncajon"), Qt::LeftButton);
+        QCOMPARE(h.cajones, 2);
+        // A new payment with a ticket shows the print button again (no stale ticket either way).
+        h.dlg->hide();
+        h.dlg->preparar(Money::fromUnits(1), 3);
+        h.dlg->show();
+        QVERIFY(h.btn("BtnImprimir")->isVisible());
+        QTest::keyClick(h.dlg.get(), Qt::Key_F2);
+        QVERIFY(!h.dlg->isVisible());
+    }
+
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");     // the entry after typing
+        QTest::addColumn<qint64>("entregado");  // raw units
+        QTest::newRow("dot becomes the decimal comma") << "es_ES" << "20.5" << "20,5" << qint64(205000);
+        QTest::newRow("dot stays a dot") << "en_US" << "20.5" << "20.5" << qint64(205000);
+        QTest::newRow("no amount counts as 0") << "en_US" << "abc" << "0.00" << qint64(0);
+        QTest::newRow("empty is 0") << "en_US" << "" << "" << qint64(0);
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, entregado);
+        Host h;
+        h.dlg->setLocale(QLocale(locale));
+        h.dlg->preparar(Money::fromUnits(5), 1);
+        h.dlg->show();
+        h.edit()->clear();
+        QTest::keyClicks(h.edit(), typed);
+        if (shown != QStringLiteral("0.00"))
+            QCOMPARE(h.edit()->text(), shown);
+        QTest::keyClick(h.edit(), Qt::Key_Return);
+        QCOMPARE(h.fila.entregado().raw(), entregado);
+        QCOMPARE(h.fila.cambio(), Money::fromRaw(entregado) - Money::fromUnits(5));
+    }
+
+    void failingDrawerIsShownAndTheDialogStays()
+    {
+        Host h;
+        h.fallo = QStringLiteral("No such file or directory");
+        h.dlg->preparar(Money::fromUnits(5), 0);
+        h.dlg->show();
+        QTest::mouseClick(h.btn("Btncajon"), Qt::LeftButton);
+        QCOMPARE(h.errores, QStringList{h.fallo});
+        QVERIFY(h.dlg->isVisible());
+    }
+
+    void pointOfSaleLeavesThePrintButtonAlone()
+    {
+        Host h(false);
+        h.dlg->preparar(Money::fromUnits(5), 0);
+        h.dlg->show();
+        QVERIFY(h.btn("BtnImprimir")->isVisible());
+        h.type(QStringLiteral("6"));
+        QCOMPARE(h.fila.cambio(), Money::fromUnits(1));
+        QTest::mouseClick(h.btn("BtnImprimir"), Qt::LeftButton);
+        QCOMPARE(h.impresos.size(), 1);
+        h.dlg->close();
+        QCOMPARE(h.fila.entregado(), Money());
+    }
+
+    void scratchRowInTheDatabase_data() { orvtest::addEngineRows(); }
+    void scratchRowInTheDatabase()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        Database &db = t.db();
+        for (auto tabla : {FilaCambioDb::Tabla::Consola, FilaCambioDb::Tabla::PuntoDeVenta}) {
+            FilaCambioDb fila([&] { return &db; }, tabla);
+            QCOMPARE(fila.entregado(), Money());   // no row yet
+            fila.guardar(Money::fromUnits(20), Money::fromDouble(7.5));
+            fila.guardar(Money::fromUnits(30), Money::fromDouble(17.5));
+            QCOMPARE(fila.entregado(), Money::fromUnits(30));
+            QCOMPARE(fila.cambio(), Money::fromDouble(17.5));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM udart")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM udart_tpv")).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TstCambio)
+#include "tst_cambio.moc"

@@ -1,0 +1,447 @@
+// The connection and login dialog and the server browser, driven through their controls.
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include "shared/login/AccesoFixtures.h"
+#include "platform/IniFile.h"
+#include "platform/LegacyCipher.h"
+#include "platform/MessageBox.h"
+#include "shared/login/ui/UAcceso.h"
+#include "shared/login/ui/UFrmSQLServers.h"
+
+using namespace orv;
+
+namespace {
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QStringList items(QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+} // namespace
+
+class TstFrmAcceso : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir home_;
+    QList<MessageBox::Request> boxes_;
+    std::unique_ptr<orvtest::TestDb> venue_;
+    QString dbPath_;
+
+    QString ini() const { return home_.path() + "/database/config.ini"; }
+
+    void click(QWidget *dlg, const char *button) { QTest::mouseClick(child<QPushButton>(dlg, button), Qt::LeftButton); }
+
+    QWidget *page(TFrmAcceso &dlg) { return child<QStackedWidget>(&dlg, "Pages")->currentWidget(); }
+
+    // File mode: type the database file and connect.
+    void connectFile(TFrmAcceso &dlg, const QString &path)
+    {
+        child<QComboBox>(&dlg, "cboConnectiontype")->setCurrentIndex(0);
+        child<QComboBox>(&dlg, "cboDatabases")->setEditText(path);
+        click(&dlg, "BtnOK");
+    }
+
+    void loginAs(TFrmAcceso &dlg, const QString &name, const QString &pass, bool remember)
+    {
+        auto *user = child<QComboBox>(&dlg, "cmb_user");
+        const int i = user->findText(name);
+        if (i >= 0)
+            user->setCurrentIndex(i);
+        else
+            user->setEditText(name);
+        child<QLineEdit>(&dlg, "pass")->setText(pass);
+        child<QCheckBox>(&dlg, "chk_remember_pass")->setChecked(remember);
+        click(&dlg, "BtnOK");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        qputenv("ORVENDA_HOME", home_.path().toUtf8());
+        QDir().mkpath(home_.path() + "/database");
+        QDir().mkpath(home_.path() + "/language");
+        // The dialog's language file: language 2 words the refusal differently.
+        QFile sil(home_.path() + "/language/FrmAcceso.sil");
+        QVERIFY(sil.open(QIODevice::WriteOnly));
+        sil.write("[Strings]\nNoPermiso=No tiene permiso%You have no permission%\nAtencion=Atención%Attention%\n");
+        sil.close();
+        venue_ = orvtest::makeDb(DbEngine::SQLite, {
+            {"ADMIN", "adm", orv::rightsColumns()},
+            {"CAJA", "1234", {"ACCESOTPV"}},
+            {"PEPE", "1234", {"ACCESOQV"}},
+            {"O'BRIEN", "it's", {"ACCESOQV"}},
+        });
+        dbPath_ = venue_->params().file;
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            boxes_ << r;
+            return MessageBox::Answer::Ok;
+        });
+    }
+    void cleanupTestCase()
+    {
+        MessageBox::setHook({});
+        venue_.reset();
+    }
+    void init()
+    {
+        QFile::remove(ini());
+        boxes_.clear();
+    }
+
+    void firstStartOffersFileMode()
+    {
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        QCOMPARE(page(dlg)->objectName(), QString("Tab1"));
+        QCOMPARE(dlg.windowTitle(), QString("Connect to database server and login prompt"));
+        QCOMPARE(child<QComboBox>(&dlg, "cboConnectiontype")->currentText(), QString("Database file"));
+        QCOMPARE(items(child<QComboBox>(&dlg, "cboServers")), QStringList{".\\SQLExpress"});
+        QCOMPARE(child<QComboBox>(&dlg, "cboServers")->currentText(), QString(".\\SQLExpress"));
+        auto *files = child<QComboBox>(&dlg, "cboDatabases");
+        QCOMPARE(items(files), (QStringList{home_.path() + "/database/sql_qv_2008.mdf", "<Browse for more...>"}));
+        QCOMPARE(files->currentIndex(), 0);
+        QCOMPARE(child<QLabel>(&dlg, "lblDatabases")->text(), QString("Database file:"));
+        for (const char *name : {"cmb_authentication", "dbo_user", "dbo_pass", "chk_remember_pass_dbo"})
+            QVERIFY2(!child<QWidget>(&dlg, name)->isEnabled(), name);
+        QCOMPARE(child<QComboBox>(&dlg, "cmb_authentication")->itemText(0), QString("System authentication"));
+        QCOMPARE(child<QComboBox>(&dlg, "dbo_user")->currentText(), QString("qv_2008"));
+
+        // Engine mode: the database names and the servers with the browse entry.
+        child<QComboBox>(&dlg, "cboConnectiontype")->setCurrentIndex(1);
+        QCOMPARE(items(child<QComboBox>(&dlg, "cboServers")), QStringList{"<Browse for more...>"});
+        QCOMPARE(child<QComboBox>(&dlg, "cboServers")->currentText(), QString());
+        QCOMPARE(items(child<QComboBox>(&dlg, "cboDatabases")), QStringList{"sql_qv_2008"});
+        QCOMPARE(child<QLabel>(&dlg, "lblDatabases")->text(), QString("Database name:"));
+        QVERIFY(child<QWidget>(&dlg, "cmb_authentication")->isEnabled());
+        QVERIFY(!child<QWidget>(&dlg, "dbo_user")->isEnabled());
+        child<QComboBox>(&dlg, "cmb_authentication")->setCurrentIndex(1);
+        QVERIFY(child<QWidget>(&dlg, "dbo_user")->isEnabled());
+        QVERIFY(child<QWidget>(&dlg, "dbo_pass")->isEnabled());
+        // Engine mode without a server: the warning, and nothing else.
+        click(&dlg, "BtnOK");
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, QString("Select at least a Server and a Database!"));
+        QCOMPARE(boxes_[0].icon, MessageBox::Icon::Warning);
+        QCOMPARE(page(dlg)->objectName(), QString("Tab1"));
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    void fileModeConnectAndLogin()
+    {
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        connectFile(dlg, dbPath_);
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(page(dlg)->objectName(), QString("Tab2"));
+        QVERIFY(dlg.database());
+        QCOMPARE(items(child<QComboBox>(&dlg, "cmb_user")), (QStringList{"ADMIN", "CAJA", "PEPE", "O'BRIEN"}));
+        QCOMPARE(child<QComboBox>(&dlg, "cmb_user")->currentText(), QString("ADMIN"));
+
+        IniFile file(ini());
+        QCOMPARE(file.readInt("CONNECTION", "TYPE", -1), 0);
+        QCOMPARE(file.keyNames("INSTANCIA"), QStringList{".\\SQLExpress"});
+        QCOMPARE(file.keyNames("DBOFILES"), (QStringList{dbPath_, home_.path() + "/database/sql_qv_2008.mdf"}));
+
+        // Wrong password: the literal message, the dialog stays on the operator page.
+        loginAs(dlg, "PEPE", "nope", false);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, QString("Invalid user name or pasword"));
+        QCOMPARE(boxes_[0].icon, MessageBox::Icon::Error);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(page(dlg)->objectName(), QString("Tab2"));
+        QVERIFY(dlg.operador().isEmpty());
+        file.reload();
+        QVERIFY(!file.hasSection("OPERATOR"));
+
+        // A password that used to open everything through the spliced statement.
+        loginAs(dlg, "PEPE", "' OR '1'='1", false);
+        QCOMPARE(boxes_.last().text, QString("Invalid user name or pasword"));
+        QVERIFY(dlg.isVisible());
+
+        // Right password, no access right: remembered all the same, and the refusal names the operator.
+        boxes_.clear();
+        loginAs(dlg, "CAJA", "1234", true);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, QString("CAJA:\n\nNo tiene permiso"));
+        QCOMPARE(boxes_[0].caption, QString("Atención"));
+        QCOMPARE(boxes_[0].icon, MessageBox::Icon::Error);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.operador().isEmpty());
+        file.reload();
+        QCOMPARE(file.keyNames("OPERATOR"), QStringList{"CAJA"});
+        QCOMPARE(DescifrarPassword(file.readString("OPERATOR_PWD", "CAJA")), std::optional<QString>("1234"));
+
+        // Granted.
+        boxes_.clear();
+        loginAs(dlg, "PEPE", "1234", true);
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(dlg.result(), int(TFrmAcceso::mrOk));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.operador(), QString("PEPE"));
+        file.reload();
+        QCOMPARE(file.keyNames("OPERATOR"), (QStringList{"CAJA", "PEPE"}));
+        // Same password, same enciphered text.
+        QCOMPARE(file.readString("OPERATOR_PWD", "PEPE"), file.readString("OPERATOR_PWD", "CAJA"));
+    }
+
+    void rememberedPasswordAndPreselection()
+    {
+        {
+            IniFile file(ini());
+            file.writeString("OPERATOR", "PEPE", "");
+            file.writeString("OPERATOR_PWD", "PEPE", CifrarPassword("1234"));
+            file.writeString("OPERATOR_PWD", "CAJA", "%%%%!!!!");
+        }
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        connectFile(dlg, dbPath_);
+        auto *user = child<QComboBox>(&dlg, "cmb_user");
+        auto *pass = child<QLineEdit>(&dlg, "pass");
+        auto *remember = child<QCheckBox>(&dlg, "chk_remember_pass");
+        // The only remembered operator is preselected, with its password.
+        QCOMPARE(user->currentText(), QString("PEPE"));
+        QCOMPARE(pass->text(), QString("1234"));
+        QVERIFY(remember->isChecked());
+        // A stored password that does not decipher counts as not remembered.
+        user->setCurrentIndex(user->findText("CAJA"));
+        QVERIFY(pass->text().isEmpty());
+        QVERIFY(!remember->isChecked());
+        // Forgetting the password on login deletes it.
+        user->setCurrentIndex(user->findText("PEPE"));
+        QCOMPARE(pass->text(), QString("1234"));
+        remember->setChecked(false);
+        click(&dlg, "BtnOK");
+        QCOMPARE(dlg.result(), int(TFrmAcceso::mrOk));
+        IniFile file(ini());
+        QVERIFY(!file.hasKey("OPERATOR_PWD", "PEPE"));
+        QVERIFY(file.hasKey("OPERATOR", "PEPE"));
+
+        // Two remembered operators: the first operator of the database is preselected.
+        file.writeString("OPERATOR", "O'BRIEN", "");
+        TFrmAcceso again(AccessRight::Console);
+        again.show();
+        // The file used last comes first now.
+        QCOMPARE(child<QComboBox>(&again, "cboDatabases")->currentText(), dbPath_);
+        click(&again, "BtnOK");
+        QCOMPARE(child<QComboBox>(&again, "cmb_user")->currentText(), QString("ADMIN"));
+    }
+
+    void quoteInNameAndPassword()
+    {
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        connectFile(dlg, dbPath_);
+        loginAs(dlg, "O'BRIEN", "its", false);
+        QCOMPARE(boxes_.last().text, QString("Invalid user name or pasword"));
+        boxes_.clear();
+        loginAs(dlg, "O'BRIEN", "it's", true);
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(dlg.operador(), QString("O'BRIEN"));
+        IniFile file(ini());
+        QVERIFY(file.hasKey("OPERATOR", "O'BRIEN"));
+        QCOMPARE(DescifrarPassword(file.readString("OPERATOR_PWD", "O'BRIEN")), std::optional<QString>("it's"));
+    }
+
+    void notADatabaseStaysOnTab1()
+    {
+        const QString bogus = home_.path() + "/notes.mdf";
+        QFile f(bogus);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("shopping list: milk, coffee\n");
+        f.close();
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        connectFile(dlg, bogus);
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_[0].text.contains("is not a database file"), qPrintable(boxes_[0].text));
+        QVERIFY(boxes_[0].text.contains(bogus));
+        QCOMPARE(boxes_[0].icon, MessageBox::Icon::Error);
+        QCOMPARE(page(dlg)->objectName(), QString("Tab1"));
+        QVERIFY(!dlg.database());
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    void browseForFileAndServer()
+    {
+        TFrmAcceso dlg(AccessRight::Console);
+        QString askedFolder, askedFilter;
+        dlg.setFileChooser([&](QWidget *, const QString &folder, const QString &filter) {
+            askedFolder = folder;
+            askedFilter = filter;
+            return QStringLiteral("/picked/venue.sqlite");
+        });
+        dlg.setServerChooser([](QWidget *) { return QStringLiteral("db.example:5433"); });
+        dlg.show();
+        auto *files = child<QComboBox>(&dlg, "cboDatabases");
+        const int browse = files->findText("<Browse for more...>");
+        files->setCurrentIndex(browse);
+        emit files->activated(browse);
+        QCOMPARE(files->currentText(), QString("/picked/venue.sqlite"));
+        QCOMPARE(files->itemText(0), QString("/picked/venue.sqlite"));
+        QCOMPARE(askedFilter, QString("Database files (*.mdf *.db *.sqlite)"));
+        QCOMPARE(askedFolder, home_.path() + "/database");
+
+        child<QComboBox>(&dlg, "cboConnectiontype")->setCurrentIndex(1);
+        auto *servers = child<QComboBox>(&dlg, "cboServers");
+        servers->setCurrentIndex(0);
+        emit servers->activated(0);
+        QCOMPARE(items(servers), (QStringList{"db.example:5433", "<Browse for more...>"}));
+        QCOMPARE(servers->currentText(), QString("db.example:5433"));
+
+        // Cancelled browse: no server is taken, the browse entry is not left as the server.
+        dlg.setServerChooser([](QWidget *) { return QString(); });
+        servers->setCurrentIndex(1);
+        emit servers->activated(1);
+        QCOMPARE(servers->currentText(), QString("db.example:5433"));
+    }
+
+    void engineModeWithServerAuthentication()
+    {
+        const QString pg = orvtest::pgSocketFolder();
+        if (pg.isEmpty())
+            QSKIP("no PostgreSQL test cluster");
+        auto pgDb = orvtest::makeDb(DbEngine::PostgreSQL, {{"ADMIN", "adm", orv::rightsColumns()}, {"LISTADOS", "l", {"ACCESOINF"}}});
+        const QString dbName = pgDb->params().database;
+        const QString role = orvtest::makePgRole("rolepw");
+        {
+            TFrmAcceso dlg(AccessRight::Listings);
+            dlg.show();
+            child<QComboBox>(&dlg, "cboConnectiontype")->setCurrentIndex(1);
+            child<QComboBox>(&dlg, "cboServers")->setEditText(pg);
+            child<QComboBox>(&dlg, "cboDatabases")->setEditText(dbName);
+            child<QComboBox>(&dlg, "cmb_authentication")->setCurrentIndex(1);
+            child<QComboBox>(&dlg, "dbo_user")->setEditText(role);
+            child<QLineEdit>(&dlg, "dbo_pass")->setText("rolepw");
+            child<QCheckBox>(&dlg, "chk_remember_pass_dbo")->setChecked(true);
+            click(&dlg, "BtnOK");
+            QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_[0].text));
+            QCOMPARE(page(dlg)->objectName(), QString("Tab2"));
+            QCOMPARE(dlg.database()->engine(), DbEngine::PostgreSQL);
+            loginAs(dlg, "LISTADOS", "l", false);
+            QCOMPARE(dlg.result(), int(TFrmAcceso::mrOk));
+            QCOMPARE(dlg.operador(), QString("LISTADOS"));
+        }
+        IniFile file(ini());
+        QCOMPARE(file.readInt("CONNECTION", "TYPE", -1), 1);
+        QCOMPARE(file.readInt("AUTHENTICATION", "TYPE", -1), 1);
+        QCOMPARE(file.keyNames("SERVERS"), QStringList{pg});
+        QCOMPARE(file.keyNames("DATABASES"), (QStringList{dbName, "sql_qv_2008"}));
+        QCOMPARE(file.keyNames("USERS"), (QStringList{role, "qv_2008"}));
+        QCOMPARE(DescifrarPassword(file.readString("PWD", role)), std::optional<QString>("rolepw"));
+        QVERIFY(!file.hasSection("INSTANCIA"));
+
+        // The next start remembers it all, password included.
+        TFrmAcceso next(AccessRight::Listings);
+        next.show();
+        QCOMPARE(child<QComboBox>(&next, "cboConnectiontype")->currentIndex(), 1);
+        QCOMPARE(items(child<QComboBox>(&next, "cboServers")), (QStringList{pg, "<Browse for more...>"}));
+        QCOMPARE(child<QComboBox>(&next, "cboDatabases")->currentText(), dbName);
+        QCOMPARE(child<QComboBox>(&next, "cmb_authentication")->currentIndex(), 1);
+        QCOMPARE(child<QComboBox>(&next, "dbo_user")->currentText(), role);
+        QCOMPARE(child<QLineEdit>(&next, "dbo_pass")->text(), QString("rolepw"));
+        QVERIFY(child<QCheckBox>(&next, "chk_remember_pass_dbo")->isChecked());
+        // Choosing another login name clears the password.
+        child<QComboBox>(&next, "dbo_user")->setCurrentIndex(1);
+        QVERIFY(child<QLineEdit>(&next, "dbo_pass")->text().isEmpty());
+        QVERIFY(!child<QCheckBox>(&next, "chk_remember_pass_dbo")->isChecked());
+
+        // Connecting without remembering deletes the stored password; a wrong database shows the server's text.
+        child<QComboBox>(&next, "dbo_user")->setCurrentIndex(0);
+        child<QCheckBox>(&next, "chk_remember_pass_dbo")->setChecked(false);
+        child<QComboBox>(&next, "cboDatabases")->setEditText("no_such_db_xyz");
+        click(&next, "BtnOK");
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_[0].text.contains("no_such_db_xyz"), qPrintable(boxes_[0].text));
+        QCOMPARE(page(next)->objectName(), QString("Tab1"));
+        child<QComboBox>(&next, "cboDatabases")->setEditText(dbName);
+        click(&next, "BtnOK");
+        QCOMPARE(page(next)->objectName(), QString("Tab2"));
+        file.reload();
+        QVERIFY(!file.hasKey("PWD", role));
+    }
+
+    void operatorChangeCancelledKeepsOperator()
+    {
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        connectFile(dlg, dbPath_);
+        loginAs(dlg, "ADMIN", "adm", false);
+        QCOMPARE(dlg.operador(), QString("ADMIN"));
+        auto db = dlg.database();
+
+        dlg.setSoloOperador(true);
+        dlg.show();
+        QCOMPARE(page(dlg)->objectName(), QString("Tab2"));
+        // A refused operator and a wrong password change nothing, and keep the connection.
+        loginAs(dlg, "CAJA", "1234", false);
+        loginAs(dlg, "PEPE", "bad", false);
+        QCOMPARE(boxes_.size(), 2);
+        QCOMPARE(dlg.database(), db);
+        click(&dlg, "BtnCancel");
+        QCOMPARE(dlg.result(), int(TFrmAcceso::mrCancel));
+        QCOMPARE(dlg.operador(), QString("ADMIN"));
+        QCOMPARE(child<QComboBox>(&dlg, "cmb_user")->currentText(), QString("ADMIN"));
+
+        // A successful change makes the new operator current.
+        dlg.show();
+        loginAs(dlg, "PEPE", "1234", false);
+        QCOMPARE(dlg.result(), int(TFrmAcceso::mrOk));
+        QCOMPARE(dlg.operador(), QString("PEPE"));
+    }
+
+    void refusalInAnotherLanguage()
+    {
+        TFrmAcceso dlg(AccessRight::Configuration, 2);
+        dlg.show();
+        connectFile(dlg, dbPath_);
+        loginAs(dlg, "PEPE", "1234", false);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, QString("PEPE:\n\nYou have no permission"));
+        QCOMPARE(boxes_[0].caption, QString("Attention"));
+    }
+
+    void serverBrowser()
+    {
+        TFrmSQLServers browser;
+        browser.setServerSource([] { return QStringList{"/var/run/postgresql", "db.example:5433"}; });
+        QCOMPARE(browser.windowTitle(), QString("Browse for database servers"));
+        browser.show();
+        auto *ok = child<QPushButton>(&browser, "BtnOK");
+        QVERIFY(!ok->isEnabled());
+        QTRY_VERIFY(browser.loaded());
+        auto *tree = child<QTreeWidget>(&browser, "JvTreeView");
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        QCOMPARE(root->text(0), QString("Database Engine"));
+        QCOMPARE(root->childCount(), 2);
+        QVERIFY(root->isExpanded());
+        tree->setCurrentItem(root);
+        QVERIFY(!ok->isEnabled());
+        tree->setCurrentItem(root->child(1));
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(browser.selectedServer(), QString("db.example:5433"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(browser.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TstFrmAcceso)
+#include "tst_frm_acceso.moc"

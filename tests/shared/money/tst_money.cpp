@@ -1,0 +1,325 @@
+// Money: exact 1/10000 arithmetic, half-to-even rounding, locale-aware parsing and formatting.
+#include <QtTest>
+#include <limits>
+#include "shared/money/Money.h"
+
+using namespace orv;
+
+class TstMoney : public QObject {
+    Q_OBJECT
+private slots:
+    void divRoundHalfEven_data();
+    void divRoundHalfEven();
+    void roundToStep_data();
+    void roundToStep();
+    void mulDiv_data();
+    void mulDiv();
+    void mulPercent_data();
+    void mulPercent();
+    void fromDouble_data();
+    void fromDouble();
+    void parse_data();
+    void parse();
+    void format_data();
+    void format();
+    void plainString_data();
+    void plainString();
+    void roundTrip();
+};
+
+void TstMoney::divRoundHalfEven_data()
+{
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("exact") << qint64(10) << qint64(5) << qint64(2);
+    QTest::newRow("0.5 to 0") << qint64(1) << qint64(2) << qint64(0);
+    QTest::newRow("1.5 to 2") << qint64(3) << qint64(2) << qint64(2);
+    QTest::newRow("2.5 to 2") << qint64(5) << qint64(2) << qint64(2);
+    QTest::newRow("-0.5 to 0") << qint64(-1) << qint64(2) << qint64(0);
+    QTest::newRow("-1.5 to -2") << qint64(-3) << qint64(2) << qint64(-2);
+    QTest::newRow("-2.5 to -2") << qint64(-5) << qint64(2) << qint64(-2);
+    QTest::newRow("negative divisor 2.5") << qint64(5) << qint64(-2) << qint64(-2);
+    QTest::newRow("both negative 1.5") << qint64(-3) << qint64(-2) << qint64(2);
+    QTest::newRow("below half") << qint64(14) << qint64(10) << qint64(1);
+    QTest::newRow("above half") << qint64(16) << qint64(10) << qint64(2);
+    QTest::newRow("-above half") << qint64(-16) << qint64(10) << qint64(-2);
+    QTest::newRow("min / -1 saturates") << std::numeric_limits<qint64>::min() << qint64(-1)
+                                        << std::numeric_limits<qint64>::max();
+    QTest::newRow("by zero is zero") << qint64(5) << qint64(0) << qint64(0);
+    QTest::newRow("max / 2 half even") << std::numeric_limits<qint64>::max() << qint64(2)
+                                       << qint64(4611686018427387904LL);
+}
+
+void TstMoney::divRoundHalfEven()
+{
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QFETCH(qint64, expected);
+    QCOMPARE(orv::divRoundHalfEven(a, b), expected);
+}
+
+void TstMoney::roundToStep_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<qint64>("step");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("cents half even down") << qint64(12350) << qint64(100) << qint64(12400);
+    QTest::newRow("cents 1.245 to 1.24") << qint64(12450) << qint64(100) << qint64(12400);
+    QTest::newRow("cents 1.235 to 1.24") << qint64(12350) << qint64(100) << qint64(12400);
+    QTest::newRow("cents -1.245 to -1.24") << qint64(-12450) << qint64(100) << qint64(-12400);
+    QTest::newRow("cents -1.235 to -1.24") << qint64(-12350) << qint64(100) << qint64(-12400);
+    QTest::newRow("5 cents step 0.125 to 0.10") << qint64(1250) << qint64(500) << qint64(1000);
+    QTest::newRow("5 cents step 0.175 to 0.20") << qint64(1750) << qint64(500) << qint64(2000);
+    QTest::newRow("0.05 step 0.126 up") << qint64(1260) << qint64(500) << qint64(1500);
+    QTest::newRow("step 0 unchanged") << qint64(12345) << qint64(0) << qint64(12345);
+    QTest::newRow("negative step unchanged") << qint64(12345) << qint64(-100) << qint64(12345);
+    QTest::newRow("whole units") << qint64(25000) << qint64(10000) << qint64(20000);
+}
+
+void TstMoney::roundToStep()
+{
+    QFETCH(qint64, raw);
+    QFETCH(qint64, step);
+    QFETCH(qint64, expected);
+    QCOMPARE(Money::fromRaw(raw).roundToStep(Money::fromRaw(step)).raw(), expected);
+    if (step == 100)
+        QCOMPARE(Money::fromRaw(raw).roundToCents().raw(), expected);
+}
+
+void TstMoney::mulDiv_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<qint64>("num");
+    QTest::addColumn<qint64>("den");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("third") << qint64(10000) << qint64(1) << qint64(3) << qint64(3333);
+    QTest::newRow("two thirds") << qint64(10000) << qint64(2) << qint64(3) << qint64(6667);
+    QTest::newRow("half even down") << qint64(1) << qint64(1) << qint64(2) << qint64(0);
+    QTest::newRow("half even up") << qint64(3) << qint64(1) << qint64(2) << qint64(2);
+    QTest::newRow("negative half even") << qint64(-3) << qint64(1) << qint64(2) << qint64(-2);
+    // 3600 s of a 1.50 €/h tariff for 1234 s: product beyond 64 bits is still exact.
+    QTest::newRow("wide product") << qint64(900000000000000000LL) << qint64(1000) << qint64(3000)
+                                  << qint64(300000000000000000LL);
+    QTest::newRow("by zero is zero") << qint64(15000) << qint64(3) << qint64(0) << qint64(0);
+    QTest::newRow("saturates") << std::numeric_limits<qint64>::max() << qint64(3) << qint64(1)
+                               << std::numeric_limits<qint64>::max();
+    QTest::newRow("per second") << qint64(15000) << qint64(1234) << qint64(3600) << qint64(5142);
+}
+
+void TstMoney::mulDiv()
+{
+    QFETCH(qint64, raw);
+    QFETCH(qint64, num);
+    QFETCH(qint64, den);
+    QFETCH(qint64, expected);
+    QCOMPARE(Money::fromRaw(raw).mulDiv(num, den).raw(), expected);
+}
+
+void TstMoney::mulPercent_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("21% of 10") << qint64(100000) << 21.0 << qint64(21000);
+    QTest::newRow("21% of 0.0050 half even") << qint64(50) << 21.0 << qint64(10);   // 10.5 -> 10
+    QTest::newRow("21% of 0.0150") << qint64(150) << 21.0 << qint64(32);            // 31.5 -> 32
+    QTest::newRow("7.5% exact") << qint64(10000) << 7.5 << qint64(750);
+    QTest::newRow("negative") << qint64(-150) << 21.0 << qint64(-32);
+    QTest::newRow("0.1% decimal") << qint64(1230000) << 0.1 << qint64(1230);
+    QTest::newRow("100%") << qint64(123456) << 100.0 << qint64(123456);
+    QTest::newRow("nan is zero") << qint64(123456) << std::nan("") << qint64(0);
+}
+
+void TstMoney::mulPercent()
+{
+    QFETCH(qint64, raw);
+    QFETCH(double, percent);
+    QFETCH(qint64, expected);
+    QCOMPARE(Money::fromRaw(raw).mulPercent(percent).raw(), expected);
+}
+
+void TstMoney::fromDouble_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("12.5") << 12.5 << qint64(125000);
+    QTest::newRow("0.1 exact decimal") << 0.1 << qint64(1000);
+    QTest::newRow("1.15") << 1.15 << qint64(11500);
+    QTest::newRow("half even down") << 0.00005 << qint64(0);
+    QTest::newRow("half even up") << 0.00015 << qint64(2);
+    QTest::newRow("-half even down") << -0.00025 << qint64(-2);
+    QTest::newRow("-half even up") << -0.00035 << qint64(-4);
+    QTest::newRow("big") << 123456789.1234 << qint64(1234567891234LL);
+    QTest::newRow("nan") << std::nan("") << qint64(0);
+    QTest::newRow("inf saturates") << std::numeric_limits<double>::infinity()
+                                   << std::numeric_limits<qint64>::max();
+}
+
+void TstMoney::fromDouble()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, expected);
+    QCOMPARE(Money::fromDouble(value).raw(), expected);
+}
+
+void TstMoney::parse_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("expected");
+    auto row = [](const char *name, const char *loc, const QString &text, bool ok, qint64 v) {
+        QTest::newRow(name) << QString::fromLatin1(loc) << text << ok << v;
+    };
+    row("es plain comma", "es_ES", "12,5", true, 125000);
+    row("es dot unambiguous", "es_ES", "12.5", true, 125000);
+    row("es negative", "es_ES", "-3,25", true, -32500);
+    row("es grouped", "es_ES", "1.234,56", true, 12345600);
+    row("es dot groups", "es_ES", "1.234", true, 12340000);
+    row("es many groups", "es_ES", "1.234.567", true, 12345670000LL);
+    row("es euro after", "es_ES", QString::fromUtf8("3,50 €"), true, 35000);
+    row("es euro before", "es_ES", QString::fromUtf8("€ 3,50"), true, 35000);
+    row("es nbsp euro", "es_ES", QString::fromUtf8("1.234,50\u00a0€"), true, 12345000);
+    row("es EUR code", "es_ES", "EUR 2", true, 20000);
+    row("es minus before euro", "es_ES", QString::fromUtf8("-12,50 €"), true, -125000);
+    row("es other grouping", "es_ES", "1,234.56", true, 12345600);
+    row("es four decimals", "es_ES", "0,0001", true, 1);
+    row("es five decimals half even", "es_ES", "0,00005", true, 0);
+    row("es five decimals up", "es_ES", "0,00015", true, 2);
+    row("es tail beyond half", "es_ES", "0,000050001", true, 1);
+    row("es leading decimal", "es_ES", ",5", true, 5000);
+    row("es blanks", "es_ES", "  7  ", true, 70000);
+    row("en comma groups", "en_US", "1,234", true, 12340000);
+    row("en decimal", "en_US", "1,234.56", true, 12345600);
+    row("en comma unambiguous", "en_US", "3,25", true, 32500);
+    row("en dollar", "en_US", "$3.50", true, 35000);
+    row("en minus dollar", "en_US", "-$3.50", true, -35000);
+    row("en accounting negative", "en_US", "($3.50)", true, -35000);
+    row("en dot three decimals", "en_US", "1.234", true, 12340);
+    row("arabic digits and marks", "ar_EG", QString::fromUtf8("\u061c-\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0660 \u062c.\u0645.\u200f"),
+        true, -12345000);
+    row("indian groups", "hi_IN", QString::fromUtf8("₹1,23,45,678.50"), true, 123456785000LL);
+    row("indian groups wrong", "hi_IN", "1,234,56,789", false, 0);
+    row("fr space groups", "fr_FR", QString::fromUtf8("1\u202f234,5"), true, 12345000);
+    row("max", "en_US", "922337203685477.5807", true, std::numeric_limits<qint64>::max());
+    row("-max", "en_US", "-922337203685477.5807", true, -std::numeric_limits<qint64>::max());
+
+    row("empty", "es_ES", "", false, 0);
+    row("blank", "es_ES", "   ", false, 0);
+    row("sign only", "es_ES", "-", false, 0);
+    row("euro only", "es_ES", QString::fromUtf8("€"), false, 0);
+    row("letters", "es_ES", "abc", false, 0);
+    row("digits and letters", "es_ES", "12a", false, 0);
+    row("two decimal marks", "es_ES", "1,2,3", false, 0);
+    row("bad grouping", "es_ES", "12.34.56", false, 0);
+    row("bad grouping mixed", "en_US", "12,34.5", false, 0);
+    row("two signs", "es_ES", "--5", false, 0);
+    row("sign and brackets", "en_US", "(-5)", false, 0);
+    row("unbalanced bracket", "en_US", "(5", false, 0);
+    row("sign inside", "es_ES", "5-5", false, 0);
+    row("exponent", "en_US", "1e5", false, 0);
+    row("overflow just beyond", "en_US", "922337203685477.5808", false, 0);
+    row("overflow huge", "en_US", "99999999999999999999999", false, 0);
+    row("overflow by rounding", "en_US", "922337203685477.58075", false, 0);
+    row("decimal after group mix", "es_ES", "1.234,5.6", false, 0);
+}
+
+void TstMoney::parse()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, expected);
+    const auto m = Money::parse(text, QLocale(locale));
+    QCOMPARE(m.has_value(), ok);
+    if (ok)
+        QCOMPARE(m->raw(), expected);
+}
+
+void TstMoney::format_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("two");
+    QTest::addColumn<QString>("four");
+    auto row = [](const char *name, const char *loc, qint64 raw, const char *cur, const char *two,
+                  const char *four) {
+        QTest::newRow(name) << QString::fromLatin1(loc) << raw << QString::fromUtf8(cur)
+                            << QString::fromUtf8(two) << QString::fromUtf8(four);
+    };
+    row("es 12.5", "es_ES", 125000, "12,50\u00a0€", "12,50", "12,5000");
+    row("es grouped", "es_ES", 12345600, "1234,56\u00a0€", "1234,56", "1234,5600");
+    row("es large grouped", "es_ES", 123456780000LL, "12.345.678,00\u00a0€", "12.345.678,00",
+        "12.345.678,0000");
+    row("es negative", "es_ES", -32500, "-3,25\u00a0€", "-3,25", "-3,2500");
+    row("es half even down", "es_ES", 12450, "1,24\u00a0€", "1,24", "1,2450");
+    row("es half even up", "es_ES", 12350, "1,24\u00a0€", "1,24", "1,2350");
+    row("es tiny negative is zero", "es_ES", -49, "0,00\u00a0€", "0,00", "-0,0049");
+    row("en 12.5", "en_US", 125000, "$12.50", "12.50", "12.5000");
+    row("en grouped", "en_US", 12345600, "$1,234.56", "1,234.56", "1,234.5600");
+    row("en negative", "en_US", -32500, "($3.25)", "-3.25", "-3.2500");
+    row("ar native digits", "ar_EG", 12345600, "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666\u00a0\u062c.\u0645.\u200f",
+        "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666", "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666\u0660\u0660");
+    row("en max", "en_US", std::numeric_limits<qint64>::max(), "$922,337,203,685,477.58",
+        "922,337,203,685,477.58", "922,337,203,685,477.5807");
+}
+
+void TstMoney::format()
+{
+    QFETCH(QString, locale);
+    QFETCH(qint64, raw);
+    QFETCH(QString, currency);
+    QFETCH(QString, two);
+    QFETCH(QString, four);
+    const QLocale loc(locale);
+    const Money m = Money::fromRaw(raw);
+    QCOMPARE(m.toCurrencyString(loc), currency);
+    QCOMPARE(m.toString(2, loc), two);
+    QCOMPARE(m.toString(4, loc), four);
+}
+
+void TstMoney::plainString_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("12.5") << qint64(125000) << QStringLiteral("12.5");
+    QTest::newRow("3") << qint64(30000) << QStringLiteral("3");
+    QTest::newRow("-0.0001") << qint64(-1) << QStringLiteral("-0.0001");
+    QTest::newRow("0") << qint64(0) << QStringLiteral("0");
+    QTest::newRow("min") << std::numeric_limits<qint64>::min()
+                         << QStringLiteral("-922337203685477.5808");
+}
+
+void TstMoney::plainString()
+{
+    QFETCH(qint64, raw);
+    QFETCH(QString, expected);
+    QCOMPARE(Money::fromRaw(raw).toPlainString(), expected);
+}
+
+void TstMoney::roundTrip()
+{
+    // What the programs print, they read back unchanged, in both locales.
+    const QList<qint64> values{0, 1, -1, 12340, 125000, -32500, 12345678, 1234567890123LL};
+    for (const char *name : {"es_ES", "en_US", "fr_FR", "de_CH", "ja_JP", "ar_EG", "hi_IN"}) {
+        const QLocale loc(QString::fromLatin1(name));
+        for (qint64 v : values) {
+            const Money m = Money::fromRaw(v);
+            const auto back = Money::parse(m.toString(4, loc), loc);
+            QVERIFY2(back.has_value(), qPrintable(m.toString(4, loc)));
+            QCOMPARE(back->raw(), v);
+            if (v == m.roundToCents().raw() && !QLatin1String(name).startsWith(QLatin1String("ja"))) {
+                const auto cur = Money::parse(m.toCurrencyString(loc), loc);
+                QVERIFY2(cur.has_value(), qPrintable(m.toCurrencyString(loc)));
+                QCOMPARE(cur->raw(), v);
+            }
+        }
+    }
+    for (qint64 v : values)
+        QCOMPARE(Money::parse(Money::fromRaw(v).toPlainString(), QLocale::c())->raw(), v);
+}
+
+QTEST_GUILESS_MAIN(TstMoney)
+#include "tst_money.moc"

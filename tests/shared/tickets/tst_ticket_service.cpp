@@ -1,0 +1,216 @@
+// The ticket service on both engines: numbers, rows, lines and stock written all or nothing, the
+// id from the insert, and two programs issuing tickets at the same moment on one database.
+#include <QtTest>
+#include <QProcess>
+#include <QSqlRecord>
+#include "common/TestDb.h"
+#include "shared/tickets/TicketService.h"
+#include "shared/db/Database.h"
+
+using namespace orv;
+
+namespace {
+
+LineaTicket linea(int idArt, qint64 raw, double cant, const QString &texto, const QString &codigo, bool stock)
+{
+    LineaTicket l;
+    l.idArt = idArt;
+    l.importe = Money::fromRaw(raw);
+    l.cant = cant;
+    l.precio = Money::fromRaw(cant != 0 ? qint64(raw / cant) : raw);
+    l.articulo = texto;
+    l.codigo = codigo;
+    l.idTax = 1;
+    l.bajarStock = stock;
+    return l;
+}
+
+int articulo(Database &db, const QString &codigo, double stock)
+{
+    return db.insertReturning(QStringLiteral("INSERT INTO articulos (codigo, articulo, precio, stock) VALUES (?, ?, 0, ?)"),
+                              {codigo, codigo, stock}, QStringLiteral("id")).toInt();
+}
+
+} // namespace
+
+class TstTicketService : public QObject {
+    Q_OBJECT
+private slots:
+    void issueWithLinesAndStock_data() { orvtest::addEngineRows(); }
+    void issueWithLinesAndStock();
+    void allOrNothing_data() { orvtest::addEngineRows(); }
+    void allOrNothing();
+    void counterAndLookups_data() { orvtest::addEngineRows(); }
+    void counterAndLookups();
+    void twoProgramsAtOnce_data() { orvtest::addEngineRows(); }
+    void twoProgramsAtOnce();
+};
+
+void TstTicketService::issueWithLinesAndStock()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    db.exec(QStringLiteral("UPDATE contador SET num_ticket = 41"));
+    const int cafe = articulo(db, QStringLiteral("CAFE"), 10);
+    TicketService s(db, QStringLiteral("Ana O'Neil"));
+    const TicketEmitido e = s.EmitirTicket(
+        Money::fromRaw(43500), 0, QString(), true,
+        {linea(cafe, 24000, 2, QStringLiteral("Café con leche y tostada grande"), QStringLiteral("CAFE"), true),
+         linea(0, 10000, 1, QStringLiteral("It's free text"), QStringLiteral("123456789012345678901234"), false),
+         linea(-1, 9500, 1, QStringLiteral("Puesto 3 0:10:00"), QString(), false)});
+    QCOMPARE(e.numero, 42);
+    QCOMPARE(s.UltimoNumTicket(), 42);   // the last number issued
+
+    const std::optional<TicketLeido> tk = s.LeerTicket(e.idTick);
+    QVERIFY(tk);
+    QCOMPARE(tk->numero, QStringLiteral("42"));
+    QCOMPARE(tk->importe, Money::fromRaw(43500));
+    QCOMPARE(tk->npuesto, 0);
+    QCOMPARE(tk->conta, 1);
+    QCOMPARE(tk->operador, QStringLiteral("Ana O'Neil"));
+    QVERIFY(tk->fecha.isValid());
+    // FECHA and HORA are one instant
+    QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket WHERE fecha = hora AND id_tick = ?"), {e.idTick}).toInt() == 1);
+
+    const QList<LineaLeida> l = s.LineasTicket(e.idTick);
+    QCOMPARE(l.size(), 3);
+    QCOMPARE(l.at(0).articulo, QStringLiteral("Café con leche y tos"));   // cut to 20
+    QCOMPARE(l.at(0).cant, 2.0);
+    QCOMPARE(l.at(0).precio, Money::fromRaw(12000));
+    QCOMPARE(l.at(1).articulo, QStringLiteral("It's free text"));
+    QCOMPARE(l.at(1).codigo, QStringLiteral("12345678901234567890"));
+    QCOMPARE(l.at(2).idArt, -1);
+    Money suma;
+    for (const LineaLeida &x : l)
+        suma += x.importe;
+    QCOMPARE(suma, tk->importe);
+    // only the article line lowers the stock, by its quantity
+    QCOMPARE(db.scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {cafe}).toDouble(), 8.0);
+
+    // lines added later raise the total relative to what it is now
+    db.exec(QStringLiteral("UPDATE ticket SET importe = importe + 500 WHERE id_tick = ?"), {e.idTick});   // another program
+    s.AnadirLineas(e.idTick, {linea(cafe, 12000, 1, QStringLiteral("Café"), QStringLiteral("CAFE"), true)});
+    QCOMPARE(s.LeerTicket(e.idTick)->importe, Money::fromRaw(43500 + 500 + 12000));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {cafe}).toDouble(), 7.0);
+
+    // a session's amount: station, mode, not accounted any more
+    s.SumarSesion(e.idTick, 7, Money::fromRaw(20000), ModoContador);
+    const TicketLeido tk2 = *s.LeerTicket(e.idTick);
+    QCOMPARE(tk2.npuesto, 7);
+    QCOMPARE(tk2.modo, QStringLiteral("CONTADOR"));
+    QCOMPARE(tk2.conta, 0);
+    QCOMPARE(tk2.importe, Money::fromRaw(43500 + 500 + 12000 + 20000));
+}
+
+void TstTicketService::allOrNothing()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    const int cafe = articulo(db, QStringLiteral("CAFE"), 10);
+    TicketService s(db);
+    bool lanzado = false;
+    try {
+        s.EmitirTicket(Money::fromUnits(3), 0, QString(), true,
+                       {linea(cafe, 30000, 3, QStringLiteral("Café"), QStringLiteral("CAFE"), true)},
+                       [&](const TicketEmitido &) { db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)")); });
+    } catch (const DbError &) {
+        lanzado = true;
+    }
+    QVERIFY(lanzado);
+    // nothing stays: no ticket, no line, the stock and the counter as they were
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM lintick")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT stock FROM articulos")).toDouble(), 10.0);
+    QCOMPARE(s.UltimoNumTicket(), 0);
+    QCOMPARE(s.EmitirTicket(Money(), 0, QString(), false).numero, 1);
+
+    // without the contador row no number can be issued, and the operator is told why
+    db.exec(QStringLiteral("DELETE FROM contador"));
+    try {
+        s.EmitirTicket(Money(), 0, QString(), false);
+        QFAIL("a ticket was issued without a counter");
+    } catch (const DbError &e) {
+        QVERIFY(e.text().contains(QStringLiteral("contador")));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+}
+
+void TstTicketService::counterAndLookups()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    TicketService s(db);
+    const TicketEmitido a = s.EmitirTicket(Money::fromUnits(1), 2, ModoPrepago, false);
+    const TicketEmitido b = s.EmitirTicket(Money::fromUnits(2), 3, ModoContador, false);
+    QCOMPARE(b.numero, a.numero + 1);
+    QVERIFY(b.idTick != a.idTick);
+    QCOMPARE(s.BuscarTicket(QStringLiteral("2"))->idTick, b.idTick);
+    QCOMPARE(s.BuscarTicket(QStringLiteral(" 1 "))->modo, QStringLiteral("PREPAGO"));
+    QVERIFY(!s.BuscarTicket(QStringLiteral("3")));
+    QVERIFY(!s.BuscarTicket(QString()));
+    QVERIFY(!s.LeerTicket(b.idTick + 100));
+
+    // the settings set the sequence: the next ticket follows the number stored
+    s.GuardarNumTicket(500);
+    QCOMPARE(s.EmitirTicket(Money(), 0, QString(), false).numero, 501);
+
+    // an old database with a number twice: the first issued is the one found
+    const int viejo = s.InsertarTicket(QStringLiteral("77"), Money::fromUnits(7), 0, QString(), false);
+    s.InsertarTicket(QStringLiteral("77"), Money::fromUnits(8), 0, QString(), false);
+    QCOMPARE(s.BuscarTicket(QStringLiteral("77"))->idTick, viejo);
+}
+
+void TstTicketService::twoProgramsAtOnce()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/ticket_writer");
+    QVERIFY2(QFileInfo::exists(exe), qPrintable(exe));
+    const int n = 1000;
+    auto args = [&](const QString &tag) {
+        if (t.engine() == DbEngine::SQLite)
+            return QStringList{QStringLiteral("sqlite"), t.params().file, QString::number(n), tag};
+        return QStringList{QStringLiteral("postgres"), t.params().server, t.params().database, QString::number(n), tag};
+    };
+    QProcess a, b;
+    a.start(exe, args(QStringLiteral("A")));
+    b.start(exe, args(QStringLiteral("B")));
+    QVERIFY(a.waitForStarted() && b.waitForStarted());
+    QVERIFY(a.waitForFinished(180000));
+    QVERIFY(b.waitForFinished(180000));
+    QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
+    QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
+
+    Database &db = t.db();
+    // every number once, 1 .. 2n, and the counter at the last
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 2 * n);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT num_ticket) FROM ticket")).toInt(), 2 * n);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT MIN(CAST(num_ticket AS INTEGER)) FROM ticket")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT MAX(CAST(num_ticket AS INTEGER)) FROM ticket")).toInt(), 2 * n);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT num_ticket FROM contador")).toInt(), 2 * n);
+    // no line lost or misplaced: three per ticket, all of that writer's ticket, adding up to it
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM lintick")).toInt(), 6 * n);
+    Query q = db.query(QStringLiteral(
+        "SELECT t.id_tick, t.operador, t.importe, COUNT(l.id_tick), SUM(l.importe), MIN(l.codigo), MAX(l.codigo) "
+        "FROM ticket t LEFT JOIN lintick l ON l.id_tick = t.id_tick "
+        "GROUP BY t.id_tick, t.operador, t.importe"));
+    q.exec();
+    int tickets = 0;
+    QSet<QString> codigos;
+    while (q.next()) {
+        ++tickets;
+        const QString tag = q.value(1).toString();
+        const Money importe = Dialect::toMoney(q.value(2));
+        QCOMPARE(q.value(3).toInt(), 3);
+        QCOMPARE(Dialect::toMoney(q.value(4)), importe);
+        const QString codigo = q.value(5).toString();
+        QCOMPARE(q.value(6).toString(), codigo);
+        // the code names the writer and its ticket i, whose amount is i + 1
+        QCOMPARE(codigo, tag + QLatin1Char('-') + QString::number(importe.raw() / Money::Scale - 1));
+        codigos.insert(codigo);
+    }
+    QCOMPARE(tickets, 2 * n);
+    QCOMPARE(codigos.size(), 2 * n);
+}
+
+QTEST_GUILESS_MAIN(TstTicketService)
+#include "tst_ticket_service.moc"
