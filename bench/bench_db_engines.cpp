@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -124,23 +125,29 @@ private:
     ConnectionParams params_;
 };
 
-// Made once per engine and kind, on first use; skipped benchmarks make none. Dropped before the
-// application object goes (PostgreSQL drops its scratch databases through the layer).
-std::map<std::pair<int, bool>, std::unique_ptr<Venue>> venues;
+// Made once per engine and kind, on first use; skipped benchmarks make none. Writes get one per
+// side (tables that grow or bloat alike), reads share one. Dropped before the application object
+// goes (PostgreSQL drops its scratch databases through the layer).
+std::map<std::tuple<int, bool, int>, std::unique_ptr<Venue>> venues;
 
-Venue *venue(DbEngine engine, bool withTickets)
+Venue *venue(DbEngine engine, bool withTickets, int side)
 {
-    auto &v = venues[{int(engine), withTickets}];
+    auto &v = venues[{int(engine), withTickets, withTickets ? 0 : side}];
     if (!v)
         v = std::make_unique<Venue>(engine, withTickets);
     return v.get();
 }
 
-// Empties the ticket tables written by a write benchmark (between its iterations, not timed).
-void clearTickets(Database &db)
+// Between the rounds of a write benchmark (not timed): the ticket tables emptied and, on
+// PostgreSQL, the dead rows of the round cleared, so every round starts alike.
+void tidy(Database &db, bool tickets)
 {
-    db.exec(QStringLiteral("DELETE FROM lintick"));
-    db.exec(QStringLiteral("DELETE FROM ticket"));
+    if (tickets) {
+        db.exec(QStringLiteral("DELETE FROM lintick"));
+        db.exec(QStringLiteral("DELETE FROM ticket"));
+    }
+    if (db.engine() == DbEngine::PostgreSQL)
+        db.exec(QStringLiteral("VACUUM"));
 }
 
 // --- raw sqlite3 -----------------------------------------------------------------------------
@@ -483,7 +490,7 @@ void run(benchmark::State &state, DbEngine engine, Work work, Side side)
         return;
     }
     try {
-        const Venue *v = venue(engine, needsTickets(work));
+        const Venue *v = venue(engine, needsTickets(work), int(side));
         auto db = Database::open(v->params());   // also the cleaner between write rounds
         const Dialect &d = db->dialect();
         std::unique_ptr<Lite> lite;
@@ -506,7 +513,7 @@ void run(benchmark::State &state, DbEngine engine, Work work, Side side)
                 else
                     pqTickets(*pq, d);
                 state.PauseTiming();
-                clearTickets(*db);
+                tidy(*db, true);
                 state.ResumeTiming();
                 break;
             case Work::Close:
@@ -516,6 +523,9 @@ void run(benchmark::State &state, DbEngine engine, Work work, Side side)
                     liteClose(*lite, round);
                 else
                     pqClose(*pq, round);
+                state.PauseTiming();
+                tidy(*db, false);
+                state.ResumeTiming();
                 break;
             case Work::Read:
                 benchmark::DoNotOptimize(side == Side::Layer ? layerRead(*db) : lite ? liteRead(*lite) : pqRead(*pq));

@@ -1,7 +1,9 @@
 #include "shared/db/EngineStatements.h"
 #include "shared/db/Database.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QHash>
 #include <QMutex>
 #include <QTimeZone>
@@ -32,6 +34,21 @@ Kind kindOf(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return Kind::Null;
+    // As Qt's drivers: a null text or byte array and an invalid date or time are NULL.
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull() ? Kind::Null : Kind::Text;
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull() ? Kind::Null : Kind::Bytes;
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
+    case QMetaType::QTime:
+        return static_cast<const QTime *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
+    default:
+        break;
+    }
     switch (v.metaType().id()) {
     case QMetaType::Bool:
     case QMetaType::Int:
