@@ -532,7 +532,11 @@ QSqlQuery &Query::raw()
     d.viaQt = true;
     d.st.reset();
     d.execQt(d.lastPositional, d.lastNamed);
-    return d.qt();
+    QSqlQuery &q = d.qt();
+    // Qt's PostgreSQL driver may leave the query on its first row; a model starts before it.
+    if (q.at() != QSql::BeforeFirstRow && !q.isForwardOnly())
+        q.seek(-1);
+    return q;
 }
 
 // --- Database --------------------------------------------------------------------------------

@@ -796,7 +796,7 @@ std::shared_ptr<Engine> Engine::sqlite(const QVariant &handle)
 
 std::shared_ptr<Engine> Engine::postgres(const QVariant &handle, const Database *db)
 {
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return nullptr;
     PGconn *h = *static_cast<PGconn *const *>(handle.constData());
     return h ? std::make_shared<PgEngine>(h, db) : nullptr;
