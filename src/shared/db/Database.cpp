@@ -188,12 +188,70 @@ bool likeMatch(const QString &pattern, const QString &text, QChar escape)
     return p == pattern.size();
 }
 
+// The same match on plain ASCII bytes, letters folded in place (nearly every name and code):
+// no conversion per row.
+bool likeMatchAscii(const unsigned char *pat, int pn, const unsigned char *text, int tn, int escape)
+{
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    int p = 0, t = 0, starP = -1, starT = 0;
+    while (t < tn) {
+        if (p < pn) {
+            const unsigned char c = pat[p];
+            if (fold(c) == escape && p + 1 < pn) {
+                if (fold(pat[p + 1]) == fold(text[t])) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (c == '%' && c != escape) {
+                starP = ++p;
+                starT = t;
+                continue;
+            } else if ((c == '_' && c != escape) || fold(c) == fold(text[t])) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < pn && pat[p] == '%')
+        ++p;
+    return p == pn;
+}
+
+bool isAscii(const unsigned char *s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i] & 0x80)
+            return false;
+    return true;
+}
+
 void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const SqliteApi &api = sqliteApi();
     for (int i = 0; i < argc; ++i)
         if (api.valueType(argv[i]) == SqliteNull)
             return api.resultNull(ctx);
+    {
+        const unsigned char *pat = api.valueText(argv[0]);
+        const int pn = api.valueBytes(argv[0]);
+        const unsigned char *text = api.valueText(argv[1]);
+        const int tn = api.valueBytes(argv[1]);
+        int escape = -1;
+        bool ascii = pat && text && isAscii(pat, pn) && isAscii(text, tn);
+        if (ascii && argc == 3) {
+            const unsigned char *e = api.valueText(argv[2]);
+            ascii = e && api.valueBytes(argv[2]) == 1 && !(e[0] & 0x80);
+            escape = ascii ? (e[0] >= 'A' && e[0] <= 'Z' ? e[0] + 32 : e[0]) : -1;
+        }
+        if (ascii)
+            return api.resultInt(ctx, likeMatchAscii(pat, pn, text, tn, escape) ? 1 : 0);
+    }
     QChar escape;
     if (argc == 3) {
         const QString e = argText(argv[2]);
