@@ -225,6 +225,19 @@ void TstSupervisionWindow::listaPuestos()
     QCOMPARE(s.boxes.size(), avisos + 1);
     s.subs.puestos().BuscarPuesto(1)->Estado = StationState::Libre;
 
+    // A double click on a station opens its editor; on the empty list, the new-station dialog.
+    QStringList vistos;
+    s.dialogo = [&vistos](QDialog &d) {
+        vistos << QString::fromLatin1(d.metaObject()->className())
+                      + (d.findChild<QSpinBox *>("Spin_npuesto")->isEnabled() ? "+" : "=");
+        return int(QDialog::Rejected);
+    };
+    QTreeWidgetItem *primero = s.lista()->topLevelItem(0);
+    QTest::mouseDClick(s.lista()->viewport(), Qt::LeftButton, {}, s.lista()->visualItemRect(primero).center());
+    const QRect ultimo = s.lista()->visualItemRect(s.lista()->topLevelItem(s.lista()->topLevelItemCount() - 1));
+    QTest::mouseDClick(s.lista()->viewport(), Qt::LeftButton, {}, QPoint(ultimo.center().x(), ultimo.bottom() + 30));
+    QCOMPARE(vistos, (QStringList{"orv::TFrmnpuestos=", "orv::TFrmnpuestos+"}));
+
     // Host mode: stored at once, the IP column hidden, the restart notice shown.
     s.clic("ordHost2");
     QCOMPARE(s.base.db().scalar("SELECT Host FROM opciones").toInt(), 1);
@@ -272,6 +285,18 @@ void TstSupervisionWindow::grupos()
     QCOMPARE(s.captions(), (QStringList{"1", "2", "3"}));
     QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE grupo = 1").toInt(), 0);
     QCOMPARE(s.subs.puestos().BuscarPuesto(1)->Grupo, QString());
+
+    // A double click on a group opens its dialog with its name; on the root, a new group's.
+    QStringList nombres;
+    s.dialogo = [&nombres](QDialog &d) {
+        nombres << d.findChild<QLineEdit *>("EditNombre")->text();
+        return int(QDialog::Rejected);
+    };
+    QTreeWidget *t0 = s.grid->arbol(0);
+    t0->expandAll();
+    QTest::mouseDClick(t0->viewport(), Qt::LeftButton, {}, t0->visualItemRect(raiz->child(0)).center());
+    QTest::mouseDClick(t0->viewport(), Qt::LeftButton, {}, t0->visualItemRect(raiz).center());
+    QCOMPARE(nombres, (QStringList{"Juegos", QString()}));
 }
 
 
