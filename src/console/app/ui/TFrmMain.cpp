@@ -658,6 +658,11 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         MessageBox::error(this, startup_.saveErrors().join(QLatin1Char('\n')),
                           tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     event->accept();
+    // Every other window of the console (chat windows float on their own) goes with this one, so
+    // that the process ends.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
 }
 
 void TFrmMain::PreferenciasClick() { ProgramLauncher::start(QStringLiteral("Parametros")); }
