@@ -13,12 +13,14 @@
 #include <QVBoxLayout>
 #include "common/TestDb.h"
 #include "common/VentanaConsola.h"
+#include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/ui/MacDialogo.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 
@@ -157,6 +159,21 @@ void TstSupervisionWindow::movimientos()
     // Back to the grid: the list bars go.
     s.nodoSupervision(0);
     QVERIFY(!s.listas->panelAcciones()->isVisible());
+
+    // After the stations list (which hides its host column) every column of the movements and
+    // tickets lists is still shown, and their widths are kept, not as 0.
+    s.grid->showNavigationPage(0);
+    QVERIFY(s.lista()->isColumnHidden(2));
+    s.grid->showNavigationPage(1);
+    for (int raiz : {1, 2}) {
+        s.nodoSupervision(raiz);
+        for (int c = 0; c < s.lista()->columnCount(); ++c)
+            QVERIFY2(!s.lista()->isColumnHidden(c), qPrintable(QStringLiteral("list %1 column %2").arg(raiz).arg(c)));
+    }
+    s.grid->showNavigationPage(0);
+    IniFile ini(ProgramPaths::configIni());
+    for (const char *sec : {"JvContenidoListView1", "JvContenidoListView2"})
+        QVERIFY2(!LeerAnchosColumnas(ini, QString::fromLatin1(sec), 7).anchos.contains(0), sec);
 }
 
 void TstSupervisionWindow::listaPuestos()

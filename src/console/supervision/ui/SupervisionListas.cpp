@@ -222,6 +222,9 @@ void SupervisionListas::columnas(const QStringList &claves, const QList<int> &an
         cab << tr(k);
     lista_->setColumnCount(int(cab.size()));
     lista_->setHeaderLabels(cab);
+    // The stations list hides one of its address columns; another list shows all of its own.
+    for (int c = 0; c < lista_->columnCount(); ++c)
+        lista_->setColumnHidden(c, false);
     for (int c = 0; c < anchos.size(); ++c)
         lista_->setColumnWidth(c, anchos[c]);
 }
