@@ -133,6 +133,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         IniFile ini(ProgramPaths::configIni());
         lenguaje_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMain")));
         lenguaje_.setLanguage(ini.readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+        Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
     }
     setWindowTitle(QApplication::applicationDisplayName());
     if (windowTitle().isEmpty())
@@ -639,6 +640,7 @@ void TFrmMain::processEvents()
 void TFrmMain::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
+    Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
     login_.setLanguage(oneBased);
     applyTexts();
 }

@@ -526,7 +526,7 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
             r.setParentWindow(window);
             return grupos ? r.comprobar_permiso_grupos() : r.comprobar_permiso_puestos();
         } catch (const DbError &ex) {
-            MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+            MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             return false;
         }
     };
@@ -537,9 +537,9 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
             try {
                 f();
             } catch (const ErrorImpresion &ex) {
-                MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+                MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             } catch (const DbError &ex) {
-                MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+                MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             }
         };
         e.imprimirMovimiento = [recibos, imprimir](const FilaSupervision &f) {
