@@ -210,7 +210,11 @@ public:
         const int count = sqlite3_bind_parameter_count(s_);
         if (positional.size() + named.size() != count)
             throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
-        // The values stay referenced (text and bytes are bound without a copy) until the next run.
+        // The values stay referenced (text and bytes are bound without a copy) until the next run;
+        // the text buffers are all in place before the first is bound (short texts live inside
+        // their std::string, which a growing vector would move).
+        if (texts_.size() < size_t(count))
+            texts_.resize(size_t(count));
         bound_ = positional;
         for (int i = 0; i < positional.size(); ++i)
             bindAt(i + 1, bound_.at(i));
@@ -329,8 +333,6 @@ private:
         case Kind::Text: {
             // As UTF-8, the file's encoding, into a buffer of this parameter kept between runs:
             // the engine neither converts nor copies it.
-            if (texts_.size() < size_t(index))
-                texts_.resize(size_t(index));
             std::string &buf = texts_[size_t(index - 1)];
             toUtf8(*static_cast<const QString *>(v.constData()), buf);
             sqlite3_bind_text64(s_, index, buf.data(), buf.size(), SQLITE_STATIC, SQLITE_UTF8);
