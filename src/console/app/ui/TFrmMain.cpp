@@ -13,6 +13,7 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"
 #include "console/keypad/ui/TecladoConsola.h"
+#include "console/keypad/ui/TFrmOpen.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/TXPMenuItemPainter.h"
@@ -163,6 +164,12 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+    // Closing the change dialog, however it is closed, ends a keypad dialog it was shown from.
+    impresion_->setAlCerrarCambio([this] {
+        for (TFrmOpen *k : findChildren<TFrmOpen *>())
+            if (k->isVisible())
+                k->reject();
+    });
 
     // The station protocol; its database errors are shown after the station line is handled.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
@@ -609,6 +616,9 @@ void TFrmMain::TimerLoadTimer()
         MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         close();
         terminate_(1);
+    } else if (impresion_) {
+        // The ticket printer is chosen at start, as the options name it then.
+        impresion_->recibos().ElegirImpresora();
     }
     emit startFinished(int(r));
 }
