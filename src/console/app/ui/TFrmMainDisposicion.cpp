@@ -145,8 +145,11 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     subs_.restoreDefaultDesktop();
     if (isVisible())
         QTimer::singleShot(0, this, [this] {
-            if (QScreen *scr = screen())
-                resize(scr->availableGeometry().size());
+            // The frame a window manager adds counts too: the whole window fits the screen.
+            if (QScreen *scr = screen()) {
+                const QSize marco = frameGeometry().size() - geometry().size();
+                resize(scr->availableGeometry().size() - marco);
+            }
             showMaximized();
         });
     updateStatusWidths();
