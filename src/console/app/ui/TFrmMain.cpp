@@ -350,6 +350,14 @@ void TFrmMain::buildPanels()
     anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
                                          spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
                                          QStringLiteral("Aquí puede anclar el panel de mensajes"));
+    connect(anclajeMonitor_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMonitor_->isHidden())
+            MonitorDeImpresionesClick();
+    });
+    connect(anclajeMensajes_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMensajes_->isHidden())
+            MensajesClick();
+    });
 }
 
 void TFrmMain::setMenuShown(const QString &item, bool shown)
@@ -672,8 +680,9 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     event->accept();
     // Every other window of the console (chat windows float on their own) goes with this one, so
     // that the process ends.
+    // (Windows of this one, such as a floating panel, go when it is hidden.)
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
+        if (w != this && !w->parentWidget() && w->isVisible())
             w->close();
 }
 
