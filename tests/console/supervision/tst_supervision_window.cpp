@@ -273,6 +273,14 @@ void TstSupervisionWindow::listaPuestos()
     QCOMPARE(s.lista()->columnWidth(3), 222);
     QVERIFY(s.lista()->isColumnHidden(1));
     QVERIFY(QFile::exists(ProgramPaths::configIni()));
+
+    // The default desktop: the live widths go back to the defaults, and so does what is stored
+    // when the list is next hidden.
+    s.listas->RestablecerAnchos();
+    QCOMPARE(s.lista()->columnWidth(3), 100);
+    s.grid->showNavigationPage(1);
+    IniFile guardado(ProgramPaths::configIni());
+    QCOMPARE(LeerAnchosColumnas(guardado, QStringLiteral("JvContenidoListView0"), 5).anchos.value(3), 100);
 }
 
 void TstSupervisionWindow::grupos()

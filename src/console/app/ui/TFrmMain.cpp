@@ -190,15 +190,15 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
         grid_ = new GridConsole(this, *puestos, std::move(env));
         // The content lists (movements, tickets, stations of a group) and the administration they offer.
-        InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
+        listas_ = InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
                        [this]() -> Database * { return login_.database().get(); },
                        impresion_ ? &impresion_->recibos() : nullptr);
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
         // The print-job monitor and the message queue in their panels.
-        InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
+        cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
                                [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); });
+                               [this]() -> Database * { return login_.database().get(); }).ventanaCola;
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
