@@ -1,5 +1,6 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/stations/StationModel.h"
+#include "shared/accounts/Cuentas.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
@@ -282,7 +283,7 @@ void StationProtocol::SetPass(TTareaCliente &t)
         if (cambiarPassword_)
             resultado = cambiarPassword_(login, t.NuevaClave);
         else if (Database *db = model_.database())
-            resultado = CambiarClaveCuenta(*db, login, t.NuevaClave);
+            resultado = CuentasStore([db] { return db; }).CambiarPasswordCuenta(login, t.NuevaClave);
     } catch (const DbError &e) {
         avisarError(e.text());
         resultado = QStringLiteral("0");
@@ -313,9 +314,27 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     e.CodigoNoCli = t.CodigoNoCli;
     e.ResultadoSetPass = t.ResultadoSetPass;
     e.Volumen = t.Volumen;
-    e.ImpconDecision = t.ImpconDecision;
-    e.ImpconImpresora = t.ImpconImpresora;
-    e.ImpconTrabajo = t.ImpconTrabajo;
+    // The oldest decision not sent yet is the one the line carries.
+    const bool decisionPendiente = t.ComandoTexto == ComandoTextoImpcon || t.PendingCommand == Comando::ImpCon;
+    if (decisionPendiente && t.DecisionesImpcon.isEmpty()) {
+        // Every queued decision already went out: nothing is sent twice.
+        if (t.ComandoTexto == ComandoTextoImpcon)
+            t.ComandoTexto.clear();
+        if (t.PendingCommand == Comando::ImpCon)
+            t.PendingCommand = Comando::Ninguno;
+        e.PendingCommand = t.PendingCommand;
+        e.ComandoTexto = t.ComandoTexto;
+    }
+    if (!t.DecisionesImpcon.isEmpty()) {
+        const TTareaCliente::DecisionImpcon &d = t.DecisionesImpcon.first();
+        e.ImpconDecision = d.decision;
+        e.ImpconImpresora = d.impresora;
+        e.ImpconTrabajo = d.trabajo;
+    } else {
+        e.ImpconDecision = t.ImpconDecision;
+        e.ImpconImpresora = t.ImpconImpresora;
+        e.ImpconTrabajo = t.ImpconTrabajo;
+    }
     e.Tiempo = t.Tiempo;
     e.TiempoRestante = t.TiempoRestante;
     e.SegPrepago = t.SegPrepago;
@@ -332,9 +351,17 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     const LineaConstruida r = protocolo::ConstruirLinea(e, OpcionesLinea{o.tiemporestante, locale_}, minuto);
     t.MinutoAlarma = minuto;
     t.Linea = r.linea;
-    if (r.limpiarComandoTexto)
+    const bool decisionEnviada = r.limpiarComandoTexto || (r.resetPendingCommand && e.PendingCommand == Comando::ImpCon);
+    if (decisionEnviada && !t.DecisionesImpcon.isEmpty())
+        t.DecisionesImpcon.removeFirst();
+    // The text command stays while decisions remain: the next line carries the next one.
+    if (r.limpiarComandoTexto && t.DecisionesImpcon.isEmpty())
         t.ComandoTexto.clear();
-    if (r.resetPendingCommand) {
+    if (decisionEnviada && t.DecisionesImpcon.isEmpty() && t.PendingCommand == Comando::ImpCon)
+        t.PendingCommand = Comando::Ninguno;
+    if (r.resetPendingCommand && e.PendingCommand == Comando::ImpCon && !t.DecisionesImpcon.isEmpty()) {
+        // More decisions wait: the command stays queued for them.
+    } else if (r.resetPendingCommand) {
         // Chat texts go out in order, one per line; the command stays queued while texts remain.
         if (t.PendingCommand == Comando::Msg && !t.ChatEnviar.isEmpty())
             t.ChatEnviar.removeFirst();

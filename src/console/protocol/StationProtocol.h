@@ -48,7 +48,7 @@ public:
     // CuentaEnUso (letter case ignored). Default: a station whose Cuenta is that login.
     void setCuentaEnUso(std::function<bool(const QString &)> f) { cuentaEnUso_ = std::move(f); }
     bool CuentaEnUso(const QString &login) const;
-    // CambiarPasswordCuenta. Default: CambiarClaveCuenta on the model's database.
+    // CambiarPasswordCuenta. Default: the account store on the model's database.
     void setCambiarPassword(std::function<QString(const QString &login, const QString &nueva)> f)
     {
         cambiarPassword_ = std::move(f);

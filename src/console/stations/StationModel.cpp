@@ -580,7 +580,10 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     t.SeguridadUsuario = t.NivelSeguridad;
     repintar(t, tick);
 
-    if (anterior != StationState::Contador && anterior != StationState::Prepago)
+    // A paused session is a prepaid one held still: ending from the pause it is closed like any
+    // other (the login leaves the accounts in use, the time used is charged).
+    const bool pausada = anterior == StationState::Pausado;
+    if (anterior != StationState::Contador && anterior != StationState::Prepago && !pausada)
         return;
 
     // The ticket and the charge: one transaction, all or nothing.
@@ -603,6 +606,9 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
         errores_ << conPuesto(t.NPuesto, QString::fromLocal8Bit(e.what()));
     }
 
+    // The pause already wrote the session's log line when it began.
+    if (pausada)
+        return;
     std::int64_t segundos;
     int modo;
     if (anterior == StationState::Contador) {
@@ -760,7 +766,13 @@ void StationModel::cola(TTareaCliente &t, Tick &tick)
 void StationModel::EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
                                SessionLogEvent evento, const QString &ticket)
 {
-    const QString err = log_->EscribirLog(t.NPuesto, t.Cuenta, segundos, copias, modo, evento, ticket);
+    EscribirLog(t, t.Cuenta, segundos, copias, modo, evento, ticket);
+}
+
+void StationModel::EscribirLog(const TTareaCliente &t, const QString &cuenta, std::int64_t segundos,
+                               std::int64_t copias, int modo, SessionLogEvent evento, const QString &ticket)
+{
+    const QString err = log_->EscribirLog(t.NPuesto, cuenta, segundos, copias, modo, evento, ticket);
     if (!err.isEmpty())
         errores_ << conPuesto(t.NPuesto, err);
 }

@@ -243,6 +243,9 @@ public:
     // The log line through the model's sink; a failure worth showing joins tomarErrores().
     void EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
                      SessionLogEvent evento, const QString &ticket);
+    // The same for a login other than the station's current one (a print job of an earlier session).
+    void EscribirLog(const TTareaCliente &t, const QString &cuenta, std::int64_t segundos, std::int64_t copias,
+                     int modo, SessionLogEvent evento, const QString &ticket);
 
 private:
     struct Tick {

@@ -14,7 +14,7 @@ namespace {
 const char *const ClavesMain[] = {
     "Puestos", "TodosLosGrupos", "MovCuentas", "MovPuestos", "str_0", "str_1", "str_2", "str_3", "str_4",
     "str_5", "str_6", "str_7", "str_8", "puesto", "grupo", "Libre", "Ocupado", "TiempoIlimitado",
-    "TiempoLimitado", "Desactivado", "Administrador", "Detenido", "Manual", "Auto", "Pausado", "Equipo",
+    "TiempoLimitado", "Desactivado", "Administrador", "Detenido", "Manual", "Auto", "Pausado", "PorCobrar", "Equipo",
     "DetTipoConexion", "DetIP", "DetHost", "DetReiniciar", "EnLinea", "Estado", "Usuario", "Tiempo",
     "Importe", "Ticket", "AccionesSesion", "AccionesEquipo", "AccionesGrupo",
     "selectPuesto", "Modificar", "Eliminar", "EliminarPuesto", "selectgrupo", "BorrarGrupo", "Atencion",

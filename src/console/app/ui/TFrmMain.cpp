@@ -199,7 +199,15 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
         // A closed counter sale goes to the cash change dialog, which prints its receipt.
         teclado.cambio = [this](const VistaTicket &vista) {
             if (impresion_)
-                impresion_->MostrarCambio(vista.total, vista.idTick);
+                impresion_->MostrarCambio(vista.aCobrar(), vista.idTick);
+        };
+        // The quick accounts' login cards, to be handed over with their logins and passwords.
+        teclado.imprimirTarjetas = [this](const CuentasRapidasHechas &c) {
+            if (!impresion_)
+                return;
+            for (const QString &login : c.logins)
+                if (!impresion_->recibos().ImprimirDatosDeCuenta(login))
+                    break;   // no printer chosen: warned once
         };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
     }
