@@ -26,15 +26,6 @@
 
 namespace orv {
 
-namespace {
-constexpr int TagMovimientos = 400;
-constexpr int TagTickets = 401;
-constexpr int TagPorIp = 500;
-constexpr int TagPorHost = 501;
-constexpr int ColIp = 1;
-constexpr int ColHost = 2;
-} // namespace
-
 SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, PuestosSubsystems &subs, Entorno env)
     : QObject(window), window_(window), grid_(grid), gridVivo_(&grid), subs_(subs), env_(std::move(env))
 {
@@ -220,10 +211,10 @@ void SupervisionListas::llenar(const QList<FilaSupervision> &filas)
 static QString seccionAnchos(int tag)
 {
     switch (tag) {
-    case TagMovimientos: return QStringLiteral("JvContenidoListView1");
-    case TagTickets: return QStringLiteral("JvContenidoListView2");
-    case TagPorIp:
-    case TagPorHost: return QStringLiteral("JvContenidoListView0");
+    case SupervisionListas::TagMovimientos: return QStringLiteral("JvContenidoListView1");
+    case SupervisionListas::TagTickets: return QStringLiteral("JvContenidoListView2");
+    case SupervisionListas::TagPorIp:
+    case SupervisionListas::TagPorHost: return QStringLiteral("JvContenidoListView0");
     default: return QString();
     }
 }

@@ -8,6 +8,7 @@
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/MacAprendizaje.h"
 #include "console/supervision/Supervision.h"
+#include "console/layout/ContenidoListaOrden.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -86,6 +87,15 @@ public:
     void QuitarGrupo();
 
     void Habilitar();
+
+    // The list view's tag: which list it shows (the content list's sort rules go by it); and the
+    // stations list's address columns.
+    static constexpr int TagMovimientos = TagMovCuentas;
+    static constexpr int TagTickets = TagTicketsPuestos;
+    static constexpr int TagPorIp = TagListaPuestos;
+    static constexpr int TagPorHost = TagListaGrupos;
+    static constexpr int ColIp = 1;
+    static constexpr int ColHost = 2;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -27,13 +27,6 @@
 
 namespace orv {
 
-namespace {
-constexpr int TagPorIp = 500;
-constexpr int TagPorHost = 501;
-constexpr int ColIp = 1;
-constexpr int ColHost = 2;
-} // namespace
-
 void SupervisionListas::MostrarListaPuestos(int idGrupo)
 {
     Database *d = db();
