@@ -4,6 +4,7 @@
 // sale annotated on the station); a prepaid top-up asks only that top-up, and a top-up of a
 // station whose ticket was removed is recorded on a new ticket.
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -21,15 +22,18 @@ using S = StationState;
 
 namespace {
 
-// Runs f on the modal window of type T as soon as it shows.
+// Runs f on the modal window of type T as soon as it shows; gives up after a while (the test then
+// fails on what f did not record, rather than waiting for ever).
 template <class T>
-void alMostrarse(const std::function<void(T *)> &f)
+void alMostrarse(const std::function<void(T *)> &f, int intentos = 1000)
 {
-    QTimer::singleShot(0, [f] {
+    QTimer::singleShot(10, [f, intentos] {
         if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget()))
             f(d);
-        else
-            alMostrarse<T>(f);
+        else if (intentos > 0)
+            alMostrarse<T>(f, intentos - 1);
+        else if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
     });
 }
 
@@ -48,23 +52,25 @@ struct Cobro {
 };
 
 // Runs the keypad's keys up to the change dialog, which is read and closed; then the keypad.
-void cobrar(const QStringList &teclas, Cobro *c)
+void cobrar(const QStringList &teclas, const std::shared_ptr<Cobro> &c)
 {
     alMostrarse<TFrmOpen>([teclas, c](TFrmOpen *k) {
-        alMostrarse<TFrmcambio>([c, k](TFrmcambio *d) {
+        QPointer<TFrmOpen> teclado(k);
+        alMostrarse<TFrmcambio>([c, teclado](TFrmcambio *d) {
             c->visto = true;
             c->total = d->modelo().total();
             c->idTicket = d->modelo().idTicket();
-            c->labelTop = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+            if (teclado)
+                c->labelTop = teclado->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
             d->reject();
         });
         for (const QString &t : teclas) {
-            if (c->visto || !k->isVisible())
+            if (c->visto || !teclado || !teclado->isVisible())
                 break;
-            pulsar(k, t);
+            pulsar(teclado, t);
         }
-        if (k->isVisible())
-            k->reject();
+        if (teclado && teclado->isVisible())
+            teclado->reject();
     });
 }
 
@@ -119,8 +125,9 @@ void TstConsolaCobros::cierreConVentaAnotada()
     QCOMPARE(c.puesto(2)->Coste, Money::fromUnits(1));
 
     c.seleccionar({1, 2});
-    Cobro cobro;
-    cobrar({QStringLiteral("T_Intro"), QStringLiteral("T_Intro")}, &cobro);
+    auto pc = std::make_shared<Cobro>();
+    const Cobro &cobro = *pc;
+    cobrar({QStringLiteral("T_Intro"), QStringLiteral("T_Intro")}, pc);
     c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
     QVERIFY(cobro.visto);
     QCOMPARE(cobro.total, Money::fromUnits(7));
@@ -155,8 +162,9 @@ void TstConsolaCobros::recargaPrepago()
     const QStringList teclas{QStringLiteral("T_Intro"), QStringLiteral("T_Intro"), QStringLiteral("T1"),
                              QStringLiteral("T_Intro"), QStringLiteral("T_Intro"), QStringLiteral("T_Intro")};
     c.seleccionar({3});
-    Cobro cobro;
-    cobrar(teclas, &cobro);
+    auto pc = std::make_shared<Cobro>();
+    const Cobro &cobro = *pc;
+    cobrar(teclas, pc);
     c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
     QVERIFY(cobro.visto);
     QCOMPARE(cobro.total, Money::fromUnits(1));
@@ -168,8 +176,9 @@ void TstConsolaCobros::recargaPrepago()
     c.subs.sesionTickets().QuitarTicketPuestos({SeleccionPuesto{3, -1, 100, 0, Money()}});
     QVERIFY(c.puesto(3)->Ticket.isEmpty());
     const int antes = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
-    Cobro otro;
-    cobrar(teclas, &otro);
+    auto po = std::make_shared<Cobro>();
+    const Cobro &otro = *po;
+    cobrar(teclas, po);
     c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
     QVERIFY(otro.visto);
     QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), antes + 1);
