@@ -5,7 +5,7 @@
 // grid, action panel, keypad and change dialog.
 #include "common/TestDb.h"
 #include "console/app/ConsoleData.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ui/TFrmMain.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/grid/ui/RejillaVista.h"
@@ -20,7 +20,7 @@
 
 namespace orvtest {
 
-class LoginRespondido : public orv::ConsoleLogin {
+class LoginRespondido : public orv::ProgramLogin {
 public:
     explicit LoginRespondido(std::function<orv::Database *()> db) : db_(std::move(db)) {}
     bool exec(bool) override { return true; }
@@ -57,6 +57,9 @@ struct ConsolaMontada {
     }
     ~ConsolaMontada()
     {
+        // Closed as File > Exit closes it (the layout saved, the timers stopped), then freed.
+        if (w)
+            w->close();
         w.reset();
         orv::ProgramPaths::setHomeForTests({});
     }

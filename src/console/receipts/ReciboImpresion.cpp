@@ -91,34 +91,21 @@ bool ImpresionRecibos::ImprimirTicketCuenta(int idTick, bool sinCredito, const Q
                                             {login, password, tiempo, copias, credito, sinCredito}));
 }
 
-ImpresionRecibos::Tarjeta ImpresionRecibos::leerTarjeta(const QString &login)
+bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
 {
     Query q(db(), QStringLiteral("SELECT Pass, Credito, BonoTiempo, BonoCopias FROM cuentas WHERE Login = ?"));
     q.bind(login).exec();
-    Tarjeta t;
+    QString pass;
+    Money credito;
+    std::int64_t tiempo = 0, copias = 0;
     if (q.next()) {
-        t.pass = q.value(0).toString();
-        t.tiempo = FormatoHMS(q.value(2).toLongLong());
-        t.copias = QString::number(q.value(3).toLongLong());
-        t.credito = Dialect::toMoney(q.value(1)).toCurrencyString(c_.locale);
-    } else {
-        t.tiempo = FormatoHMS(0);
-        t.copias = QStringLiteral("0");
-        t.credito = Money().toCurrencyString(c_.locale);
+        pass = q.value(0).toString();
+        credito = Dialect::toMoney(q.value(1));
+        tiempo = q.value(2).toLongLong();
+        copias = q.value(3).toLongLong();
     }
-    return t;
-}
-
-bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
-{
-    const Tarjeta t = leerTarjeta(login);
-    return ImprimirTicketCuenta(idTick, false, login, t.pass, t.tiempo, t.copias, t.credito);
-}
-
-bool ImpresionRecibos::ImprimirDatosDeCuenta(const QString &login)
-{
-    const Tarjeta t = leerTarjeta(login);
-    return ImprimirDatosCuenta(false, login, t.pass, t.tiempo, t.copias, t.credito);
+    return ImprimirTicketCuenta(idTick, false, login, pass, FormatoHMS(tiempo), QString::number(copias),
+                                credito.toCurrencyString(c_.locale));
 }
 
 bool ImpresionRecibos::ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha,

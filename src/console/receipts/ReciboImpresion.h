@@ -58,8 +58,6 @@ public:
                               const QString &saldoActual);
     bool ImprimirDatosCuenta(bool sinCredito, const QString &login, const QString &password, const QString &tiempo,
                              const QString &copias, const QString &credito);
-    // The login card of an account read from `cuentas` (the keypad's quick accounts).
-    bool ImprimirDatosDeCuenta(const QString &login);
     // Through the printer (CashDrawer 1) or the serial port. false: no printer chosen (warned).
     bool AbrirCajon();
 
@@ -67,10 +65,6 @@ public:
     EntornoRecibo entorno();
 
 private:
-    struct Tarjeta {
-        QString pass, tiempo, copias, credito;
-    };
-    Tarjeta leerTarjeta(const QString &login);
     Database &db();
     QString printerIni() const;
     bool enviar(const QByteArray &bytes);

@@ -15,6 +15,7 @@
 #include "console/sessions/SesionTickets.h"
 #include "platform/MessageBox.h"
 #include "shared/change/ui/TFrmcambio.h"
+#include "console/receipts/ui/ReciboVentana.h"
 #include "shared/tickets/TicketService.h"
 
 using namespace orv;
@@ -51,19 +52,34 @@ struct Cobro {
     QString labelTop;   // the keypad's prompt while the change dialog is asked
 };
 
-// Runs the keypad's keys up to the change dialog, which is read and closed; then the keypad.
+// Reads the change dialog the moment it shows (what it asks and for which ticket), then closes it.
+class LectorCambio : public QObject {
+public:
+    LectorCambio(TFrmcambio &d, std::shared_ptr<Cobro> c) : d_(d), c_(std::move(c)) { d_.installEventFilter(this); }
+    ~LectorCambio() override { d_.removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == &d_ && e->type() == QEvent::Show && !c_->visto) {
+            c_->visto = true;
+            c_->total = d_.modelo().total();
+            c_->idTicket = d_.modelo().idTicket();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *k = qobject_cast<TFrmOpen *>(w); k && k->isVisible())
+                    c_->labelTop = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+            QMetaObject::invokeMethod(&d_, "reject", Qt::QueuedConnection);
+        }
+        return false;
+    }
+private:
+    TFrmcambio &d_;
+    std::shared_ptr<Cobro> c_;
+};
+
+// Runs the keypad's keys up to the change dialog; then closes the keypad.
 void cobrar(const QStringList &teclas, const std::shared_ptr<Cobro> &c)
 {
     alMostrarse<TFrmOpen>([teclas, c](TFrmOpen *k) {
         QPointer<TFrmOpen> teclado(k);
-        alMostrarse<TFrmcambio>([c, teclado](TFrmcambio *d) {
-            c->visto = true;
-            c->total = d->modelo().total();
-            c->idTicket = d->modelo().idTicket();
-            if (teclado)
-                c->labelTop = teclado->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
-            d->reject();
-        });
         for (const QString &t : teclas) {
             if (c->visto || !teclado || !teclado->isVisible())
                 break;
@@ -127,6 +143,7 @@ void TstConsolaCobros::cierreConVentaAnotada()
     c.seleccionar({1, 2});
     auto pc = std::make_shared<Cobro>();
     const Cobro &cobro = *pc;
+    LectorCambio lector(c.w->impresion()->cambio(), pc);
     cobrar({QStringLiteral("T_Intro"), QStringLiteral("T_Intro")}, pc);
     c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
     QVERIFY(cobro.visto);
@@ -164,6 +181,7 @@ void TstConsolaCobros::recargaPrepago()
     c.seleccionar({3});
     auto pc = std::make_shared<Cobro>();
     const Cobro &cobro = *pc;
+    auto lector = std::make_unique<LectorCambio>(c.w->impresion()->cambio(), pc);
     cobrar(teclas, pc);
     c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
     QVERIFY(cobro.visto);
@@ -178,6 +196,7 @@ void TstConsolaCobros::recargaPrepago()
     const int antes = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
     auto po = std::make_shared<Cobro>();
     const Cobro &otro = *po;
+    lector = std::make_unique<LectorCambio>(c.w->impresion()->cambio(), po);
     cobrar(teclas, po);
     c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
     QVERIFY(otro.visto);

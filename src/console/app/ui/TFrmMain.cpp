@@ -201,14 +201,6 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
             if (impresion_)
                 impresion_->MostrarCambio(vista.aCobrar(), vista.idTick);
         };
-        // The quick accounts' login cards, to be handed over with their logins and passwords.
-        teclado.imprimirTarjetas = [this](const CuentasRapidasHechas &c) {
-            if (!impresion_)
-                return;
-            for (const QString &login : c.logins)
-                if (!impresion_->recibos().ImprimirDatosDeCuenta(login))
-                    break;   // no printer chosen: warned once
-        };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
     }
 }
