@@ -139,6 +139,7 @@ void TstTecladoWindow::prepagoPorImporte()
     Sala s(b);
     OpcionesTeclado o;
     o.op4_1 = 1;   // prepaid by amount preselected
+    o.op4_2 = true;
     auto f = s.teclado(AccionTeclado::Abrir, {3, 1}, o);
     pulsar(*f, QStringLiteral("T_Intro"));
     pulsar(*f, QStringLiteral("T_Intro"));
