@@ -1,5 +1,6 @@
 #include "pos/browser/BrowserTickets.h"
 #include <QColor>
+#include <algorithm>
 #include <QSqlRecord>
 #include "shared/db/Database.h"
 #include "shared/tickets/TicketService.h"
@@ -28,14 +29,20 @@ int BrowserTickets::contar(Vista v, const QDate &dia)
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket ") + where, params).toInt();
 }
 
-QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, int n)
+QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, int n, int total)
 {
     QVariantList params;
+    desde = qMax(0, desde);
+    const bool alReves = n >= 0 && total > 0 && desde > total / 2;
     QString sql = QStringLiteral("SELECT id_tick, num_ticket, fecha, hora, importe FROM ticket ") + donde(v, dia, &params)
-                  + QStringLiteral("ORDER BY id_tick");
-    if (n >= 0) {
+                  + (alReves ? QStringLiteral("ORDER BY id_tick DESC") : QStringLiteral("ORDER BY id_tick"));
+    if (alReves) {
+        const int hasta = qMin(total, desde + n);   // one past the page's last row
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        params << n << qMax(0, desde);
+        params << qMax(0, hasta - desde) << total - hasta;
+    } else if (n >= 0) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        params << n << desde;
     }
     Query q = db_.query(sql);
     for (const QVariant &p : params)
@@ -45,6 +52,8 @@ QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, i
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), Dialect::toDateTime(q.value(2)),
                     Dialect::toDateTime(q.value(3)), Dialect::toMoney(q.value(4))});
+    if (alReves)
+        std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -105,7 +114,7 @@ const FilaTicket *ModeloTickets::cargada(int row) const
     if (it == paginas_.end()) {
         QList<FilaTicket> l;
         try {
-            l = browser_->pagina(vista_, dia_, p * Pagina, Pagina);
+            l = browser_->pagina(vista_, dia_, p * Pagina, Pagina, filas_);
         } catch (const std::exception &) {
             // Painting never throws: a page that cannot be read shows empty rows.
         }

@@ -34,7 +34,9 @@ public:
     // The same a page at a time (the grid reads only what it shows, so a million tickets open at
     // once): how many there are, and `n` of them from position `desde` in ID_TICK order.
     int contar(Vista v, const QDate &dia);
-    QList<FilaTicket> pagina(Vista v, const QDate &dia, int desde, int n);
+    // total (when known): pages in the second half are read from the end, so the last tickets,
+    // where the browser opens, come without walking the whole list.
+    QList<FilaTicket> pagina(Vista v, const QDate &dia, int desde, int n, int total = -1);
     // CargarTicket's lines: ID, name, quantity, price, amount and tax type as stored, no code.
     QList<LineaTPV> cargar(int idTick);
 

@@ -45,6 +45,11 @@ void TstBrowser::vistas()
     QCOMPARE(m.rowCount(), 600);
     QCOMPARE(m.fila(599)->importe, Money::fromUnits(199));
     QCOMPARE(m.fila(250)->numero, QStringLiteral("249"));
+    // Pages of the second half are read from the end: the same rows, in order.
+    for (int desde : {0, 301, 400, 590})
+        QCOMPARE(b.pagina(V::Todas, {}, desde, 20, 600).constFirst().idTick, b.pagina(V::Todas, {}, desde, 20).constFirst().idTick);
+    QCOMPARE(b.pagina(V::Todas, {}, 590, 20, 600).size(), 10);
+    QCOMPARE(b.pagina(V::Todas, {}, 590, 20, 600).constLast().idTick, m.fila(599)->idTick);
     QVERIFY(!m.fila(600));
     QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("01/03/2026"));
     m.abrir(&b, V::ConFecha, d0.addDays(500));
