@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
+#include <csignal>
+#include "platform/MessageBox.h"
 
 using namespace orv;
 
@@ -113,6 +115,13 @@ int main(int argc, char **argv)
     SqlConsoleData data(database);
     PuestosSubsystems subsystems(database);
     subsystems.setOperador([&login] { return login.operatorName(); });
+    // ORV_CRASH_AT=antes|dentro|despues: the process kills itself at that moment of the first
+    // session close that reaches it, as a power cut would (crash tests only).
+    if (const QByteArray at = qgetenv("ORV_CRASH_AT"); !at.isEmpty())
+        subsystems.puestos().setPuntoCierre([at](const char *punto) {
+            if (at == punto)
+                ::raise(SIGKILL);
+        });
     TFrmMain frmMain(subsystems, data, login);
     bool okPort = false;
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
@@ -150,6 +159,12 @@ int main(int argc, char **argv)
             else
                 modal->close();
         }
+        // Nobody is there to answer a box now: what the close has to say goes to the system's log.
+        MessageBox::setHook([](const MessageBox::Request &r) {
+            std::fprintf(stderr, "Orvenda: %s\n", qPrintable(r.text));
+            std::fflush(stderr);
+            return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::No : MessageBox::Answer::Ok;
+        });
         QTimer::singleShot(0, &frmMain, [&frmMain] {
             if (frmMain.close())
                 QCoreApplication::exit(0);

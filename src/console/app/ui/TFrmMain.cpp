@@ -12,6 +12,7 @@
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"
+#include "console/app/ui/VentanaAvisos.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
@@ -163,12 +164,10 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogi
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
 
-    // The station protocol; its database errors are shown after the station line is handled.
+    // The station protocol; its database errors, like those of the timers, are non-modal notices.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
-    if (protocolo)
-        connect(protocolo, &StationProtocol::errorBaseDatos, this, [this](const QString &text) {
-            QTimer::singleShot(0, this, [this, text] { MessageBox::error(this, text); });
-        });
+    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
+        InstalarAvisos(this, *puestos);
 
     // The station views: grid, navigation trees and action panel in the panels' bodies.
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
