@@ -163,6 +163,7 @@ void TstDerechos::checksOverOperators()
         case RightsCheck::Acciones: allowed = derechos.comprobar_permiso_acciones(c.action); break;
         case RightsCheck::Puestos: allowed = derechos.comprobar_permiso_puestos(); break;
         case RightsCheck::Grupos: allowed = derechos.comprobar_permiso_grupos(); break;
+        case RightsCheck::Configuracion: allowed = derechos.comprobar(c.check, c.action, c.show); break;
         }
         QVERIFY2(allowed == c.allowed, qPrintable(describe(c)));
         QVERIFY2(boxes_.size() == (c.box ? 1 : 0), qPrintable(describe(c)));
