@@ -9,7 +9,6 @@
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QtTest>
 
 using namespace orv;
@@ -23,64 +22,6 @@ int envMs(const char *name, int def)
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : def;
 }
-
-// A station client that notes when each line arrives.
-class Oyente {
-public:
-    Oyente(quint16 port, QString name, QString ip) : name_(std::move(name)), ip_(std::move(ip))
-    {
-        reloj_.start();
-        s_.connectToHost(QHostAddress::LocalHost, port);
-        s_.waitForConnected(3000);
-        QObject::connect(&s_, &QTcpSocket::readyRead, [this] {
-            buf_ += s_.readAll();
-            qsizetype i;
-            while ((i = buf_.indexOf('\r')) >= 0) {
-                lineas_ << QString::fromLatin1(buf_.left(i));
-                momentos_ << reloj_.elapsed();
-                buf_.remove(0, i + 1);
-            }
-        });
-    }
-    void dice(const QString &linea)
-    {
-        s_.write((name_ + '\t' + ip_ + '\t' + linea + '\r').toLatin1());
-        s_.flush();
-    }
-    bool espera(const QString &contiene, int ms)
-    {
-        const qsizetype desde = lineas_.size();
-        return QTest::qWaitFor([&] {
-            for (qsizetype i = desde; i < lineas_.size(); ++i)
-                if (lineas_.at(i).contains(contiene))
-                    return true;
-            return false;
-        }, ms);
-    }
-    // The longest time between two lines received after `desde` ms.
-    qint64 mayorHueco(qint64 desde) const
-    {
-        qint64 mayor = 0, previo = -1;
-        for (qint64 m : momentos_) {
-            if (m < desde)
-                continue;
-            if (previo >= 0)
-                mayor = std::max(mayor, m - previo);
-            previo = m;
-        }
-        return mayor;
-    }
-    qint64 ahora() const { return reloj_.elapsed(); }
-    qsizetype cuenta() const { return lineas_.size(); }
-
-private:
-    QString name_, ip_;
-    QTcpSocket s_;
-    QByteArray buf_;
-    QStringList lineas_;
-    QList<qint64> momentos_;
-    QElapsedTimer reloj_;
-};
 
 int movimientos(const Venue &v, const QString &login)
 {
