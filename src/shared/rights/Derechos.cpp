@@ -35,6 +35,11 @@ constexpr ActionColumn AccionesColumns[] = {
     {0, "APAGA1"}, {4, "DESADM"}, {5, "DETCONT"}, {7, "APAGATODOS"}, {8, "DESACTIVA"},
 };
 
+constexpr ActionColumn PuntoDeVentaColumns[] = {
+    {0, "TPVCONF"},       {1, "EDITTAX"}, {2, "EDITFAM"}, {3, "EDITSTOCKS"},
+    {4, "TPVPRINTLABEL"}, {5, "TPVFAM"},  {6, "TPVART"},  {10, "ACCESOTPV"},
+};
+
 template <std::size_t N>
 QString lookup(const ActionColumn (&table)[N], int action)
 {
@@ -54,6 +59,7 @@ QString rightsColumn(RightsCheck check, int action)
     case RightsCheck::Acciones: return lookup(AccionesColumns, action);
     case RightsCheck::Puestos: return QStringLiteral("CONFPUE");
     case RightsCheck::Grupos: return QStringLiteral("GRUPOS");
+    case RightsCheck::PuntoDeVenta: return lookup(PuntoDeVentaColumns, action);
     case RightsCheck::Configuracion: return lookup(ConfiguracionColumns, action);
     }
     return {};
@@ -62,9 +68,14 @@ QString rightsColumn(RightsCheck check, int action)
 RightsDecision decidirPermiso(Database &db, const QString &operatorName, RightsCheck check, int action,
                               bool showRefusal, const Translator *tr)
 {
+    return decidirPermisoColumna(db, operatorName, rightsColumn(check, action), showRefusal, tr);
+}
+
+RightsDecision decidirPermisoColumna(Database &db, const QString &operatorName, const QString &column,
+                                     bool showRefusal, const Translator *tr)
+{
     RightsDecision d;
-    const QString column = rightsColumn(check, action);
-    // The column name comes from the fixed tables above, never from input; the name is bound.
+    // The column name comes from the callers' fixed tables, never from input; the name is bound.
     // The collation of NOMBRE ignores letter case on both engines.
     const QString selected = column.isEmpty() ? QStringLiteral("ID") : column;
     Query q = db.query(QStringLiteral("SELECT %1 FROM operadores WHERE NOMBRE = ? ORDER BY ID").arg(selected));

@@ -26,6 +26,8 @@ enum class RightsCheck {
     Acciones,   // station actions (comprobar_permiso_acciones)
     Puestos,    // station administration (comprobar_permiso_puestos)
     Grupos,     // groups (comprobar_permiso_grupos)
+    PuntoDeVenta,   // the point of sale's TienePermiso: 0 TPVCONF, 1 EDITTAX, 2 EDITFAM, 3 EDITSTOCKS,
+                    // 4 TPVPRINTLABEL, 5 TPVFAM, 6 TPVART, 10 ACCESOTPV
     Configuracion,   // the configuration program's links: 0 ACCESOCONF .. 10 CONFBONCOPIAS
 };
 
@@ -47,6 +49,10 @@ struct RightsDecision {
 // Throws DbError when the row cannot be read.
 RightsDecision decidirPermiso(Database &db, const QString &operatorName, RightsCheck check, int action,
                               bool showRefusal, const Translator *tr = nullptr);
+// The same decision for one rights column of operadores (empty: always allowed), for the programs
+// whose checks name the column themselves (the listings' INFORMEn and DISINFORMES).
+RightsDecision decidirPermisoColumna(Database &db, const QString &operatorName, const QString &column,
+                                     bool showRefusal, const Translator *tr = nullptr);
 
 class Derechos {
 public:
