@@ -5,6 +5,7 @@
 #include "shared/db/Disponibilidad.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Clock.h"
+#include <QFile>
 #include <algorithm>
 #include <optional>
 
@@ -57,6 +58,14 @@ void PuestosSubsystems::createStationLists() { model_->CrearLista(); }
 void PuestosSubsystems::createStations()
 {
     model_->LeerOpciones();
+    // The stations kept on this computer when the last close found the database gone.
+    const QString instantanea = carpetaCierres() + QStringLiteral("/puestos.json");
+    QString error;
+    if (!model_->AplicarInstantanea(instantanea, &error)) {
+        avisos_->avisar(AvisosConsola::Cierres, QStringLiteral("The stations kept at the last closing could not be "
+                                                               "written to the database: %1").arg(error));
+        QFile::rename(instantanea, instantanea + QStringLiteral(".") + QString::number(QDateTime::currentSecsSinceEpoch()));
+    }
     model_->CrearTareasPuestos(false);
     // Closes a crash or a refusing database left in the journal are owed before anything else.
     model_->setCarpetaCierres(carpetaCierres());
@@ -112,8 +121,15 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
     }
     // A database that is gone takes no station at all: say it once instead of once per station.
     QString error;
-    if (d && !asegurarConexion(*d, &error))
-        return {QStringLiteral("The stations could not be saved: the database is unreachable (%1).").arg(error)};
+    if (d && !asegurarConexion(*d, &error)) {
+        // Kept on this computer instead, and written at the next start.
+        QString e;
+        if (model_->GuardarInstantanea(carpetaCierres() + QStringLiteral("/puestos.json"), &e))
+            return {QStringLiteral("The database is unreachable (%1): the stations are kept on this computer and "
+                                   "saved to it at the next start.").arg(error.trimmed())};
+        return {QStringLiteral("The stations could not be saved: the database is unreachable (%1) and %2.")
+                    .arg(error.trimmed(), e)};
+    }
     // The transaction was rolled back, so nothing of it was kept.
     return DefaultSubsystems::saveStations(forward);
 }
@@ -155,6 +171,19 @@ void PuestosSubsystems::timerPuestos()
     vigilarConexion();
     try {
         model_->TimerPuestosTimer();
+    } catch (const std::exception &e) {
+        avisos_->avisar(AvisosConsola::Puestos, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void PuestosSubsystems::timerFranjas()
+{
+    // The day's time bands are read at midnight: a database away then is a notice, not a box.
+    try {
+        DefaultSubsystems::timerFranjas();
+    } catch (const DbError &e) {
+        sospecha_ = true;
+        avisos_->avisar(AvisosConsola::Puestos, e.text());
     } catch (const std::exception &e) {
         avisos_->avisar(AvisosConsola::Puestos, QString::fromLocal8Bit(e.what()));
     }

@@ -62,6 +62,7 @@ public:
     // written) become notices (avisos()); nothing is thrown and the work goes on.
     void timerPuestos() override;
     void timerAutoGuardar() override;
+    void timerFranjas() override;
     void startSettings(const StartSettings &settings) override;
 
     // The operator's notices (shown by the main window without a modal loop).

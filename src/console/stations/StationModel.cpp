@@ -4,6 +4,11 @@
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 
@@ -342,31 +347,95 @@ void StationModel::ReanudarTareas()
 
 // --- Saving ------------------------------------------------------------------------------------
 
+QVariantList StationModel::valoresFila(const TTareaCliente &t) const
+{
+    return {t.SinConexion ? Uno : QStringLiteral("0"),
+            t.Cuenta,
+            t.Pass,
+            t.SeguridadUsuario,
+            qint64(t.Tiempo / 1000),   // whole seconds, truncated
+            Dialect::moneyValue(t.Coste),
+            Dialect::moneyValue(t.CostePrepago),
+            Dialect::moneyValue(t.Pagado),
+            t.CerrarAut,
+            qint64(t.CreditoTiempo),
+            Dialect::moneyValue(Money::fromUnits(t.SegPrepago)),
+            t.Tarifa,
+            t.TipoTarifa,
+            qint64(t.TiempoIntercambio),
+            t.Aci,
+            t.CreditoImpresion,
+            t.PausarImpresion,
+            t.Ticket,
+            CodificarEstado(t.EstadoAnterior, t.Estado),
+            // An offline station saved at closing comes back silent.
+            cerrando_ && t.SinConexion ? 0 : t.Volumen,
+            t.NPuesto};
+}
+
 void StationModel::guardar(Query &q, const TTareaCliente &t)
 {
-    q.bind(t.SinConexion ? Uno : QStringLiteral("0"))
-        .bind(t.Cuenta)
-        .bind(t.Pass)
-        .bind(t.SeguridadUsuario)
-        .bind(qint64(t.Tiempo / 1000))   // whole seconds, truncated
-        .bind(QVariant::fromValue(t.Coste))
-        .bind(QVariant::fromValue(t.CostePrepago))
-        .bind(QVariant::fromValue(t.Pagado))
-        .bind(t.CerrarAut)
-        .bind(qint64(t.CreditoTiempo))
-        .bind(QVariant::fromValue(Money::fromUnits(t.SegPrepago)))
-        .bind(t.Tarifa)
-        .bind(t.TipoTarifa)
-        .bind(qint64(t.TiempoIntercambio))
-        .bind(t.Aci)
-        .bind(t.CreditoImpresion)
-        .bind(t.PausarImpresion)
-        .bind(t.Ticket)
-        .bind(CodificarEstado(t.EstadoAnterior, t.Estado))
-        // An offline station saved at closing comes back silent.
-        .bind(cerrando_ && t.SinConexion ? 0 : t.Volumen)
-        .bind(t.NPuesto)
-        .exec();
+    for (const QVariant &v : valoresFila(t))
+        q.bind(v);
+    q.exec();
+}
+
+bool StationModel::GuardarInstantanea(const QString &file, QString *error)
+{
+    QJsonArray filas;
+    for (const auto &t : tareas_) {
+        if (t->eliminada_ || tieneCierrePendiente(t->NPuesto))
+            continue;
+        filas.append(QJsonArray::fromVariantList(valoresFila(*t)));
+    }
+    QSaveFile f(file);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.write(QJsonDocument(filas).toJson(QJsonDocument::Compact));
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool StationModel::AplicarInstantanea(const QString &file, QString *error)
+{
+    QFile f(file);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll());
+    f.close();
+    try {
+        Database &db = requireDb();
+        Transaction tx(db);
+        Query q = db.query(UpdatePuesto);
+        for (const QJsonValue &fila : d.array()) {
+            const QVariantList valores = fila.toArray().toVariantList();
+            if (valores.size() != 21)
+                continue;
+            // JSON keeps numbers as doubles: the whole ones go back to integers.
+            for (const QVariant &v : valores)
+                q.bind(v.typeId() == QMetaType::Double ? QVariant(qlonglong(v.toDouble())) : v);
+            q.exec();
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    QFile::remove(file);
+    return true;
 }
 
 void StationModel::GuardarPuesto(const TTareaCliente &t)

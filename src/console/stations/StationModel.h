@@ -211,6 +211,13 @@ public:
     // --- Saving (throws DbError) ---
     // One station's session to its PUESTOS row.
     void GuardarPuesto(const TTareaCliente &t);
+    // The values of that row as GuardarPuesto writes them, in its statement's order.
+    QVariantList valoresFila(const TTareaCliente &t) const;
+    // At closing with the database unreachable: the rows of the stations whose close does not wait
+    // in the journal are kept in this file (synced), and AplicarInstantanea writes them, in one
+    // transaction, at the next start before the stations are made; the file goes once applied.
+    bool GuardarInstantanea(const QString &file, QString *error);
+    bool AplicarInstantanea(const QString &file, QString *error);
     // Every station, in list order, in one transaction. At closing with more than ten stations
     // the progress callbacks run (begin with the count, step after each station saved).
     struct Progreso {

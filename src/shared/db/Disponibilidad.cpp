@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimeZone>
 
 namespace orv {
 
@@ -69,22 +68,12 @@ bool asegurarConexion(Database &db, QString *error)
     if (db.engine() == DbEngine::SQLite)
         return false;
     // The server went away: a new connection with the same parameters and session settings.
-    QSqlDatabase &q = db.qdb();
-    q.close();
-    q.setConnectOptions(QStringLiteral("connect_timeout=3"));
-    if (!q.open()) {
+    try {
+        db.reconnect();
+    } catch (const DbError &e) {
         if (error)
-            *error = q.lastError().text();
+            *error = e.text();
         return false;
-    }
-    QSqlQuery(q).exec(QStringLiteral("SET client_min_messages = warning"));
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty() && zone != "UTC") {
-        QSqlQuery z(q);
-        if (z.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"))) {
-            z.addBindValue(QString::fromLatin1(zone));
-            z.exec();
-        }
     }
     return responde(db, error);
 }

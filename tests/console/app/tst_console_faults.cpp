@@ -187,6 +187,8 @@ void TstConsoleFaults::postgresStoppedAndStartedAgain()
         QVERIFY(pc04.espera("PING\tLIBRE", 5000));
         QTest::qWait(300);
         QVERIFY(QTest::qWaitFor([&] { return movimientos(venue, "PEDRO") >= 1; }, 5000));
+        pc04.dice("CLI\tPEDRO\tpedro1");   // running when the console is stopped
+        QVERIFY(pc04.espera("\tPEDRO\t", 10000));
         pc03.dice("CLI\tANA\tana1");
         QVERIFY(pc03.espera("\tANA\t", 10000));
         QVERIFY2(cluster.stop(), qPrintable(cluster.error));
@@ -207,6 +209,9 @@ void TstConsoleFaults::postgresStoppedAndStartedAgain()
         QVERIFY(console.terminate());
     }
     QCOMPARE(movimientos(venue, "ANA"), anaAntes + 2);
+    // The session running at the stop was kept on this computer and is in PUESTOS again.
+    QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 4").toString(), QStringLiteral("PEDRO"));
+    QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
     QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
 }
 
