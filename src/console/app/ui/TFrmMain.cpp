@@ -14,6 +14,7 @@
 #include "console/protocol/StationProtocolConsole.h"
 #include "console/app/ui/VentanaAvisos.h"
 #include "console/keypad/ui/TecladoConsola.h"
+#include "console/keypad/ui/TFrmOpen.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/TXPMenuItemPainter.h"
@@ -164,6 +165,12 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+    // Closing the change dialog, however it is closed, ends a keypad dialog it was shown from.
+    impresion_->setAlCerrarCambio([this] {
+        for (TFrmOpen *k : findChildren<TFrmOpen *>())
+            if (k->isVisible())
+                k->reject();
+    });
 
     // The station protocol; its database errors, like those of the timers, are non-modal notices.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
@@ -182,15 +189,15 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
         grid_ = new GridConsole(this, *puestos, std::move(env));
         // The content lists (movements, tickets, stations of a group) and the administration they offer.
-        InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
+        listas_ = InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
                        [this]() -> Database * { return login_.database().get(); },
                        impresion_ ? &impresion_->recibos() : nullptr);
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
         // The print-job monitor and the message queue in their panels.
-        InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
+        cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
                                [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); });
+                               [this]() -> Database * { return login_.database().get(); }).ventanaCola;
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
@@ -342,6 +349,14 @@ void TFrmMain::buildPanels()
     anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
                                          spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
                                          QStringLiteral("Aquí puede anclar el panel de mensajes"));
+    connect(anclajeMonitor_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMonitor_->isHidden())
+            MonitorDeImpresionesClick();
+    });
+    connect(anclajeMensajes_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMensajes_->isHidden())
+            MensajesClick();
+    });
 }
 
 void TFrmMain::setMenuShown(const QString &item, bool shown)
@@ -608,6 +623,9 @@ void TFrmMain::TimerLoadTimer()
         MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         close();
         terminate_(1);
+    } else if (impresion_) {
+        // The ticket printer is chosen at start, as the options name it then.
+        impresion_->recibos().ElegirImpresora();
     }
     emit startFinished(int(r));
 }
@@ -661,8 +679,9 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     event->accept();
     // Every other window of the console (chat windows float on their own) goes with this one, so
     // that the process ends.
+    // (Windows of this one, such as a floating panel, go when it is hidden.)
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
+        if (w != this && !w->parentWidget() && w->isVisible())
             w->close();
 }
 

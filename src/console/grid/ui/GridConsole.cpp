@@ -275,6 +275,9 @@ void GridConsole::mostrarPanelRejilla(bool rejilla)
     panelLista_->setVisible(!rejilla);
     panelRejilla_->setVisible(rejilla);
     rejilla_->setVisible(rejilla);
+    // The station bars belong to the grid: over a list (whose own bars sit below) or the stations
+    // page they would stand empty at the top of the action panel.
+    panel_->setVisible(rejilla);
 }
 
 void GridConsole::MostrarPuestos()
