@@ -23,6 +23,7 @@
 #include "platform/ProgramPaths.h"
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -120,6 +121,9 @@ QFrame#JvNavegacion QToolButton {
 QFrame#JvNavegacion QToolButton:checked {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbe7a8, stop:1 #f6c85a);
 }
+QLabel[orvHeader="true"][orvFoco="true"] {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0c2b4, stop:1 #e7a38f);
+}
 QStatusBar QLabel { padding: 0 4px; }
 QStatusBar::item { border: 1px solid #b8bec8; }
 )";
@@ -165,6 +169,21 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+    // The header of the panel that holds the focus is highlighted.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
+        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_}) {
+            if (!panel)
+                continue;
+            const bool foco = ahora && panel->isAncestorOf(ahora);
+            for (QLabel *cab : panel->findChildren<QLabel *>()) {
+                if (!cab->property("orvHeader").toBool() || cab->property("orvFoco").toBool() == foco)
+                    continue;
+                cab->setProperty("orvFoco", foco);
+                cab->style()->unpolish(cab);
+                cab->style()->polish(cab);
+            }
+        }
+    });
     // Closing the change dialog, however it is closed, ends a keypad dialog it was shown from.
     impresion_->setAlCerrarCambio([this] {
         for (TFrmOpen *k : findChildren<TFrmOpen *>())
