@@ -21,6 +21,7 @@
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
+#include "config/languages/ui/TFrmLanguages.h"
 #include "config/operators/Operadores.h"
 #include "config/options/ui/Paginas.h"
 #include "config/tariffs/TarifasEditor.h"
@@ -355,6 +356,49 @@ private slots:
         QVERIFY(!o->GuardarPagina());
         QCOMPARE(boxes_.size(), 1);
         QCOMPARE(loadOptions(t.db()), before);
+    }
+
+    // The language editor through its buttons: a language added rewrites every language file and
+    // config.ini; deleting goes from the end and never removes the last one.
+    void languageEditor()
+    {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath("database");
+        QDir(home.path()).mkpath("language");
+        const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
+        for (const char *f : {"FrmConsola.sil", "FrmMain.sil"})
+            QFile::copy(languages + f, home.path() + "/language/" + f);
+        ProgramPaths::setHomeForTests(home.path());
+        TFrmLanguages dlg({{QStringLiteral("Español"), 0}, {"English", 1}}, 1);
+        ModalAnswer add;
+        add.action = [](QWidget *w) {
+            QCOMPARE(w->objectName(), QStringLiteral("FrmnLanguages"));
+            w->findChild<QLineEdit *>("EditNombre")->setText(QStringLiteral("Català"));
+            w->findChild<QComboBox *>("PTFlagIco")->setCurrentIndex(12);
+            w->findChild<QPushButton *>("BtnOK")->click();
+        };
+        add.arm();
+        dlg.findChild<QPushButton *>("BtnAdd")->click();
+        QCOMPARE(dlg.idiomas().size(), 3);
+        QCOMPARE(dlg.idiomas().last(), (QPair<QString, int>{QStringLiteral("Català"), 12}));
+        dlg.findChild<QPushButton *>("BtnOK")->click();
+        for (const char *f : {"FrmConsola.sil", "FrmMain.sil"}) {
+            Translator t;
+            QVERIFY(t.loadFile(home.path() + "/language/" + f));
+            QCOMPARE(t.languageNames().size(), 3);
+            t.setLanguage(3);
+            QCOMPARE(t.str("Atencion"), QStringLiteral("Atención"));   // an empty new text falls back
+        }
+        QCOMPARE(IniFile(ProgramPaths::configIni()).keyNames("Languages").size(), 3);
+
+        TFrmLanguages del(dlg.idiomas(), 1);
+        boxes_.clear();
+        for (int i = 0; i < 3; ++i)
+            del.findChild<QPushButton *>("BtnDel")->click();   // confirmed by the hook
+        QCOMPARE(del.idiomas().size(), 1);
+        QCOMPARE(del.idiomas().first().first, QStringLiteral("Español"));
+        QCOMPARE(boxes_.size(), 3);   // two questions and the refusal of the last
+        ProgramPaths::setHomeForTests(home_.path());
     }
 
     void loginCancelled()
