@@ -72,6 +72,22 @@ struct ModalAnswer {
 
 std::unique_ptr<Database> shareable(orvtest::TestDb &t) { return t.connect(); }
 
+// The program as main() assembles it, logged in as ADMIN (holding every right) on the database.
+struct Program {
+    FakeLogin login;
+    std::unique_ptr<TFrmConsola> frm;
+    bool started = false;
+    explicit Program(orvtest::TestDb &t)
+    {
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        login.db = shareable(t);
+        login.name = AdminName;
+        frm = std::make_unique<TFrmConsola>(login);
+        frm->show();
+        started = frm->iniciar();
+    }
+};
+
 } // namespace
 
 class TstParametrosWindow : public QObject {
@@ -107,13 +123,9 @@ private slots:
     void everyLinkOpens()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
         QVERIFY(frm.findChild<QCommandLinkButton *>("JvLabel11")->isVisible());
         boxes_.clear();
         for (const ConsolaLink &l : consolaLinks()) {
@@ -145,13 +157,9 @@ private slots:
     void savePageAndNotice()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
 
         // Accounts: no notice.
         ModalAnswer a;
@@ -221,13 +229,9 @@ private slots:
     void designers()
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
         for (auto [link, button] : {std::pair{"JvLabel1", "BtnSesion"}, std::pair{"JvLabel9", "BtnResumen"}}) {
             ModalAnswer inner;
             ModalAnswer outer;
@@ -304,13 +308,9 @@ private slots:
     void linkedControls()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        QVERIFY(frm.iniciar());
-        TFrmOpciones *o = frm.opciones();
+        Program p(t);
+        QVERIFY(p.started);
+        TFrmOpciones *o = p.frm->opciones();
         o->preparar(*consolaLink("JvLabel2"), "Cuentas");
         auto *op22 = o->findChild<QComboBox *>("op2_2");
         auto *op26 = o->findChild<QCheckBox *>("op2_6");
@@ -452,14 +452,10 @@ private slots:
     void pictures()
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
         t.db().exec("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Normal', 20000, 5000, 0)");
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
         QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
         for (const char *link : {"JvLabel1", "JvLabel4"}) {
