@@ -141,7 +141,11 @@ void TecladoLogica::confirmarLista(const QString &singular, const QString &plura
 
 void TecladoLogica::mostrarError(int n, const QString &extra)
 {
-    v_.labelTop = t(QStringLiteral("Error")) + QString::number(n) + extra;
+    // The number, then what is wrong in words, then the figure it concerns (a minimum).
+    const QString clave = QStringLiteral("Error%1").arg(n);
+    const QString motivo = t(clave);
+    v_.labelTop = t(QStringLiteral("Error")) + QString::number(n)
+                  + (motivo != clave && !motivo.isEmpty() ? QStringLiteral(": ") + motivo : QString()) + extra;
     v_.listaVisible = false;
     bloqueado_ = true;
 }

@@ -4,6 +4,7 @@
 // and their right, an opener's error locking the keys, and the steps Inicio cannot leave.
 #include <QtTest>
 #include "console/keypad/TecladoLogica.h"
+#include "platform/Translator.h"
 
 using namespace orv;
 using R = TecladoLogica::Resultado;
@@ -122,6 +123,7 @@ private slots:
     void modosOfrecidos();
     void prepagoImporte_data();
     void prepagoImporte();
+    void errorDiceQueFalla();
     void prepagoTiempo_data();
     void prepagoTiempo();
     void prepagoIntervalos();
@@ -221,6 +223,27 @@ void TstTeclado::prepagoImporte_data()
     QTest::newRow("below minimum") << "0.50" << 3 << qint64(0);
     QTest::newRow("the minimum") << "1" << -1 << qint64(1200);
     QTest::newRow("1.50 buys half an hour") << "1.50" << -1 << qint64(1800);
+}
+
+// With the window's language file an error says what is wrong, with its spaces, before the
+// figure it concerns.
+void TstTeclado::errorDiceQueFalla()
+{
+    Translator tr;
+    QVERIFY(tr.loadFile(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmOpen.sil")));
+    Banco b;
+    TecladoLogica k(AccionTeclado::Abrir, puestos({{2, 100}}), b.servicios(), {},
+                    [&tr](const QString &c) { return tr.str(c, c); }, {}, C);
+    k.mostrar();
+    k.seleccionarFila(1);
+    k.intro();
+    k.intro();
+    elegir(k, QStringLiteral("Fija"));
+    k.intro();
+    teclear(k, QStringLiteral("0.50"));
+    k.intro();
+    QCOMPARE(k.vista().labelTop, QStringLiteral("Error 3: el importe es menor que el mínimo de la tarifa, ")
+                                     + Money::fromUnits(1).toCurrencyString(C));
 }
 
 void TstTeclado::prepagoImporte()

@@ -133,6 +133,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         IniFile ini(ProgramPaths::configIni());
         lenguaje_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMain")));
         lenguaje_.setLanguage(ini.readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+        Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
     }
     setWindowTitle(QApplication::applicationDisplayName());
     if (windowTitle().isEmpty())
@@ -639,6 +640,7 @@ void TFrmMain::processEvents()
 void TFrmMain::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
+    Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
     login_.setLanguage(oneBased);
     applyTexts();
 }
@@ -658,6 +660,11 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         MessageBox::error(this, startup_.saveErrors().join(QLatin1Char('\n')),
                           tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     event->accept();
+    // Every other window of the console (chat windows float on their own) goes with this one, so
+    // that the process ends.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
 }
 
 void TFrmMain::PreferenciasClick() { ProgramLauncher::start(QStringLiteral("Parametros")); }
