@@ -236,9 +236,9 @@ void Tfrmcodigostiempo::btnnuevoClick()
         if (opc_.op3_1)
             EditNcuenta->setText(loginGenerado(nextLoginCounter(env_.servicio->db()), env_.servicio->digitos(opc_.cmb_2_val)));
         if (opc_.op3_2 == 1) {
-            EditNpassword->setText(passwordDeOcho(env_.servicio->digitos(8)));
+            EditNpassword->setText(passwordDeOcho(env_.servicio->digitos(8)).toUpper());
         } else if (opc_.op3_2 == 2) {
-            EditNpassword->setText(opc_.pass_ini2.trimmed());
+            EditNpassword->setText(opc_.pass_ini2.trimmed().toUpper());
         } else if (opc_.op3_2 == 0) {
             op1->setCurrentIndex(0);
             op1Change();
