@@ -1,6 +1,11 @@
 #include "TerminationSignals.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -69,6 +74,25 @@ void TerminationSignals::readSignal()
     unsigned char b = 0;
     while (::read(gPair[1], &b, 1) == 1)
         emit terminationRequested(int(b));
+}
+
+void TerminationSignals::closeOnRequest(QWidget *mainWindow)
+{
+    connect(this, &TerminationSignals::terminationRequested, mainWindow, [mainWindow] {
+        for (int i = 0; i < 8; ++i) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto *dlg = qobject_cast<QDialog *>(modal))
+                dlg->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(0, mainWindow, [mainWindow] {
+            if (mainWindow->close())
+                QCoreApplication::exit(0);
+        });
+    });
 }
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace orv {
 
@@ -18,6 +19,11 @@ public:
     ~TerminationSignals() override;
 
     bool active() const { return notifier_ != nullptr; }
+
+    // The usual answer to a request: cancel the dialogs waiting for an answer (each runs its own
+    // loop; a login dialog cancelled ends the program by itself), then close the main window as
+    // the operator's close does and end the event loop when it closed.
+    void closeOnRequest(QWidget *mainWindow);
 
 signals:
     // Emitted from the event loop, once per signal received.

@@ -339,14 +339,15 @@ void TstStationLog::concurrentThreadsNeverBreakALine()
     a.start();
     b.start();
     // A reader going over the file meanwhile never sees half a line.
+    // On a loaded machine the writers may be done before the file is first seen: read at least once.
     int reads = 0, brokenLinesSeen = 0;
-    while (!a.isFinished() || !b.isFinished()) {
+    do {
         const SessionLogContents c = LeerLog(path);
         if (c.opened) {
             brokenLinesSeen += c.skipped;
             ++reads;
         }
-    }
+    } while (!a.isFinished() || !b.isFinished() || reads == 0);
     a.wait();
     b.wait();
     QCOMPARE(brokenLinesSeen, 0);

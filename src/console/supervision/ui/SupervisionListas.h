@@ -8,6 +8,7 @@
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/MacAprendizaje.h"
 #include "console/supervision/Supervision.h"
+#include "console/layout/ContenidoListaOrden.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -24,6 +25,7 @@ class QWidget;
 namespace orv {
 
 class AdministracionPuestos;
+class DbError;
 class ContenidoLista;
 class GridConsole;
 class PuestosSubsystems;
@@ -86,6 +88,15 @@ public:
 
     void Habilitar();
 
+    // The list view's tag: which list it shows (the content list's sort rules go by it); and the
+    // stations list's address columns.
+    static constexpr int TagMovimientos = TagMovCuentas;
+    static constexpr int TagTickets = TagTicketsPuestos;
+    static constexpr int TagPorIp = TagListaPuestos;
+    static constexpr int TagPorHost = TagListaGrupos;
+    static constexpr int ColIp = 1;
+    static constexpr int ColHost = 2;
+
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -97,6 +108,8 @@ private:
     };
     QString tr(const QString &key) const;
     Database *db() const;
+    // A database refusal told to the operator, in the lists' language.
+    void avisarError(const DbError &e) const;
     void columnas(const QStringList &claves, const QList<int> &anchos);
     void llenar(const QList<FilaSupervision> &filas);
     void barras(const QList<QPair<QString, QList<Item>>> &b);

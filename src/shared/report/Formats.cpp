@@ -1,0 +1,181 @@
+#include "shared/report/Formats.h"
+
+#include "shared/db/Database.h"
+
+namespace orv::report {
+
+namespace {
+
+bool isIntegral(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SQLite hands dates over as text; anything that reads as a date-time counts as one.
+QDateTime asDateTime(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1900, 1, 1), v.toTime());
+    return Dialect::toDateTime(v);
+}
+
+std::optional<Money> asMoney(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return Money::fromDouble(v.toDouble());
+    if (isIntegral(v))
+        return Money::fromRaw(v.toLongLong());
+    bool ok = false;
+    const qlonglong raw = v.toString().trimmed().toLongLong(&ok);
+    if (ok)
+        return Money::fromRaw(raw);
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (ok)
+        return Money::fromDouble(d);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString longTimeWithoutZone(const QTime &t, const QLocale &locale)
+{
+    QString f = locale.timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1String("(t)")).remove(QLatin1String("t"));
+    return locale.toString(t, f.trimmed());
+}
+
+QString defaultText(const QVariant &v, const QLocale &locale)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: {
+        QString s = locale.toString(v.toDouble(), 'f', 2);
+        const QString point = locale.decimalPoint();
+        if (s.contains(point)) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(point))
+                s.chop(point.size());
+        }
+        return s;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return locale.toString(dt.date(), QLocale::ShortFormat) + u' ' + longTimeWithoutZone(dt.time(), locale);
+    }
+    case QMetaType::QDate:
+        return locale.toString(v.toDate(), QLocale::ShortFormat);
+    case QMetaType::QTime:
+        return longTimeWithoutZone(v.toTime(), locale);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return v.toString();
+    }
+}
+
+Formatters Formatters::builtins()
+{
+    Formatters f;
+    f.add(QStringLiteral("currency"), [](const FormatArgs &a) -> std::optional<QString> {
+        if (auto m = asMoney(a.value))
+            return m->toCurrencyString(a.locale);
+        return std::nullopt;
+    });
+    f.add(QStringLiteral("integer"), [](const FormatArgs &a) -> std::optional<QString> {
+        bool ok = false;
+        const double d = a.value.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return a.locale.toString(qlonglong(std::llround(d)));
+    });
+    f.add(QStringLiteral("hms"), [](const FormatArgs &a) -> std::optional<QString> {
+        bool ok = false;
+        const qlonglong s = a.value.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        const qlonglong abs = s < 0 ? -s : s;
+        return QStringLiteral("%1%2:%3:%4").arg(s < 0 ? QStringLiteral("-") : QString())
+            .arg(abs / 3600).arg((abs / 60) % 60, 2, 10, QChar(u'0')).arg(abs % 60, 2, 10, QChar(u'0'));
+    });
+    auto dateFn = [](std::function<QString(const QDateTime &, const QLocale &)> fn) {
+        return [fn](const FormatArgs &a) -> std::optional<QString> {
+            const QDateTime dt = asDateTime(a.value);
+            if (!dt.isValid())
+                return std::nullopt;
+            return fn(dt, a.locale);
+        };
+    };
+    f.add(QStringLiteral("time"), dateFn([](const QDateTime &d, const QLocale &) { return d.time().toString(QStringLiteral("hh:mm:ss")); }));
+    f.add(QStringLiteral("shortdate"), dateFn([](const QDateTime &d, const QLocale &l) { return l.toString(d.date(), QLocale::ShortFormat); }));
+    f.add(QStringLiteral("longtime"), dateFn([](const QDateTime &d, const QLocale &l) { return longTimeWithoutZone(d.time(), l); }));
+    f.add(QStringLiteral("datetime"), dateFn([](const QDateTime &d, const QLocale &l) {
+        return l.toString(d.date(), QLocale::ShortFormat) + u' ' + longTimeWithoutZone(d.time(), l);
+    }));
+    return f;
+}
+
+void Formatters::add(const QString &name, Formatter f)
+{
+    const QString key = name.toLower();
+    if (!byName_.contains(key))
+        order_ << name;
+    byName_.insert(key, std::move(f));
+}
+
+const Formatter *Formatters::find(QStringView name) const
+{
+    auto it = byName_.constFind(name.toString().toLower());
+    return it == byName_.constEnd() ? nullptr : &it.value();
+}
+
+QStringList Formatters::names() const
+{
+    return order_ + QStringList{QStringLiteral("number:2"), QStringLiteral("date:dd/MM/yyyy")};
+}
+
+QString Formatters::apply(QStringView name, const QVariant &value, const QLocale &locale,
+                          const RowSet *rows, int row, bool *known) const
+{
+    const QString def = defaultText(value, locale);
+    if (known)
+        *known = true;
+    if (name.isEmpty())
+        return def;
+    FormatArgs a{value, rows, row, def, locale};
+    try {
+        if (const Formatter *f = find(name)) {
+            if (auto s = (*f)(a))
+                return *s;
+            return def;
+        }
+        if (name.startsWith(u"number:")) {
+            bool okDecimals = false, ok = false;
+            const int decimals = name.mid(7).toInt(&okDecimals);
+            const double d = value.toDouble(&ok);
+            if (!ok || !okDecimals || decimals < 0 || decimals > 10)
+                return def;
+            return locale.toString(d, 'f', decimals);
+        }
+        if (name.startsWith(u"date:")) {
+            const QDateTime dt = asDateTime(value);
+            return dt.isValid() ? locale.toString(dt, name.mid(5).toString()) : def;
+        }
+    } catch (...) {
+        return def;   // a handler that fails leaves the text as it was
+    }
+    if (known)
+        *known = false;
+    return def;
+}
+
+} // namespace orv::report

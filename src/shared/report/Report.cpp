@@ -1,0 +1,720 @@
+#include "shared/report/Report.h"
+
+#include "shared/report/Barcode.h"
+#include "platform/ProgramPaths.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <cmath>
+#include <map>
+
+namespace orv::report {
+
+QString PageModel::textOf(QStringView item) const
+{
+    QStringList lines;
+    for (const Prim &p : prims)
+        if (p.type == Prim::Type::Text && p.item.compare(item, Qt::CaseInsensitive) == 0)
+            lines << p.text;
+    return lines.join(u'\n');
+}
+
+Report::Report(Template t) : t_(std::move(t)) {}
+
+bool Report::setText(QStringView name, const QString &text)
+{
+    Item *it = t_.find(name);
+    if (!it || !isTextKind(it->kind))
+        return false;
+    const bool multi = it->kind == ItemKind::Memo || it->kind == ItemKind::DataMemo;
+    it->kind = multi ? ItemKind::Memo : ItemKind::Label;
+    it->text = text;
+    it->field.clear();
+    return true;
+}
+
+bool Report::bindField(QStringView name, const QString &field, const QString &format)
+{
+    Item *it = t_.find(name);
+    if (!it || !isTextKind(it->kind))
+        return false;
+    const bool multi = it->kind == ItemKind::Memo || it->kind == ItemKind::DataMemo;
+    if (it->kind != ItemKind::Calc)
+        it->kind = multi ? ItemKind::DataMemo : ItemKind::DataText;
+    it->field = field;
+    if (!format.isEmpty())
+        it->format = format;
+    return true;
+}
+
+int Report::bindAllBarcodes(const QString &field)
+{
+    int n = 0;
+    for (Band &b : t_.bands)
+        for (Item &it : b.items)
+            if (it.kind == ItemKind::Barcode) {
+                it.field = field;
+                ++n;
+            }
+    return n;
+}
+
+bool Report::setBarcodeData(QStringView name, const QString &data)
+{
+    Item *it = t_.find(name);
+    if (!it || it->kind != ItemKind::Barcode)
+        return false;
+    it->text = data;
+    it->field.clear();
+    return true;
+}
+
+bool Report::setImageFile(QStringView name, const QString &path)
+{
+    Item *it = t_.find(name);
+    if (!it || it->kind != ItemKind::Image)
+        return false;
+    it->file = path;
+    it->data.clear();
+    it->field.clear();
+    return true;
+}
+
+bool Report::bindImageField(QStringView name, const QString &field)
+{
+    Item *it = t_.find(name);
+    if (!it || it->kind != ItemKind::Image)
+        return false;
+    it->field = field;
+    return true;
+}
+
+bool Report::setFormatter(QStringView name, const QString &formatter)
+{
+    Item *it = t_.find(name);
+    if (!it || !isTextKind(it->kind))
+        return false;
+    it->format = formatter;
+    return true;
+}
+
+void Report::forEachItem(const std::function<void(Item &, Band &)> &fn)
+{
+    for (Band &b : t_.bands)
+        for (Item &it : b.items)
+            fn(it, b);
+}
+
+void Report::setRows(RowSet rows) { rows_ = std::move(rows); }
+
+namespace {
+
+constexpr double RefDpi = 1200;
+constexpr double MmPerPx = 25.4 / RefDpi;
+
+// Fonts measured on a 1200 dpi reference so every device shows the same line breaks.
+class FontBook {
+public:
+    struct Entry {
+        QFont font;
+        QFontMetricsF metrics;
+        double lineMm;
+    };
+    const Entry &get(const Item &it)
+    {
+        const QString key = it.font + u'|' + QString::number(it.size) + u'|' + QChar(u'0' + it.bold)
+            + QChar(u'0' + it.italic) + QChar(u'0' + it.underline);
+        auto found = cache_.find(key);
+        if (found != cache_.end())
+            return found->second;
+        QFont f(it.font);
+        f.setPointSizeF(it.size);
+        f.setBold(it.bold);
+        f.setItalic(it.italic);
+        f.setUnderline(it.underline);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        QFontMetricsF fm(f, &ref_);
+        const double line = fm.lineSpacing() * MmPerPx;
+        return cache_.emplace(key, Entry{f, fm, line}).first->second;
+    }
+    double width(const Entry &e, const QString &s) const { return e.metrics.horizontalAdvance(s) * MmPerPx; }
+
+    FontBook() : ref_(1, 1, QImage::Format_RGB32)
+    {
+        ref_.setDotsPerMeterX(int(std::lround(RefDpi / 0.0254)));
+        ref_.setDotsPerMeterY(int(std::lround(RefDpi / 0.0254)));
+    }
+
+private:
+    QImage ref_;
+    std::map<QString, Entry> cache_;
+};
+
+// Greedy word wrap; a word wider than the box is broken between characters.
+QStringList wrapText(const QString &text, double width, FontBook &fonts, const FontBook::Entry &e)
+{
+    QStringList out;
+    const QStringList paragraphs = text.split(u'\n');
+    for (QString para : paragraphs) {
+        if (para.endsWith(u'\r'))
+            para.chop(1);
+        if (fonts.width(e, para) <= width) {
+            out << para;
+            continue;
+        }
+        QString line;
+        const QStringList words = para.split(u' ');
+        for (const QString &word : words) {
+            const QString candidate = line.isEmpty() ? word : line + u' ' + word;
+            if (fonts.width(e, candidate) <= width) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty())
+                out << line;
+            line = word;
+            while (fonts.width(e, line) > width && line.size() > 1) {
+                int n = int(line.size()) - 1;
+                while (n > 1 && fonts.width(e, line.left(n)) > width)
+                    --n;
+                out << line.left(n);
+                line = line.mid(n);
+            }
+        }
+        out << line;
+    }
+    return out;
+}
+
+struct Accum {
+    double sum = 0, min = 0, max = 0;
+    qint64 isum = 0;
+    bool integral = true;
+    qint64 count = 0;
+    void reset() { *this = Accum(); }
+    void add(const QVariant &v)
+    {
+        if (v.isNull())
+            return;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            return;
+        const bool isInt = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+            || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong
+            || (v.typeId() == QMetaType::QString && !v.toString().contains(u'.') && !v.toString().contains(u'e', Qt::CaseInsensitive));
+        integral = integral && isInt;
+        if (isInt)
+            isum += v.toLongLong();
+        min = count == 0 ? d : std::min(min, d);
+        max = count == 0 ? d : std::max(max, d);
+        sum += d;
+        ++count;
+    }
+    QVariant value(const QString &fn) const
+    {
+        if (fn == QLatin1String("count"))
+            return QVariant::fromValue<qlonglong>(count);
+        if (fn == QLatin1String("min") || fn == QLatin1String("max")) {
+            const double d = fn == QLatin1String("min") ? min : max;
+            return integral ? QVariant::fromValue<qlonglong>(qlonglong(d)) : QVariant(d);
+        }
+        if (fn == QLatin1String("avg")) {
+            if (count == 0)
+                return QVariant::fromValue<qlonglong>(0);
+            if (integral)
+                return QVariant::fromValue<qlonglong>(qlonglong(std::llround(double(isum) / double(count))));
+            return QVariant(sum / double(count));
+        }
+        return integral ? QVariant::fromValue<qlonglong>(isum) : QVariant(sum);
+    }
+};
+
+class Layout {
+public:
+    Layout(const Template &t, const std::optional<RowSet> &rows, const Formatters &fmts, const QLocale &locale,
+           const QDateTime &now, Document &doc)
+        : t_(t), rowsOpt_(rows), fmts_(fmts), locale_(locale), now_(now), doc_(doc)
+    {
+        for (const Band &b : t_.bands)
+            for (const Item &it : b.items)
+                if (it.kind == ItemKind::Calc)
+                    accums_[&it];
+        const PageSetup &p = t_.page;
+        contentLeft_ = p.left;
+        contentWidth_ = p.width - p.left - p.right;
+        footer_ = t_.band(BandKind::PageFooter);
+        footerH_ = footer_ ? footer_->height : 0;
+        bottom_ = p.height - p.bottom - footerH_;
+    }
+
+    void run()
+    {
+        const RowSet empty;
+        const RowSet &rows = rowsOpt_ ? *rowsOpt_ : empty;
+        rows_ = &rows;
+        const int n = rowsOpt_ ? rows.size() : 1;   // no rows set: one empty record
+        const int groups = int(t_.groups.size());
+        std::vector<int> groupField(groups);
+        for (int g = 0; g < groups; ++g) {
+            groupField[g] = rows.field(t_.groups[g].field);
+            if (groupField[g] < 0 && rowsOpt_)
+                diag(QStringLiteral("group \"%1\": no field \"%2\"").arg(t_.groups[g].name, t_.groups[g].field));
+        }
+        std::vector<QString> prev(groups);
+        row_ = n > 0 ? 0 : -1;
+        newPage();
+        if (const Band *title = t_.band(BandKind::Title))
+            place(*title, row_);
+        const Band *detail = t_.band(BandKind::Detail);
+        for (int r = 0; r < n; ++r) {
+            int changed = -1;
+            for (int g = 0; g < groups && changed < 0; ++g) {
+                const QString v = rows.value(r, groupField[g]).toString().trimmed().toLower();
+                if (r == 0 || v != prev[g])
+                    changed = g;
+            }
+            if (changed >= 0) {
+                closeCells();
+                if (r > 0)
+                    for (int g = groups - 1; g >= changed; --g)
+                        if (const Band *b = t_.band(BandKind::GroupFooter, t_.groups[g].name))
+                            place(*b, r - 1);
+                for (int g = changed; g < groups; ++g) {
+                    prev[g] = rows.value(r, groupField[g]).toString().trimmed().toLower();
+                    resetCalcs(t_.groups[g].name);
+                    if (t_.groups[g].newPage && r > 0 && bodyStarted_) {
+                        row_ = r;
+                        finishPage();
+                        newPage();
+                    }
+                    if (const Band *b = t_.band(BandKind::GroupHeader, t_.groups[g].name))
+                        place(*b, r);
+                }
+            }
+            row_ = r;
+            for (auto &[item, acc] : accums_)
+                acc.add(item->field.isEmpty() ? QVariant(1) : rows.value(r, fieldIndex(*item)));
+            if (detail)
+                placeDetail(*detail, r);
+        }
+        closeCells();
+        const int last = n - 1;
+        if (n > 0)
+            for (int g = groups - 1; g >= 0; --g)
+                if (const Band *b = t_.band(BandKind::GroupFooter, t_.groups[g].name))
+                    place(*b, last);
+        if (const Band *s = t_.band(BandKind::Summary))
+            place(*s, last);
+        finishPage();
+        fillPageNumbers();
+    }
+
+private:
+    void diag(const QString &s)
+    {
+        if (!diagSeen_.contains(s)) {
+            diagSeen_.insert(s);
+            doc_.diagnostics << s;
+        }
+    }
+
+    int fieldIndex(const Item &it)
+    {
+        auto f = fieldIdx_.find(&it);
+        if (f != fieldIdx_.end())
+            return f->second;
+        const int idx = rows_->field(it.field);
+        if (idx < 0 && rowsOpt_)
+            diag(QStringLiteral("item \"%1\": no field \"%2\"").arg(it.name, it.field));
+        fieldIdx_[&it] = idx;
+        return idx;
+    }
+
+    void resetCalcs(const QString &reset)
+    {
+        for (auto &[item, acc] : accums_)
+            if (item->reset.compare(reset, Qt::CaseInsensitive) == 0)
+                acc.reset();
+    }
+
+    PageModel &page() { return doc_.pages.back(); }
+
+    void newPage()
+    {
+        doc_.pages.emplace_back();
+        y_ = t_.page.top;
+        bodyStarted_ = false;
+        resetCalcs(QStringLiteral("page"));
+        if (const Band *h = t_.band(BandKind::PageHeader))
+            place(*h, row_, /*header*/ true);
+    }
+
+    void finishPage()
+    {
+        if (footer_)
+            placeAt(*footer_, contentLeft_, t_.page.height - t_.page.bottom - footerH_, row_, footerH_);
+    }
+
+    double bandHeight(const Band &b, int row)
+    {
+        double h = b.height;
+        for (const Item &it : b.items) {
+            if (!it.visible || !it.grow || (it.kind != ItemKind::Memo && it.kind != ItemKind::DataMemo))
+                continue;
+            const auto &e = fonts_.get(it);
+            const int lines = int(wrapText(textFor(it, row), it.box.width(), fonts_, e).size());
+            h = std::max(h, it.box.y() + lines * e.lineMm);
+        }
+        return h;
+    }
+
+    // Makes room for a band of height h: a new page when it does not fit below what is there.
+    void ensureRoom(double h, const QString &what)
+    {
+        if (y_ + h <= bottom_ + 1e-6)
+            return;
+        if (bodyStarted_) {
+            finishPage();
+            newPage();
+        }
+        if (y_ + h > bottom_ + 1e-6)
+            diag(QStringLiteral("%1 band is taller than the page and is cut").arg(what));
+    }
+
+    void place(const Band &b, int row, bool header = false)
+    {
+        const double h = bandHeight(b, row);
+        if (!header)
+            ensureRoom(h, bandTag(b.kind));
+        placeAt(b, contentLeft_, y_, row, h);
+        y_ += h;
+        if (!header)
+            bodyStarted_ = true;
+    }
+
+    void placeDetail(const Band &b, int row)
+    {
+        if (b.columns <= 1) {
+            place(b, row);
+            return;
+        }
+        const double cellW = b.columnWidth > 0 ? b.columnWidth : contentWidth_ / b.columns;
+        if (cell_ == 0) {
+            ensureRoom(b.height, bandTag(b.kind));
+            cellsOpen_ = true;
+            cellH_ = b.height + b.rowGap;
+        }
+        placeAt(b, contentLeft_ + cell_ * (cellW + b.columnGap), y_, row, b.height);
+        bodyStarted_ = true;
+        if (++cell_ == b.columns)
+            closeCells();
+    }
+
+    void closeCells()
+    {
+        if (!cellsOpen_)
+            return;
+        y_ += cellH_;
+        cell_ = 0;
+        cellsOpen_ = false;
+    }
+
+    QVariant valueFor(const Item &it, int row)
+    {
+        if (it.field.isEmpty() || row < 0)
+            return {};
+        return rows_->value(row, fieldIndex(it));
+    }
+
+    QString format(const Item &it, const QVariant &v, int row)
+    {
+        bool known = true;
+        const QString s = fmts_.apply(it.format, v, locale_, rows_, row, &known);
+        if (!known)
+            diag(QStringLiteral("item \"%1\": unknown format \"%2\"").arg(it.name, it.format));
+        return s;
+    }
+
+    QString textFor(const Item &it, int row)
+    {
+        switch (it.kind) {
+        case ItemKind::Label:
+        case ItemKind::Memo:
+            return it.text;
+        case ItemKind::DataText:
+        case ItemKind::DataMemo:
+            return format(it, valueFor(it, row), row);
+        case ItemKind::Calc: {
+            auto a = accums_.find(&it);
+            return a == accums_.end() ? QString() : format(it, a->second.value(it.function), row);
+        }
+        case ItemKind::SysVar: {
+            if (it.var == QLatin1String("date"))
+                return it.format.isEmpty() ? locale_.toString(now_.date(), QLocale::ShortFormat) : locale_.toString(now_, it.format);
+            if (it.var == QLatin1String("time"))
+                return it.format.isEmpty() ? longTimeWithoutZone(now_.time(), locale_) : locale_.toString(now_, it.format);
+            if (it.var == QLatin1String("dateTime"))
+                return it.format.isEmpty() ? defaultText(now_, locale_) : locale_.toString(now_, it.format);
+            if (!it.format.isEmpty())
+                return it.format;
+            if (it.var == QLatin1String("pages"))
+                return QStringLiteral("%2");
+            if (it.var == QLatin1String("pageOfPages"))
+                return QStringLiteral("%1 / %2");
+            return QStringLiteral("%1");
+        }
+        default:
+            return {};
+        }
+    }
+
+    void placeAt(const Band &b, double x0, double y0, int row, double bandH)
+    {
+        for (const Item &it : b.items) {
+            if (!it.visible)
+                continue;
+            QRectF box = it.box.translated(x0, y0);
+            if (it.box.bottom() > bandH + 1e-6 && !it.grow)
+                diag(QStringLiteral("item \"%1\" lies outside its band and is cut").arg(it.name));
+            switch (it.kind) {
+            case ItemKind::Shape: {
+                Prim p;
+                p.type = it.shape == QLatin1String("ellipse") ? Prim::Type::Ellipse
+                    : it.shape == QLatin1String("roundRect") ? Prim::Type::RoundRect : Prim::Type::Rect;
+                p.r = box;
+                p.pen = it.pen;
+                p.color = it.penColor;
+                p.fill = it.fill;
+                p.radius = it.radius;
+                p.item = it.name;
+                page().prims.push_back(std::move(p));
+                break;
+            }
+            case ItemKind::Line: {
+                Prim p;
+                p.type = Prim::Type::Line;
+                const QPointF c = box.center();
+                p.r = it.dir == QLatin1String("v") ? QRectF(QPointF(c.x(), box.top()), QPointF(c.x(), box.bottom()))
+                                                    : QRectF(QPointF(box.left(), c.y()), QPointF(box.right(), c.y()));
+                p.pen = it.pen;
+                p.color = it.penColor;
+                p.item = it.name;
+                page().prims.push_back(std::move(p));
+                break;
+            }
+            case ItemKind::Image:
+                placeImage(it, box, row);
+                break;
+            case ItemKind::Barcode:
+                placeBarcode(it, box, row);
+                break;
+            default:
+                placeText(it, box, row);
+                break;
+            }
+        }
+    }
+
+    void placeBorder(const Item &it, const QRectF &box)
+    {
+        if (it.border.isEmpty())
+            return;
+        const bool all = it.border == QLatin1String("all");
+        auto edge = [&](QChar c, QPointF a, QPointF b) {
+            if (!all && !it.border.contains(c))
+                return;
+            Prim p;
+            p.type = Prim::Type::Line;
+            p.r = QRectF(a, b);
+            p.pen = it.borderWidth;
+            p.color = it.borderColor;
+            p.item = it.name;
+            page().prims.push_back(std::move(p));
+        };
+        edge(u'l', box.topLeft(), box.bottomLeft());
+        edge(u't', box.topLeft(), box.topRight());
+        edge(u'r', box.topRight(), box.bottomRight());
+        edge(u'b', box.bottomLeft(), box.bottomRight());
+    }
+
+    void placeText(const Item &it, QRectF box, int row)
+    {
+        const QString text = textFor(it, row);
+        const auto &e = fonts_.get(it);
+        const bool wraps = it.wrap || it.kind == ItemKind::Memo || it.kind == ItemKind::DataMemo;
+        QStringList lines = wraps ? wrapText(text, box.width(), fonts_, e) : text.split(u'\n');
+        if (it.grow && wraps)
+            box.setHeight(std::max(box.height(), lines.size() * e.lineMm));
+        if (it.background.isValid()) {
+            Prim bg;
+            bg.type = Prim::Type::Rect;
+            bg.r = box;
+            bg.fill = it.background;
+            bg.item = it.name;
+            page().prims.push_back(std::move(bg));
+        }
+        const int fit = std::max(1, int(std::floor(box.height() / e.lineMm + 1e-6)));
+        if (lines.size() > fit)
+            lines = lines.mid(0, fit);
+        const double total = lines.size() * e.lineMm;
+        double y = box.top();
+        if (it.valign == VAlign::Middle)
+            y += (box.height() - total) / 2;
+        else if (it.valign == VAlign::Bottom)
+            y += box.height() - total;
+        const int align = (it.align == HAlign::Left ? Qt::AlignLeft : it.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight)
+            | Qt::AlignVCenter;
+        const bool pageVars = it.kind == ItemKind::SysVar && (it.var == QLatin1String("page") || it.var == QLatin1String("pages")
+                                                              || it.var == QLatin1String("pageOfPages"));
+        for (const QString &line : lines) {
+            Prim p;
+            p.type = Prim::Type::Text;
+            p.r = QRectF(box.left(), y, box.width(), e.lineMm);
+            p.text = line;
+            p.font = e.font;
+            p.color = it.color;
+            p.align = align;
+            p.clip = pageVars || fonts_.width(e, line) > box.width() + 1e-6 || e.lineMm > box.height() + 1e-6;
+            p.pageVars = pageVars;
+            p.item = it.name;
+            page().prims.push_back(std::move(p));
+            y += e.lineMm;
+        }
+        placeBorder(it, box);
+    }
+
+    void placeImage(const Item &it, const QRectF &box, int row)
+    {
+        std::shared_ptr<const QImage> img;
+        QString key;
+        if (!it.field.isEmpty())
+            key = valueFor(it, row).toString().trimmed();
+        else if (!it.file.isEmpty())
+            key = it.file;
+        if (!key.isEmpty()) {
+            auto f = images_.find(key);
+            if (f == images_.end()) {
+                const QString path = QFileInfo(key).isAbsolute() ? key : ProgramPaths::resolve(key);
+                QImage loaded(path);
+                if (loaded.isNull()) {
+                    diag(QStringLiteral("item \"%1\": image \"%2\" cannot be read").arg(it.name, key));
+                    f = images_.emplace(key, nullptr).first;
+                } else {
+                    f = images_.emplace(key, std::make_shared<const QImage>(std::move(loaded))).first;
+                }
+            }
+            img = f->second;
+        } else if (!it.data.isEmpty()) {
+            const QString dataKey = QStringLiteral("data:") + it.name;
+            auto f = images_.find(dataKey);
+            if (f == images_.end()) {
+                QImage loaded = QImage::fromData(it.data);
+                f = images_.emplace(dataKey, loaded.isNull() ? nullptr : std::make_shared<const QImage>(std::move(loaded))).first;
+            }
+            img = f->second;
+        }
+        if (img) {
+            QRectF r = box;
+            if (it.fit != QLatin1String("stretch") && img->width() > 0 && img->height() > 0) {
+                QSizeF s(img->width(), img->height());
+                if (it.fit == QLatin1String("none")) {
+                    const double dpmX = img->dotsPerMeterX() > 0 ? img->dotsPerMeterX() : 3780;
+                    const double dpmY = img->dotsPerMeterY() > 0 ? img->dotsPerMeterY() : 3780;
+                    s = QSizeF(img->width() * 1000.0 / dpmX, img->height() * 1000.0 / dpmY).boundedTo(box.size());
+                } else {
+                    s.scale(box.size(), Qt::KeepAspectRatio);
+                }
+                r = QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s);
+            }
+            Prim p;
+            p.type = Prim::Type::Image;
+            p.r = r;
+            p.image = img;
+            p.item = it.name;
+            page().prims.push_back(std::move(p));
+        }
+        placeBorder(it, box);
+    }
+
+    void placeBarcode(const Item &it, const QRectF &box, int row)
+    {
+        const QString data = it.field.isEmpty() ? it.text : valueFor(it, row).toString();
+        if (data.trimmed().isEmpty() && !it.field.isEmpty())
+            return;   // an article without a barcode: the box stays blank
+        const BarcodeShape bc = encodeBarcode(it.symbology, data, box.size(), it.module, it.showText);
+        if (!bc.ok) {
+            diag(QStringLiteral("item \"%1\": %2").arg(it.name, bc.error));
+            return;
+        }
+        for (const QRectF &bar : bc.bars) {
+            Prim p;
+            p.type = Prim::Type::Bar;
+            p.r = bar.translated(box.topLeft());
+            p.fill = it.color;
+            p.item = it.name;
+            page().prims.push_back(std::move(p));
+        }
+        for (const BarcodeText &t : bc.texts) {
+            Prim p;
+            p.type = Prim::Type::Text;
+            p.r = t.r.translated(box.topLeft());
+            p.text = t.text;
+            p.font = QFont(it.font);
+            p.font.setPointSizeF(std::max(1.0, t.sizeMm / 25.4 * 72.0));
+            p.font.setHintingPreference(QFont::PreferNoHinting);
+            p.color = it.color;
+            p.align = (t.halign == 1 ? Qt::AlignLeft : t.halign == 2 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignBottom;
+            p.item = it.name;
+            page().prims.push_back(std::move(p));
+        }
+    }
+
+    void fillPageNumbers()
+    {
+        const QString pages = QString::number(doc_.pages.size());
+        for (size_t i = 0; i < doc_.pages.size(); ++i)
+            for (Prim &p : doc_.pages[i].prims)
+                if (p.pageVars) {
+                    p.text.replace(QLatin1String("%1"), QString::number(i + 1)).replace(QLatin1String("%2"), pages);
+                    p.pageVars = false;
+                }
+    }
+
+    const Template &t_;
+    const std::optional<RowSet> &rowsOpt_;
+    const RowSet *rows_ = nullptr;
+    const Formatters &fmts_;
+    QLocale locale_;
+    QDateTime now_;
+    Document &doc_;
+    FontBook fonts_;
+    std::map<const Item *, Accum> accums_;
+    std::map<const Item *, int> fieldIdx_;
+    std::map<QString, std::shared_ptr<const QImage>> images_;
+    QSet<QString> diagSeen_;
+    const Band *footer_ = nullptr;
+    double footerH_ = 0, bottom_ = 0, contentLeft_ = 0, contentWidth_ = 0;
+    double y_ = 0;
+    bool bodyStarted_ = false;
+    int row_ = -1;
+    int cell_ = 0;
+    bool cellsOpen_ = false;
+    double cellH_ = 0;
+};
+
+} // namespace
+
+Document Report::render() const
+{
+    Document doc;
+    doc.page = t_.page;
+    doc.title = title_;
+    Layout(t_, rows_, formatters_, locale_, now_, doc).run();
+    return doc;
+}
+
+} // namespace orv::report

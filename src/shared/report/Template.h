@@ -1,0 +1,153 @@
+#pragma once
+// The report template: page setup, groups and bands holding items, and its file format.
+//
+// File format (UTF-8 XML, ours; see resources/reports/README.md for the full list):
+//   <report format="orvenda-report" version="1">
+//     <page width="85.6" height="54" left="0" top="0" right="0" bottom="0" printer=""/>
+//     <group name="Ticket" field="ID_TICK" newPage="0"/>
+//     <band kind="detail" height="37" columns="3" columnWidth="70" columnGap="0">
+//       <label name="ppLogin" x="5" y="5" w="60" h="6" size="12" bold="1">Usuario</label>
+//     </band>
+//   </report>
+// Lengths in mm ("." decimal sign), font sizes in pt, colours #rrggbb (empty = transparent),
+// booleans 0/1. Item names are identifiers, unique ignoring letter case. The loader is strict:
+// anything unknown or malformed throws Error naming the file, line and what is wrong.
+#include <QByteArray>
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace orv::report {
+
+// A template that cannot be read, parsed or written. what() holds the whole message.
+class Error : public std::runtime_error {
+public:
+    Error(const QString &file, const QString &message, qint64 line = 0);
+    QString file() const { return file_; }
+    QString message() const { return message_; }
+    qint64 line() const { return line_; }
+    QString text() const { return QString::fromUtf8(what()); }
+private:
+    QString file_, message_;
+    qint64 line_;
+};
+
+enum class ItemKind { Label, Memo, DataText, DataMemo, Calc, SysVar, Image, Shape, Line, Barcode };
+enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+enum class Symbology { Auto, Ean13, Ean8, UpcA, Code128, Code39 };
+
+QString kindTag(ItemKind k);            // the element name: "label", "memo", "field", ...
+bool isTextKind(ItemKind k);            // items that print a text (label .. sysvar)
+QString bandTag(BandKind k);            // "title", "pageHeader", ...
+QString symbologyTag(Symbology s);      // "auto", "ean13", ...
+
+struct Item {
+    ItemKind kind = ItemKind::Label;
+    QString name;
+    QRectF box;                 // mm, relative to the band's top left corner
+    bool visible = true;
+    QString text;               // label and memo text; a barcode's static data
+    QString field;              // data text, data memo, calc, barcode, image: the row's field
+    QString format;             // formatter name or pattern; sysvar pattern ("Página %1 de %2")
+    // Text
+    QString font = QStringLiteral("DejaVu Sans");
+    double size = 10;
+    bool bold = false, italic = false, underline = false;
+    QColor color = QColor(0, 0, 0);
+    QColor background;          // invalid = transparent
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Top;
+    bool wrap = false;          // break into lines at the box's width (memo and dbmemo always do)
+    bool grow = false;          // memo and dbmemo: the band grows so every line shows
+    QString border;             // "", "all", or any of the letters l t r b
+    double borderWidth = 0.2;
+    QColor borderColor = QColor(0, 0, 0);
+    // Calculation
+    QString function = QStringLiteral("sum");   // sum, count, min, max, avg
+    QString reset;              // "" = whole report, "page", or a group's name
+    // System variable: page, pages, pageOfPages, date, time, dateTime
+    QString var;
+    // Image
+    QString file;               // relative to the programs' folder, or absolute
+    QByteArray data;            // embedded PNG (base64 in the file)
+    QString fit = QStringLiteral("keep");       // keep, stretch, none
+    // Shape and line
+    QString shape = QStringLiteral("rect");     // rect, roundRect, ellipse
+    double pen = 0.3;
+    QColor penColor = QColor(0, 0, 0);
+    QColor fill;
+    double radius = 2;
+    QString dir = QStringLiteral("h");          // line: h or v through the box's centre
+    // Barcode
+    Symbology symbology = Symbology::Auto;
+    double module = 0.33;       // widest module width in mm; shrinks to fit the box
+    bool showText = true;
+
+    bool operator==(const Item &) const = default;
+};
+
+struct Band {
+    BandKind kind = BandKind::Detail;
+    double height = 10;
+    QString group;              // group header and footer: the group's name
+    int columns = 1;            // detail: label sheet columns
+    double columnWidth = 0;     // detail: width of one label (0 = the content width / columns)
+    double columnGap = 0;
+    double rowGap = 0;
+    std::vector<Item> items;
+    bool operator==(const Band &) const = default;
+};
+
+struct Group {
+    QString name, field;
+    bool newPage = false;
+    bool operator==(const Group &) const = default;
+};
+
+struct PageSetup {
+    double width = 210, height = 297;   // as the sheet lies: width > height is landscape
+    double left = 10, top = 10, right = 10, bottom = 10;
+    QString printer;                    // preferred printer, preselected when installed
+    bool operator==(const PageSetup &) const = default;
+};
+
+struct Template {
+    PageSetup page;
+    std::vector<Group> groups;          // outermost first
+    std::vector<Band> bands;
+
+    static Template parse(const QByteArray &xml, const QString &origin);   // throws Error
+    static Template load(const QString &path);                             // throws Error
+    QByteArray serialize() const;
+    void save(const QString &path) const;       // atomic replace; throws Error
+
+    Item *find(QStringView name);               // letter case ignored; nullptr when absent
+    const Item *find(QStringView name) const;
+    Band *band(BandKind kind, const QString &group = {});
+    const Band *band(BandKind kind, const QString &group = {}) const;
+    QStringList names() const;
+    // An identifier, not used by another item (letter case ignored; `self` is skipped).
+    bool nameIsFree(const QString &name, const Item *self = nullptr) const;
+    QString freeName(ItemKind kind) const;      // "Label1", "Barcode3", ...
+
+    bool operator==(const Template &) const = default;
+};
+
+bool isIdentifier(const QString &name);
+
+// Where a template comes from: the programs' folder (letter case ignored), else the copy built
+// into the program. `relative` is e.g. "reports/seasonlogin.rtm".
+struct Resolved {
+    QString pathToSave;     // the programs' folder path the designer saves to
+    Template tpl;
+    bool builtIn = false;
+};
+Resolved openTemplate(const QString &relative);   // throws Error (present but broken, or unknown)
+QByteArray builtInTemplate(const QString &relative);   // empty when none is built in
+
+} // namespace orv::report

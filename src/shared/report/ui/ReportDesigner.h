@@ -1,0 +1,92 @@
+#pragma once
+// The template designer ("FrmDesigner"): a lean WYSIWYG window on one template file, configured by
+// each caller: the item kinds it may place, the names its picker offers per kind, whether bands
+// can be switched on and off, the data fields and formats offered. It shows field names, never
+// data. Items are placed by choosing a kind and clicking in a band, moved and resized with the
+// mouse, moved with the arrow keys (0.5 mm, Shift 5 mm), deleted with Delete; properties in the
+// panel on the right; undo and redo; Ctrl+S saves to the same file; closing with changes asks.
+#include "shared/report/Template.h"
+#include "platform/Translator.h"
+
+#include <QDialog>
+#include <QRect>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QFormLayout;
+class QScrollArea;
+class QWidget;
+
+namespace orv::report {
+
+class DesignCanvas;
+
+struct DesignerOptions {
+    QString caption = QStringLiteral("Template");
+    QRect geometry{100, 50, 600, 400};
+    std::vector<ItemKind> palette;                    // kinds this caller may place
+    std::map<ItemKind, QStringList> namesOffered;     // the picker's names per kind
+    bool editBands = false;                           // title, headers, footers, summary on or off
+    QStringList fields;                               // data fields offered for data items
+    QStringList formats;                              // formats offered
+    // Runs for every new item; the default shows TFrmNameObject when the kind has names offered.
+    std::function<void(Item &, const Template &, QWidget *)> onItemCreated;
+    int language = 1;
+};
+
+class ReportDesigner : public QDialog {
+    Q_OBJECT
+public:
+    ReportDesigner(QString pathToSave, Template initial, DesignerOptions options, QWidget *parent = nullptr);
+    ~ReportDesigner() override;
+
+    const Template &model() const { return t_; }
+    bool isModified() const { return modified_; }
+    QString selectedName() const;
+    bool save();                          // false (and an error box) when the file cannot be written
+    void undo();
+    void redo();
+    DesignCanvas *canvas() const { return canvas_; }
+    QAction *paletteAction(ItemKind k) const;
+
+    // Used by the canvas.
+    void select(int band, int item);
+    void addItem(ItemKind kind, int band, QPointF mmInBand);
+    void changeItem(const std::function<void(Item &)> &fn, bool snapshot = true);
+    void changeModel(const std::function<void(Template &)> &fn, bool snapshot = true);
+    void snapshot();                      // before a mouse drag
+    int selectedBand() const { return selBand_; }
+    int selectedItem() const { return selItem_; }
+    std::optional<ItemKind> armedKind() const;
+    void disarm();
+
+    void reject() override;               // asks before closing with changes
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void rebuildPanel();
+    void modelChanged();
+    QString tr_(const char *key, const QString &fallback) const;
+
+    QString path_;
+    Template t_;
+    DesignerOptions opt_;
+    std::vector<Template> undo_, redo_;
+    bool modified_ = false;
+    int selBand_ = -1, selItem_ = -1;
+    DesignCanvas *canvas_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QWidget *panel_ = nullptr;
+    QActionGroup *kinds_ = nullptr;
+    QAction *pointer_ = nullptr;
+    std::map<ItemKind, QAction *> kindActions_;
+    Translator lenguaje_;
+    bool rebuilding_ = false;
+};
+
+} // namespace orv::report

@@ -1,0 +1,58 @@
+#pragma once
+// The preview of a laid-out document: whole page, page width or a zoom percentage, page
+// navigation, printing through the system print dialog. Embedded in the listings window and inside
+// PreviewDialog. Shows nothing until a document is set.
+#include "shared/report/PageModel.h"
+
+#include <QWidget>
+#include <memory>
+
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace orv::report {
+
+class ReportViewer : public QWidget {
+    Q_OBJECT
+public:
+    enum class ZoomMode { WholePage, PageWidth, Percent };
+
+    explicit ReportViewer(QWidget *parent = nullptr);
+    ~ReportViewer() override;
+
+    void setDocument(Document d);       // opens on page 1, whole page
+    void clear();
+    const Document *document() const { return doc_.get(); }
+
+    int pageCount() const;
+    int currentPage() const;            // 1-based; 0 with no document
+    void setCurrentPage(int page);      // clamped
+    void firstPage() { setCurrentPage(1); }
+    void previousPage() { setCurrentPage(currentPage() - 1); }
+    void nextPage() { setCurrentPage(currentPage() + 1); }
+    void lastPage() { setCurrentPage(pageCount()); }
+
+    void setZoomMode(ZoomMode m);
+    ZoomMode zoomMode() const { return mode_; }
+    void setZoomPercent(int percent);   // clamped to 10..999
+    int zoomPercent() const;
+
+    // The system print dialog (pages, copies, printer; the template's printer preselected).
+    bool printWithDialog(QWidget *parent);
+    bool print(QPrinter &printer, int fromPage = 1, int toPage = 0) const;
+
+signals:
+    void pageChanged(int page);
+    void zoomChanged(int percent);
+
+private:
+    void paint(QPrinter *printer);
+    void emitState();
+
+    std::unique_ptr<QPrinter> printer_;
+    QPrintPreviewWidget *preview_ = nullptr;
+    std::shared_ptr<const Document> doc_;
+    ZoomMode mode_ = ZoomMode::WholePage;
+};
+
+} // namespace orv::report

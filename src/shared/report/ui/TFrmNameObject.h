@@ -1,0 +1,33 @@
+#pragma once
+// "Report Designer" name picker shown when a designer creates an item: a list of the caller's
+// names not yet used (the first one preselected) or any other name typed in Edit1. OK refuses a
+// blank, malformed or duplicate name with the error box and stays open.
+#include "shared/report/Template.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace orv::report {
+
+class TFrmNameObject : public QDialog {
+    Q_OBJECT
+public:
+    // `t` is the template the item lives in, `self` the new item (skipped in the duplicate check).
+    TFrmNameObject(const QStringList &candidates, const Template &t, const Item *self, QWidget *parent = nullptr);
+    QString chosenName() const;
+
+    // Shows the picker for a new item and renames it on OK; Cancel keeps the name it had.
+    static void pick(Item &item, const QStringList &candidates, const Template &t, QWidget *parent);
+
+private:
+    void accept() override;
+    QComboBox *cmbopciones_ = nullptr;
+    QLineEdit *edit1_ = nullptr;
+    const Template &t_;
+    const Item *self_;
+};
+
+} // namespace orv::report

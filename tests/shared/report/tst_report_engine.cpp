@@ -1,0 +1,461 @@
+// The report engine: template files (strict loader, canonical writer, fallback to the built-in
+// copy), layout on the page model (labels, groups and totals, page breaks, wrapping, page numbers)
+// and PDF output checked with the poppler tools.
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include "ReportTestTools.h"
+#include "platform/ProgramPaths.h"
+#include "shared/report/Report.h"
+#include "shared/report/ViewerInput.h"
+#include "shared/money/Money.h"
+
+using namespace orv;
+using namespace orv::report;
+
+namespace {
+
+const QStringList Shipped = {QStringLiteral("seasonlogin.rtm"), QStringLiteral("seasonticket.rtm"),
+                             QStringLiteral("labels.rtm"), QStringLiteral("monitor.rtm"), QStringLiteral("barcode.rtm")};
+
+QByteArray wrapXml(const QByteArray &body, const QByteArray &page = "<page width=\"210\" height=\"297\"/>")
+{
+    return "<?xml version=\"1.0\"?>\n<report format=\"orvenda-report\" version=\"1\">" + page + body + "</report>";
+}
+
+// A listing: tickets grouped by operator, a sum per group and in the summary, page numbers.
+Template listing()
+{
+    return Template::parse(wrapXml(R"(
+<group name="Op" field="OPERADOR"/>
+<band kind="title" height="12"><label name="Titulo" x="0" y="0" w="190" h="10" size="14">Caja</label></band>
+<band kind="pageHeader" height="8"><label name="Cab" x="0" y="0" w="190" h="6">Cabecera</label></band>
+<band kind="groupHeader" group="Op" height="8"><field name="OpName" x="0" y="0" w="100" h="6" field="operador"/></band>
+<band kind="detail" height="6">
+  <field name="Num" x="0" y="0" w="30" h="5" field="NUM_TICKET"/>
+  <field name="Imp" x="100" y="0" w="40" h="5" field="IMPORTE" format="currency" align="right"/>
+  <calc name="Running" x="150" y="0" w="40" h="5" field="IMPORTE" reset="Op" format="currency"/>
+</band>
+<band kind="groupFooter" group="Op" height="8"><calc name="TotOp" x="100" y="0" w="40" h="6" field="IMPORTE" reset="Op" format="currency"/>
+  <calc name="CntOp" x="150" y="0" w="40" h="6" function="count" reset="Op"/></band>
+<band kind="summary" height="8"><calc name="Total" x="100" y="0" w="40" h="6" field="IMPORTE" format="currency"/></band>
+<band kind="pageFooter" height="8"><sysvar name="Pagina" x="120" y="1" w="70" h="6" var="pageOfPages" format="Página %1 de %2" align="right"/></band>
+)", "<page width=\"210\" height=\"297\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>"), QStringLiteral("listing"));
+}
+
+RowSet tickets(int n)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({i, i <= n / 2 ? QStringLiteral("ANA") : QStringLiteral("LUIS"), qlonglong(i) * 12500});
+    return RowSet::fromRows({QStringLiteral("NUM_TICKET"), QStringLiteral("OPERADOR"), QStringLiteral("IMPORTE")}, std::move(rows));
+}
+
+QStringList texts(const Document &d, const QString &item)
+{
+    QStringList out;
+    for (const PageModel &p : d.pages)
+        for (const Prim &pr : p.prims)
+            if (pr.type == Prim::Type::Text && pr.item.compare(item, Qt::CaseInsensitive) == 0)
+                out << pr.text;
+    return out;
+}
+
+QString nbsp(QString s) { return s.replace(QChar(0x00a0), u' '); }
+
+} // namespace
+
+class TstReportEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void shippedTemplatesRoundTrip();
+    void loaderErrors_data();
+    void loaderErrors();
+    void missingFileFallsBackToBuiltIn();
+    void brokenFileIsAnErrorAndStaysUntouched();
+    void saveIsAtomicAndReloadsEqual();
+    void namesIgnoreCase();
+    void staticCardPrintsOnceWithFilledNames();
+    void labelSheetAcrossPages();
+    void groupsTotalsAndPageBreaks();
+    void emptyRowSetPrintsOnePage();
+    void wrappingClipsToTheBox();
+    void bandTallerThanPageIsCut();
+    void formats_data();
+    void formats();
+    void viewerInput();
+    void pdfHasTextPagesAndSize();
+    void printDocumentTargets();
+
+private:
+    QTemporaryDir dir_{QStringLiteral("/tmp/rpt-XXXXXX")};
+};
+
+void TstReportEngine::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QVERIFY(dir_.isValid());
+    ProgramPaths::setHomeForTests(dir_.path());
+}
+
+void TstReportEngine::shippedTemplatesRoundTrip()
+{
+    const QString src = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/reports/");
+    for (const QString &name : Shipped) {
+        QFile f(src + name);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+        const QByteArray bytes = f.readAll();
+        const Template t = Template::parse(bytes, name);
+        QCOMPARE(t.serialize(), bytes);                       // the shipped files are in canonical form
+        QCOMPARE(builtInTemplate(QStringLiteral("reports/") + name), bytes);   // and built in as they are
+        Report rep(t);
+        QVERIFY2(rep.render().diagnostics.isEmpty(), qPrintable(rep.render().diagnostics.join(u'\n')));
+    }
+    // Each holds the names its callers fill.
+    const std::vector<std::pair<QString, QStringList>> needs = {
+        {QStringLiteral("seasonlogin.rtm"), {"ppLogin", "ppPassword", "ppDateTime", "ppAmount"}},
+        {QStringLiteral("seasonticket.rtm"), {"ppLogin", "ppPassword", "ppName", "ppAddress", "ppStart", "photo"}},
+        {QStringLiteral("labels.rtm"), {"ppLogin", "ppPass", "ppName", "ppAddress", "ppCity", "ppZip", "ppState", "ppIdentity"}},
+        {QStringLiteral("monitor.rtm"), {"ppDocumento0", "ppPaginas0", "ppCopias0", "ppImpresora0", "ppPuesto0", "ppGrupo0", "ppUsuario0", "ppFecha0", "ppHora0"}},
+        {QStringLiteral("barcode.rtm"), {"ppRef", "ppItem", "ppPrice", "BarCode"}}};
+    for (const auto &[file, names] : needs) {
+        const Template t = Template::parse(builtInTemplate(QStringLiteral("reports/") + file), file);
+        for (const QString &n : names)
+            QVERIFY2(t.find(n), qPrintable(file + u' ' + n));
+    }
+}
+
+void TstReportEngine::loaderErrors_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not xml") << QByteArray("garbage \x01\x02") << "line 1";
+    QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?><TppReport/>") << "not a report template of this system";
+    QTest::newRow("binary") << QByteArray("TPF0\x0bTppReport\x07ppReport") << "";
+    QTest::newRow("newer version") << QByteArray("<report format=\"orvenda-report\" version=\"2\"/>") << "version 2";
+    QTest::newRow("unknown element") << wrapXml("<chart/>") << "unknown element <chart>";
+    QTest::newRow("unknown attribute") << wrapXml("<band kind=\"detail\" height=\"5\"><label name=\"A\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" colour=\"#000000\"/></band>") << "unknown attribute \"colour\"";
+    QTest::newRow("attribute of another kind") << wrapXml("<band kind=\"detail\" height=\"5\"><line name=\"A\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" bold=\"1\"/></band>") << "unknown attribute \"bold\"";
+    QTest::newRow("bad number") << wrapXml("<band kind=\"detail\" height=\"5\"><label name=\"A\" x=\"1,5\" y=\"0\" w=\"1\" h=\"1\"/></band>") << "bad value \"1,5\"";
+    QTest::newRow("huge size") << wrapXml("<band kind=\"detail\" height=\"5\"><label name=\"A\" x=\"0\" y=\"0\" w=\"1e9\" h=\"1\"/></band>") << "bad value";
+    QTest::newRow("huge page") << wrapXml("", "<page width=\"99999\" height=\"297\"/>") << "bad value";
+    QTest::newRow("duplicate name other case") << wrapXml("<band kind=\"detail\" height=\"5\"><label name=\"ppLogin\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/><label name=\"PPLOGIN\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></band>") << "duplicate item name";
+    QTest::newRow("bad identifier") << wrapXml("<band kind=\"detail\" height=\"5\"><label name=\"1 a\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></band>") << "bad item name";
+    QTest::newRow("two details") << wrapXml("<band kind=\"detail\" height=\"5\"/><band kind=\"detail\" height=\"5\"/>") << "a second detail band";
+    QTest::newRow("undeclared group") << wrapXml("<band kind=\"groupHeader\" group=\"G\" height=\"5\"/>") << "undeclared group";
+    QTest::newRow("bad colour") << wrapXml("<band kind=\"detail\" height=\"5\"><label name=\"A\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" color=\"red\"/></band>") << "bad value \"red\"";
+    QTest::newRow("margins eat the page") << wrapXml("", "<page width=\"50\" height=\"50\" left=\"30\" right=\"30\"/>") << "margins";
+}
+
+void TstReportEngine::loaderErrors()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, message);
+    try {
+        Template::parse(xml, QStringLiteral("/x/reports/bad.rtm"));
+        QFAIL("accepted");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("/x/reports/bad.rtm")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+    }
+}
+
+void TstReportEngine::missingFileFallsBackToBuiltIn()
+{
+    const Resolved r = openTemplate(QStringLiteral("reports/seasonlogin.rtm"));
+    QVERIFY(r.builtIn);
+    QCOMPARE(r.pathToSave, dir_.path() + QStringLiteral("/reports/seasonlogin.rtm"));
+    QVERIFY(r.tpl.find(u"PPLOGIN"));
+    // The Parts spell it "Monitor.rtm" under "Reports": the same built-in file.
+    QVERIFY(openTemplate(QStringLiteral("Reports/Monitor.rtm")).builtIn);
+    QVERIFY_THROWS_EXCEPTION(Error, openTemplate(QStringLiteral("reports/nosuch.rtm")));
+
+    // A file in the programs' folder (any letter case) wins over the built-in copy.
+    QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
+    Template t = r.tpl;
+    t.find(u"ppLogin")->text = QStringLiteral("DESDE DISCO");
+    t.save(dir_.path() + QStringLiteral("/Reports/SeasonLogin.rtm"));
+    const Resolved d = openTemplate(QStringLiteral("reports/seasonlogin.rtm"));
+    QVERIFY(!d.builtIn);
+    QCOMPARE(d.tpl.find(u"ppLogin")->text, QStringLiteral("DESDE DISCO"));
+    QCOMPARE(d.pathToSave, dir_.path() + QStringLiteral("/Reports/SeasonLogin.rtm"));
+    QDir(dir_.path() + QStringLiteral("/Reports")).removeRecursively();
+}
+
+void TstReportEngine::brokenFileIsAnErrorAndStaysUntouched()
+{
+    QDir(dir_.path()).mkpath(QStringLiteral("reports"));
+    const QString path = dir_.path() + QStringLiteral("/reports/labels.rtm");
+    const QByteArray junk = "<report format=\"orvenda-report\" version=\"1\"><band kind=\"detail\"";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    try {
+        openTemplate(QStringLiteral("reports/labels.rtm"));
+        QFAIL("a broken file was accepted");
+    } catch (const Error &e) {
+        QVERIFY(e.text().contains(path));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), junk);
+    f.close();
+    QFile::remove(path);
+}
+
+void TstReportEngine::saveIsAtomicAndReloadsEqual()
+{
+    Template t = listing();
+    t.find(u"Titulo")->text = QStringLiteral("Caja <diaria> & \"más\"");
+    t.find(u"Titulo")->background = QColor(QStringLiteral("#ffeecc"));
+    t.find(u"Imp")->color = QColor();
+    const QString path = dir_.path() + QStringLiteral("/new/reports/listing.rtm");
+    t.save(path);
+    QCOMPARE(Template::load(path), t);
+    // A folder in the way of the file: the save fails with the path, the old file stays.
+    QDir().mkpath(dir_.path() + QStringLiteral("/blocked.rtm"));
+    QVERIFY_THROWS_EXCEPTION(Error, t.save(dir_.path() + QStringLiteral("/blocked.rtm")));
+    QVERIFY_THROWS_EXCEPTION(Error, Template::load(dir_.path() + QStringLiteral("/none.rtm")));
+}
+
+void TstReportEngine::namesIgnoreCase()
+{
+    Report rep(Template::parse(builtInTemplate(QStringLiteral("reports/barcode.rtm")), QStringLiteral("barcode")));
+    QVERIFY(rep.setText(u"PPREF", QStringLiteral("R1")));
+    QVERIFY(!rep.setText(u"ppNothing", QStringLiteral("x")));   // absent names are skipped
+    QVERIFY(!rep.setImageFile(u"Photo", QStringLiteral("/none.png")));   // no image in this template
+    const RowSet rows = RowSet::fromRows({QStringLiteral("SumadeIMPORTE"), QStringLiteral("ARTICULO"), QStringLiteral("articulo")},
+                                         {{1, QStringLiteral("first"), QStringLiteral("second")}});
+    QCOMPARE(rows.field(u"SumaDeImporte"), 0);
+    QCOMPARE(rows.field(u"ARTICULO"), 1);   // the first of two equal names
+    QCOMPARE(rows.field(u"none"), -1);
+}
+
+void TstReportEngine::staticCardPrintsOnceWithFilledNames()
+{
+    Report rep(openTemplate(QStringLiteral("reports/seasonlogin.rtm")).tpl);
+    rep.setText(u"pplogin", QStringLiteral("QA0001"));
+    rep.setText(u"ppPassword", QStringLiteral("7731"));
+    const Document d = rep.render();
+    QCOMPARE(d.pageCount(), 1);
+    QCOMPARE(d.pages[0].textOf(u"ppLogin"), QStringLiteral("QA0001"));
+    QCOMPARE(d.pages[0].textOf(u"ppPassword"), QStringLiteral("7731"));
+    QVERIFY(d.diagnostics.isEmpty());
+}
+
+void TstReportEngine::labelSheetAcrossPages()
+{
+    Report rep(openTemplate(QStringLiteral("reports/labels.rtm")).tpl);
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 25; ++i)
+        rows.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("Nombre %1").arg(i)});
+    rep.setRows(RowSet::fromRows({QStringLiteral("Login"), QStringLiteral("Nombre")}, std::move(rows)));
+    QVERIFY(rep.bindField(u"ppLogin", QStringLiteral("Login")));
+    QVERIFY(rep.bindField(u"ppName", QStringLiteral("nombre")));
+    const Document d = rep.render();
+    QCOMPARE(d.pageCount(), 2);   // 3 x 8 labels per sheet
+    auto boxOf = [&](int page, const QString &text) {
+        for (const Prim &p : d.pages[size_t(page)].prims)
+            if (p.item == QLatin1String("ppLogin") && p.text == text)
+                return p.r;
+        return QRectF();
+    };
+    QCOMPARE(boxOf(0, QStringLiteral("L0")).left(), 5.0);
+    QCOMPARE(boxOf(0, QStringLiteral("L1")).left(), 75.0);      // across first
+    QCOMPARE(boxOf(0, QStringLiteral("L3")).top(), 8.5 + 35 + 28);   // second row
+    QCOMPARE(boxOf(0, QStringLiteral("L23")).left(), 145.0);
+    QCOMPARE(boxOf(1, QStringLiteral("L24")).top(), 8.5 + 28);  // the 25th label opens sheet 2
+    QCOMPARE(texts(d, QStringLiteral("ppName")).size(), 25);
+    QVERIFY(d.diagnostics.isEmpty());
+    // A slice: labels 10..14 only.
+    Report part(openTemplate(QStringLiteral("reports/labels.rtm")).tpl);
+    std::vector<QVariantList> more;
+    for (int i = 0; i < 25; ++i)
+        more.push_back({QStringLiteral("L%1").arg(i)});
+    part.setRows(RowSet::fromRows({QStringLiteral("Login")}, std::move(more)).slice(10, 5));
+    part.bindField(u"ppLogin", QStringLiteral("Login"));
+    QCOMPARE(texts(part.render(), QStringLiteral("ppLogin")),
+             (QStringList{"L10", "L11", "L12", "L13", "L14"}));
+}
+
+void TstReportEngine::groupsTotalsAndPageBreaks()
+{
+    Report rep(listing());
+    rep.setRows(tickets(100));
+    const Document d = rep.render();
+    // 100 details of 6 mm plus headers on 297 mm sheets: several pages, numbered "i de n".
+    QVERIFY(d.pageCount() >= 3);
+    const QStringList pages = texts(d, QStringLiteral("Pagina"));
+    QCOMPARE(pages.size(), d.pageCount());
+    QCOMPARE(pages.first(), QStringLiteral("Página 1 de %1").arg(d.pageCount()));
+    QCOMPARE(pages.last(), QStringLiteral("Página %1 de %1").arg(d.pageCount()));
+    QCOMPARE(texts(d, QStringLiteral("Titulo")).size(), 1);          // title once
+    QCOMPARE(texts(d, QStringLiteral("Cab")).size(), d.pageCount()); // page header on every page
+    QCOMPARE(texts(d, QStringLiteral("OpName")), (QStringList{"ANA", "LUIS"}));
+    // 1,25 € a ticket number: ANA 1..50 = 1,25 * 1275; LUIS 51..100 = 1,25 * 3775
+    QCOMPARE(nbsp(texts(d, QStringLiteral("TotOp")).join(u'|')), QStringLiteral("1593,75 €|4718,75 €"));
+    QCOMPARE(texts(d, QStringLiteral("CntOp")), (QStringList{"50", "50"}));
+    QCOMPARE(nbsp(texts(d, QStringLiteral("Total")).join(u'|')), QStringLiteral("6312,50 €"));
+    const QStringList running = texts(d, QStringLiteral("Running"));
+    QCOMPARE(nbsp(running.at(1)), QStringLiteral("3,75 €"));     // running sum in the detail
+    QCOMPARE(nbsp(running.at(50)), QStringLiteral("63,75 €"));   // reset by the group: 51 alone
+    // Order: the group footer of ANA comes before the header of LUIS, both after ticket 50.
+    QStringList order;
+    for (const PageModel &p : d.pages)
+        for (const Prim &pr : p.prims)
+            if (pr.item == QLatin1String("OpName") || pr.item == QLatin1String("TotOp")
+                || (pr.item == QLatin1String("Num") && (pr.text == QLatin1String("50") || pr.text == QLatin1String("51"))))
+                order << pr.item + u':' + nbsp(pr.text);
+    QCOMPARE(order, (QStringList{"OpName:ANA", "Num:50", "TotOp:1593,75 €", "OpName:LUIS", "Num:51", "TotOp:4718,75 €"}));
+    // No item ever crosses the page footer.
+    for (const PageModel &p : d.pages)
+        for (const Prim &pr : p.prims)
+            if (pr.item != QLatin1String("Pagina"))
+                QVERIFY(pr.r.bottom() <= 297 - 10 - 8 + 1e-6);
+    QVERIFY(d.diagnostics.isEmpty());
+}
+
+void TstReportEngine::emptyRowSetPrintsOnePage()
+{
+    Report rep(listing());
+    rep.setRows(tickets(0));
+    const Document d = rep.render();
+    QCOMPARE(d.pageCount(), 1);
+    QVERIFY(texts(d, QStringLiteral("Num")).isEmpty());
+    QCOMPARE(nbsp(texts(d, QStringLiteral("Total")).join(u'|')), QStringLiteral("0,00 €"));
+}
+
+void TstReportEngine::wrappingClipsToTheBox()
+{
+    Template t = Template::parse(wrapXml(R"(<band kind="detail" height="30">
+<memo name="M" x="0" y="0" w="40" h="9">uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce</memo>
+<memo name="G" x="50" y="0" w="40" h="5" grow="1">uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce</memo>
+<label name="L" x="100" y="0" w="10" h="5">una etiqueta larguísima</label></band>)"), QStringLiteral("wrap"));
+    const Document d = Report(t).render();
+    const QStringList m = texts(d, QStringLiteral("M")), g = texts(d, QStringLiteral("G"));
+    QVERIFY(m.size() >= 2);
+    QVERIFY(g.size() > m.size());                  // the growing memo shows every line
+    QCOMPARE(g.join(u' '), QStringLiteral("uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce"));
+    for (const PageModel &p : d.pages)
+        for (const Prim &pr : p.prims) {
+            if (pr.item == QLatin1String("M"))
+                QVERIFY(pr.r.bottom() <= 9 + 10 + 1e-6);   // lines below the box are dropped
+            if (pr.item == QLatin1String("L"))
+                QVERIFY(pr.clip);                          // one line wider than its box is clipped
+        }
+}
+
+void TstReportEngine::bandTallerThanPageIsCut()
+{
+    Template t = Template::parse(wrapXml(R"(<band kind="detail" height="400"><label name="L" x="0" y="0" w="10" h="5">x</label></band>)"),
+                                 QStringLiteral("tall"));
+    Report rep(t);
+    rep.setRows(RowSet::fromRows({QStringLiteral("a")}, {{1}, {2}, {3}}));
+    const Document d = rep.render();
+    QCOMPARE(d.pageCount(), 3);   // one per row, no endless loop
+    QVERIFY(d.diagnostics.join(u'\n').contains(QStringLiteral("taller than the page")));
+}
+
+void TstReportEngine::formats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("currency units") << QVariant(qlonglong(123450000)) << "currency" << "12.345,00 €";
+    QTest::newRow("currency text units") << QVariant(QStringLiteral("12500")) << "currency" << "1,25 €";
+    QTest::newRow("currency double") << QVariant(2.5) << "currency" << "2,50 €";
+    QTest::newRow("hms") << QVariant(90000) << "hms" << "25:00:00";
+    QTest::newRow("hms minutes") << QVariant(3725) << "hms" << "1:02:05";
+    QTest::newRow("sqlite date text") << QVariant(QStringLiteral("2026-03-04 10:11:12.000")) << "shortdate" << "4/3/26";
+    QTest::newRow("time") << QVariant(QStringLiteral("1900-01-01 09:05:01.000")) << "time" << "09:05:01";
+    QTest::newRow("long time no zone") << QVariant(QDateTime(QDate(2026, 1, 1), QTime(9, 5, 1))) << "longtime" << "9:05:01";
+    QTest::newRow("number:2") << QVariant(3.14159) << "number:2" << "3,14";
+    QTest::newRow("date pattern") << QVariant(QDate(2026, 3, 4)) << "date:dd/MM/yyyy" << "04/03/2026";
+    QTest::newRow("no format double") << QVariant(1.5) << "" << "1,5";
+    QTest::newRow("unknown keeps default") << QVariant(7) << "nosuch" << "7";
+    QTest::newRow("currency of text") << QVariant(QStringLiteral("abc")) << "currency" << "abc";
+}
+
+void TstReportEngine::formats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    Formatters f = Formatters::builtins();
+    QCOMPARE(nbsp(f.apply(format, value, QLocale())), expected);
+    // A handler that throws leaves the default text.
+    f.add(QStringLiteral("boom"), [](const FormatArgs &) -> std::optional<QString> { throw std::runtime_error("x"); });
+    QCOMPARE(f.apply(u"BOOM", QVariant(5), QLocale()), QStringLiteral("5"));
+}
+
+void TstReportEngine::viewerInput()
+{
+    QCOMPARE(pageFromText(QStringLiteral("3"), 5), std::optional<int>(3));
+    QCOMPARE(pageFromText(QStringLiteral("99"), 5), std::optional<int>(5));
+    QCOMPARE(pageFromText(QStringLiteral("0"), 5), std::optional<int>(1));
+    QCOMPARE(pageFromText(QStringLiteral(""), 5), std::nullopt);
+    QCOMPARE(pageFromText(QStringLiteral("x"), 5), std::nullopt);
+    QCOMPARE(zoomFromText(QStringLiteral("")), 100);
+    QCOMPARE(zoomFromText(QStringLiteral("abc")), 100);
+    QCOMPARE(zoomFromText(QStringLiteral("0 %")), 10);
+    QCOMPARE(zoomFromText(QStringLiteral("1000")), 999);
+    QCOMPARE(zoomFromText(QStringLiteral("150 %")), 150);
+}
+
+void TstReportEngine::pdfHasTextPagesAndSize()
+{
+    Report card(openTemplate(QStringLiteral("reports/seasonlogin.rtm")).tpl);
+    card.setText(u"ppLogin", QStringLiteral("QAÑ01"));
+    card.setText(u"ppAmount", Money::fromUnits(12).toCurrencyString());
+    const QString cardPdf = dir_.path() + QStringLiteral("/card.pdf");
+    exportPdf(card.render(), cardPdf);
+    QCOMPARE(reporttest::pdfPages(cardPdf), 1);
+    QVERIFY2(reporttest::pdfInfo(cardPdf, QStringLiteral("Page size")).startsWith(QStringLiteral("243 x 153")),
+             qPrintable(reporttest::pdfInfo(cardPdf, QStringLiteral("Page size"))));   // 85.6 x 54 mm, landscape
+    const QString text = reporttest::pdfText(cardPdf);
+    QVERIFY2(text.contains(QStringLiteral("QAÑ01")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("12,00 €")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Contraseña")));
+
+    Report rep(listing());
+    rep.setRows(tickets(100));
+    const Document d = rep.render();
+    const QString pdf = dir_.path() + QStringLiteral("/listing.pdf");
+    exportPdf(d, pdf);
+    QCOMPARE(reporttest::pdfPages(pdf), d.pageCount());
+    QVERIFY2(reporttest::pdfInfo(pdf, QStringLiteral("Page size")).startsWith(QStringLiteral("595")), qPrintable(pdf));
+    const QString lt = reporttest::pdfText(pdf);
+    QVERIFY(lt.contains(QStringLiteral("Página 2 de %1").arg(d.pageCount())));
+    QVERIFY(lt.contains(QStringLiteral("6312,50 €")));
+    QVERIFY(!pageImage(d, 0, 50).isNull());
+    QVERIFY(pageImage(d, 99, 50).isNull());
+}
+
+void TstReportEngine::printDocumentTargets()
+{
+    Report rep(openTemplate(QStringLiteral("reports/monitor.rtm")).tpl);
+    const Document d = rep.render();
+    QCOMPARE(printDocument(d, QString(), QStringLiteral("x")).result, PrintOutcome::NoPrinterChosen);
+    QCOMPARE(printDocument(d, QStringLiteral("NoPrinter"), QStringLiteral("x")).result, PrintOutcome::NoPrinterChosen);
+    const PrintOutcome gone = printDocument(d, QStringLiteral("NoSuchQueue"), QStringLiteral("x"));
+    QVERIFY(gone.result == PrintOutcome::PrinterNotFound || gone.result == PrintOutcome::NoPrinterInstalled);
+    QVERIFY(!gone.error.isEmpty());
+    // A file path as the printer, and a folder that takes one file per job.
+    const QString file = dir_.path() + QStringLiteral("/printed.pdf");
+    QVERIFY(printDocument(d, file, QStringLiteral("Resumen ID 7")).ok());
+    QCOMPARE(reporttest::pdfInfo(file, QStringLiteral("Title")), QStringLiteral("Resumen ID 7"));
+    const QString folder = dir_.path() + QStringLiteral("/jobs");
+    QDir().mkpath(folder);
+    QVERIFY(printDocument(d, folder, QStringLiteral("Season login")).ok());
+    QVERIFY(printDocument(d, folder, QStringLiteral("Season login")).ok());
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    const PrintOutcome bad = printDocument(d, QStringLiteral("/nonexistent/folder/x.pdf"), QStringLiteral("x"));
+    QCOMPARE(bad.result, PrintOutcome::Failed);
+    QVERIFY(bad.error.contains(QStringLiteral("/nonexistent/folder/x.pdf")));
+}
+
+QTEST_MAIN(TstReportEngine)
+#include "tst_report_engine.moc"
