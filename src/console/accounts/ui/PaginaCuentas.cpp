@@ -1,5 +1,6 @@
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ServicioCuentas.h"
+#include "console/accounts/ui/TFrmLabelUsr.h"
 #include "console/accounts/ui/TFrmModusr.h"
 #include "console/accounts/ui/VentanasBusqueda.h"
 #include "console/accounts/ui/VentanasCodigos.h"
@@ -66,6 +67,17 @@ PaginaCuentas::PaginaCuentas(Entorno entorno, QWidget *parent) : QWidget(parent)
     servicio_->setIdTax(env_.idTax);
     if (!env_.abrirUrl)
         env_.abrirUrl = [](const QString &u) { return QDesktopServices::openUrl(QUrl(u)); };
+    // The printed forms go through the report layer unless the caller gives its own.
+    const int idioma = env_.lenguaje ? env_.lenguaje->language() : 1;
+    if (!env_.etiquetas)
+        env_.etiquetas = [this, idioma](QWidget *parent) {
+            TFrmLabelUsr w(servicio_->db(), idioma, parent);
+            w.exec();
+        };
+    if (!env_.vistaPreviaCarnet)
+        env_.vistaPreviaCarnet = [idioma](QWidget *editor) { VistaPreviaCarnet(static_cast<TFrmModusr *>(editor), idioma); };
+    if (!env_.disenarCarnet)
+        env_.disenarCarnet = [idioma](QWidget *editor) { DisenarCarnet(editor, idioma); };
     marcas_[0] = marcas_[1] = MarcasOrden{0, -1, -1, -1, -1};
     construir();
 }
@@ -580,8 +592,12 @@ void PaginaCuentas::EmailCuentas()
 
 void PaginaCuentas::EtiquetasCuentas()
 {
-    if (env_.etiquetas)
-        env_.etiquetas(window());
+    try {
+        if (env_.etiquetas)
+            env_.etiquetas(window());
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text());
+    }
 }
 
 void PaginaCuentas::Buscar(bool codigos)
