@@ -165,8 +165,9 @@ bool TFrmCodigoscaducidad::BtnOKClick()
             texto += QLocale().toString(dia, QLocale::ShortFormat);
         if (p.gastados)
             texto += tr2(QStringLiteral("message_5"), QString());
-        texto += QStringLiteral("\n\n") + tr2(QStringLiteral("cuantos"), QStringLiteral("Se eliminarán %1 de %2."))
-                                              .arg(n).arg(total);
+        texto += QStringLiteral("\n\n") + tr2(QStringLiteral("cuantos"), QStringLiteral("Se eliminarán {n} de {total}."))
+                                              .replace(QStringLiteral("{n}"), QString::number(n))
+                                              .replace(QStringLiteral("{total}"), QString::number(total));
         // Removing every row of its kind is said plainly before the question.
         if (n > 0 && n == total)
             texto += QStringLiteral("\n") + tr2(QStringLiteral("todos"), QStringLiteral("¡Se eliminarán TODOS!"));
