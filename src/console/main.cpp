@@ -3,7 +3,7 @@
 #include "console/app/ConsoleData.h"
 #include "console/app/ui/ConsoleLogin.h"
 #include "console/stations/PuestosSubsystems.h"
-#include "console/app/SingleInstance.h"
+#include "platform/SingleInstance.h"
 #include "console/app/ui/TFrmMain.h"
 #include "console/app/ui/TFrmSplash.h"
 #include "platform/IniFile.h"

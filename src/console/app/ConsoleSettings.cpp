@@ -18,20 +18,6 @@ StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarif
     return base;
 }
 
-StatusIconSpec parseStatusIconSpec(const QString &value)
-{
-    StatusIconSpec icon;
-    const int comma = value.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return icon;
-    icon.file = value.left(comma).trimmed();
-    bool ok = false;
-    const int index = value.mid(comma + 1).trimmed().toInt(&ok);
-    icon.index = ok ? index : 0;
-    icon.hasFile = !icon.file.isEmpty();
-    return icon;
-}
-
 std::array<int, 3> statusPanelWidths(int navigationWidth, int contentWidth)
 {
     const int p1 = (contentWidth + 3) / 2;   // toward zero, as the integer division does

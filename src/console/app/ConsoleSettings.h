@@ -2,6 +2,7 @@
 // The console's start-time settings and the small rules of its main window that need no window:
 // the derived settings of the options row, the status-icon entries of config.ini, the status-bar
 // panel widths and texts.
+#include "shared/icons/IconLibrary.h"
 #include "shared/money/Money.h"
 #include <QString>
 #include <array>
@@ -26,17 +27,6 @@ StartSettings &consoleSettings();
 // is not above zero.
 StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarifa, Money redondeo,
                                   StartSettings base = {});
-
-// An "Icon<n>" entry of section JvContenidoStringGrid: "file,index". Without a "," there is no
-// file to read (the fallback picture is used); an index that is not a number reads as 0.
-struct StatusIconSpec {
-    QString file;
-    int index = 0;
-    bool hasFile = false;
-};
-StatusIconSpec parseStatusIconSpec(const QString &value);
-// Position in IconosCore of the fallback picture of status icon n.
-constexpr int statusIconFallback(int n) { return n + 4; }
 
 // Widths of status panels 0..2 from the navigation panel's and the content's widths.
 std::array<int, 3> statusPanelWidths(int navigationWidth, int contentWidth);

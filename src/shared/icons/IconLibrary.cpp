@@ -114,4 +114,18 @@ IconLists::IconLists()
 {
 }
 
+StatusIconSpec parseStatusIconSpec(const QString &value)
+{
+    StatusIconSpec icon;
+    const int comma = value.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return icon;
+    icon.file = value.left(comma).trimmed();
+    bool ok = false;
+    const int index = value.mid(comma + 1).trimmed().toInt(&ok);
+    icon.index = ok ? index : 0;
+    icon.hasFile = !icon.file.isEmpty();
+    return icon;
+}
+
 } // namespace orv

@@ -45,4 +45,15 @@ public:
     static QPixmap at(const QList<QPixmap> &list, int n) { return n >= 0 && n < list.size() ? list.at(n) : QPixmap(); }
 };
 
+// An "Icon<n>" entry of section JvContenidoStringGrid: "file,index". Without a "," there is no
+// file to read (the fallback picture is used); an index that is not a number reads as 0.
+struct StatusIconSpec {
+    QString file;
+    int index = 0;
+    bool hasFile = false;
+};
+StatusIconSpec parseStatusIconSpec(const QString &value);
+// Position in IconosCore of the fallback picture of status icon n.
+constexpr int statusIconFallback(int n) { return n + 4; }
+
 } // namespace orv

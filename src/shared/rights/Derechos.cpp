@@ -26,6 +26,11 @@ constexpr ActionColumn CodigosColumns[] = {
     {5, "CODIMPLOGPAS"}, {6, "CODDELCAD"}, {7, "CODGESIMP"}, {8, "CODGESSEG"},
 };
 
+constexpr ActionColumn ConfiguracionColumns[] = {
+    {0, "ACCESOCONF"}, {1, "CONFOP"},      {2, "CONFCUE"},   {3, "CONFCOD"},     {4, "CONFTAR"},
+    {5, "CONFRECTIME"}, {6, "CONFRECMET"}, {7, "CONFTIC"},   {8, "CONFTASAS"},   {9, "CONFPRINTER"},
+    {10, "CONFBONCOPIAS"},
+};
 constexpr ActionColumn AccionesColumns[] = {
     {0, "APAGA1"}, {4, "DESADM"}, {5, "DETCONT"}, {7, "APAGATODOS"}, {8, "DESACTIVA"},
 };
@@ -49,6 +54,7 @@ QString rightsColumn(RightsCheck check, int action)
     case RightsCheck::Acciones: return lookup(AccionesColumns, action);
     case RightsCheck::Puestos: return QStringLiteral("CONFPUE");
     case RightsCheck::Grupos: return QStringLiteral("GRUPOS");
+    case RightsCheck::Configuracion: return lookup(ConfiguracionColumns, action);
     }
     return {};
 }

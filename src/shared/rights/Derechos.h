@@ -26,10 +26,11 @@ enum class RightsCheck {
     Acciones,   // station actions (comprobar_permiso_acciones)
     Puestos,    // station administration (comprobar_permiso_puestos)
     Grupos,     // groups (comprobar_permiso_grupos)
+    Configuracion,   // the configuration program's links: 0 ACCESOCONF .. 10 CONFBONCOPIAS
 };
 
 // The operadores column an action of a check reads; empty when the action is always allowed.
-// Puestos and Grupos ignore the action number.
+// Puestos and Grupos ignore the action number; Configuracion numbers above 10 are always allowed.
 QString rightsColumn(RightsCheck check, int action);
 
 struct RightsDecision {

@@ -1,4 +1,4 @@
-#include "console/app/SingleInstance.h"
+#include "platform/SingleInstance.h"
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>

@@ -1,5 +1,5 @@
 #pragma once
-// One console per user: a lock file in the user's runtime folder (a temporary folder when there is
+// One instance of a program per user: a lock file in the user's runtime folder (a temporary folder when there is
 // none). A console that crashed leaves a stale lock, which the next start takes over.
 #include <QString>
 #include <memory>

@@ -1,0 +1,51 @@
+#pragma once
+// The small entry dialogs of the program (tariffs, intervals, bands, vouchers, taxes, printers):
+// labelled fields in a form, OK and Cancel. OK runs the dialog's check-and-save; a refusal shows
+// its message, focuses the control it names and keeps the dialog open.
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include "config/app/Rechazo.h"
+#include "platform/Translator.h"
+#include "shared/money/Money.h"
+
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QSpinBox;
+class QTimeEdit;
+
+namespace orv {
+
+class FormDialog : public QDialog {
+    Q_OBJECT
+public:
+    FormDialog(const QString &formName, const QString &caption, int language, QWidget *parent = nullptr);
+
+    QLineEdit *addText(const QString &name, const QString &label, int maxLength = 50);
+    QLineEdit *addMoney(const QString &name, const QString &label, Money value = {});
+    QLineEdit *addNumber(const QString &name, const QString &label, double value = 0);
+    QSpinBox *addSpin(const QString &name, const QString &label, int min, int max, int value = 0);
+    QComboBox *addCombo(const QString &name, const QString &label, const QStringList &items);
+    QTimeEdit *addTime(const QString &name, const QString &label, const QTime &value);
+
+    // The check run by OK: nothing refused closes the dialog accepted.
+    void setCheck(std::function<Comprobacion()> check) { check_ = std::move(check); }
+    // Reads a money field; a refusal when the text is no amount.
+    Comprobacion money(const QString &name, Money &out) const;
+    Comprobacion number(const QString &name, double &out) const;
+    // Shows a refusal (translated by this dialog's file) and focuses its control.
+    void refuse(const Rechazo &r);
+    const Translator &lenguaje() const { return lenguaje_; }
+    // Translates the texts once the fields are added.
+    void finish();
+
+    void onOk();
+
+private:
+    Translator lenguaje_;
+    QFormLayout *form_ = nullptr;
+    std::function<Comprobacion()> check_;
+};
+
+} // namespace orv

@@ -1,0 +1,1141 @@
+#include "config/options/ui/TFrmOpciones.h"
+#include "config/app/ui/FormDialog.h"
+#include "config/app/ui/TFrmConsola.h"
+#include "config/languages/ui/TFrmLanguages.h"
+#include "config/options/Impresoras.h"
+#include "config/options/ui/Paginas.h"
+#include "config/vouchers/Bonos.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shared/db/Database.h"
+#include "shared/icons/IconLibrary.h"
+#include <QCheckBox>
+#include <QDate>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const char *const EstadoNombres[8] = {"", "", "Desactivado", "Administrador", "Libre", "Ocupado", "Detenido", "UsoLibre"};
+const char *const EstadoTextos[8] = {"", "", "Desactivado", "Administrador", "Libre", "Ocupado", "Detenido", "Uso libre"};
+
+template <typename W>
+W *make(QWidget *parent, const QString &name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const char *text)
+{
+    auto *c = make<QCheckBox>(parent, QString::fromLatin1(name));
+    c->setText(QString::fromUtf8(text));
+    return c;
+}
+
+QComboBox *combo(QWidget *parent, const char *name, const QStringList &items)
+{
+    auto *c = make<QComboBox>(parent, QString::fromLatin1(name));
+    c->addItems(items);
+    return c;
+}
+
+QLabel *label(QWidget *parent, const char *name, const char *text)
+{
+    auto *l = make<QLabel>(parent, QString::fromLatin1(name));
+    l->setText(QString::fromUtf8(text));
+    return l;
+}
+
+void setCombo(QComboBox *c, int pos) { c->setCurrentIndex(pos >= 0 && pos < c->count() ? pos : (c->count() ? 0 : -1)); }
+
+// Selects the item whose data is the code; "none" (position 0) when it is not there.
+void setComboData(QComboBox *c, const QString &code)
+{
+    const int i = code.trimmed().isEmpty() ? 0 : c->findData(code.trimmed(), Qt::UserRole, Qt::MatchFixedString);
+    c->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+QString comboData(const QComboBox *c) { return c->currentIndex() <= 0 ? QString() : c->currentData().toString(); }
+
+} // namespace
+
+QString TFrmOpciones::tr2(const char *key, const char *fallback) const
+{
+    return lenguaje_.str(QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+Database &TFrmOpciones::db() const { return *consola_.database(); }
+
+TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
+    : QDialog(&consola), consola_(consola), lenguaje_(QStringLiteral("FrmOpciones"))
+{
+    setObjectName(QStringLiteral("FrmOpciones"));
+    setWindowTitle(QStringLiteral("Parámetros generales"));
+    lenguaje_.setLanguage(consola.lenguaje().language());
+    rutasIconosPagina_.fill(QStringLiteral(","));
+
+    auto *root = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    tree_ = make<QTreeWidget>(this, QStringLiteral("JvTreeView"));
+    tree_->setHeaderHidden(true);
+    tree_->setFixedWidth(190);
+    body->addWidget(tree_);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, &TFrmOpciones::onTree);
+    auto *right = new QVBoxLayout;
+    body->addLayout(right, 1);
+    header_ = label(this, "JvHeaderPanel", "Seleccione una página");
+    header_->setStyleSheet(QStringLiteral("QLabel { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #3465a4, stop:1 #729fcf);"
+                                          " color: white; font-weight: bold; padding: 6px; }"));
+    right->addWidget(header_);
+    pages_ = make<QStackedWidget>(this, QStringLiteral("Pages"));
+    right->addWidget(pages_, 1);
+
+    Database &database = db();
+    pages_->addWidget(buildGenerales());                 // 0
+    pages_->addWidget(buildCuentas(false));              // 1
+    pages_->addWidget(buildCuentas(true));               // 2
+    pages_->addWidget(buildTarifas());                   // 3
+
+    auto listaBonos = [this, &database](ListaBonos l, const char *page, const char *grid, QStringList headers) {
+        auto *p = new PaginaLista(
+            {QString::fromLatin1(grid), headers, QStringLiteral("BtnAdd"), QStringLiteral("BtnMod"), QStringLiteral("BtnDel"),
+             [this, l] {
+                 QList<PaginaLista::Row> rows;
+                 for (const BonoRow &b : BonosEditor(db()).lista(l)) {
+                     QStringList cells{b.codigo, b.descripcion};
+                     if (l == ListaBonos::Tiempo)
+                         cells << b.precio.toString(2) << FormatoHMS(qint64(b.minutos) * 60);
+                     else if (l == ListaBonos::Copias)
+                         cells << QString::number(b.copias) << b.precio.toString(2);
+                     else
+                         cells << b.precio.toString(2);
+                     rows.append({b.codigo, cells});
+                 }
+                 return rows;
+             },
+             nullptr, nullptr, nullptr},
+            lenguaje_, pages_);
+        p->setObjectName(QString::fromLatin1(page));
+        (void)database;
+        return p;
+    };
+    bonos_ = listaBonos(ListaBonos::Tiempo, "TBonosTiempo", "DBGridbonos",
+                        {tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColPrecioBono", "Precio bono"), tr2("ColTiempoBono", "Tiempo bono")});
+    recargas_ = listaBonos(ListaBonos::Recargas, "TRecargas", "DBGridRecargas",
+                           {tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColImporteRecarga", "Importe recarga")});
+    copias_ = listaBonos(ListaBonos::Copias, "TBonosCopias", "DBGridCopias",
+                         {tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColNumCopias", "Número de copias"), tr2("ColPrecio", "Precio")});
+    pages_->addWidget(bonos_);      // 4
+    pages_->addWidget(recargas_);   // 5
+    pages_->addWidget(buildTickets());   // 6
+
+    // Taxes and the general tax.
+    auto *iva = make<QWidget>(pages_, QStringLiteral("TIVA"));
+    auto *il = new QVBoxLayout(iva);
+    tasas_ = new PaginaLista({QStringLiteral("DBGridTasas"), {tr2("ColDescripcion", "Descripción"), tr2("ColValor", "Valor (%)")},
+                              QStringLiteral("BtnAddTasa"), QStringLiteral("BtnModTasa"), QStringLiteral("BtnDelTasa"),
+                              [this] {
+                                  QList<PaginaLista::Row> rows;
+                                  for (const TasaRow &t : BonosEditor(db()).tasas())
+                                      rows.append({t.id, {t.nombre, QLocale().toString(t.valor, 'f', 2)}});
+                                  return rows;
+                              },
+                              nullptr, nullptr, nullptr},
+                             lenguaje_, iva);
+    il->addWidget(tasas_, 1);
+    auto *gen = new QHBoxLayout;
+    gen->addWidget(label(iva, "LblIvaGen", "Impuesto general :"));
+    ivaGen_ = make<QComboBox>(iva, QStringLiteral("DBCombo"));
+    gen->addWidget(ivaGen_, 1);
+    auto *delGen = make<QPushButton>(iva, QStringLiteral("BtnDel_IVA_gen"));
+    delGen->setText(QStringLiteral("Quitar"));
+    gen->addWidget(delGen);
+    il->addLayout(gen);
+    connect(delGen, &QPushButton::clicked, this, [this] {
+        try {
+            BonosEditor(db()).setIvaGeneral(-1);
+            ivaGen_->setCurrentIndex(-1);
+        } catch (const DbError &e) {
+            MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        }
+    });
+    pages_->addWidget(iva);            // 7
+    pages_->addWidget(buildMonitor()); // 8
+    pages_->addWidget(copias_);        // 9
+
+    // The voucher and tax dialogs.
+    auto bonoDialog = [this](ListaBonos l, PaginaLista *page, bool nuevo) {
+        BonoRow row;
+        if (!nuevo) {
+            const QVariant key = page->currentKey();
+            if (!key.isValid())
+                return;
+            for (const BonoRow &b : BonosEditor(db()).lista(l))
+                if (b.codigo == key.toString())
+                    row = b;
+        }
+        const QString form = l == ListaBonos::Tiempo ? QStringLiteral("FrmNBonos") : l == ListaBonos::Copias ? QStringLiteral("FrmNCopias") : QStringLiteral("FrmNRecargas");
+        const QString title = l == ListaBonos::Tiempo ? tr2("TitBono", "Bono de tiempo") : l == ListaBonos::Copias ? tr2("TitCopias", "Bono de copias") : tr2("TitRecarga", " Recargas en metálico ");
+        FormDialog dlg(form, title, lenguaje_.language(), this);
+        auto *codigo = dlg.addText(QStringLiteral("EditCodigo"), tr2("LblCodigo", "Código :"), 20);
+        auto *desc = dlg.addText(QStringLiteral("EditDescripcion"), tr2("LblDescripcion", "Descripción :"), 50);
+        codigo->setText(row.codigo);
+        desc->setText(row.descripcion);
+        codigo->setEnabled(nuevo);
+        desc->setEnabled(nuevo);
+        QSpinBox *horas = nullptr, *mins = nullptr, *copias = nullptr;
+        QString precioName = QStringLiteral("DBPrecio");
+        if (l == ListaBonos::Tiempo) {
+            horas = dlg.addSpin(QStringLiteral("Spinhoras"), tr2("LblHoras", "Horas :"), 0, 500, row.minutos / 60);
+            mins = dlg.addSpin(QStringLiteral("spinminutos"), tr2("LblMinutos", "Minutos :"), 0, 59, row.minutos % 60);
+        } else if (l == ListaBonos::Copias) {
+            copias = dlg.addSpin(QStringLiteral("DBEditCopias"), tr2("LblCopias", "Número de copias :"), 0, 100000, row.copias);
+            precioName = QStringLiteral("DBEdit1");
+        } else {
+            precioName = QStringLiteral("DBEdit3");
+        }
+        auto *precio = dlg.addMoney(precioName, l == ListaBonos::Recargas ? tr2("LblImporteRecarga", "Importe recarga :") : tr2("LblPrecio", "Precio :"), row.precio);
+        if (l == ListaBonos::Recargas) {
+            // The price of a top-up is always its amount.
+            auto *mirror = dlg.addMoney(QStringLiteral("DBEdit1"), tr2("LblPrecioRecarga", "Precio recarga :"), row.precio);
+            mirror->setEnabled(false);
+            connect(precio, &QLineEdit::textChanged, mirror, &QLineEdit::setText);
+        }
+        dlg.finish();
+        (nuevo ? static_cast<QWidget *>(codigo) : static_cast<QWidget *>(precio))->setFocus();
+        dlg.setCheck([&, l, nuevo]() -> Comprobacion {
+            BonoRow r;
+            r.codigo = codigo->text();
+            r.descripcion = desc->text();
+            if (auto bad = dlg.money(precioName, r.precio))
+                return bad;
+            if (horas)
+                r.minutos = MinutosDe(horas->value(), mins->value());
+            if (copias)
+                r.copias = copias->value();
+            return BonosEditor(db()).guardar(l, nuevo, r);
+        });
+        if (dlg.exec() == QDialog::Accepted) {
+            page->reload();
+            page->selectKey(codigo->text().trimmed());
+        }
+    };
+    auto wire = [this, bonoDialog](PaginaLista *page, ListaBonos l, const char *keyMsg) {
+        const QString msg = QString::fromLatin1(keyMsg);
+        connect(page->findChild<QPushButton *>(QStringLiteral("BtnAdd")), &QPushButton::clicked, this, [=, this] { bonoDialog(l, page, true); });
+        connect(page->findChild<QPushButton *>(QStringLiteral("BtnMod")), &QPushButton::clicked, this, [=, this] { bonoDialog(l, page, false); });
+        connect(page->grid(), &QTableWidget::cellDoubleClicked, this, [=, this] { bonoDialog(l, page, false); });
+        connect(page->findChild<QPushButton *>(QStringLiteral("BtnDel")), &QPushButton::clicked, this, [=, this] {
+            const QVariant key = page->currentKey();
+            if (!key.isValid())
+                return;
+            if (MessageBox::show(this, lenguaje_.str(msg, QStringLiteral("¿Desea eliminar el registro?")), tr2("Atencion", "Atención"),
+                                 MessageBox::Icon::Question, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+                return;
+            try {
+                BonosEditor(db()).borrar(l, key.toString());
+            } catch (const DbError &e) {
+                MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+            }
+            page->reload();
+        });
+    };
+    wire(bonos_, ListaBonos::Tiempo, "MensajeEliminar");
+    wire(recargas_, ListaBonos::Recargas, "elim_reg");
+    wire(copias_, ListaBonos::Copias, "MensajeEliminar");
+
+    auto tasaDialog = [this](bool nuevo) {
+        TasaRow row;
+        if (!nuevo) {
+            const QVariant key = tasas_->currentKey();
+            if (!key.isValid())
+                return;
+            for (const TasaRow &t : BonosEditor(db()).tasas())
+                if (t.id == key.toInt())
+                    row = t;
+        }
+        FormDialog dlg(QStringLiteral("Frmnimpuestos"), tr2("TitImpuesto", "Impuesto"), lenguaje_.language(), this);
+        auto *nombre = dlg.addText(QStringLiteral("EditNombre"), tr2("LblNombreImp", "Nombre :"), 20);
+        nombre->setText(row.nombre);
+        nombre->setEnabled(nuevo);
+        auto *valor = dlg.addNumber(QStringLiteral("DBEdit3"), tr2("LblValor", "Valor (%) :"), row.valor);
+        dlg.finish();
+        (nuevo ? static_cast<QWidget *>(nombre) : static_cast<QWidget *>(valor))->setFocus();
+        dlg.setCheck([&]() -> Comprobacion {
+            TasaRow r{row.id, nombre->text(), 0};
+            if (auto bad = dlg.number(QStringLiteral("DBEdit3"), r.valor))
+                return bad;
+            return BonosEditor(db()).guardarTasa(nuevo, r);
+        });
+        if (dlg.exec() == QDialog::Accepted) {
+            tasas_->reload();
+            cargarPagina();
+        }
+    };
+    connect(tasas_->findChild<QPushButton *>(QStringLiteral("BtnAddTasa")), &QPushButton::clicked, this, [=, this] { tasaDialog(true); });
+    connect(tasas_->findChild<QPushButton *>(QStringLiteral("BtnModTasa")), &QPushButton::clicked, this, [=, this] { tasaDialog(false); });
+    connect(tasas_->grid(), &QTableWidget::cellDoubleClicked, this, [=, this] { tasaDialog(false); });
+    connect(tasas_->findChild<QPushButton *>(QStringLiteral("BtnDelTasa")), &QPushButton::clicked, this, [this] {
+        const QVariant key = tasas_->currentKey();
+        if (!key.isValid() || MessageBox::show(this, tr2("elim_reg", "¿Desea eliminar el registro?"), tr2("Atencion", "Atención"),
+                                               MessageBox::Icon::Question, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+            return;
+        try {
+            BonosEditor(db()).borrarTasa(key.toInt());
+        } catch (const DbError &e) {
+            MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        }
+        tasas_->reload();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ok = make<QPushButton>(this, QStringLiteral("btnOK"));
+    ok->setText(QStringLiteral("&Aceptar"));
+    ok->setDefault(true);
+    auto *cancel = make<QPushButton>(this, QStringLiteral("btnCancelar"));
+    cancel->setText(QStringLiteral("&Cancelar"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TFrmOpciones::onOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Languages of config.ini.
+    IniFile ini(ProgramPaths::configIni());
+    QList<QPair<QString, int>> langs;
+    for (const QString &k : ini.keyNames(QStringLiteral("Languages")))
+        langs.append({k, ini.readInt(QStringLiteral("Languages"), k, 0)});
+    setIdiomas(langs);
+    lenguaje_.apply(this);
+    resize(820, 600);
+}
+
+TFrmOpciones::~TFrmOpciones() = default;
+
+void TFrmOpciones::setLanguage(int oneBased)
+{
+    lenguaje_.setLanguage(oneBased);
+    lenguaje_.apply(this);
+}
+
+void TFrmOpciones::setIdiomas(const QList<QPair<QString, int>> &list)
+{
+    idiomas_ = list;
+    refreshIdiomas();
+}
+
+void TFrmOpciones::refreshIdiomas()
+{
+    auto *pt = findChild<QComboBox *>(QStringLiteral("PTIdioma"));
+    if (!pt)
+        return;
+    const int keep = pt->currentIndex();
+    pt->clear();
+    IniFile ini(ProgramPaths::configIni());
+    for (const auto &[name, flag] : idiomas_) {
+        QIcon icon;
+        if (flag > 230) {
+            const QString file = ini.readString(QStringLiteral("ExtraIcons"), QString::number(flag));
+            if (!file.isEmpty())
+                icon = QIcon(IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), file), 0));
+        }
+        pt->addItem(icon, name, flag);
+    }
+    setCombo(pt, keep);
+}
+
+// --- Page 0 ---------------------------------------------------------------------------------
+
+QWidget *TFrmOpciones::buildGenerales()
+{
+    auto *page = make<QWidget>(pages_, QStringLiteral("TGenerales"));
+    auto *lay = new QVBoxLayout(page);
+    auto *sub = make<QStackedWidget>(page, QStringLiteral("PagesGenerales"));
+    lay->addWidget(sub);
+    subPages_ << sub;
+
+    auto *gen = make<QWidget>(sub, QStringLiteral("TTabGenerales"));
+    auto *gl = new QVBoxLayout(gen);
+    auto *alarms = make<QGroupBox>(gen, QStringLiteral("GroupAlarmas"));
+    alarms->setTitle(QStringLiteral("Alarmas"));
+    auto *af = new QFormLayout(alarms);
+    auto *credito = make<QLineEdit>(alarms, QStringLiteral("MinimoCredito"));
+    credito->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}([.,][0-9]{0,4})?")), credito));
+    auto *tiempo = make<QLineEdit>(alarms, QStringLiteral("MinimoTiempo"));
+    tiempo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), tiempo));
+    af->addRow(label(alarms, "LblMinimoCredito", "Crédito mínimo :"), credito);
+    af->addRow(label(alarms, "LblMinimoTiempo", "Tiempo mínimo (minutos) :"), tiempo);
+    QStringList pings;
+    for (int p : valoresPing())
+        pings << QString::number(p);
+    af->addRow(label(alarms, "LblPing", "Comprobar los puestos cada (segundos) :"), combo(alarms, "cmb_ping", pings));
+    auto *season = combo(alarms, "cbPrinters_1", {});
+    auto *sesion = make<QPushButton>(alarms, QStringLiteral("BtnSesion"));
+    sesion->setText(QStringLiteral("&Diseñar"));
+    sesion->setEnabled(false);   // the template designers come with the report layer
+    auto *sr = new QHBoxLayout;
+    sr->addWidget(season, 1);
+    sr->addWidget(sesion);
+    af->addRow(label(alarms, "LblImpresoraSesion", "Impresora de tarjetas de sesión :"), sr);
+    gl->addWidget(alarms);
+
+    auto *icons = make<QGroupBox>(gen, QStringLiteral("GroupIconos"));
+    icons->setTitle(QStringLiteral("Iconos de estado de los puestos"));
+    auto *ig = new QGridLayout(icons);
+    for (int n = 2; n < 8; ++n) {
+        const int row = (n - 2) / 2, col = ((n - 2) % 2) * 3;
+        auto *img = make<QLabel>(icons, QStringLiteral("Image") + QString::fromLatin1(EstadoNombres[n]));
+        img->setFixedSize(20, 20);
+        imagenes_[size_t(n)] = img;
+        auto *btn = make<QPushButton>(icons, QStringLiteral("Button") + QString::fromLatin1(EstadoNombres[n]));
+        btn->setText(QStringLiteral("..."));
+        btn->setFixedWidth(32);
+        connect(btn, &QPushButton::clicked, this, [this, n] { elegirIcono(n); });
+        ig->addWidget(img, row, col);
+        ig->addWidget(make<QLabel>(icons, QStringLiteral("Lbl") + QString::fromLatin1(EstadoNombres[n])), row, col + 1);
+        static_cast<QLabel *>(ig->itemAtPosition(row, col + 1)->widget())->setText(QString::fromUtf8(EstadoTextos[n]));
+        ig->addWidget(btn, row, col + 2);
+    }
+    auto *restore = make<QPushButton>(icons, QStringLiteral("Restore"));
+    restore->setText(QStringLiteral("&Restaurar valores predeterminados"));
+    connect(restore, &QPushButton::clicked, this, &TFrmOpciones::restaurarIconos);
+    ig->addWidget(restore, 3, 0, 1, 6);
+    gl->addWidget(icons);
+    gl->addStretch();
+    sub->addWidget(gen);
+
+    auto *idioma = make<QWidget>(sub, QStringLiteral("TIdioma"));
+    auto *il = new QVBoxLayout(idioma);
+    auto *ir = new QHBoxLayout;
+    ir->addWidget(label(idioma, "LblIdioma", "Idioma :"));
+    ir->addWidget(make<QComboBox>(idioma, QStringLiteral("PTIdioma")), 1);
+    auto *btnLang = make<QPushButton>(idioma, QStringLiteral("BtnLanguages"));
+    btnLang->setText(QStringLiteral("Avanzado..."));
+    ir->addWidget(btnLang);
+    il->addLayout(ir);
+    auto *ptsl = make<QListWidget>(idioma, QStringLiteral("PTSL"));
+    QDir langDir(ProgramPaths::resolve(QStringLiteral("language")));
+    for (const QString &f : langDir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        ptsl->addItem(f);
+    il->addWidget(ptsl, 1);
+    auto *edit = make<QPushButton>(idioma, QStringLiteral("BtnEdit"));
+    edit->setText(QStringLiteral("Editar fichero"));
+    il->addWidget(edit, 0, Qt::AlignLeft);
+    connect(edit, &QPushButton::clicked, this, [ptsl] {
+        if (ptsl->currentItem())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramPaths::languageFile(QFileInfo(ptsl->currentItem()->text()).completeBaseName())));
+    });
+    connect(btnLang, &QPushButton::clicked, this, [this] {
+        TFrmLanguages dlg(idiomas_, lenguaje_.language(), this);
+        if (dlg.exec() == QDialog::Accepted) {
+            auto *pt = findChild<QComboBox *>(QStringLiteral("PTIdioma"));
+            const int keep = pt->currentIndex();
+            setIdiomas(dlg.idiomas());
+            setCombo(pt, std::min(keep, int(idiomas_.size()) - 1));
+        }
+    });
+    sub->addWidget(idioma);
+
+    auto *apertura = make<QWidget>(sub, QStringLiteral("TOpcionesApertura"));
+    auto *al = new QFormLayout(apertura);
+    auto *op41 = combo(apertura, "op4_1", {QStringLiteral("Contador"), QStringLiteral("Prepago por importe"),
+                                           QStringLiteral("Prepago por tiempo"), QStringLiteral("Crear una cuenta")});
+    al->addRow(label(apertura, "LblOp4_1", "Operación preseleccionada :"), op41);
+    al->addRow(check(apertura, "op4_2", "Aplicar la preselección al abrir los puestos"));
+    al->addRow(check(apertura, "op4_3", "Mostrar solo las operaciones seleccionadas"));
+    auto *tar2 = make<QComboBox>(apertura, QStringLiteral("ini_tarifa_2"));
+    al->addRow(label(apertura, "LblTarifa2", "Tarifa del contador :"), tar2);
+    connect(op41, &QComboBox::currentIndexChanged, this, [tar2](int i) {
+        const bool prepaid = i == 2 || i == 3;
+        tar2->setEnabled(!prepaid);
+        if (prepaid)
+            tar2->setCurrentIndex(0);
+    });
+    sub->addWidget(apertura);
+    return page;
+}
+
+void TFrmOpciones::elegirIcono(int n)
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
+                                                      QStringLiteral("Iconos (*.ico *.png *.bmp *.svg)"));
+    if (file.isEmpty())
+        return;
+    const QPixmap pic = IconLibrary::extractSmallIcon(file, 0);
+    if (pic.isNull()) {
+        MessageBox::warning(this, tr2("IconoNoValido", "El fichero no contiene un icono."), tr2("Atencion", "Atención"));
+        return;
+    }
+    imagenes_[size_t(n)]->setPixmap(pic);
+    rutasIconosPagina_[size_t(n)] = textoIcono(file, 0);
+}
+
+void TFrmOpciones::restaurarIconos()
+{
+    for (int n = 2; n < 8; ++n) {
+        const QPixmap pic = IconLists::at(consola_.iconosCore(), statusIconFallback(n));
+        consola_.setIconoEstado(n, pic);
+        imagenes_[size_t(n)]->setPixmap(pic);
+    }
+    rutasIconosPagina_.fill(QString());
+}
+
+// --- Pages 1 and 2 --------------------------------------------------------------------------
+
+QWidget *TFrmOpciones::buildCuentas(bool cod)
+{
+    auto n = [cod](const char *cue, const char *codigo) { return cod ? codigo : cue; };
+    auto *page = make<QWidget>(pages_, cod ? QStringLiteral("TCodigos") : QStringLiteral("TCuentas"));
+    auto *lay = new QVBoxLayout(page);
+    auto *sub = make<QStackedWidget>(page, cod ? QStringLiteral("PagesCodigos") : QStringLiteral("PagesCuentas"));
+    lay->addWidget(sub);
+    subPages_ << sub;
+
+    auto *login = make<QWidget>(sub, cod ? QStringLiteral("TabLoginCod") : QStringLiteral("TabLogin"));
+    auto *lf = new QFormLayout(login);
+    lf->addRow(check(login, n("op2_1", "op3_1"), "Generar el nombre de usuario automáticamente"));
+    lf->addRow(label(login, n("LblCmb1", "LblCmb2"), "Longitud del nombre :"),
+               combo(login, n("cmb_1", "cmb_2"), {QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8")}));
+    auto *pw = combo(login, n("op2_2", "op3_2"), {QStringLiteral("El usuario la elige en su primer acceso"),
+                                                   QStringLiteral("Cuatro cifras al azar"), QStringLiteral("Contraseña fija")});
+    lf->addRow(label(login, n("LblOp2_2", "LblOp3_2"), "Contraseña :"), pw);
+    auto *fixed = make<QLineEdit>(login, QString::fromLatin1(n("pass_ini", "pass_ini2")));
+    fixed->setMaxLength(cod ? 9 : 10);
+    lf->addRow(label(login, n("LblPassIni", "LblPassIni2"), "Contraseña fija :"), fixed);
+    auto *nomod = check(login, n("op2_6", "op3_6"), "El usuario no puede cambiar la contraseña");
+    lf->addRow(nomod);
+    connect(pw, &QComboBox::currentIndexChanged, this, [nomod](int i) {
+        if (i == 0)
+            nomod->setChecked(false);
+        nomod->setEnabled(i != 0);
+    });
+    sub->addWidget(login);
+
+    auto *credito = make<QWidget>(sub, cod ? QStringLiteral("TabCreditoCod") : QStringLiteral("TabCredito"));
+    auto *cf = new QFormLayout(credito);
+    QCheckBox *tiempo = cod ? nullptr : check(credito, "chk_ini_tiempo", "Crédito inicial de tiempo");
+    auto *cmbTime = make<QComboBox>(credito, QString::fromLatin1(n("cmb_ini_time", "cmb_ini_time_cod")));
+    if (tiempo)
+        cf->addRow(tiempo, cmbTime);
+    else
+        cf->addRow(label(credito, "LblIniTimeCod", "Crédito inicial de tiempo :"), cmbTime);
+    if (!cod) {
+        auto *met = check(credito, "chk_ini_met", "Crédito inicial en metálico");
+        auto *cmbMet = make<QComboBox>(credito, QStringLiteral("cmb_ini_met"));
+        cf->addRow(met, cmbMet);
+        auto *op25 = make<QComboBox>(credito, QStringLiteral("op2_5"));
+        auto *lbl31 = label(credito, "Label31", "Tarifa :");
+        cf->addRow(lbl31, op25);
+        auto *op24 = check(credito, "op2_4", "Terminar la sesión cuando el crédito llega a cero");
+        cf->addRow(op24);
+        auto link = [=](bool timeOn) {
+            cmbTime->setEnabled(timeOn);
+            cmbMet->setEnabled(!timeOn);
+            lbl31->setEnabled(!timeOn);
+            op25->setEnabled(!timeOn);
+            op24->setEnabled(!timeOn);
+        };
+        connect(tiempo, &QCheckBox::toggled, this, [=, this](bool on) {
+            if (on) {
+                QSignalBlocker b(met);
+                met->setChecked(false);
+            }
+            link(on);
+        });
+        connect(met, &QCheckBox::toggled, this, [=, this](bool on) {
+            if (on) {
+                QSignalBlocker b(tiempo);
+                tiempo->setChecked(false);
+            }
+            link(!on);
+        });
+    }
+    auto *copias = check(credito, n("chk_ini_copias", "chk_ini_copias_cod"), "Crédito inicial de copias");
+    cf->addRow(copias, make<QComboBox>(credito, QString::fromLatin1(n("cmb_ini_copias", "cmb_ini_copias_cod"))));
+    auto *pausar = check(credito, n("chk_ini_pausar_imp", "chk_ini_pausar_imp_cod"), "Retener siempre los trabajos de impresión");
+    cf->addRow(pausar);
+    connect(copias, &QCheckBox::toggled, this, [pausar](bool on) {
+        if (!on)
+            pausar->setChecked(false);
+        pausar->setEnabled(on);
+    });
+    sub->addWidget(credito);
+
+    auto *otros = make<QWidget>(sub, cod ? QStringLiteral("TabOtrosCod") : QStringLiteral("TabOtros"));
+    auto *of = new QFormLayout(otros);
+    of->addRow(label(otros, n("LblLevel", "LblLevelCod"), "Nivel de seguridad :"),
+               combo(otros, n("ini_level", "ini_level_cod"),
+                     {tr2("level_pre", "Predeterminado"), tr2("level_des", "Desactivado"), tr2("level_bajo", "Bajo"),
+                      tr2("level_medio", "Medio"), tr2("level_alto", "Alto")}));
+    auto *dias = make<QSpinBox>(otros, QString::fromLatin1(n("dias_cad_cue", "dias_cad_cod")));
+    dias->setRange(0, 999);
+    of->addRow(label(otros, n("LblDiasCad", "LblDiasCadCod"), "Días hasta la caducidad :"), dias);
+    of->addRow(label(otros, n("LblCadCue", "LblCadCod"), "Contar desde :"),
+               combo(otros, n("cad_cue", "cad_cod"), {QStringLiteral("El día del alta"), QStringLiteral("La última visita")}));
+    if (!cod)
+        of->addRow(label(otros, "LblMostrar", "Los puestos muestran :"),
+                   combo(otros, "cmbmostrar", {QStringLiteral("El crédito sin gastar"), QStringLiteral("El tiempo restante")}));
+    of->addRow(check(otros, n("op2_7", "op3_4"), "Imprimir la tarjeta de acceso al crear"));
+    of->addRow(check(otros, n("op2_8", "op3_3"), "Crear sin vista previa"));
+    sub->addWidget(otros);
+    return page;
+}
+
+// --- Page 3 ---------------------------------------------------------------------------------
+
+QWidget *TFrmOpciones::buildTarifas()
+{
+    auto *page = make<QWidget>(pages_, QStringLiteral("TTarifas"));
+    auto *lay = new QVBoxLayout(page);
+    tarifas_ = new PaginaTarifas(db(), lenguaje_, page);
+    lay->addWidget(tarifas_, 1);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label(page, "LblCambioTarifa", "Los puestos ocupados cambian de tarifa al cambiar la franja :"));
+    row->addWidget(combo(page, "cmbopciones", {QStringLiteral("Si "), QStringLiteral("No")}));
+    row->addStretch();
+    lay->addLayout(row);
+    return page;
+}
+
+// --- Page 6 ---------------------------------------------------------------------------------
+
+QWidget *TFrmOpciones::buildTickets()
+{
+    auto *page = make<QWidget>(pages_, QStringLiteral("TTickets"));
+    auto *lay = new QVBoxLayout(page);
+    auto *sub = make<QStackedWidget>(page, QStringLiteral("PagesTickets"));
+    lay->addWidget(sub);
+    subPages_ << sub;
+
+    auto *gen = make<QWidget>(sub, QStringLiteral("TTicketsGenerales"));
+    auto *gf = new QFormLayout(gen);
+    auto *s1 = make<QSpinBox>(gen, QStringLiteral("SpinEdit1"));
+    s1->setRange(0, 2147483647);
+    s1->setReadOnly(true);
+    auto *s2 = make<QSpinBox>(gen, QStringLiteral("SpinEdit2"));
+    s2->setRange(0, 2147483647);
+    gf->addRow(label(gen, "LblUltimo", "Último ticket emitido :"), s1);
+    gf->addRow(label(gen, "LblSiguiente", "Siguiente ticket :"), s2);
+    gf->addRow(label(gen, "LblDesglose", "Desglosar impuestos :"), combo(gen, "desgloseiva", {QStringLiteral("Sí"), QStringLiteral("No")}));
+    gf->addRow(label(gen, "LblCargo", "Ticket de cargo :"), combo(gen, "tick_cargo", {QStringLiteral("Sí"), QStringLiteral("No")}));
+    sub->addWidget(gen);
+
+    auto *imp = make<QWidget>(sub, QStringLiteral("TTicketsImpresora"));
+    auto *il = new QVBoxLayout(imp);
+    auto *pf = new QFormLayout;
+    pf->addRow(label(imp, "LblImpresoraTick", "Impresora de tickets :"), combo(imp, "cbPrinters", {}));
+    il->addLayout(pf);
+    auto *codes = make<QGroupBox>(imp, QStringLiteral("GroupCodigos"));
+    codes->setTitle(QStringLiteral("Códigos ASCII"));
+    auto *cg = new QGridLayout(codes);
+    cg->addWidget(label(codes, "LblCorte", "Corte de papel :"), 0, 0, 1, 15);
+    cg->addWidget(label(codes, "LblCajon", "Apertura del cajón :"), 2, 0, 1, 15);
+    for (int i = 1; i <= 25; ++i) {
+        auto *e = make<QLineEdit>(codes, QStringLiteral("Edit%1").arg(i));
+        e->setMaxLength(3);
+        e->setFixedWidth(40);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), e));
+        if (i <= 15)
+            cg->addWidget(e, 1, i - 1);
+        else
+            cg->addWidget(e, 3, i - 16);
+    }
+    il->addWidget(codes);
+    auto *cash = new QHBoxLayout;
+    auto *r1 = make<QRadioButton>(imp, QStringLiteral("RadioCash1"));
+    r1->setText(QStringLiteral("Cajón RJ45"));
+    auto *r2 = make<QRadioButton>(imp, QStringLiteral("RadioCash2"));
+    r2->setText(QStringLiteral("Cajón puerto COM"));
+    cash->addWidget(r1);
+    cash->addWidget(r2);
+    cash->addWidget(combo(imp, "cmbpuerto1", {QStringLiteral("COM 1"), QStringLiteral("COM 2"), QStringLiteral("COM 3"), QStringLiteral("COM 4")}));
+    cash->addStretch();
+    il->addLayout(cash);
+    il->addStretch();
+    sub->addWidget(imp);
+
+    auto *textos = make<QWidget>(sub, QStringLiteral("TTicketTextos"));
+    auto *tl = new QVBoxLayout(textos);
+    auto *pt = make<QStackedWidget>(textos, QStringLiteral("PageTexts"));
+    tl->addWidget(pt);
+    auto textPage = [&](const char *name, const char *a, const char *b) {
+        auto *w = make<QWidget>(pt, QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(w);
+        l->addWidget(label(w, (QByteArray("Lbl") + a).constData(), "Texto inicial :"));
+        l->addWidget(make<QPlainTextEdit>(w, QString::fromLatin1(a)));
+        l->addWidget(label(w, (QByteArray("Lbl") + b).constData(), "Texto final :"));
+        l->addWidget(make<QPlainTextEdit>(w, QString::fromLatin1(b)));
+        pt->addWidget(w);
+    };
+    textPage("TabSaldo", "Re_Txt_3", "Re_Txt_4");
+    textPage("TabComprobante", "Re_Txt_5", "Re_Txt_6");
+    sub->addWidget(textos);
+    return page;
+}
+
+// --- Page 8 ---------------------------------------------------------------------------------
+
+QWidget *TFrmOpciones::buildMonitor()
+{
+    auto *page = make<QWidget>(pages_, QStringLiteral("TMonitorImp"));
+    auto *lay = new QVBoxLayout(page);
+    lay->addWidget(check(page, "chk_act_imp", "Activar el monitor de impresiones"));
+    auto *lista = new PaginaLista({QStringLiteral("DBGrid_Imp"), {tr2("Titimp", "Impresora"), tr2("ColArticulo", "Artículo"), tr2("ColGenTick", "Genera ticket")},
+                                   QStringLiteral("AddPrinter"), QStringLiteral("ModPrinter"), QStringLiteral("DelPrinter"),
+                                   [this] {
+                                       QList<PaginaLista::Row> rows;
+                                       for (const ImpresoraRow &r : ImpresorasEditor(db()).lista())
+                                           rows.append({r.id, {r.nom, r.codArt, r.genTick ? tr2("Si", "Sí") : tr2("No", "No")}});
+                                       return rows;
+                                   },
+                                   nullptr, nullptr, nullptr},
+                                  lenguaje_, page);
+    lista->setObjectName(QStringLiteral("ListaImpresoras"));
+    lay->addWidget(lista, 1);
+    auto dialog = [this, lista](bool nuevo) {
+        ImpresoraRow row;
+        if (!nuevo) {
+            const QVariant key = lista->currentKey();
+            if (!key.isValid())
+                return;
+            for (const ImpresoraRow &r : ImpresorasEditor(db()).lista())
+                if (r.id == key.toInt())
+                    row = r;
+        }
+        FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
+        auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
+                                      nuevo ? PrinterCatalog::names() : QStringList{row.nom});
+        if (nuevo)
+            printers->setCurrentIndex(int(PrinterCatalog::names().indexOf(PrinterCatalog::defaultName())));
+        printers->setEnabled(nuevo);
+        auto *art = dlg.addCombo(QStringLiteral("DBArticulos"), tr2("LblArticulo", "Artículo :"), {});
+        for (const auto &[codigo, nombre] : ImpresorasEditor(db()).articulos())
+            art->addItem(nombre, codigo);
+        art->setCurrentIndex(art->findData(row.codArt));
+        auto *gen = dlg.addCombo(QStringLiteral("Cmb_Gen_Tick"), tr2("LblGenTick", "Genera ticket :"), {tr2("No", "No"), tr2("Si", "Sí")});
+        gen->setCurrentIndex(row.genTick ? 1 : 0);
+        dlg.finish();
+        dlg.setCheck([&]() -> Comprobacion {
+            ImpresoraRow r{row.id, printers->currentText(), art->currentData().toString(), gen->currentIndex() == 1};
+            return ImpresorasEditor(db()).guardar(nuevo, r);
+        });
+        if (dlg.exec() == QDialog::Accepted)
+            lista->reload();
+    };
+    connect(lista->findChild<QPushButton *>(QStringLiteral("AddPrinter")), &QPushButton::clicked, this, [=, this] { dialog(true); });
+    connect(lista->findChild<QPushButton *>(QStringLiteral("ModPrinter")), &QPushButton::clicked, this, [=, this] { dialog(false); });
+    connect(lista->grid(), &QTableWidget::cellDoubleClicked, this, [=, this] { dialog(false); });
+    connect(lista->findChild<QPushButton *>(QStringLiteral("DelPrinter")), &QPushButton::clicked, this, [this, lista] {
+        const QVariant key = lista->currentKey();
+        if (!key.isValid() || MessageBox::show(this, tr2("BorrarImpresora", "¿Desea dejar de vigilar la impresora?"), tr2("Atencion", "Atención"),
+                                               MessageBox::Icon::Question, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+            return;
+        try {
+            ImpresorasEditor(db()).borrar(key.toInt());
+        } catch (const DbError &e) {
+            MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        }
+        lista->reload();
+    });
+    return page;
+}
+
+// --- Showing and saving ---------------------------------------------------------------------
+
+void TFrmOpciones::cargarCombosCodigos()
+{
+    BonosEditor ed(db());
+    auto fill = [this](const char *name, const QList<BonoRow> &rows, const QString &none) {
+        if (auto *c = findChild<QComboBox *>(QString::fromLatin1(name))) {
+            c->clear();
+            c->addItem(none, QString());
+            for (const BonoRow &b : rows)
+                c->addItem(b.descripcion, b.codigo);
+        }
+    };
+    const QString none = tr2("ninguno", "(ninguno)");
+    const QList<BonoRow> bonos = ed.lista(ListaBonos::Tiempo);
+    fill("cmb_ini_time", bonos, none);
+    fill("cmb_ini_time_cod", bonos, none);
+    fill("cmb_ini_met", ed.lista(ListaBonos::Recargas), none);
+    const QList<BonoRow> copias = ed.lista(ListaBonos::Copias);
+    fill("cmb_ini_copias", copias, none);
+    fill("cmb_ini_copias_cod", copias, none);
+}
+
+void TFrmOpciones::preparar(const ConsolaLink &link, const QString &caption)
+{
+    pagina_ = link.page;
+    setWindowTitle(caption);
+    pages_->setCurrentIndex(int(pagina_));
+    {
+        QSignalBlocker block(tree_);
+        tree_->clear();
+        int i = 0;
+        for (const QString &key : link.treeKeys) {
+            auto *it = new QTreeWidgetItem(tree_, {lenguaje_.str(key, key)});
+            it->setData(0, Qt::UserRole, i++);
+            if (i == 3)
+                for (int c = 0; c < link.childKeys.size(); ++c) {
+                    auto *child = new QTreeWidgetItem(it, {lenguaje_.str(link.childKeys.at(c), link.childKeys.at(c))});
+                    child->setData(0, Qt::UserRole, 100 + c);
+                }
+        }
+        tree_->expandAll();
+        if (tree_->topLevelItemCount())
+            tree_->setCurrentItem(tree_->topLevelItem(0));
+    }
+    for (QStackedWidget *s : subPages_)
+        s->setCurrentIndex(0);
+    if (tarifas_)
+        tarifas_->setSubPage(0);
+    cargarPagina();
+}
+
+bool TFrmOpciones::abrir(const ConsolaLink &link, const QString &caption)
+{
+    preparar(link, caption);
+    return exec() == QDialog::Accepted;
+}
+
+void TFrmOpciones::onTree()
+{
+    QTreeWidgetItem *it = tree_->currentItem();
+    if (!it)
+        return;
+    const int n = it->data(0, Qt::UserRole).toInt();
+    auto *page = pages_->currentWidget();
+    if (pagina_ == OpcionesPagina::Tarifas && tarifas_) {
+        tarifas_->setSubPage(n);
+        return;
+    }
+    auto *sub = page ? page->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!sub || !subPages_.contains(sub))
+        return;
+    if (n >= 100) {
+        sub->setCurrentIndex(2);
+        if (auto *pt = page->findChild<QStackedWidget *>(QStringLiteral("PageTexts")))
+            pt->setCurrentIndex(n - 100);
+    } else if (n < sub->count()) {
+        sub->setCurrentIndex(n);
+    }
+}
+
+void TFrmOpciones::cargarPagina()
+{
+    try {
+        o_ = loadOptions(db());
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        return;
+    }
+    auto cb = [this](const char *n) { return findChild<QComboBox *>(QString::fromLatin1(n)); };
+    auto ck = [this](const char *n) { return findChild<QCheckBox *>(QString::fromLatin1(n)); };
+    auto le = [this](const char *n) { return findChild<QLineEdit *>(QString::fromLatin1(n)); };
+    auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n)); };
+    auto printers = [this](QComboBox *c, const QString &current) {
+        c->clear();
+        c->addItem(tr2("ninguna", "(ninguna)"), NoPrinter);
+        for (const QString &p : PrinterCatalog::names())
+            c->addItem(p, p);
+        const int i = c->findData(current.trimmed());
+        if (i < 0 && !current.trimmed().isEmpty() && current.trimmed() != NoPrinter)
+            c->addItem(current.trimmed(), current.trimmed());   // a printer not installed here keeps its name
+        c->setCurrentIndex(std::max(0, c->findData(current.trimmed())));
+    };
+    try {
+        switch (pagina_) {
+        case OpcionesPagina::Generales: {
+            le("MinimoCredito")->setText(o_.alarmacredito.toString(2));
+            le("MinimoTiempo")->setText(QString::number(o_.alarmaprepago));
+            cb("cmb_ping")->setCurrentIndex(posicionPing(o_.ping));
+            printers(cb("cbPrinters_1"), o_.impresora_season_tick);
+            refreshIdiomas();
+            setCombo(cb("PTIdioma"), o_.idioma);
+            if (o_.idioma < 0 || o_.idioma >= cb("PTIdioma")->count())
+                cb("PTIdioma")->setCurrentIndex(cb("PTIdioma")->count() ? 0 : -1);
+            setCombo(cb("op4_1"), o_.op4_1);
+            ck("op4_2")->setChecked(o_.op4_2);
+            ck("op4_3")->setChecked(o_.op4_3);
+            auto *tar2 = cb("ini_tarifa_2");
+            tar2->clear();
+            tar2->addItem(tr2("ninguna", "(ninguna)"));
+            tar2->addItem(tr2("tar_franjas", "Franjas horarias"));
+            tar2->addItems(listaTarifas(db()));
+            const int pos = tar2->findText(o_.ini_tarifa_2.trimmed());
+            tar2->setCurrentIndex(pos < 0 || isBlankSetting(o_.ini_tarifa_2) ? 0 : pos);
+            if (o_.op4_1 == 2 || o_.op4_1 == 3) {
+                tar2->setCurrentIndex(0);
+                tar2->setEnabled(false);
+            }
+            rutasIconosPagina_ = {};
+            for (int n = 0; n < 8; ++n)
+                rutasIconosPagina_[size_t(n)] = consola_.rutasIconos()[size_t(n)];
+            for (int n = 2; n < 8; ++n)
+                imagenes_[size_t(n)]->setPixmap(consola_.iconosEstado()[size_t(n)]);
+            break;
+        }
+        case OpcionesPagina::Cuentas:
+        case OpcionesPagina::Codigos: {
+            cargarCombosCodigos();
+            const bool cod = pagina_ == OpcionesPagina::Codigos;
+            if (!cod) {
+                ck("op2_1")->setChecked(o_.op2_1);
+                setCombo(cb("cmb_1"), o_.cmb_1);
+                setCombo(cb("op2_2"), o_.op2_2);
+                ck("op2_6")->setChecked(o_.op2_6);
+                ck("op2_6")->setEnabled(o_.op2_2 != 0);
+                le("pass_ini")->setText(o_.pass_ini.trimmed());
+                ck("chk_ini_tiempo")->setChecked(o_.ini_time_act);
+                ck("chk_ini_met")->setChecked(o_.ini_met_act && !o_.ini_time_act);
+                setComboData(cb("cmb_ini_time"), o_.ini_time);
+                setComboData(cb("cmb_ini_met"), o_.ini_met);
+                ck("op2_4")->setChecked(o_.op2_4);
+                auto *op25 = cb("op2_5");
+                op25->clear();
+                op25->addItem(tr2("franjas", "Franjas horarias"));
+                for (const QString &t : listaTarifas(db()))
+                    op25->addItem(tr2("tarifa", "Tarifa ") + t, t);
+                setCombo(op25, o_.op2_5);
+                cb("cmb_ini_time")->setEnabled(o_.ini_time_act);
+                cb("cmb_ini_met")->setEnabled(!o_.ini_time_act);
+                op25->setEnabled(!o_.ini_time_act);
+                ck("op2_4")->setEnabled(!o_.ini_time_act);
+                ck("chk_ini_copias")->setChecked(o_.ini_copias_act);
+                setComboData(cb("cmb_ini_copias"), o_.ini_copias);
+                ck("chk_ini_pausar_imp")->setChecked(o_.ini_pausar_imp && o_.ini_copias_act);
+                ck("chk_ini_pausar_imp")->setEnabled(o_.ini_copias_act);
+                setCombo(cb("ini_level"), o_.ini_level);
+                sp("dias_cad_cue")->setValue(o_.dias_cad_cue);
+                setCombo(cb("cad_cue"), o_.cad_cue);
+                cb("cmbmostrar")->setCurrentIndex(o_.tiemporestante ? 1 : 0);
+                ck("op2_7")->setChecked(o_.op2_7);
+                ck("op2_8")->setChecked(o_.op2_8);
+            } else {
+                ck("op3_1")->setChecked(o_.op3_1);
+                setCombo(cb("cmb_2"), o_.cmb_2);
+                setCombo(cb("op3_2"), o_.op3_2);
+                ck("op3_6")->setChecked(o_.op3_6);
+                ck("op3_6")->setEnabled(o_.op3_2 != 0);
+                le("pass_ini2")->setText(o_.pass_ini2.trimmed());
+                setComboData(cb("cmb_ini_time_cod"), o_.ini_time_cod);
+                ck("chk_ini_copias_cod")->setChecked(o_.ini_copias_cod_act);
+                setComboData(cb("cmb_ini_copias_cod"), o_.ini_copias_cod);
+                ck("chk_ini_pausar_imp_cod")->setChecked(o_.ini_pausar_imp_cod && o_.ini_copias_cod_act);
+                ck("chk_ini_pausar_imp_cod")->setEnabled(o_.ini_copias_cod_act);
+                setCombo(cb("ini_level_cod"), o_.ini_level_cod);
+                sp("dias_cad_cod")->setValue(o_.dias_cad_cod);
+                setCombo(cb("cad_cod"), o_.cad_cod);
+                ck("op3_3")->setChecked(o_.op3_3);
+                ck("op3_4")->setChecked(o_.op3_4);
+            }
+            break;
+        }
+        case OpcionesPagina::Tarifas:
+            tarifas_->setDatabase(db());
+            tarifas_->setDia(QDate::currentDate().dayOfWeek() - 1);
+            tarifas_->reload();
+            setCombo(cb("cmbopciones"), o_.cambiotarifa);
+            break;
+        case OpcionesPagina::BonosTiempo: bonos_->reload(); break;
+        case OpcionesPagina::Recargas: recargas_->reload(); break;
+        case OpcionesPagina::BonosCopias: copias_->reload(); break;
+        case OpcionesPagina::Iva: {
+            tasas_->reload();
+            ivaGen_->clear();
+            for (const TasaRow &t : BonosEditor(db()).tasas())
+                ivaGen_->addItem(t.nombre, t.id);
+            ivaGen_->setCurrentIndex(ivaGen_->findData(o_.iva_gen));
+            break;
+        }
+        case OpcionesPagina::Tickets: {
+            const int last = ultimoTicket(db());
+            sp("SpinEdit1")->setValue(last);
+            sp("SpinEdit2")->setValue(last + 1);
+            cb("desgloseiva")->setCurrentIndex(o_.desgloseiva ? 0 : 1);
+            cb("tick_cargo")->setCurrentIndex(o_.tick_cargo ? 0 : 1);
+            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_3"))->setPlainText(o_.TXTCUENTA_INI);
+            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->setPlainText(o_.TXTCUENTA_FIN);
+            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->setPlainText(o_.TXTCIBER_INI);
+            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->setPlainText(o_.TXTCIBER_FIN);
+            printers(cb("cbPrinters"), o_.impresoratick);
+            const PrinterIni p = leerPrinterIni(printerIniPath());
+            for (int i = 0; i < 25; ++i)
+                le(QStringLiteral("Edit%1").arg(i + 1).toLatin1().constData())->setText(p.codes[size_t(i)]);
+            findChild<QRadioButton *>(p.cashDrawer == 2 ? QStringLiteral("RadioCash2") : QStringLiteral("RadioCash1"))->setChecked(true);
+            setCombo(cb("cmbpuerto1"), p.port);
+            break;
+        }
+        case OpcionesPagina::MonitorImp:
+            ck("chk_act_imp")->setChecked(o_.Activar_Monitor);
+            findChild<PaginaLista *>(QStringLiteral("ListaImpresoras"))->reload();
+            break;
+        }
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+    }
+}
+
+void TFrmOpciones::leerControles(Opciones &o) const
+{
+    auto cb = [this](const char *n) { return findChild<QComboBox *>(QString::fromLatin1(n)); };
+    auto ck = [this](const char *n) { return findChild<QCheckBox *>(QString::fromLatin1(n))->isChecked(); };
+    auto le = [this](const char *n) { return findChild<QLineEdit *>(QString::fromLatin1(n))->text(); };
+    auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n))->value(); };
+    switch (pagina_) {
+    case OpcionesPagina::Generales: {
+        o.alarmacredito = Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
+        bool ok = false;
+        o.alarmaprepago = le("MinimoTiempo").toInt(&ok);
+        if (!ok)
+            o.alarmaprepago = le("MinimoTiempo").isEmpty() ? 0 : -1;
+        const int pp = cb("cmb_ping")->currentIndex();
+        o.ping = pp >= 0 ? valoresPing().at(pp) : -1;
+        o.op4_1 = cb("op4_1")->currentIndex();
+        o.op4_2 = ck("op4_2");
+        o.op4_3 = ck("op4_3");
+        o.ini_tarifa_2 = cb("ini_tarifa_2")->currentIndex() <= 0 ? QString() : cb("ini_tarifa_2")->currentText();
+        o.impresora_season_tick = cb("cbPrinters_1")->currentIndex() <= 0 ? NoPrinter : cb("cbPrinters_1")->currentData().toString();
+        break;
+    }
+    case OpcionesPagina::Cuentas:
+        o.op2_1 = ck("op2_1");
+        o.cmb_1 = cb("cmb_1")->currentIndex();
+        o.cmb_1_val = longitudLogin(o.cmb_1);
+        o.op2_2 = cb("op2_2")->currentIndex();
+        o.op2_6 = ck("op2_6");
+        o.pass_ini = le("pass_ini").toUpper();
+        o.ini_time_act = ck("chk_ini_tiempo");
+        o.ini_met_act = ck("chk_ini_met");
+        o.op2_4 = ck("op2_4");
+        o.op2_5 = std::max(0, cb("op2_5")->currentIndex());
+        o.ini_pausar_imp = ck("chk_ini_pausar_imp");
+        o.ini_copias_act = ck("chk_ini_copias");
+        o.ini_time = comboData(cb("cmb_ini_time"));
+        o.ini_met = comboData(cb("cmb_ini_met"));
+        o.ini_copias = comboData(cb("cmb_ini_copias"));
+        o.ini_level = cb("ini_level")->currentIndex();
+        o.dias_cad_cue = sp("dias_cad_cue");
+        o.cad_cue = cb("cad_cue")->currentIndex();
+        o.tiemporestante = cb("cmbmostrar")->currentIndex() == 1;
+        o.op2_7 = ck("op2_7");
+        o.op2_8 = ck("op2_8");
+        break;
+    case OpcionesPagina::Codigos:
+        o.op3_1 = ck("op3_1");
+        o.cmb_2 = cb("cmb_2")->currentIndex();
+        o.cmb_2_val = longitudLogin(o.cmb_2);
+        o.op3_2 = cb("op3_2")->currentIndex();
+        o.op3_6 = ck("op3_6");
+        o.pass_ini2 = le("pass_ini2").toUpper();
+        o.ini_time_cod = comboData(cb("cmb_ini_time_cod"));
+        o.ini_pausar_imp_cod = ck("chk_ini_pausar_imp_cod");
+        o.ini_copias_cod_act = ck("chk_ini_copias_cod");
+        o.ini_copias_cod = comboData(cb("cmb_ini_copias_cod"));
+        o.ini_level_cod = cb("ini_level_cod")->currentIndex();
+        o.dias_cad_cod = sp("dias_cad_cod");
+        o.cad_cod = cb("cad_cod")->currentIndex();
+        o.op3_3 = ck("op3_3");
+        o.op3_4 = ck("op3_4");
+        break;
+    case OpcionesPagina::Tarifas: o.cambiotarifa = cb("cmbopciones")->currentIndex(); break;
+    case OpcionesPagina::Tickets:
+        o.desgloseiva = cb("desgloseiva")->currentIndex() == 0;
+        o.tick_cargo = cb("tick_cargo")->currentIndex() == 0;
+        o.TXTCUENTA_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_3"))->toPlainText();
+        o.TXTCUENTA_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->toPlainText();
+        o.TXTCIBER_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->toPlainText();
+        o.TXTCIBER_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->toPlainText();
+        o.impresoratick = cb("cbPrinters")->currentIndex() <= 0 ? NoPrinter : cb("cbPrinters")->currentData().toString();
+        break;
+    case OpcionesPagina::MonitorImp: o.Activar_Monitor = ck("chk_act_imp"); break;
+    case OpcionesPagina::Iva: o.iva_gen = ivaGen_->currentIndex() < 0 ? o_.iva_gen : ivaGen_->currentData().toInt(); break;
+    default: break;
+    }
+}
+
+bool TFrmOpciones::GuardarPagina()
+{
+    try {
+        // Re-read first: another program may have changed other columns meanwhile.
+        Opciones o = loadOptions(db());
+        leerControles(o);
+        PaginaGeneral general;
+        PrinterIni printer;
+        const PaginaGeneral *g = nullptr;
+        const PrinterIni *p = nullptr;
+        int siguiente = -1;
+        if (pagina_ == OpcionesPagina::Generales) {
+            general.idiomaPos = findChild<QComboBox *>(QStringLiteral("PTIdioma"))->currentIndex();
+            general.numIdiomas = int(idiomas_.size());
+            // Without a language list the active language stays as it is.
+            if (general.numIdiomas == 0) {
+                general.idiomaPos = std::max(0, o.idioma);
+                general.numIdiomas = general.idiomaPos + 1;
+            }
+            general.rutasIconos = rutasIconosPagina_;
+            g = &general;
+        } else if (pagina_ == OpcionesPagina::Tickets) {
+            for (int i = 0; i < 25; ++i)
+                printer.codes[size_t(i)] = findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(i + 1))->text();
+            printer.cashDrawer = findChild<QRadioButton *>(QStringLiteral("RadioCash2"))->isChecked() ? 2 : 1;
+            printer.port = findChild<QComboBox *>(QStringLiteral("cmbpuerto1"))->currentIndex();
+            p = &printer;
+            siguiente = findChild<QSpinBox *>(QStringLiteral("SpinEdit2"))->value();
+        }
+        const GuardarResultado r = guardarPagina(db(), pagina_, o, ProgramPaths::configIni(), g, p, siguiente);
+        if (r.rechazo) {
+            MessageBox::warning(this, lenguaje_.str(r.rechazo->key, r.rechazo->texto), tr2("Atencion", "Atención"));
+            return false;
+        }
+        if (r.ficheroFallido)
+            MessageBox::warning(this, tr2("FicheroNoEscrito", "No se ha podido escribir el fichero de configuración."), tr2("Atencion", "Atención"));
+        o_ = o;
+        if (pagina_ == OpcionesPagina::Generales) {
+            // The page's icons become the program's, and its language the active one.
+            for (int n = 2; n < 8; ++n)
+                consola_.setIconoEstado(n, imagenes_[size_t(n)]->pixmap());
+            if (general.idiomaPos + 1 != consola_.lenguaje().language())
+                consola_.setLanguage(general.idiomaPos + 1);
+        }
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        return false;
+    }
+    return true;
+}
+
+void TFrmOpciones::onOk()
+{
+    if (GuardarPagina())
+        accept();
+}
+
+} // namespace orv

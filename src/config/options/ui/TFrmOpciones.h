@@ -1,0 +1,90 @@
+#pragma once
+// The options window: ten pages with hidden tabs, a navigation tree chosen by the link that opens
+// it, OK saving only the page shown (checked whole before anything is written) and Cancel.
+#include <QDialog>
+#include <QPixmap>
+#include <array>
+#include "config/app/ConfigLinks.h"
+#include "config/options/OpcionesPaginas.h"
+#include "platform/Translator.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
+class QListWidget;
+
+namespace orv {
+
+class Database;
+class TFrmConsola;
+class PaginaTarifas;
+class PaginaLista;
+class PaginaImpresoras;
+
+class TFrmOpciones : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmOpciones(TFrmConsola &consola);
+    ~TFrmOpciones() override;
+
+    // Prepares the page of the link (tree, sub-page, controls refilled from the database and the
+    // files), shows the window modally and answers whether it closed with OK.
+    bool abrir(const ConsolaLink &link, const QString &caption);
+    // What abrir() does before showing (tests drive the controls, then call GuardarPagina()).
+    void preparar(const ConsolaLink &link, const QString &caption);
+    // Saves the page shown; false when a check refused it (the window stays open).
+    bool GuardarPagina();
+
+    OpcionesPagina pagina() const { return pagina_; }
+    void setLanguage(int oneBased);
+    const Translator &lenguaje() const { return lenguaje_; }
+    Database &db() const;
+    const Opciones &opciones() const { return o_; }
+    // The languages of config.ini [Languages] (name, flag number) in file order.
+    QList<QPair<QString, int>> idiomas() const { return idiomas_; }
+    void setIdiomas(const QList<QPair<QString, int>> &list);
+
+    void onOk();
+
+private:
+    QWidget *buildGenerales();
+    QWidget *buildCuentas(bool codigos);
+    QWidget *buildTarifas();
+    QWidget *buildTickets();
+    QWidget *buildMonitor();
+    void cargarPagina();
+    void leerControles(Opciones &o) const;
+    void onTree();
+    void restaurarIconos();
+    void elegirIcono(int n);
+    void refreshIdiomas();
+    void cargarCombosCodigos();
+    QString tr2(const char *key, const char *fallback) const;
+
+    TFrmConsola &consola_;
+    Translator lenguaje_;
+    Opciones o_;
+    OpcionesPagina pagina_ = OpcionesPagina::Generales;
+    QList<QPair<QString, int>> idiomas_;
+    std::array<QString, 8> rutasIconosPagina_;
+    std::array<QLabel *, 8> imagenes_{};
+
+    QTreeWidget *tree_ = nullptr;
+    QLabel *header_ = nullptr;
+    QStackedWidget *pages_ = nullptr;
+    QList<QStackedWidget *> subPages_;
+    PaginaTarifas *tarifas_ = nullptr;
+    PaginaLista *bonos_ = nullptr, *recargas_ = nullptr, *copias_ = nullptr, *tasas_ = nullptr;
+    PaginaImpresoras *impresoras_ = nullptr;
+    QComboBox *ivaGen_ = nullptr;
+    int ivaGenPendiente_ = 0;
+};
+
+} // namespace orv

@@ -1,0 +1,290 @@
+// The configuration program's windows offscreen, built as main() builds them: the login, the
+// links gated by the rights (a real click on each), the options window saving a page through its
+// own OK button, the restart notice, the operators window, and pictures of the windows.
+#include <QtTest>
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include "common/TestDb.h"
+#include "config/app/ConfigLinks.h"
+#include "config/app/ui/ConfigLogin.h"
+#include "config/app/ui/TFrmConsola.h"
+#include "config/operators/Operadores.h"
+#include "config/operators/ui/TFrmOperadores.h"
+#include "config/options/ui/TFrmOpciones.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shared/db/Database.h"
+#include "shared/options/Options.h"
+
+using namespace orv;
+
+namespace {
+
+class FakeLogin : public ConfigLogin {
+public:
+    std::shared_ptr<Database> db;
+    QString name;
+    bool ok = true;
+    bool exec() override { return ok; }
+    QString operatorName() const override { return name; }
+    std::shared_ptr<Database> database() const override { return ok ? db : nullptr; }
+};
+
+// Answers the next modal window: records its name, then runs the action (default: reject).
+struct ModalAnswer {
+    QStringList seen;
+    std::function<void(QWidget *)> action;
+    void arm()
+    {
+        QTimer::singleShot(50, [this] { poll(); });
+    }
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            QTimer::singleShot(20, [this] { poll(); });
+            return;
+        }
+        seen << w->objectName();
+        if (action)
+            action(w);
+        else if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    }
+};
+
+std::unique_ptr<Database> shareable(orvtest::TestDb &t) { return t.connect(); }
+
+} // namespace
+
+class TstParametrosWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    QList<MessageBox::Request> boxes_;
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        ProgramPaths::setHomeForTests(home_.path());
+        QDir(home_.path()).mkpath("database");
+        QDir(home_.path()).mkpath("language");
+        const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
+        for (const QString &f : QDir(languages).entryList({"*.sil"}))
+            QFile::copy(languages + f, home_.path() + "/language/" + f);
+        IniFile ini(ProgramPaths::configIni());
+        ini.writeInt("Language", "Language", 1);
+        ini.writeInt("Languages", QStringLiteral("Español"), 0);
+        ini.writeInt("Languages", "English", 1);
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            boxes_ << r;
+            return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
+        });
+    }
+    void cleanupTestCase()
+    {
+        MessageBox::setHook({});
+        ProgramPaths::setHomeForTests({});
+    }
+
+    void everyLinkOpens_data() { orvtest::addEngineRows(); }
+    void everyLinkOpens()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = AdminName;
+        TFrmConsola frm(login);
+        frm.show();
+        QVERIFY(frm.iniciar());
+        QVERIFY(frm.findChild<QCommandLinkButton *>("JvLabel11")->isVisible());
+        boxes_.clear();
+        for (const ConsolaLink &l : consolaLinks()) {
+            ModalAnswer answer;
+            if (l.target != ConsolaLink::Target::Help)
+                answer.arm();
+            frm.findChild<QCommandLinkButton *>(l.name)->click();
+            if (l.target == ConsolaLink::Target::Help) {
+                // No help file here: a clear message, nothing else.
+                QCOMPARE(boxes_.size(), 1);
+                continue;
+            }
+            QCOMPARE(answer.seen.size(), 1);
+            if (l.target == ConsolaLink::Target::Operators) {
+                QCOMPARE(answer.seen.first(), QStringLiteral("FrmOperadores"));
+                continue;
+            }
+            QCOMPARE(answer.seen.first(), QStringLiteral("FrmOpciones"));
+            QCOMPARE(frm.opciones()->pagina(), l.page);
+            QCOMPARE(frm.opciones()->findChild<QStackedWidget *>("Pages")->currentIndex(), int(l.page));
+            QCOMPARE(frm.opciones()->findChild<QTreeWidget *>("JvTreeView")->topLevelItemCount(), l.treeKeys.size());
+        }
+        QCOMPARE(boxes_.size(), 1);   // only the help message: no database error on any page
+        QVERIFY(!frm.avisoVisible());  // every window was cancelled
+    }
+
+    // OK on a page saves it through the window's own controls; the notice follows the link.
+    void savePageAndNotice_data() { orvtest::addEngineRows(); }
+    void savePageAndNotice()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = AdminName;
+        TFrmConsola frm(login);
+        frm.show();
+        QVERIFY(frm.iniciar());
+
+        // Accounts: no notice.
+        ModalAnswer a;
+        a.action = [](QWidget *w) {
+            w->findChild<QLineEdit *>("pass_ini")->setText("clave");
+            w->findChild<QComboBox *>("op2_2")->setCurrentIndex(2);
+            w->findChild<QPushButton *>("btnOK")->click();
+        };
+        a.arm();
+        frm.findChild<QCommandLinkButton *>("JvLabel2")->click();
+        QCOMPARE(loadOptions(t.db()).pass_ini.trimmed(), QStringLiteral("CLAVE"));
+        QCOMPARE(loadOptions(t.db()).op2_2, 2);
+        QVERIFY(!frm.avisoVisible());
+
+        // General options: a ping, the second language; the notice shows.
+        boxes_.clear();
+        ModalAnswer g;
+        g.action = [](QWidget *w) {
+            w->findChild<QComboBox *>("cmb_ping")->setCurrentText("30");
+            w->findChild<QComboBox *>("PTIdioma")->setCurrentIndex(1);
+            w->findChild<QPushButton *>("btnOK")->click();
+        };
+        g.arm();
+        frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
+        QCOMPARE(boxes_.size(), 0);
+        QCOMPARE(loadOptions(t.db()).ping, 30);
+        QCOMPARE(loadOptions(t.db()).idioma, 1);
+        QCOMPARE(IniFile(ProgramPaths::configIni()).readInt("Language", "Language"), 2);
+        QCOMPARE(frm.lenguaje().language(), 2);
+        QVERIFY(frm.avisoVisible());
+
+        // Back to Spanish for the other tests.
+        ModalAnswer back;
+        back.action = [](QWidget *w) {
+            w->findChild<QComboBox *>("PTIdioma")->setCurrentIndex(0);
+            w->findChild<QPushButton *>("btnOK")->click();
+        };
+        back.arm();
+        frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
+        QCOMPARE(frm.lenguaje().language(), 1);
+    }
+
+    void refusalAndAdminLink_data() { orvtest::addEngineRows(); }
+    void refusalAndAdminLink()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        Derechos67 d(NumDerechos, true);
+        d[31] = false;   // CONFOP
+        OperadoresRepo(t.db()).guardar(true, "ANA", "", "", d);
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = "ANA";
+        TFrmConsola frm(login);
+        frm.show();
+        QVERIFY(frm.iniciar());
+        QVERIFY(!frm.findChild<QCommandLinkButton *>("JvLabel11")->isVisible());
+        boxes_.clear();
+        frm.findChild<QCommandLinkButton *>("JvLabel1")->click();   // refused: no window, one box
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_.first().text.left(6), QStringLiteral("ANA:\n\n"));
+        QCOMPARE(boxes_.first().icon, MessageBox::Icon::Warning);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void loginCancelled()
+    {
+        FakeLogin login;
+        login.ok = false;
+        TFrmConsola frm(login);
+        QVERIFY(!frm.iniciar());
+        QVERIFY(!frm.opciones());
+    }
+
+    void operatorsWindow_data() { orvtest::addEngineRows(); }
+    void operatorsWindow()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        OperadoresRepo repo(t.db());
+        repo.guardar(true, AdminName, "", "", Derechos67(NumDerechos, false));
+        TFrmOperadores w(t.db(), 1);
+        w.show();
+        QCOMPARE(w.seleccionado(), AdminName);
+        QCOMPARE(w.marcados(), Derechos67(NumDerechos, true));   // ADMIN shows every right
+        QVERIFY(!w.findChild<QToolButton *>("ToolTrash")->isEnabled());
+        // A new operator through the controls; a name with a quote.
+        w.findChild<QToolButton *>("ToolAdd")->click();
+        w.findChild<QLineEdit *>("EditLogin")->setText("O'Neil");
+        w.findChild<QLineEdit *>("EditPass")->setText("x'1");
+        w.findChild<QLineEdit *>("EditPass_1")->setText("x'1");
+        w.findChild<QPushButton *>("BtnAll1")->click();
+        w.findChild<QToolButton *>("ToolSave")->click();
+        QCOMPARE(w.modo(), TFrmOperadores::Modo::Ver);
+        QCOMPARE(w.seleccionado(), QStringLiteral("O'Neil"));
+        Derechos67 expected(NumDerechos, false);
+        for (int i = 30; i < 41; ++i)
+            expected[i] = true;
+        QCOMPARE(w.marcados(), expected);
+        // Passwords that differ: refused, still editing.
+        boxes_.clear();
+        w.findChild<QToolButton *>("ToolMod")->click();
+        w.findChild<QLineEdit *>("EditPass_1")->setText("other");
+        w.findChild<QToolButton *>("ToolSave")->click();
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(w.modo(), TFrmOperadores::Modo::Modificar);
+        w.findChild<QToolButton *>("ToolCancel")->click();
+        // Delete (confirmed by the hook): the first operator is selected again.
+        w.findChild<QToolButton *>("ToolTrash")->click();
+        QCOMPARE(w.seleccionado(), AdminName);
+        QVERIFY(!repo.existe("O'Neil"));
+    }
+
+    // Pictures of the main window and of two pages, to look at (ORV_SCREENSHOT_DIR, else /tmp).
+    void pictures()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        t.db().exec("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Normal', 20000, 5000, 0)");
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = AdminName;
+        TFrmConsola frm(login);
+        frm.show();
+        QVERIFY(frm.iniciar());
+        const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
+        QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
+        for (const char *link : {"JvLabel1", "JvLabel4"}) {
+            ModalAnswer a;
+            a.action = [dir, link](QWidget *w) {
+                w->grab().save(dir + "/parametros-" + link + ".png");
+                static_cast<QDialog *>(w)->reject();
+            };
+            a.arm();
+            frm.findChild<QCommandLinkButton *>(link)->click();
+            QCOMPARE(a.seen.size(), 1);
+        }
+        TFrmOperadores ops(t.db(), 1);
+        ops.show();
+        QVERIFY(ops.grab().save(dir + "/parametros-operadores.png"));
+    }
+};
+
+QTEST_MAIN(TstParametrosWindow)
+#include "tst_parametros_window.moc"
