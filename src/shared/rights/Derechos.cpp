@@ -35,6 +35,11 @@ constexpr ActionColumn AccionesColumns[] = {
     {0, "APAGA1"}, {4, "DESADM"}, {5, "DETCONT"}, {7, "APAGATODOS"}, {8, "DESACTIVA"},
 };
 
+constexpr ActionColumn PuntoDeVentaColumns[] = {
+    {0, "TPVCONF"},       {1, "EDITTAX"}, {2, "EDITFAM"}, {3, "EDITSTOCKS"},
+    {4, "TPVPRINTLABEL"}, {5, "TPVFAM"},  {6, "TPVART"},  {10, "ACCESOTPV"},
+};
+
 template <std::size_t N>
 QString lookup(const ActionColumn (&table)[N], int action)
 {
@@ -54,6 +59,7 @@ QString rightsColumn(RightsCheck check, int action)
     case RightsCheck::Acciones: return lookup(AccionesColumns, action);
     case RightsCheck::Puestos: return QStringLiteral("CONFPUE");
     case RightsCheck::Grupos: return QStringLiteral("GRUPOS");
+    case RightsCheck::PuntoDeVenta: return lookup(PuntoDeVentaColumns, action);
     case RightsCheck::Configuracion: return lookup(ConfiguracionColumns, action);
     }
     return {};

@@ -26,6 +26,8 @@ enum class RightsCheck {
     Acciones,   // station actions (comprobar_permiso_acciones)
     Puestos,    // station administration (comprobar_permiso_puestos)
     Grupos,     // groups (comprobar_permiso_grupos)
+    PuntoDeVenta,   // the point of sale's TienePermiso: 0 TPVCONF, 1 EDITTAX, 2 EDITFAM, 3 EDITSTOCKS,
+                    // 4 TPVPRINTLABEL, 5 TPVFAM, 6 TPVART, 10 ACCESOTPV
     Configuracion,   // the configuration program's links: 0 ACCESOCONF .. 10 CONFBONCOPIAS
 };
 

@@ -75,6 +75,12 @@ const Case Cases[] = {
     {"ANA", RightsCheck::Acciones, 9, true, true, false},
     {"ANA", RightsCheck::Puestos, 0, true, true, false},
     {"ANA", RightsCheck::Grupos, 0, true, false, true},
+    // The point of sale's numbers: a right without a value refuses, a number outside the table passes.
+    {"ADMIN", RightsCheck::PuntoDeVenta, 10, true, true, false},
+    {"ANA", RightsCheck::PuntoDeVenta, 10, true, false, true},
+    {"ANA", RightsCheck::PuntoDeVenta, 0, true, false, true},
+    {"ANA", RightsCheck::PuntoDeVenta, 7, true, true, false},
+    {"PEPE", RightsCheck::PuntoDeVenta, 7, true, false, false},
     {"O'BRIEN", RightsCheck::Cuentas, 0, true, true, false},
     {"O'BRIEN", RightsCheck::Cuentas, 1, true, false, true},
     // No such operator: refused without a box, even where no column is read.
@@ -163,6 +169,8 @@ void TstDerechos::checksOverOperators()
         case RightsCheck::Acciones: allowed = derechos.comprobar_permiso_acciones(c.action); break;
         case RightsCheck::Puestos: allowed = derechos.comprobar_permiso_puestos(); break;
         case RightsCheck::Grupos: allowed = derechos.comprobar_permiso_grupos(); break;
+        case RightsCheck::PuntoDeVenta:
+        case RightsCheck::Configuracion: allowed = derechos.comprobar(c.check, c.action, c.show); break;
         }
         QVERIFY2(allowed == c.allowed, qPrintable(describe(c)));
         QVERIFY2(boxes_.size() == (c.box ? 1 : 0), qPrintable(describe(c)));

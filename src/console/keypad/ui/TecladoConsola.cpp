@@ -1,9 +1,11 @@
 #include "console/keypad/ui/TecladoConsola.h"
+#include "platform/Clock.h"
 #include "shared/rights/Derechos.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/TecladoCuentas.h"
+#include "console/keypad/TarjetasLogin.h"
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/options/Options.h"
@@ -96,6 +98,39 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
             return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), n, e);
         };
     s.imprimirTarjetas = env.imprimirTarjetas;
+    if (!s.imprimirTarjetas)
+        s.imprimirTarjetas = [&model, database, lenguaje, parent](const CuentasRapidasHechas &c) {
+            auto tr = [lenguaje](const char *key, const QString &fallback) {
+                return lenguaje ? lenguaje->str(QLatin1String(key), fallback) : fallback;
+            };
+            Database *db = database ? database() : model.database();
+            QString impresora;
+            try {
+                if (db)
+                    impresora = loadOptions(*db).impresora_season_tick;
+            } catch (const DbError &e) {
+                MessageBox::error(parent, e.text());
+                return;
+            }
+            // One message for the whole batch; the accounts and their ticket stand either way.
+            const report::PrintOutcome r = ImprimirTarjetasLogin(c, impresora, model.clock().now());
+            switch (r.result) {
+            case report::PrintOutcome::Printed:
+                break;
+            case report::PrintOutcome::NoPrinterChosen:
+            case report::PrintOutcome::PrinterNotFound:
+                MessageBox::warning(parent, tr("conf_imp", QStringLiteral("No hay ninguna impresora de tickets configurada.")),
+                                    tr("Atencion", QStringLiteral("Atencion")));
+                break;
+            case report::PrintOutcome::NoPrinterInstalled:
+                MessageBox::error(parent, tr("NoImpresora", QStringLiteral("No hay ninguna impresora instalada.")),
+                                  tr("Atencion", QStringLiteral("Atencion")));
+                break;
+            case report::PrintOutcome::Failed:
+                MessageBox::error(parent, r.error, tr("Atencion", QStringLiteral("Atencion")));
+                break;
+            }
+        };
     s.cambio = env.cambio;
     return s;
 }

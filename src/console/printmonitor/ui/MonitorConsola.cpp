@@ -1,4 +1,6 @@
 #include "console/printmonitor/ui/MonitorConsola.h"
+#include "platform/Clock.h"
+#include "console/printmonitor/HojaResumen.h"
 #include "console/layout/ui/CuerpoPanel.h"
 #include "console/chat/ColaMensajes.h"
 #include "console/app/ConsoleSettings.h"
@@ -41,7 +43,15 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     env.idTaxGeneral = [] { return consoleSettings().IdTaxGeneral; };
     env.texto = [textos](const QString &key, const QString &fallback) { return textos->str(key, fallback); };
     env.repintar = [&model](const TTareaCliente &t) { model.grid().RepintarFila(t.Indice); };
-    // The summary sheet has no printing yet: the job is charged and moved all the same.
+    // The summary sheet goes to the job's printer; a failure is logged, never shown: the job is
+    // charged, moved and logged all the same.
+    env.imprimirResumen = [textos, &model](const TTrabajo &j) {
+        const report::PrintOutcome r = ImprimirHojaResumen(j, textos->str(QStringLiteral("Anonimo"), QStringLiteral("Anonimo")),
+                                                           model.clock().now());
+        if (!r.ok())
+            qWarning("Summary sheet of print job %d on \"%s\" not printed: %s", j.Numero, qPrintable(j.Impresora),
+                     qPrintable(r.error));
+    };
     r.monitor = new MonitorImpresion(model, puestos.cuentas(), std::move(env), ventana);
     r.monitor->conectar(protocolo);
     QObject::connect(r.monitor, &MonitorImpresion::errorCobro, ventana, [ventana](const QString &texto) {

@@ -1,0 +1,41 @@
+#include "console/keypad/TarjetasLogin.h"
+
+#include "shared/report/Report.h"
+
+namespace orv {
+
+report::PrintOutcome ImprimirTarjetasLogin(const CuentasRapidasHechas &cuentas, const QString &impresora,
+                                           const QDateTime &ahora, const QLocale &locale)
+{
+    using namespace report;
+    PrintOutcome out;
+    out.result = PrintOutcome::Printed;
+    if (cuentas.logins.isEmpty())
+        return out;
+    Template plantilla;
+    try {
+        // Read at every run: a card designed in the configuration program prints at once.
+        plantilla = openTemplate(QStringLiteral("reports/seasonlogin.rtm")).tpl;
+    } catch (const Error &e) {
+        out.result = PrintOutcome::Failed;
+        out.error = e.text();
+        return out;
+    }
+    const QString fecha = locale.toString(ahora.date(), QLocale::ShortFormat) + u' ' + longTimeWithoutZone(ahora.time(), locale);
+    for (int i = 0; i < cuentas.logins.size(); ++i) {
+        Report rep(plantilla);
+        rep.setLocale(locale);
+        rep.setNow(ahora);
+        rep.setTitle(QStringLiteral("Season login"));
+        rep.setText(u"ppLogin", cuentas.logins.at(i));
+        rep.setText(u"ppPassword", cuentas.passwords.value(i));
+        rep.setText(u"ppDateTime", fecha);
+        rep.setText(u"ppAmount", cuentas.vista.total.toCurrencyString(locale));
+        out = printDocument(rep.render(), impresora, QStringLiteral("Season login"));
+        if (!out.ok())
+            return out;
+    }
+    return out;
+}
+
+} // namespace orv

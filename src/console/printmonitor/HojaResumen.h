@@ -1,0 +1,24 @@
+#pragma once
+// The summary sheet of a print job approved "with summary": "reports/monitor.rtm" filled with the
+// job and printed on the job's printer as "Resumen ID " + the job's number.
+#include "console/printmonitor/MonitorImpresion.h"
+#include "shared/report/Output.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace orv {
+
+// The sheet's document. Fills the names the console has always filled (ppDocumento0, ppPaginas0,
+// ppCopias0, ppImpresora0, ppPuesto0, ppGrupo0, ppUsuario0, ppFecha0, ppHora0) and the names the
+// configuration program's designer used to offer (ppDocument, ppPages, ppCopies, ppPrinter,
+// ppTerminal, ppUser, ppDate, ppTime), so sheets designed either way print filled.
+// Throws report::Error when the template is broken.
+report::Document HojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
+                             const QLocale &locale = QLocale());
+
+// Prints it; a failure is returned, never thrown (the job's move, charge and log do not wait on it).
+report::PrintOutcome ImprimirHojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
+                                         const QLocale &locale = QLocale());
+
+} // namespace orv

@@ -1,0 +1,49 @@
+// The point of sale: the shared login dialog with the point of sale's right, then the sale window.
+#include <QApplication>
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/StartupTrace.h"
+#include "platform/TerminationSignals.h"
+#include "pos/sale/ui/TFrmTPV.h"
+#include "shared/login/ui/AutoLogin.h"
+#include "shared/login/ui/UAcceso.h"
+
+using namespace orv;
+
+int main(int argc, char **argv)
+{
+    startupTraceBegin();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("TPV"));
+    app.setApplicationDisplayName(QStringLiteral("TPV"));
+    app.setQuitOnLastWindowClosed(true);
+
+    std::unique_ptr<TFrmAcceso> login;
+    ConexionTPV conexion;
+    conexion.login = [&login](bool soloOperador) {
+        login->setSoloOperador(soloOperador);
+        return login->exec() == TFrmAcceso::mrOk;
+    };
+    conexion.operador = [&login] { return login->operador(); };
+    conexion.database = [&login] { return login->database(); };
+
+    TFrmTPV frm(conexion);
+    login = std::make_unique<TFrmAcceso>(AccessRight::PointOfSale, frm.lenguaje().language());
+    AutoLogin::installFromEnvironment(login.get());
+    QObject::connect(&frm, &TFrmTPV::loggedIn, [] { startupTrace("login-ok"); });
+    // Login cancelled or the right refused: the program ends.
+    QObject::connect(&frm, &TFrmTPV::startFinished, &app, [](bool ok) {
+        if (!ok)
+            QCoreApplication::exit(0);
+    }, Qt::QueuedConnection);
+
+    // Stopped by the system: close as the operator's close does (a sale in progress stays
+    // unrecorded, as on the operator's exit, and nothing half-written remains).
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frm, [&frm] { frm.BtnF3Click(); });
+    termination.closeOnRequest(&frm);
+
+    frm.show();
+    startupTrace("main-shown");
+    return app.exec();
+}

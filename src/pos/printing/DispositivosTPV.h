@@ -1,0 +1,48 @@
+#pragma once
+// The point of sale's devices: the receipt of a stored ticket on the ticket printer (RAW), the cash
+// drawer (through the ticket printer or on its own serial port) and the customer display. Settings
+// come from the options row and printer.ini at each use, so a change in the settings counts at
+// once. Widget-free: failures come back as text for the operator.
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include "shared/money/Money.h"
+
+namespace orv {
+
+class Database;
+
+class DispositivosTPV {
+public:
+    struct Resultado {
+        enum class Tipo { Hecho, SinImpresora, Error } tipo = Tipo::Hecho;
+        QString error;
+        bool ok() const { return tipo == Tipo::Hecho; }
+    };
+
+    // printerIni: the path of printer.ini; tr: the sale window's texts by key.
+    DispositivosTPV(std::function<Database *()> db, QString printerIni, std::function<QString(const QString &)> tr,
+                    QLocale locale = QLocale());
+
+    // ImprimirTicket: the receipt of that ticket with the payment's tendered amount and change.
+    Resultado imprimirTicket(int idTick, Money entregado, Money cambio);
+    // The receipt's text (what imprimirTicket sends).
+    QString textoTicket(int idTick, Money entregado, Money cambio);
+    // AbrirCajon.
+    Resultado abrirCajon();
+    // EnviarVisor, when the display is switched on in the options; a port that cannot be opened is
+    // skipped silently.
+    Resultado enviarVisor(const QString &l1, const QString &l2);
+
+    // The ticket printer chosen in the options (impresoratick_tpv).
+    QString impresora();
+
+private:
+    Database &db();
+    std::function<Database *()> db_;
+    QString printerIni_;
+    std::function<QString(const QString &)> tr_;
+    QLocale locale_;
+};
+
+} // namespace orv

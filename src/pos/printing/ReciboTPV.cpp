@@ -1,0 +1,107 @@
+#include "pos/printing/ReciboTPV.h"
+#include <algorithm>
+#include "shared/options/Options.h"
+
+namespace orv::recibotpv {
+
+namespace {
+
+const QChar LF = u'\n';
+
+QString pad(const QString &s, int n)
+{
+    return s.size() >= n ? s : s + QString(n - s.size(), u' ');
+}
+
+QString fijo(const QString &s, int n)
+{
+    return pad(s, n).left(n);
+}
+
+QString memo(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+QString tr(const EntornoRecibo &e, const QString &key, const QString &def)
+{
+    const QString t = e.tr ? e.tr(key) : QString();
+    return t.isEmpty() ? def : t;
+}
+
+QString cur(const EntornoRecibo &e, Money m)
+{
+    return m.toCurrencyString(e.locale);
+}
+
+Money sinImpuesto(Money importe, Money tasa)
+{
+    return importe.mulDiv(100 * Money::Scale, 100 * Money::Scale + tasa.raw());
+}
+
+} // namespace
+
+QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas)
+{
+    std::stable_sort(lineas.begin(), lineas.end(),
+                     [](const LineaLeida &a, const LineaLeida &b) { return a.idTax < b.idTax; });
+    Money subtotal;
+    for (const LineaLeida &l : lineas)
+        subtotal += sinImpuesto(l.importe, recibo::nombreTasa(e, l.idTax).valor);
+    QString s = pad(QStringLiteral("Subtotal"), 27) + cur(e, subtotal) + LF;
+    for (qsizetype i = 0; i < lineas.size();) {
+        const int t = lineas.at(i).idTax;
+        if (t == 0) {
+            ++i;
+            continue;
+        }
+        const TasaRecibo tasa = recibo::nombreTasa(e, t);
+        Money impuesto;
+        for (; i < lineas.size() && lineas.at(i).idTax == t; ++i)
+            impuesto += lineas.at(i).importe - sinImpuesto(lineas.at(i).importe, tasa.valor);
+        s += fijo(tasa.nombre, 27) + fijo(cur(e, impuesto), 13) + LF;
+    }
+    return s;
+}
+
+QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
+               Money entregado, Money cambio)
+{
+    QString s = memo(e.cabeceraCiber) + LF;
+    s += tr(e, QStringLiteral("TICKET"), QStringLiteral("TICKET: ")) + (t ? t->numero : QString()) + LF;
+    s += tr(e, QStringLiteral("date"), QStringLiteral("FECHA: "))
+         + (t && t->fecha.isValid() ? e.locale.toString(t->fecha, QLocale::ShortFormat) : QString()) + LF + LF;
+    s += tr(e, QStringLiteral("codigo"), QStringLiteral("CODIGO")) + QString(11, u' ')
+         + tr(e, QStringLiteral("Articulo"), QStringLiteral("ARTICULO")) + LF;
+    s += tr(e, QStringLiteral("CANT"), QStringLiteral("CANT")) + QString(3, u' ')
+         + tr(e, QStringLiteral("PRECIO"), QStringLiteral("PRECIO")) + QString(8, u' ')
+         + tr(e, QStringLiteral("preciototal"), QStringLiteral("IMPORTE")) + LF;
+    s += recibo::Regla + LF;
+    for (const LineaLeida &l : lineas) {
+        s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
+        s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
+    }
+    s += recibo::Regla + LF;
+    if (e.desgloseIva)
+        s += LF + desglose(e, lineas);
+    s += pad(QStringLiteral("TOTAL"), 27) + cur(e, t ? t->importe : Money()) + LF + LF;
+    s += pad(tr(e, QStringLiteral("ENTREGADO"), QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
+    s += pad(tr(e, QStringLiteral("CAMBIO"), QStringLiteral("CAMBIO")), 27) + cur(e, cambio) + LF;
+    s += LF + memo(e.pieCiber) + e.corte;
+    return s;
+}
+
+EntornoRecibo entorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,
+                      const QLocale &locale)
+{
+    EntornoRecibo e = recibo::leerEntorno(db, printerIni, std::move(tr), locale);
+    const Opciones o = loadOptions(db);
+    e.cabeceraCiber = o.TEXTO_TICK;
+    e.pieCiber = o.TEXTO_FINAL;
+    e.desgloseIva = o.desgloseiva_tpv;
+    return e;
+}
+
+} // namespace orv::recibotpv

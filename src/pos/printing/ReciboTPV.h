@@ -1,0 +1,22 @@
+#pragma once
+// The point of sale's receipt of a stored ticket: plain text, lines ending with a line feed, the
+// options' header and footer memos, the tax breakdown when asked, the tendered amount and the
+// change of the payment in progress, then the printer's cut codes. Pure composition; widget-free.
+#include <QString>
+#include "shared/receipts/Recibo.h"
+
+namespace orv::recibotpv {
+
+// e.cabeceraCiber / e.pieCiber carry TEXTO_TICK / TEXTO_FINAL and e.desgloseIva desgloseiva_tpv
+// (see entorno()).
+QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket, const QList<LineaLeida> &lineas,
+               Money entregado, Money cambio);
+
+// The breakdown block: "Subtotal" and one line per tax type, each label padded and cut to 27.
+QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas);
+
+// The shared slip environment with the point of sale's memos and breakdown switch.
+EntornoRecibo entorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,
+                      const QLocale &locale = QLocale());
+
+} // namespace orv::recibotpv

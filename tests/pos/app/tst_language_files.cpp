@@ -1,0 +1,72 @@
+// The point of sale's language files hold every text the program asks of them, in Spanish and in
+// English, so the second language never falls back to the code's Spanish texts.
+#include <QtTest>
+#include "platform/IniFile.h"
+#include "platform/Translator.h"
+
+using namespace orv;
+
+namespace {
+
+struct Claves {
+    const char *form;
+    const char *section;
+    QList<const char *> keys;
+};
+
+const QList<Claves> &todas()
+{
+    static const QList<Claves> c = {
+        {"FrmTPV", "Strings",
+         {"cerrado", "nueva", "Abierto", "Fin", "NoDescripcion", "CantidadNoValida", "PrecioNoValido",
+          "ImporteNoValido", "Atencion", "NoPermiso", "operador", "conf_imp", "todas", "TICKET", "date", "codigo",
+          "Articulo", "CANT", "PRECIO", "preciototal", "ENTREGADO", "CAMBIO"}},
+        {"FrmTPV", "Captions",
+         {"FrmTPV.Caption", "BtnF1.Caption", "BtnF2.Caption", "BtnF3.Caption", "BtnF4.Caption", "BtnF6.Caption",
+          "Btn_linea.Caption", "Btn_buttons.Caption", "Btn_Imagenes.Caption", "Btn_Codebar.Caption",
+          "Btn_Ver.Caption", "Btn_modificar.Caption", "Btn_Imprimir.Caption", "Btn_Items.Caption",
+          "Btn_opciones.Caption", "Btn_operator.Caption", "Btn_minimize.Caption", "Btn_salir.Caption",
+          "Label1.Caption", "Label2.Caption", "Label3.Caption", "Label4.Caption", "BtnFUp.Caption",
+          "BtnFDown.Caption", "BtnAup.Caption", "BtnADown.Caption"}},
+        {"FrmTPV", "Multilines", {"cmbView_Tickets.Items"}},
+    };
+    return c;
+}
+
+} // namespace
+
+class TstLanguageFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void everyKeyPresent_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("clave");
+        for (const Claves &c : todas())
+            for (const char *k : c.keys)
+                QTest::addRow("%s %s", c.form, k) << QString::fromLatin1(c.form) << QString::fromLatin1(c.section)
+                                                  << QString::fromLatin1(k);
+    }
+    void everyKeyPresent()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, section);
+        QFETCH(QString, clave);
+        const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
+        // Both languages' own texts, read raw: the translator would fill a missing second
+        // language with the first.
+        const QString raw = IniFile(dir + form + QStringLiteral(".sil")).readString(section, clave);
+        const QStringList textos = raw.split(u'%');
+        QVERIFY2(textos.size() == 2, qPrintable(clave + QStringLiteral(": ") + raw));
+        for (const QString &t : textos)
+            QVERIFY2(!t.isEmpty(), qPrintable(clave));
+        Translator t;
+        QVERIFY(t.loadFile(dir + form + QStringLiteral(".sil")));
+        t.setLanguage(2);
+        QCOMPARE(t.text(section, clave), textos.at(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLanguageFiles)
+#include "tst_language_files.moc"

@@ -1,0 +1,249 @@
+// The sale window as the program builds it, driven through its controls and keys: start with the
+// login, a sale by code and by the buttons, the change dialog, the receipt printed to a file, the
+// browser's view and modify, a refused right.
+#include <QtTest>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include "PosFixture.h"
+#include "common/TestDb.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "pos/sale/ui/TFrmTPV.h"
+#include "shared/change/ui/TFrmcambio.h"
+#include "shared/db/Database.h"
+#include "shared/tickets/TicketService.h"
+
+using namespace orv;
+
+namespace {
+
+struct Ventana {
+    std::shared_ptr<Database> db;
+    QString operador = QStringLiteral("ADMIN");
+    std::unique_ptr<TFrmTPV> frm;
+    QStringList mensajes;
+
+    explicit Ventana(std::shared_ptr<Database> d, const QString &op = QStringLiteral("ADMIN")) : db(std::move(d)), operador(op)
+    {
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            mensajes << r.text;
+            return MessageBox::Answer::Ok;
+        });
+        ConexionTPV c;
+        c.login = [](bool) { return true; };
+        c.operador = [this] { return operador; };
+        c.database = [this] { return db; };
+        frm = std::make_unique<TFrmTPV>(c);
+    }
+    ~Ventana() { MessageBox::setHook({}); }
+
+    bool arrancar()
+    {
+        QSignalSpy spy(frm.get(), &TFrmTPV::startFinished);
+        frm->show();
+        frm->activateWindow();
+        if (!spy.wait(5000))
+            return false;
+        return spy.at(0).at(0).toBool();
+    }
+    template <class T> T *w(const char *name) { return frm->findChild<T *>(QString::fromLatin1(name)); }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frm.get();
+        QTest::keyClick(target, k, m);
+    }
+    // The change dialog shows modally: answer it once it is up.
+    void cerrarCambioAlAparecer(const QString &entregado = {})
+    {
+        QTimer::singleShot(50, [this, entregado] {
+            auto *dlg = frm->cambio();
+            if (!dlg || !dlg->isVisible())
+                return;
+            if (!entregado.isEmpty()) {
+                if (auto *e = dlg->findChild<QLineEdit *>())
+                    e->setText(entregado);
+            }
+            dlg->reject();
+        });
+    }
+};
+
+std::shared_ptr<Database> abrir(orvtest::TestDb &t)
+{
+    return std::shared_ptr<Database>(t.connect().release());
+}
+
+} // namespace
+
+class TstFrmTPV : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ProgramPaths::setHomeForTests(home_.path());
+        QDir(home_.path()).mkpath(QStringLiteral("language"));
+        QDir(home_.path()).mkpath(QStringLiteral("database"));
+        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmTPV.sil"),
+                    home_.path() + QStringLiteral("/language/FrmTPV.sil"));
+    }
+    void ventaPorCodigoYBotones_data() { orvtest::addEngineRows(); }
+    void ventaPorCodigoYBotones();
+    void modificarDesdeElBrowser_data() { orvtest::addEngineRows(); }
+    void modificarDesdeElBrowser();
+    void sinDerechoNoArranca();
+    void salirConVentaAbierta();
+
+private:
+    QTemporaryDir home_;
+};
+
+void TstFrmTPV::ventaPorCodigoYBotones()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    const QString recibo = home_.filePath(QStringLiteral("recibo-%1.out").arg(int(engine)));
+    t.db().exec("UPDATE opciones SET impresoratick_tpv = ?, texto_tick = ?, texto_final = ?",
+                {recibo, "CIBER TEST", "GRACIAS"});
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    auto *grid = v.w<QTableWidget>("StringGrid");
+    QVERIFY(!v.w<QToolButton>("BtnF2")->isEnabled());
+
+    // F1, then 3 "*" and the article button A1 of all articles (by DES: Agua, Bocata, Cafe).
+    v.tecla(Qt::Key_F1);
+    QVERIFY(v.w<QToolButton>("BtnF2")->isEnabled());
+    QCOMPARE(v.w<QLabel>("Labelfactor")->text(), QStringLiteral("1,00 X"));
+    v.tecla(Qt::Key_3);
+    v.tecla(Qt::Key_Asterisk, Qt::KeypadModifier);
+    v.w<QPushButton>("A2")->click();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("BOCADILLO"));
+
+    // The code panel: a barcode, Enter, quantity 2, F10.
+    v.w<QToolButton>("Btn_Codebar")->click();
+    auto *edit1 = v.w<QLineEdit>("Edit1");
+    edit1->setFocus();
+    QTest::keyClicks(edit1, QStringLiteral("8400000000017"));
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(v.w<QLineEdit>("DBEdit5")->text(), QStringLiteral("Bocadillo"));
+    auto *cant = v.w<QLineEdit>("DBEdit4");
+    cant->setText(QStringLiteral("2"));
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(grid->rowCount(), 2);
+    // A free line without description is refused with a message.
+    QTest::keyClicks(edit1, QStringLiteral("NADA"));
+    QTest::keyClick(edit1, Qt::Key_Return);
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(v.mensajes.size(), 1);
+    v.w<QLineEdit>("DBEdit5")->setText(QStringLiteral("Fotocopia"));
+    v.w<QLineEdit>("DBEdit4")->setText(QStringLiteral("abc"));
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(grid->rowCount(), 2);   // letters in the quantity: refused
+    QCOMPARE(v.mensajes.size(), 2);
+    v.w<QLineEdit>("DBEdit4")->setText(QStringLiteral("4"));
+    v.w<QLineEdit>("DBEdit6")->setText(QStringLiteral("0.10"));
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(grid->rowCount(), 3);
+    QVERIFY(v.w<QLabel>("LabelBottom")->text().startsWith(QStringLiteral("Total ticket : ")));
+
+    // F2: the change dialog shows the total; its print button prints the receipt.
+    QTimer::singleShot(50, [&v] {
+        auto *dlg = v.frm->cambio();
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(dlg->display()->lines().value(0), QStringLiteral("Total Ticket:"));
+        for (auto *b : dlg->findChildren<QPushButton *>())
+            if (b->objectName() == QLatin1String("BtnImprimir"))
+                b->click();
+        dlg->reject();
+    });
+    v.tecla(Qt::Key_F2);
+    QVERIFY(!v.w<QToolButton>("BtnF2")->isEnabled());
+    QCOMPARE(grid->rowCount(), 3);   // the lines stay on screen
+    TicketService s(t.db());
+    const auto ticket = s.BuscarTicket(QStringLiteral("1"));
+    QVERIFY(ticket);
+    QCOMPARE(ticket->importe, Money::fromDouble(3 * 4.00 + 2 * 4.00 + 0.40));
+    QCOMPARE(s.LineasTicket(ticket->idTick).size(), 3);
+    QCOMPARE(postest::stock(t.db(), 2), 15.0);
+    QVERIFY(v.w<QLabel>("LabelTop2")->text().startsWith(QStringLiteral("Ticket : 1   ")));
+    QFile f(recibo);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(v.mensajes.join('\n')));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("CIBER TEST\n"));
+    QVERIFY(bytes.contains("Fotocopia"));
+    QVERIFY(bytes.contains("GRACIAS"));
+    QCOMPARE(t.db().scalar("SELECT entregado FROM udart_tpv").toLongLong(), 0);   // zeroed on close
+
+    // ORV_SCREENSHOT=<file>: the window as the operator sees it after the sale.
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT") && engine == DbEngine::SQLite)
+        v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT"));
+    // Esc ends the program when no sale is open.
+    v.tecla(Qt::Key_Escape);
+    QVERIFY(!v.frm->isVisible());
+}
+
+void TstFrmTPV::modificarDesdeElBrowser()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    TicketService consola(t.db(), QStringLiteral("consola"));
+    LineaTicket l;
+    l.idArt = -1;
+    l.importe = Money::fromDouble(3.00);
+    l.precio = l.importe;
+    l.articulo = QStringLiteral("Puesto 4");
+    const TicketEmitido tk = consola.EmitirTicket(l.importe, 4, ModoContador, false, {l});
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.tecla(Qt::Key_F6);
+    auto *grid = v.w<QTableView>("DBGrid");
+    QCOMPARE(grid->model()->rowCount(), 1);   // today's tickets, the console's included
+    v.w<QToolButton>("Btn_Ver")->click();
+    QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 1);
+    QVERIFY(v.w<QToolButton>("BtnF1")->isEnabled());
+    v.w<QToolButton>("Btn_modificar")->click();
+    QVERIFY(v.w<QToolButton>("BtnF2")->isEnabled());
+    v.w<QPushButton>("A1")->click();   // Agua 2.50
+    // The console's session grows meanwhile.
+    consola.SumarSesion(tk.idTick, 4, Money::fromDouble(0.50), ModoContador);
+    v.cerrarCambioAlAparecer();
+    v.tecla(Qt::Key_F2);
+    QCOMPARE(consola.LeerTicket(tk.idTick)->importe, Money::fromDouble(3.00 + 0.50 + 2.50));
+    QCOMPARE(consola.LineasTicket(tk.idTick).size(), 2);
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 1);
+}
+
+void TstFrmTPV::sinDerechoNoArranca()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    t.db().exec("UPDATE operadores SET accesotpv = 0 WHERE nombre = 'ana'");
+    Ventana v(abrir(t), QStringLiteral("ANA"));   // the row is found ignoring case
+    QVERIFY(!v.arrancar());
+    QCOMPARE(v.mensajes.size(), 1);
+    QVERIFY(v.mensajes.at(0).startsWith(QStringLiteral("ANA:\n\n")));
+}
+
+void TstFrmTPV::salirConVentaAbierta()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.tecla(Qt::Key_F1);
+    v.tecla(Qt::Key_Escape);
+    QVERIFY(v.frm->isVisible());
+    QVERIFY(!v.frm->close());
+    v.tecla(Qt::Key_F3);
+    QVERIFY(v.frm->close());
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 0);
+}
+
+QTEST_MAIN(TstFrmTPV)
+#include "tst_frm_tpv.moc"
