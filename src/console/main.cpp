@@ -1,7 +1,7 @@
 // The station console: one per user, a splash while it starts, the main window, the login.
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/ConsoleData.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "platform/SingleInstance.h"
 #include "console/app/ui/TFrmMain.h"
@@ -20,7 +20,7 @@ using namespace orv;
 namespace {
 
 // The login the main window uses, made once the main window exists.
-struct DeferredLogin : ConsoleLogin {
+struct DeferredLogin : ProgramLogin {
     std::unique_ptr<AccesoLogin> impl;
     bool exec(bool soloOperador) override { return impl && impl->exec(soloOperador); }
     QString operatorName() const override { return impl ? impl->operatorName() : QString(); }
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
             startupTrace("listening");
     });
 
-    login.impl = std::make_unique<AccesoLogin>(frmMain.lenguaje().language());
+    login.impl = std::make_unique<AccesoLogin>(AccessRight::Console, frmMain.lenguaje().language());
     closeFrmSplash();
     AutoLogin::installFromEnvironment(login.dialog());
 

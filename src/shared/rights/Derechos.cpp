@@ -68,9 +68,14 @@ QString rightsColumn(RightsCheck check, int action)
 RightsDecision decidirPermiso(Database &db, const QString &operatorName, RightsCheck check, int action,
                               bool showRefusal, const Translator *tr)
 {
+    return decidirPermisoColumna(db, operatorName, rightsColumn(check, action), showRefusal, tr);
+}
+
+RightsDecision decidirPermisoColumna(Database &db, const QString &operatorName, const QString &column,
+                                     bool showRefusal, const Translator *tr)
+{
     RightsDecision d;
-    const QString column = rightsColumn(check, action);
-    // The column name comes from the fixed tables above, never from input; the name is bound.
+    // The column name comes from the callers' fixed tables, never from input; the name is bound.
     // The collation of NOMBRE ignores letter case on both engines.
     const QString selected = column.isEmpty() ? QStringLiteral("ID") : column;
     Query q = db.query(QStringLiteral("SELECT %1 FROM operadores WHERE NOMBRE = ? ORDER BY ID").arg(selected));

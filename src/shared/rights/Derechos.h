@@ -49,6 +49,10 @@ struct RightsDecision {
 // Throws DbError when the row cannot be read.
 RightsDecision decidirPermiso(Database &db, const QString &operatorName, RightsCheck check, int action,
                               bool showRefusal, const Translator *tr = nullptr);
+// The same decision for one rights column of operadores (empty: always allowed), for the programs
+// whose checks name the column themselves (the listings' INFORMEn and DISINFORMES).
+RightsDecision decidirPermisoColumna(Database &db, const QString &operatorName, const QString &column,
+                                     bool showRefusal, const Translator *tr = nullptr);
 
 class Derechos {
 public:

@@ -2,7 +2,7 @@
 // the real login dialog answered through its controls, the start sequence on SQLite, and the close.
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/ConsoleData.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ui/TFrmMain.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -60,7 +60,7 @@ private slots:
 
     void operatorLogsInAndTheConsoleStarts()
     {
-        AccesoLogin login(1);
+        AccesoLogin login(AccessRight::Console, 1);
         auto database = [&login]() -> Database * { return login.database().get(); };
         SqlConsoleData data(database);
         DefaultSubsystems subs(database);

@@ -3,7 +3,7 @@
 // the application's default handler.
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/ui/ConsoleEvents.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ConsoleStartup.h"
 #include "console/app/ProgramLauncher.h"
 #include "console/app/ui/TFrmAcercade.h"
@@ -30,7 +30,7 @@ using namespace orv;
 
 namespace {
 
-class FakeLogin : public ConsoleLogin {
+class FakeLogin : public ProgramLogin {
 public:
     QStringList answers;     // operator names; "" = Cancel
     QList<bool> soloFlags;

@@ -1,7 +1,7 @@
 // The main window's layout offscreen: the first start's default desktop, the View menu hiding and
 // showing panels with their pictures, the default desktop restored from the menu, and a layout
 // that comes back when the window is closed and opened again.
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ConsoleStartup.h"
 #include "console/layout/ui/ContenidoLista.h"
 #include "console/layout/ui/LayoutAnclaje.h"
@@ -28,7 +28,7 @@ using namespace orv;
 
 namespace {
 
-class FakeLogin : public ConsoleLogin {
+class FakeLogin : public ProgramLogin {
 public:
     QStringList answers;
     QString current;

@@ -4,7 +4,7 @@
 #include "console/stations/TareaCliente.h"
 #include "shared/tariffs/Tarifas.h"
 #include "console/app/ui/ConsoleEvents.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/layout/ui/LayoutAnclaje.h"
 #include "console/printmonitor/ui/MonitorConsola.h"
@@ -128,7 +128,7 @@ QStatusBar::item { border: 1px solid #b8bec8; }
 
 } // namespace
 
-TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogin &login, QWidget *parent)
+TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogin &login, QWidget *parent)
     : QMainWindow(parent), subs_(subsystems), login_(login), startup_(subsystems, data, this)
 {
     // FormCreate

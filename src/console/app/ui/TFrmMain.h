@@ -23,7 +23,7 @@ class QToolButton;
 namespace orv {
 
 class ConsoleEventFilter;
-class ConsoleLogin;
+class ProgramLogin;
 class GridConsole;
 class LayoutAnclaje;
 class PaginaCuentas;
@@ -35,7 +35,7 @@ class TXPMenuItemPainter;
 class TFrmMain : public QMainWindow, private StartupUi {
     Q_OBJECT
 public:
-    TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ConsoleLogin &login, QWidget *parent = nullptr);
+    TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogin &login, QWidget *parent = nullptr);
     ~TFrmMain() override;
 
     ConsoleStartup &startup() { return startup_; }
@@ -137,7 +137,7 @@ private:
     QString tr2(const QString &key, const QString &fallback = {}) const { return lenguaje_.str(key, fallback); }
 
     ConsoleSubsystems &subs_;
-    ConsoleLogin &login_;
+    ProgramLogin &login_;
     ConsoleStartup startup_;
     Translator lenguaje_;
     IconLists icons_;

@@ -2,7 +2,7 @@
 // default desktop, and reading back the live layout to store it at close.
 #include "console/app/ui/TFrmMain.h"
 #include "console/app/ui/ConsoleEvents.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/layout/ui/LayoutAnclaje.h"
 #include "console/printmonitor/ui/MonitorConsola.h"

@@ -22,7 +22,10 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include "pos/articles/ArticulosStore.h"
+#include "pos/articles/ui/TFrmItems.h"
 #include "pos/browser/BrowserTickets.h"
+#include "pos/settings/ui/TFrmconftpv.h"
 #include "pos/printing/DispositivosTPV.h"
 #include "shared/change/Cambio.h"
 #include "shared/change/ui/TFrmcambio.h"
@@ -278,6 +281,7 @@ void TFrmTPV::buildUi()
         g->addWidget(Btn_linea, 4, 1);
         g->setRowStretch(5, 1);
         connect(Btn_linea, &QPushButton::clicked, this, &TFrmTPV::BtnlineaClick);
+        connect(BtnF9, &QPushButton::clicked, this, &TFrmTPV::BtnF9Click);
         BtnF9->setEnabled(false);
     }
     panels_->addWidget(Panel_cod);
@@ -938,16 +942,56 @@ void TFrmTPV::BtnImprimirClick()
     ejecutar([&] { imprimir(id); });
 }
 
+bool TFrmTPV::columnaOperador(const QString &columna)
+{
+    // The operator's own column, without the administrator's exception (the article dialog's
+    // tax and stock edits). The column comes from the callers' fixed names.
+    bool v = false;
+    ejecutar([&] {
+        v = db_->scalar(QStringLiteral("SELECT %1 FROM operadores WHERE nombre = ? ORDER BY id").arg(columna),
+                        {conexion_.operador()}).toBool();
+    });
+    return v;
+}
+
+void TFrmTPV::BtnF9Click()
+{
+    if (!venta_ || !venta_->abierta() || !db_)
+        return;
+    ArticulosStore store(*db_, conexion_.operador());
+    Translator tr(QStringLiteral("FrmItems"));
+    tr.setLanguage(lenguaje_.language());
+    TFrmbusqart d(store, tr, this);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    if (const auto a = d.elegido()) {
+        Edit1->setText(a->codigo);
+        DBEdit5->setText(a->articulo);
+        DBEdit4->setText(locale().toString(venta_->factor(), 'f', 2));
+        DBEdit6->setText(a->precio.toString(2, locale()));
+        DBEdit4->setFocus();
+        DBEdit4->selectAll();
+    }
+}
+
 void TFrmTPV::abrirArticulos()
 {
-    // The article maintenance window comes with its own unit; the buttons follow the families
-    // and articles as they are afterwards.
+    if (!db_)
+        return;
+    ArticulosStore store(*db_, conexion_.operador());
+    TFrmItems d(store, [this](int n) { return TienePermiso(n); }, [this](const QString &c) { return columnaOperador(c); }, this);
+    d.setLanguage(lenguaje_.language());
+    d.exec();
+    // The buttons follow the families and articles as they are now.
     ejecutar([this] { refrescarBotones(); });
 }
 
 void TFrmTPV::abrirOpciones()
 {
-    TienePermiso(0);
+    if (!db_ || !TienePermiso(0))
+        return;
+    TFrmconftpv d(*db_, printerIni_, lenguaje_, this);
+    d.exec();
 }
 
 void TFrmTPV::cambiarOperador()

@@ -63,6 +63,7 @@ public:
     void BtnF4Click();
     void BtnF6Click();
     void BtnlineaClick();
+    void BtnF9Click();
     void Edit1Enter();
     void BtnVerClick();
     void BtnModificarClick();
@@ -101,6 +102,7 @@ private:
     void abrirArticulos();
     void abrirOpciones();
     void cambiarOperador();
+    bool columnaOperador(const QString &columna);
     bool ejecutar(const std::function<void()> &f);
     QString str(const QString &key, const QString &def) const;
 

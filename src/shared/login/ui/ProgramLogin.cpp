@@ -1,10 +1,10 @@
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "shared/login/ui/UAcceso.h"
 
 namespace orv {
 
-AccesoLogin::AccesoLogin(int language)
-    : dlg_(std::make_unique<TFrmAcceso>(AccessRight::Console, language))
+AccesoLogin::AccesoLogin(AccessRight right, int language)
+    : dlg_(std::make_unique<TFrmAcceso>(right, language))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The console's login, behind a small interface so that the main window can be driven by tests.
-// The real one is the shared connection and login dialog TFrmAcceso with the right ACCESOQV.
+// A program's login, behind a small interface so that its main window can be driven by tests.
+// The real one is the shared connection and login dialog TFrmAcceso with the program's access right.
+#include "shared/login/AccesoLogic.h"
 #include <QString>
 #include <memory>
 
@@ -11,9 +12,9 @@ namespace orv {
 class Database;
 class TFrmAcceso;
 
-class ConsoleLogin {
+class ProgramLogin {
 public:
-    virtual ~ConsoleLogin() = default;
+    virtual ~ProgramLogin() = default;
     // Shows the dialog modally; true when an operator holding the right logged in.
     // soloOperador: only the operator changes (the connection stays).
     virtual bool exec(bool soloOperador) = 0;
@@ -25,9 +26,9 @@ public:
     virtual QDialog *dialog() { return nullptr; }
 };
 
-class AccesoLogin : public ConsoleLogin {
+class AccesoLogin : public ProgramLogin {
 public:
-    explicit AccesoLogin(int language);
+    AccesoLogin(AccessRight right, int language);
     ~AccesoLogin() override;
     bool exec(bool soloOperador) override;
     QString operatorName() const override;

@@ -1,0 +1,194 @@
+#include "pos/articles/ArticulosStore.h"
+#include <QSqlRecord>
+#include "shared/db/Database.h"
+
+namespace orv {
+
+QString patronLike(const QString &texto, bool contiene)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return (contiene ? QStringLiteral("%") : QString()) + t + QStringLiteral("%");
+}
+
+QList<ArticuloTPV> ArticulosStore::articulos(int idFam)
+{
+    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas)
+                        + (idFam > 0 ? QStringLiteral("WHERE id_fam = ? ORDER BY codigo, id") : QStringLiteral("ORDER BY codigo, id")));
+    if (idFam > 0)
+        q.bind(idFam);
+    q.exec();
+    QList<ArticuloTPV> out;
+    while (q.next())
+        out << Catalogo::leer(q);
+    return out;
+}
+
+QList<ArticuloTPV> ArticulosStore::buscar(int campo, bool contiene, const QString &texto)
+{
+    static const char *const campos[] = {"codigo", "barcode", "articulo"};
+    const QString col = QString::fromLatin1(campos[qBound(0, campo, 2)]);
+    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas)
+                        + QStringLiteral("WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1, id").arg(col));
+    q.bind(patronLike(texto, contiene)).exec();
+    QList<ArticuloTPV> out;
+    while (q.next())
+        out << Catalogo::leer(q);
+    return out;
+}
+
+ArticulosStore::Duplicado ArticulosStore::duplicado(const ArticuloTPV &a)
+{
+    auto existe = [this](const char *col, const QString &v) {
+        return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE %1 = ?").arg(QString::fromLatin1(col)), {v}).toInt() > 0;
+    };
+    if (existe("codigo", a.codigo))
+        return Duplicado::Codigo;
+    if (existe("articulo", a.articulo))
+        return Duplicado::Articulo;
+    if (!a.barCode.trimmed().isEmpty() && existe("barcode", a.barCode.trimmed()))
+        return Duplicado::BarCode;
+    return Duplicado::Ninguno;
+}
+
+void ArticulosStore::movimiento(int idArt, double cambio)
+{
+    const QString now = db_.dialect().now();
+    db_.exec(QStringLiteral("INSERT INTO movtpv (id_art, fecha, hora, stock_mov, operador) VALUES (?, %1, %1, ?, ?)").arg(now),
+             {idArt, cambio, operador_});
+}
+
+int ArticulosStore::anadir(const ArticuloTPV &a)
+{
+    Transaction tx(db_);
+    const int id = db_.insertReturning(
+                          QStringLiteral("INSERT INTO articulos (codigo, barcode, articulo, des, precio, idtax, stock, id_fam, img) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {a.codigo, a.barCode.trimmed(), a.articulo, a.des, Dialect::moneyValue(a.precio), a.idTax,
+                           a.stock, a.idFam, a.img},
+                          QStringLiteral("id"))
+                       .toInt();
+    movimiento(id, a.stock);
+    tx.commit();
+    return id;
+}
+
+void ArticulosStore::modificar(const ArticuloTPV &a, double stockAnterior)
+{
+    Transaction tx(db_);
+    db_.exec(QStringLiteral("UPDATE articulos SET des = ?, precio = ?, idtax = ?, id_fam = ?, img = ? WHERE id = ?"),
+             {a.des, Dialect::moneyValue(a.precio), a.idTax, a.idFam, a.img, a.id});
+    const double cambio = a.stock - stockAnterior;
+    if (cambio != 0) {
+        db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) + ? WHERE id = ?"), {cambio, a.id});
+        movimiento(a.id, cambio);
+    }
+    tx.commit();
+}
+
+void ArticulosStore::borrar(int id)
+{
+    db_.exec(QStringLiteral("DELETE FROM articulos WHERE id = ?"), {id});
+}
+
+QList<int> ArticulosStore::idsDe(Ambito ambito, const QList<int> &ids, int idFam)
+{
+    if (ambito == Ambito::Seleccion)
+        return ids;
+    QList<int> out;
+    Query q = db_.query(ambito == Ambito::Familia ? QStringLiteral("SELECT id FROM articulos WHERE id_fam = ? ORDER BY id")
+                                                  : QStringLiteral("SELECT id FROM articulos ORDER BY id"));
+    if (ambito == Ambito::Familia)
+        q.bind(idFam);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+int ArticulosStore::cambiarIva(int idTax, Ambito ambito, const QList<int> &ids, int idFam)
+{
+    Transaction tx(db_);
+    const QList<int> lista = idsDe(ambito, ids, idFam);
+    for (int id : lista)
+        db_.exec(QStringLiteral("UPDATE articulos SET idtax = ? WHERE id = ?"), {idTax, id});
+    tx.commit();
+    return int(lista.size());
+}
+
+int ArticulosStore::cambiarFamilia(int idFam, Ambito ambito, const QList<int> &ids)
+{
+    Transaction tx(db_);
+    const QList<int> lista = idsDe(ambito == Ambito::Familia ? Ambito::Todos : ambito, ids, 0);
+    for (int id : lista)
+        db_.exec(QStringLiteral("UPDATE articulos SET id_fam = ? WHERE id = ?"), {idFam, id});
+    tx.commit();
+    return int(lista.size());
+}
+
+int ArticulosStore::cambiarStock(double cambio, Ambito ambito, const QList<int> &ids, int idFam)
+{
+    if (cambio == 0)
+        return 0;
+    Transaction tx(db_);
+    const QList<int> lista = idsDe(ambito, ids, idFam);
+    for (int id : lista) {
+        db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) + ? WHERE id = ?"), {cambio, id});
+        movimiento(id, cambio);
+    }
+    tx.commit();
+    return int(lista.size());
+}
+
+QList<FamiliaTPV> ArticulosStore::familias()
+{
+    return Catalogo(db_).familias();
+}
+
+int ArticulosStore::anadirFamilia(const QString &nombre, const QString &img)
+{
+    return db_.insertReturning(QStringLiteral("INSERT INTO familias (familia, img) VALUES (?, ?)"), {nombre, img},
+                               QStringLiteral("id_fam"))
+        .toInt();
+}
+
+void ArticulosStore::modificarFamilia(int id, const QString &nombre, const QString &img)
+{
+    db_.exec(QStringLiteral("UPDATE familias SET familia = ?, img = ? WHERE id_fam = ?"), {nombre, img, id});
+}
+
+void ArticulosStore::borrarFamilia(int id)
+{
+    db_.exec(QStringLiteral("DELETE FROM familias WHERE id_fam = ?"), {id});
+}
+
+QList<TasaTPV> ArticulosStore::tasas()
+{
+    QList<TasaTPV> out;
+    Query q = db_.query(QStringLiteral("SELECT idtax, nombre, valor FROM tasas ORDER BY valor DESC, idtax"));
+    q.exec();
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble()});
+    return out;
+}
+
+int ArticulosStore::anadirTasa(const QString &nombre, double valor)
+{
+    return db_.insertReturning(QStringLiteral("INSERT INTO tasas (nombre, valor) VALUES (?, ?)"), {nombre, valor},
+                               QStringLiteral("idtax"))
+        .toInt();
+}
+
+void ArticulosStore::modificarTasa(int id, double valor)
+{
+    db_.exec(QStringLiteral("UPDATE tasas SET valor = ? WHERE idtax = ?"), {valor, id});
+}
+
+void ArticulosStore::borrarTasa(int id)
+{
+    db_.exec(QStringLiteral("DELETE FROM tasas WHERE idtax = ?"), {id});
+}
+
+} // namespace orv

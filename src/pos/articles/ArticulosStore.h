@@ -1,0 +1,73 @@
+#pragma once
+// The article catalogue's maintenance: articles with their duplicate checks, families, tax types,
+// stock movements (movtpv) and the bulk changes of tax type, family and stock. Every manual stock
+// change writes one movement, and the stock is changed relative to its value in the database
+// inside the same transaction, so a sale recorded meanwhile is never undone. Values are bound
+// (filters and searches too). Widget-free; throws DbError.
+#include <QList>
+#include <QString>
+#include "pos/sale/Catalogo.h"
+
+namespace orv {
+
+class Database;
+
+struct TasaTPV {
+    int id = 0;
+    QString nombre;
+    double valor = 0;
+};
+
+class ArticulosStore {
+public:
+    ArticulosStore(Database &db, QString operador) : db_(db), operador_(std::move(operador)) {}
+    void setOperador(const QString &o) { operador_ = o; }
+    Database &db() { return db_; }
+
+    // The articles of a family (idFam > 0) or all, by code.
+    QList<ArticuloTPV> articulos(int idFam = 0);
+    // The search dialog: field 0 code, 1 barcode, 2 name; "starts with" or "contains"; the text
+    // matched literally (% and _ are no wildcards).
+    QList<ArticuloTPV> buscar(int campo, bool contiene, const QString &texto);
+
+    enum class Duplicado { Ninguno, Codigo, Articulo, BarCode };
+    // The checks of a new article, in order: code, then name, then a non-empty barcode.
+    Duplicado duplicado(const ArticuloTPV &a);
+    // A new article and its initial stock as its first movement. Returns its id.
+    int anadir(const ArticuloTPV &a);
+    // Every field of the article as given; the stock moves by stockNuevo - stockAnterior relative
+    // to its stored value, with one movement when it moved.
+    void modificar(const ArticuloTPV &a, double stockAnterior);
+    void borrar(int id);
+
+    // Bulk changes; ids empty with todos false does nothing.
+    enum class Ambito { Seleccion, Todos, Familia };
+    int cambiarIva(int idTax, Ambito ambito, const QList<int> &ids, int idFam);
+    int cambiarFamilia(int idFam, Ambito ambito, const QList<int> &ids);
+    int cambiarStock(double cambio, Ambito ambito, const QList<int> &ids, int idFam);
+
+    // Families.
+    QList<FamiliaTPV> familias();
+    int anadirFamilia(const QString &nombre, const QString &img);
+    void modificarFamilia(int id, const QString &nombre, const QString &img);
+    void borrarFamilia(int id);
+
+    // Tax types, highest rate first.
+    QList<TasaTPV> tasas();
+    int anadirTasa(const QString &nombre, double valor);
+    void modificarTasa(int id, double valor);
+    void borrarTasa(int id);
+
+    // A movement row (ticket number empty for manual changes).
+    void movimiento(int idArt, double cambio);
+
+private:
+    QList<int> idsDe(Ambito ambito, const QList<int> &ids, int idFam);
+    Database &db_;
+    QString operador_;
+};
+
+// LIKE pattern of a literal text: the wildcards and the escape character escaped with "\".
+QString patronLike(const QString &texto, bool contiene);
+
+} // namespace orv

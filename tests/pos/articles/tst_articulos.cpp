@@ -1,0 +1,130 @@
+// Article maintenance on both engines: the duplicate checks, movements for every manual stock
+// change, stock changed relative to the stored value (a sale meanwhile stays), bulk changes, the
+// search with quotes and wildcards taken literally.
+#include <QtTest>
+#include "../sale/PosFixture.h"
+#include "common/TestDb.h"
+#include "pos/articles/ArticulosStore.h"
+#include "pos/sale/VentaTPV.h"
+#include "shared/tickets/TicketService.h"
+
+using namespace orv;
+
+class TstArticulos : public QObject {
+    Q_OBJECT
+private slots:
+    void altaYDuplicados_data() { orvtest::addEngineRows(); }
+    void altaYDuplicados();
+    void stockRelativoYMovimientos_data() { orvtest::addEngineRows(); }
+    void stockRelativoYMovimientos();
+    void cambiosEnBloque_data() { orvtest::addEngineRows(); }
+    void cambiosEnBloque();
+    void busqueda_data() { orvtest::addEngineRows(); }
+    void busqueda();
+};
+
+void TstArticulos::altaYDuplicados()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore s(t.db(), QStringLiteral("ana"));
+    ArticuloTPV a;
+    a.codigo = QStringLiteral("A1");
+    a.articulo = QStringLiteral("Nuevo");
+    QCOMPARE(s.duplicado(a), ArticulosStore::Duplicado::Codigo);
+    a.codigo = QStringLiteral("a'2");
+    a.articulo = QStringLiteral("cafe o'hara");   // names compared ignoring case
+    QCOMPARE(s.duplicado(a), ArticulosStore::Duplicado::Articulo);
+    a.articulo = QStringLiteral("Té");
+    a.barCode = QStringLiteral("84'01");
+    QCOMPARE(s.duplicado(a), ArticulosStore::Duplicado::BarCode);
+    a.barCode = QStringLiteral("  ");   // empty barcodes may repeat
+    QCOMPARE(s.duplicado(a), ArticulosStore::Duplicado::Ninguno);
+    a.stock = 7;
+    a.precio = Money::fromDouble(1.10);
+    const int id = s.anadir(a);
+    QCOMPARE(Catalogo(t.db()).porId(id)->codigo, QStringLiteral("a'2"));
+    QCOMPARE(t.db().scalar("SELECT stock_mov FROM movtpv WHERE id_art = ?", {id}).toDouble(), 7.0);
+    QCOMPARE(t.db().scalar("SELECT operador FROM movtpv WHERE id_art = ?", {id}).toString(), QStringLiteral("ana"));
+}
+
+void TstArticulos::stockRelativoYMovimientos()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore s(t.db(), QStringLiteral("ana"));
+    // The dialog opened on article 3 (stock 5, a picture that is gone) ...
+    ArticuloTPV a = *Catalogo(t.db()).porId(3);
+    t.db().exec("UPDATE articulos SET img = ? WHERE id = 3", {"/no/such/picture.png"});
+    a = *Catalogo(t.db()).porId(3);
+    const double antes = a.stock;
+    // ... a sale of 2 recorded meanwhile by another till ...
+    TicketService tickets(t.db());
+    VentaTPV v(tickets);
+    v.abrir();
+    v.anadir(VentaTPV::lineaDeArticulo(a, 2));
+    v.cerrar();
+    // ... and the operator sets 8 and changes the short name.
+    a.stock = 8;
+    a.des = QStringLiteral("Cafe'2");
+    s.modificar(a, antes);
+    const ArticuloTPV b = *Catalogo(t.db()).porId(3);
+    QCOMPARE(b.stock, 6.0);   // 5 - 2 sold + 3 typed
+    QCOMPARE(b.des, QStringLiteral("Cafe'2"));
+    QCOMPARE(b.img, QStringLiteral("/no/such/picture.png"));   // kept though unreachable
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM movtpv WHERE id_art = 3").toInt(), 1);
+    QCOMPARE(t.db().scalar("SELECT stock_mov FROM movtpv WHERE id_art = 3").toDouble(), 3.0);
+    // No stock change: no movement.
+    s.modificar(b, b.stock);
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM movtpv WHERE id_art = 3").toInt(), 1);
+}
+
+void TstArticulos::cambiosEnBloque()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore s(t.db(), QStringLiteral("ana"));
+    using A = ArticulosStore::Ambito;
+    QCOMPARE(s.cambiarStock(-2, A::Seleccion, {1, 2, 3}, 0), 3);
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM movtpv WHERE stock_mov = -2").toInt(), 3);
+    QCOMPARE(postest::stock(t.db(), 2), 18.0);
+    QCOMPARE(s.cambiarStock(5, A::Familia, {}, 1), 2);   // articles 1 and 3
+    QCOMPARE(postest::stock(t.db(), 1), 13.0);
+    QCOMPARE(postest::stock(t.db(), 2), 18.0);
+    QCOMPARE(s.cambiarStock(0, A::Todos, {}, 0), 0);
+    QCOMPARE(s.cambiarIva(2, A::Familia, {}, 1), 2);
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM articulos WHERE idtax = 2").toInt(), 3);
+    QCOMPARE(s.cambiarFamilia(2, A::Todos, {}), 3);
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM articulos WHERE id_fam = 2").toInt(), 3);
+    s.anadirFamilia(QStringLiteral("Menú O'Neil"), {});
+    QCOMPARE(s.familias().size(), 3);
+    QCOMPARE(s.familias().at(1).familia, QStringLiteral("Comida"));
+    s.borrarFamilia(1);
+    QCOMPARE(s.familias().size(), 2);
+    const int tax = s.anadirTasa(QStringLiteral("IVA 4"), 4);
+    QCOMPARE(s.tasas().constLast().id, tax);   // highest rate first
+}
+
+void TstArticulos::busqueda()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    t.db().exec("INSERT INTO articulos (codigo, barcode, articulo, des) VALUES ('X_1', '', '100% zumo', 'Zumo')");
+    ArticulosStore s(t.db(), {});
+    const struct { int campo; bool contiene; const char *texto; int n; } casos[] = {
+        {0, false, "a", 1},          // "A1" (case ignored)
+        {0, false, "O'B", 1},
+        {2, true, "o'h", 1},
+        {2, true, "100%", 1},
+        {2, true, "%", 1},           // only the article holding a "%"
+        {0, false, "X_", 1},
+        {0, false, "_", 0},          // "_" is no wildcard
+        {1, false, "84", 2},
+        {2, true, "", 4},
+    };
+    for (const auto &c : casos)
+        QVERIFY2(s.buscar(c.campo, c.contiene, QString::fromUtf8(c.texto)).size() == c.n, c.texto);
+}
+
+QTEST_GUILESS_MAIN(TstArticulos)
+#include "tst_articulos.moc"

@@ -1,0 +1,103 @@
+// The settings window through its controls, opened from the sale window's settings button: the
+// next ticket number, the codes of printer.ini, the receipt header; Cancel changes nothing.
+#include <QtTest>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include "../sale/PosFixture.h"
+#include "common/TestDb.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/RawPrinter.h"
+#include "pos/sale/ui/TFrmTPV.h"
+#include "shared/db/Database.h"
+#include "shared/options/Options.h"
+#include "shared/tickets/TicketService.h"
+
+using namespace orv;
+
+namespace {
+void alAparecer(std::function<void(QWidget *)> f, int intentos = 100)
+{
+    QTimer::singleShot(20, [f, intentos] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (m && m->isVisible())
+            f(m);
+        else if (intentos > 0)
+            alAparecer(f, intentos - 1);
+    });
+}
+template <class T> T *hijo(QWidget *w, const char *name) { return w->findChild<T *>(QString::fromLatin1(name)); }
+} // namespace
+
+class TstFrmConfTPV : public QObject {
+    Q_OBJECT
+private slots:
+    void desdeLaVentana();
+};
+
+void TstFrmConfTPV::desdeLaVentana()
+{
+    QStringList mensajes;
+    MessageBox::setHook([&](const MessageBox::Request &r) {
+        mensajes << r.text;
+        return MessageBox::Answer::Ok;
+    });
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    TicketService(t.db()).GuardarNumTicket(120);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("printer.ini"));
+    std::shared_ptr<Database> db(t.connect().release());
+    ConexionTPV c;
+    c.login = [](bool) { return true; };
+    QString operador = QStringLiteral("ADMIN");
+    c.operador = [&] { return operador; };
+    c.database = [db] { return db; };
+    TFrmTPV frm(c);
+    frm.setPrinterIni(ini);
+    QSignalSpy spy(&frm, &TFrmTPV::startFinished);
+    frm.show();
+    QVERIFY(spy.wait(5000));
+    auto *opciones = frm.findChild<QToolButton *>(QStringLiteral("Btn_opciones"));
+
+    // Cancel: nothing written.
+    alAparecer([](QWidget *d) {
+        hijo<QSpinBox>(d, "SpinEdit2")->setValue(500);
+        hijo<QPushButton>(d, "btnCancelar")->click();
+    });
+    opciones->click();
+    QCOMPARE(TicketService(t.db()).UltimoNumTicket(), 120);
+    QVERIFY(!QFile::exists(ini));
+
+    alAparecer([](QWidget *d) {
+        QCOMPARE(hijo<QSpinBox>(d, "SpinEdit1")->value(), 120);
+        QCOMPARE(hijo<QSpinBox>(d, "SpinEdit2")->value(), 121);
+        QVERIFY(hijo<QRadioButton>(d, "RadioCash1")->isChecked());
+        hijo<QSpinBox>(d, "SpinEdit2")->setValue(200);
+        hijo<QLineEdit>(d, "Edit1")->setText(QStringLiteral("29"));
+        hijo<QLineEdit>(d, "Edit16")->setText(QStringLiteral("27"));
+        hijo<QPlainTextEdit>(d, "Re_Txt_1")->setPlainText(QStringLiteral("Bar 'Pepe'"));
+        hijo<QPushButton>(d, "btnOK")->click();
+    });
+    opciones->click();
+    QCOMPARE(TicketService(t.db()).UltimoNumTicket(), 199);
+    QCOMPARE(loadOptions(t.db()).TEXTO_TICK, QStringLiteral("Bar 'Pepe'"));
+    const CodigosImpresora codes = CodigosImpresora::leer(ini);
+    QCOMPARE(codes.corte.at(0), char(29));
+    QCOMPARE(codes.cajon.at(0), char(27));
+
+    // An operator without TPVCONF is refused with the message, the window does not open.
+    operador = QStringLiteral("ana");
+    opciones->click();
+    QCOMPARE(mensajes.size(), 1);
+    QVERIFY(mensajes.at(0).startsWith(QStringLiteral("ana:\n\n")));
+    MessageBox::setHook({});
+}
+
+QTEST_MAIN(TstFrmConfTPV)
+#include "tst_frm_conftpv.moc"

@@ -1,0 +1,219 @@
+// The listings window as main builds it, driven through its controls offscreen on both engines:
+// the login, the thirteen kinds with their pages and start state, "Vista previa" showing the rows
+// of the filter, the per-kind right (the statement runs, the refusal shows, nothing is shown), the
+// design right, a cancelled login, and the sort list.
+#include "ListingFixture.h"
+#include "common/TestDb.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "reports/Catalogue.h"
+#include "shared/login/ui/ProgramLogin.h"
+#include "reports/ui/RadioGroup.h"
+#include "reports/ui/TFrmlistados.h"
+#include "reports/ui/TPBReorderListBox.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace orv;
+using namespace orv::reports;
+
+namespace {
+
+class FakeLogin : public ProgramLogin {
+public:
+    bool ok = true;
+    QString name = QStringLiteral("ANA");
+    std::shared_ptr<Database> db;
+    bool exec(bool) override { return ok; }
+    QString operatorName() const override { return name; }
+    std::shared_ptr<Database> database() const override { return db; }
+};
+
+void addOperator(Database &db, const QString &name, const QStringList &rights)
+{
+    QString cols = QStringLiteral("NOMBRE, PASS");
+    QString vals = QStringLiteral("?, 'x'");
+    for (const QString &r : rights) {
+        cols += QStringLiteral(", ") + r;
+        vals += QStringLiteral(", 1");
+    }
+    db.exec(QStringLiteral("INSERT INTO operadores (%1) VALUES (%2)").arg(cols, vals), {name});
+}
+
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}
+
+void chooseKind(QWidget *w, int kind)
+{
+    auto *combo = child<QComboBox>(w, "PTImageCombo");
+    combo->setCurrentIndex(combo->findData(kind));
+}
+
+} // namespace
+
+class TstListingsWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    FakeClock clock_{QDateTime(QDate(2026, 3, 10), QTime(23, 0))};
+    QList<MessageBox::Request> boxes_;
+private slots:
+    void initTestCase()
+    {
+        QDir(home_.path()).mkpath(QStringLiteral("database"));
+        QDir(home_.path()).mkpath(QStringLiteral("language"));
+        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/Frmlistados.sil"),
+                    home_.path() + QStringLiteral("/language/Frmlistados.sil"));
+        ProgramPaths::setHomeForTests(home_.path());
+        Clock::setInstance(&clock_);
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            boxes_ << r;
+            return MessageBox::Answer::Ok;
+        });
+    }
+    void cleanupTestCase()
+    {
+        MessageBox::setHook({});
+        Clock::setInstance(nullptr);
+        ProgramPaths::setHomeForTests({});
+    }
+
+    void previewAndRights_data() { orvtest::addEngineRows(); }
+    void previewAndRights()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        listingfixture::fill(t.db());
+        addOperator(t.db(), QStringLiteral("ADMIN"), {});
+        addOperator(t.db(), QStringLiteral("ANA"), {"ACCESOINF", "INFORME2", "INFORME3", "INFORME4"});
+        t.db().exec(QStringLiteral("INSERT INTO puestos (npuesto) VALUES (7)"));
+        t.db().exec(QStringLiteral("INSERT INTO puestos (npuesto) VALUES (10)"));
+        FakeLogin login;
+        login.db = std::shared_ptr<Database>(t.connect().release());
+        TFrmlistados w(login);
+        w.show();
+        QVERIFY(w.TimerLoadTimer());
+        boxes_.clear();
+
+        auto *combo = child<QComboBox>(&w, "PTImageCombo");
+        QCOMPARE(combo->count(), KindCount);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Caja diaria"));
+        auto *pages = child<QStackedWidget>(&w, "Pages");
+        for (int k = 0; k < KindCount; ++k) {
+            chooseKind(&w, k);
+            QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Tab%1").arg(pageOfKind(k)));
+        }
+        // Start state: today's dates, the logged operator shown, stations listed but disabled.
+        QCOMPARE(child<QDateEdit>(&w, "Tab1DateTime1")->date(), QDate(2026, 3, 10));
+        QCOMPARE(child<QComboBox>(&w, "Tab1operador")->currentText(), QStringLiteral("ANA"));
+        QCOMPARE(child<QComboBox>(&w, "Tab1operador")->itemText(0), QStringLiteral("ALL"));
+        auto *puestos = child<QListWidget>(&w, "Tab2CmbPuestos");
+        QCOMPARE(puestos->count(), 2);
+        QVERIFY(!puestos->isEnabled());
+        QVERIFY(!child<QDateEdit>(&w, "Tab6DateTime1")->isEnabled());
+
+        // Tickets of the 10th and 11th, every operator: four rows.
+        chooseKind(&w, KindTickets);
+        child<QComboBox>(&w, "Tab1operador")->setCurrentIndex(0);
+        child<QDateEdit>(&w, "Tab1DateTime2")->setDate(QDate(2026, 3, 11));
+        child<QPushButton>(&w, "BtnPreview")->click();
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(w.shown());
+        QCOMPARE(child<QTableWidget>(&w, "ViewerRows")->rowCount(), 4);
+
+        // Money movements without INFORME5: the statement runs, the refusal names the operator,
+        // nothing is shown.
+        chooseKind(&w, KindMovMetalico);
+        QCOMPARE(child<QLabel>(&w, "Label45")->text(), QStringLiteral("(crédito en metálico)"));
+        child<QPushButton>(&w, "BtnPreview")->click();
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_.at(0).text, QStringLiteral("ANA:\n\nNo tiene permiso para realizar esta operación."));
+        QCOMPARE(boxes_.at(0).icon, MessageBox::Icon::Warning);
+        QVERIFY(!w.shown());
+        QVERIFY(w.lastBuild().has_value());
+        QCOMPARE(child<QTableWidget>(&w, "ViewerRows")->rowCount(), 0);
+
+        // The movements page's account box: detached until "Seleccionar cuenta:".
+        auto *cuentas = child<QComboBox>(&w, "Tab5CmbCuentas");
+        QVERIFY(!cuentas->isEnabled());
+        child<RadioGroup>(&w, "Tab5Opciones")->button(1)->click();
+        QVERIFY(cuentas->isEnabled());
+        QCOMPARE(cuentas->count(), 2);   // ADA and ZOE; the prepaid code is not offered
+
+        // Station filter on page 2.
+        chooseKind(&w, KindActividad);
+        child<RadioGroup>(&w, "Tab2Opciones")->button(1)->click();
+        QVERIFY(puestos->isEnabled());
+        QCOMPARE(w.currentFilters().actividad.station, std::optional<QString>(QStringLiteral("7")));
+
+        // Accounts sorted by the sort list.
+        chooseKind(&w, KindCuentas);
+        auto *sort = child<TPBReorderListBox>(&w, "PBReorderListBox");
+        sort->ReorderDragDrop(2, sort->visualItemRect(sort->item(0)).center());   // "03: Crédito" first
+        QCOMPARE(sort->texts().value(0), QStringLiteral("03: Crédito"));
+        child<QPushButton>(&w, "BtnPreview")->click();
+        QVERIFY(w.shown());
+        QCOMPARE(w.lastBuild()->rows.value(0, u"Login").toString(), QStringLiteral("ZOE"));
+
+        // ADMIN passes every check.
+        login.name = QStringLiteral("ADMIN");
+        TFrmlistados admin(login);
+        QVERIFY(admin.TimerLoadTimer());
+        boxes_.clear();
+        chooseKind(&admin, KindMovMetalico);
+        child<QPushButton>(&admin, "BtnPreview")->click();
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(admin.shown());
+
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+            w.resize(1000, 620);
+            chooseKind(&w, KindTickets);
+            child<QPushButton>(&w, "BtnPreview")->click();
+            w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/listados.png"));
+        }
+    }
+
+    void cancelledLogin()
+    {
+        FakeLogin login;
+        login.ok = false;
+        TFrmlistados w(login);
+        QSignalSpy cancelled(&w, &TFrmlistados::loginCancelled);
+        w.show();
+        QVERIFY(cancelled.wait(3000));
+        QVERIFY(!w.lastBuild());
+    }
+
+    void reorder()
+    {
+        TPBReorderListBox list;
+        list.setTexts({"A", "B", "C", "D"});
+        list.resize(100, 200);
+        list.show();
+        // The last item dropped below the items stays last; an item dropped on itself stays.
+        list.ReorderDragDrop(3, QPoint(5, 190));
+        QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
+        list.ReorderDragDrop(1, list.visualItemRect(list.item(1)).center());
+        QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
+        // The first onto the third takes the place before it; the second below the items goes last.
+        list.ReorderDragDrop(0, list.visualItemRect(list.item(2)).center());
+        QCOMPARE(list.texts(), (QStringList{"B", "A", "C", "D"}));
+        list.ReorderDragDrop(1, QPoint(5, 190));
+        QCOMPARE(list.texts(), (QStringList{"B", "C", "D", "A"}));
+    }
+};
+
+QTEST_MAIN(TstListingsWindow)
+#include "tst_listings_window.moc"
