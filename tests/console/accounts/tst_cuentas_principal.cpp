@@ -9,7 +9,7 @@
 #include "common/TestDb.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/app/ConsoleData.h"
-#include "console/app/ui/ConsoleLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ui/TFrmMain.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "platform/MessageBox.h"
@@ -21,7 +21,7 @@ using namespace orv;
 
 namespace {
 
-class Login : public ConsoleLogin {
+class Login : public ProgramLogin {
 public:
     explicit Login(std::shared_ptr<Database> db) : db_(std::move(db)) {}
     bool exec(bool) override { return true; }
