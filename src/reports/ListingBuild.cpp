@@ -33,11 +33,8 @@ QString filterText(int kind, const Filters &f, const QLocale &locale)
 {
     const auto date = [&](const QDate &d) { return locale.toString(d, QLocale::ShortFormat); };
     QStringList parts;
-    if (kind == KindCajaDiaria) {
-        parts << date(f.caja.day);
-        if (f.caja.from != f.caja.to)
-            parts << timeText(f.caja.from) + QStringLiteral(" - ") + timeText(f.caja.to);
-    } else if (kind != KindCuentas && !(kind == KindStocks && f.stocks.movimiento == StocksFilter::EstadoActual)) {
+    // The day and times of kind 0 and the dates of kinds 4 to 12 have labels of their own.
+    if (kind == KindTickets || kind == KindActividad) {
         const auto [from, to] = periodOf(kind, f);
         parts << date(from) + QStringLiteral(" - ") + date(to);
     }

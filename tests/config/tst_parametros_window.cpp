@@ -4,7 +4,10 @@
 #include <QtTest>
 #include <QApplication>
 #include <QCommandLinkButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,7 +20,10 @@
 #include "config/app/ConfigLinks.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
+#include "config/languages/Plantillas.h"
 #include "config/operators/Operadores.h"
+#include "config/options/ui/Paginas.h"
+#include "config/tariffs/TarifasEditor.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
 #include "platform/IniFile.h"
@@ -207,6 +213,148 @@ private slots:
         QCOMPARE(boxes_.first().text.left(6), QStringLiteral("ANA:\n\n"));
         QCOMPARE(boxes_.first().icon, MessageBox::Icon::Warning);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The two designers open from their pages on the console's templates, offering the names the
+    // console fills; the summary's names are those the print monitor fills.
+    void designers()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = AdminName;
+        TFrmConsola frm(login);
+        frm.show();
+        QVERIFY(frm.iniciar());
+        for (auto [link, button] : {std::pair{"JvLabel1", "BtnSesion"}, std::pair{"JvLabel9", "BtnResumen"}}) {
+            ModalAnswer inner;
+            ModalAnswer outer;
+            outer.action = [&inner, button = QString::fromLatin1(button)](QWidget *w) {
+                inner.arm();
+                w->findChild<QPushButton *>(button)->click();
+                static_cast<QDialog *>(w)->reject();
+            };
+            outer.arm();
+            frm.findChild<QCommandLinkButton *>(link)->click();
+            QCOMPARE(outer.seen, QStringList{"FrmOpciones"});
+            QCOMPARE(inner.seen, QStringList{"FrmDesigner"});
+        }
+        QCOMPARE(disenoHojaResumen().labelNames.size(), 9);
+        QVERIFY(disenoHojaResumen().labelNames.contains("ppDocumento0"));
+        QCOMPARE(disenoTarjetaSesion().labelNames.first(), QStringLiteral("ppLogin"));
+    }
+
+    // Each grid's double click edits that grid's rows: the variable tariffs' grid opens nothing,
+    // the intervals' grid the interval dialog, the bands' grid the band dialog.
+    void tariffGrids_data() { orvtest::addEngineRows(); }
+    void tariffGrids()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        TarifasEditor ed(t.db());
+        QVERIFY(!ed.nuevaFija("Normal", Money::fromUnits(2), Money()));
+        QVERIFY(!ed.nuevaVariable("Bono", 30, Money::fromUnits(1)));
+        QVERIFY(!ed.nuevaFranja(2, QTime(9, 0), "Normal"));
+        Translator tr(QStringLiteral("FrmOpciones"));
+        PaginaTarifas page(t.db(), tr);
+        page.setDia(2);
+        page.reload();
+        page.show();
+        auto doubleClick = [](PaginaLista *l) {
+            l->grid()->selectRow(0);
+            emit l->grid()->cellDoubleClicked(0, 0);
+        };
+        QTimer::singleShot(300, [] {
+            if (QApplication::activeModalWidget())
+                static_cast<QDialog *>(QApplication::activeModalWidget())->reject();
+        });
+        doubleClick(page.variables());
+        QTest::qWait(400);
+        for (auto [list, form] : {std::pair{page.intervalos(), "Frmnintervalo"}, std::pair{page.franjas(), "FrmnFranjas"},
+                                  std::pair{page.fijas(), "FrmNTarFija"}}) {
+            ModalAnswer a;
+            a.arm();
+            doubleClick(list);
+            QCOMPARE(a.seen, QStringList{QString::fromLatin1(form)});
+        }
+        // A new interval through the dialog's controls; the grid shows the chain.
+        ModalAnswer add;
+        add.action = [](QWidget *w) {
+            w->findChild<QSpinBox *>("EditMinutos")->setValue(60);
+            w->findChild<QLineEdit *>("EditPrecio")->setText("1,75");
+            w->findChild<QPushButton *>("BtnOK")->click();
+        };
+        add.arm();
+        page.variables()->grid()->selectRow(0);
+        page.findChild<QPushButton *>("Btn4_6")->click();
+        QCOMPARE(page.intervalos()->grid()->rowCount(), 2);
+        QCOMPARE(page.intervalos()->grid()->item(1, 0)->text(), QStringLiteral("30"));
+        QCOMPARE(ed.intervalos(ed.tarifas(1).at(0).id).at(1).precio, Money::fromRaw(17500));
+        // Letters in the amount cannot be typed; a tariff in use is refused with a box.
+        boxes_.clear();
+        page.fijas()->grid()->selectRow(0);
+        page.findChild<QPushButton *>("Btn4_3")->click();
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(ed.tarifas(0).size(), 1);
+    }
+
+    // The rules that link the controls of the account page.
+    void linkedControls_data() { orvtest::addEngineRows(); }
+    void linkedControls()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        FakeLogin login;
+        login.db = shareable(t);
+        login.name = AdminName;
+        TFrmConsola frm(login);
+        QVERIFY(frm.iniciar());
+        TFrmOpciones *o = frm.opciones();
+        o->preparar(*consolaLink("JvLabel2"), "Cuentas");
+        auto *op22 = o->findChild<QComboBox *>("op2_2");
+        auto *op26 = o->findChild<QCheckBox *>("op2_6");
+        op22->setCurrentIndex(1);
+        op26->setChecked(true);
+        op22->setCurrentIndex(0);
+        QVERIFY(!op26->isChecked());
+        QVERIFY(!op26->isEnabled());
+        auto *tiempo = o->findChild<QCheckBox *>("chk_ini_tiempo");
+        auto *met = o->findChild<QCheckBox *>("chk_ini_met");
+        tiempo->setChecked(true);
+        met->setChecked(true);
+        QVERIFY(!tiempo->isChecked());
+        QVERIFY(!o->findChild<QComboBox *>("cmb_ini_time")->isEnabled());
+        QVERIFY(o->findChild<QComboBox *>("op2_5")->isEnabled());
+        tiempo->setChecked(true);
+        QVERIFY(!met->isChecked());
+        QVERIFY(!o->findChild<QComboBox *>("op2_5")->isEnabled());
+        auto *copias = o->findChild<QCheckBox *>("chk_ini_copias");
+        auto *pausar = o->findChild<QCheckBox *>("chk_ini_pausar_imp");
+        copias->setChecked(true);
+        pausar->setChecked(true);
+        copias->setChecked(false);
+        QVERIFY(!pausar->isChecked());
+        QVERIFY(!pausar->isEnabled());
+        QVERIFY(o->GuardarPagina());
+        QVERIFY(loadOptions(t.db()).ini_time_act);
+        QVERIFY(!loadOptions(t.db()).ini_met_act);
+
+        o->preparar(*consolaLink("JvLabel1"), "Generales");
+        auto *op41 = o->findChild<QComboBox *>("op4_1");
+        auto *tar2 = o->findChild<QComboBox *>("ini_tarifa_2");
+        op41->setCurrentIndex(0);
+        tar2->setCurrentIndex(1);
+        op41->setCurrentIndex(2);
+        QCOMPARE(tar2->currentIndex(), 0);
+        QVERIFY(!tar2->isEnabled());
+        // An alarm that is no amount: refused, nothing written.
+        o->findChild<QLineEdit *>("MinimoCredito")->setText("");
+        o->findChild<QComboBox *>("cmb_ping")->setCurrentIndex(-1);
+        boxes_.clear();
+        const Opciones before = loadOptions(t.db());
+        QVERIFY(!o->GuardarPagina());
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(loadOptions(t.db()), before);
     }
 
     void loginCancelled()

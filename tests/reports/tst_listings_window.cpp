@@ -19,7 +19,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QLineEdit>
+#include "shared/report/ui/ReportDesigner.h"
+#include "shared/report/ui/ReportViewer.h"
 #include <QtTest>
 
 using namespace orv;
@@ -131,7 +133,26 @@ private slots:
         child<QPushButton>(&w, "BtnPreview")->click();
         QVERIFY(boxes_.isEmpty());
         QVERIFY(w.shown());
-        QCOMPARE(child<QTableWidget>(&w, "ViewerRows")->rowCount(), 4);
+        QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
+        QCOMPARE(w.viewer()->pageCount(), 1);
+        QCOMPARE(child<QLineEdit>(&w, "mskPreviewPage")->text(), QStringLiteral("1"));
+        // Bad page or zoom input is ignored or taken as 100 %, never an error box.
+        child<QLineEdit>(&w, "mskPreviewPage")->setText(QStringLiteral("x"));
+        QTest::keyClick(child<QLineEdit>(&w, "mskPreviewPage"), Qt::Key_Return);
+        QCOMPARE(w.viewer()->currentPage(), 1);
+        child<QLineEdit>(&w, "mskPreviewPercentage")->setText(QString());
+        QTest::keyClick(child<QLineEdit>(&w, "mskPreviewPercentage"), Qt::Key_Return);
+        QCOMPARE(w.viewer()->zoomPercent(), 100);
+        QCOMPARE(child<QLineEdit>(&w, "mskPreviewPercentage")->text(), QStringLiteral("100 %"));
+        QVERIFY(boxes_.isEmpty());
+
+        // Design needs DISINFORMES, which ANA lacks.
+        int designers = 0;
+        w.setDesignerHook([&](QDialog *) { ++designers; });
+        child<QPushButton>(&w, "BtnTemplate")->click();
+        QCOMPARE(designers, 0);
+        QCOMPARE(boxes_.size(), 1);
+        boxes_.clear();
 
         // Money movements without INFORME5: the statement runs, the refusal names the operator,
         // nothing is shown.
@@ -143,7 +164,7 @@ private slots:
         QCOMPARE(boxes_.at(0).icon, MessageBox::Icon::Warning);
         QVERIFY(!w.shown());
         QVERIFY(w.lastBuild().has_value());
-        QCOMPARE(child<QTableWidget>(&w, "ViewerRows")->rowCount(), 0);
+        QCOMPARE(w.viewer()->pageCount(), 0);
 
         // The movements page's account box: detached until "Seleccionar cuenta:".
         auto *cuentas = child<QComboBox>(&w, "Tab5CmbCuentas");
@@ -176,6 +197,18 @@ private slots:
         child<QPushButton>(&admin, "BtnPreview")->click();
         QVERIFY(boxes_.isEmpty());
         QVERIFY(admin.shown());
+        // ADMIN may design: the designer opens on the kind's template with the listing's fields.
+        report::ReportDesigner *opened = nullptr;
+        QStringList names;
+        admin.setDesignerHook([&](QDialog *d) {
+            opened = qobject_cast<report::ReportDesigner *>(d);
+            if (opened)
+                names = opened->model().names();
+        });
+        child<QPushButton>(&admin, "BtnTemplate")->click();
+        QVERIFY(opened);
+        QVERIFY(names.contains(QStringLiteral("ppDate1")));
+        QVERIFY(names.contains(QStringLiteral("ppDBText46")));
 
         if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
             w.resize(1000, 620);

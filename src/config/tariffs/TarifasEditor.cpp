@@ -91,11 +91,18 @@ Comprobacion TarifasEditor::nuevaVariable(const QString &nombre, int minutos, Mo
     return std::nullopt;
 }
 
-Comprobacion TarifasEditor::borrarTarifa(int id)
+Comprobacion TarifasEditor::enUso(int id)
 {
     const QString nom = db_.scalar(QStringLiteral("SELECT NOM FROM tarifas WHERE ID_TAR = ?"), {id}).toString();
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM franjas WHERE tarifa = ?"), {nom}).toInt() > 0)
-        return rechazo("NoBorrarTarifa", "No se puede eliminar la tarifa.\nLa usa una franja horaria.");
+        return rechazo("NoBorrarTarifa", "No se puede eliminar la tarifa.");
+    return std::nullopt;
+}
+
+Comprobacion TarifasEditor::borrarTarifa(int id)
+{
+    if (Comprobacion r = enUso(id))
+        return r;
     Transaction tx(db_);
     db_.exec(QStringLiteral("DELETE FROM lintarifas WHERE id_tarifa = ?"), {id});
     db_.exec(QStringLiteral("DELETE FROM tarifas WHERE ID_TAR = ?"), {id});

@@ -42,6 +42,8 @@ public:
     Comprobacion nuevaVariable(const QString &nombre, int minutos, Money precio);
     // Refused while a band of any weekday names the tariff; its intervals go with it.
     Comprobacion borrarTarifa(int id);
+    // The refusal borrarTarifa gives, checked before asking the operator.
+    Comprobacion enUso(int id);
 
     Comprobacion nuevoIntervalo(int idTarifa, int minutos, Money precio);
     Comprobacion modificarIntervalo(int idTarifa, int fin, Money precio);

@@ -1,5 +1,6 @@
 #include "reports/ui/TFrmlistados.h"
 #include "reports/Catalogue.h"
+#include "reports/ListingReport.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "reports/ui/RadioGroup.h"
 #include "reports/ui/TPBReorderListBox.h"
@@ -9,6 +10,9 @@
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/money/Money.h"
+#include "shared/report/ViewerInput.h"
+#include "shared/report/ui/ReportDesigner.h"
+#include "shared/report/ui/ReportViewer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +21,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +30,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,24 +82,6 @@ void attach(QComboBox *box, const QStringList &texts, const QVariantList &data)
     box->setEnabled(true);
     if (box->count() > 0)
         box->setCurrentIndex(0);
-}
-
-// A value as the rows' table shows it: money in the locale's currency, days and moments in the
-// locale's short date (and time).
-QString cellText(const QString &field, const QVariant &v)
-{
-    static const QStringList money{"IMPORTE", "TOTAL", "SUBTOTAL", "PRECIO", "SALDO_ANT", "SALDO_MOV", "SALDO_FIN",
-                                   "CREDITO", "SUMADEIMPORTE"};
-    if (v.isNull())
-        return {};
-    if (money.contains(field.toUpper()))
-        return Money::fromRaw(v.toLongLong()).toCurrencyString();
-    if (v.metaType().id() == QMetaType::QDate)
-        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return QLocale().toString(v.toDateTime().date(), QLocale::ShortFormat) + QLatin1Char(' ')
-               + v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-    return v.toString();
 }
 
 void detach(QComboBox *box)
@@ -193,14 +177,12 @@ void TFrmlistados::buildUi()
     bar->addWidget(BtnLast);
     right->addWidget(bar);
     viewerArea_ = new QWidget(this);
-    viewerArea_->setObjectName(QStringLiteral("Viewer"));
+    viewerArea_->setObjectName(QStringLiteral("ViewerArea"));
     auto *va = new QVBoxLayout(viewerArea_);
     va->setContentsMargins(0, 0, 0, 0);
-    table_ = new QTableWidget(viewerArea_);
-    table_->setObjectName(QStringLiteral("ViewerRows"));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->verticalHeader()->setVisible(false);
-    va->addWidget(table_, 1);
+    Viewer = new report::ReportViewer(viewerArea_);
+    Viewer->setObjectName(QStringLiteral("Viewer"));
+    va->addWidget(Viewer, 1);
     status_ = label(QStringLiteral("ViewerStatus"), QString(), viewerArea_);
     va->addWidget(status_);
     right->addWidget(viewerArea_, 1);
@@ -221,9 +203,42 @@ void TFrmlistados::buildUi()
         buttons->addWidget(b);
     root->addLayout(buttons);
 
-    // The designer and printing come with the report layer.
-    BtnTemplate->setEnabled(false);
-    BtnPrint->setEnabled(false);
+    // The viewer's toolbar.
+    connect(BtnFirst, &QToolButton::clicked, Viewer, &report::ReportViewer::firstPage);
+    connect(BtnPrevious, &QToolButton::clicked, Viewer, &report::ReportViewer::previousPage);
+    connect(BtnNext, &QToolButton::clicked, Viewer, &report::ReportViewer::nextPage);
+    connect(BtnLast, &QToolButton::clicked, Viewer, &report::ReportViewer::lastPage);
+    connect(menu->actions().at(0), &QAction::triggered, this, [this] {
+        Viewer->setZoomMode(report::ReportViewer::ZoomMode::WholePage);
+        showZoom();
+    });
+    connect(menu->actions().at(1), &QAction::triggered, this, [this] {
+        Viewer->setZoomMode(report::ReportViewer::ZoomMode::PageWidth);
+        showZoom();
+    });
+    connect(menu->actions().at(2), &QAction::triggered, this, [this] {
+        Viewer->setZoomPercent(100);
+        showZoom();
+    });
+    // Enter in the page box goes to the page typed; anything else than a number is ignored.
+    connect(mskPreviewPage, &QLineEdit::returnPressed, this, [this] {
+        if (const auto page = report::pageFromText(mskPreviewPage->text(), Viewer->pageCount()))
+            Viewer->setCurrentPage(*page);
+        mskPreviewPage->setText(Viewer->currentPage() > 0 ? QString::number(Viewer->currentPage()) : QString());
+    });
+    connect(mskPreviewPercentage, &QLineEdit::returnPressed, this, [this] {
+        Viewer->setZoomPercent(report::zoomFromText(mskPreviewPercentage->text()));
+        showZoom();
+    });
+    connect(Viewer, &report::ReportViewer::pageChanged, this, [this](int page) {
+        mskPreviewPage->setText(page > 0 ? QString::number(page) : QString());
+        showZoom();
+    });
+    connect(Viewer, &report::ReportViewer::zoomChanged, this, [this] { showZoom(); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] {
+        if (Viewer->document())
+            Viewer->printWithDialog(this);
+    });
 
     connect(PTImageCombo, &QComboBox::currentIndexChanged, this, [this] { MostrarPestana(); });
     connect(BtnPreview, &QPushButton::clicked, this, [this] { BtnPreviewClick(false); });
@@ -655,9 +670,8 @@ Filters TFrmlistados::currentFilters() const
 void TFrmlistados::clearViewer()
 {
     shown_ = false;
-    table_->clear();
-    table_->setRowCount(0);
-    table_->setColumnCount(0);
+    Viewer->clear();
+    mskPreviewPage->clear();
     status_->clear();
 }
 
@@ -682,7 +696,14 @@ void TFrmlistados::BtnPreviewClick(bool design)
         MessageBox::error(this, e.text());
         return;
     }
-    // The rows are read before the right is checked; a refusal shows nothing.
+    // The template is read, like the rows, before the right is checked; a refusal shows nothing.
+    std::optional<report::Resolved> tpl;
+    try {
+        tpl = report::openTemplate(last_->templatePath);
+    } catch (const report::Error &e) {
+        MessageBox::error(this, e.text());
+        return;
+    }
     const int number = design ? RightDesign : kindInfo(kind).right;
     PermisoInforme p;
     try {
@@ -696,18 +717,43 @@ void TFrmlistados::BtnPreviewClick(bool design)
             MessageBox::warning(this, p.message, p.caption);
         return;
     }
-    if (!design)
-        showRows(*last_);
+    if (design) {
+        // The designer shows the template with the listing's field names, never its rows.
+        report::DesignerOptions o;
+        o.caption = QStringLiteral("Template");
+        o.palette = {report::ItemKind::Label, report::ItemKind::Calc, report::ItemKind::Image, report::ItemKind::Shape,
+                     report::ItemKind::Line, report::ItemKind::DataText, report::ItemKind::DataMemo,
+                     report::ItemKind::SysVar};
+        o.editBands = true;
+        o.fields = last_->rows.fields;
+        o.formats = listingFormatters(kind).names();
+        QStringList labels;
+        for (const auto &l : last_->labels)
+            labels << l.first;
+        o.namesOffered[report::ItemKind::Label] = labels;
+        o.language = lenguaje_.language();
+        report::ReportDesigner designer(tpl->pathToSave, tpl->tpl, o, this);
+        if (designerHook_)
+            designerHook_(&designer);
+        else
+            designer.exec();
+        return;
+    }
+    report::Report rep = listingReport(*last_, std::move(tpl->tpl), Clock::instance().now());
+    report::Document doc = rep.render();
+    Viewer->setDocument(std::move(doc));
+    showStatus(*last_);
+    showZoom();
+    shown_ = true;
 }
 
-void TFrmlistados::showRows(const BuiltListing &b)
+void TFrmlistados::showZoom()
 {
-    table_->setColumnCount(int(b.rows.fields.size()));
-    table_->setHorizontalHeaderLabels(b.rows.fields);
-    table_->setRowCount(int(b.rows.rows.size()));
-    for (int r = 0; r < int(b.rows.rows.size()); ++r)
-        for (int c = 0; c < int(b.rows.fields.size()); ++c)
-            table_->setItem(r, c, new QTableWidgetItem(cellText(b.rows.fields.at(c), b.rows.rows[size_t(r)].value(c))));
+    mskPreviewPercentage->setText(QStringLiteral("%1 %").arg(Viewer->zoomPercent()));
+}
+
+void TFrmlistados::showStatus(const BuiltListing &b)
+{
     QString text = QStringLiteral("%1 %2").arg(b.rows.rows.size()).arg(tr_(QStringLiteral("Filas"), QStringLiteral("filas")));
     if (b.reading) {
         const QString r = readingText(*b.reading, &lenguaje_);
@@ -715,7 +761,7 @@ void TFrmlistados::showRows(const BuiltListing &b)
             text += QStringLiteral(" (") + r + QStringLiteral(")");
     }
     status_->setText(text);
-    shown_ = true;
+    mskPreviewPage->setText(Viewer->currentPage() > 0 ? QString::number(Viewer->currentPage()) : QString());
 }
 
 void TFrmlistados::openHelp()

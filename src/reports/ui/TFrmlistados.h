@@ -7,24 +7,29 @@
 #include "reports/ListadosData.h"
 #include "reports/ListingBuild.h"
 #include <QTimer>
+#include <functional>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
 class QTimeEdit;
 class QToolButton;
 
 namespace orv {
 class Database;
 class ProgramLogin;
+}
+
+namespace orv::report {
+class ReportViewer;
 }
 
 namespace orv::reports {
@@ -56,6 +61,9 @@ public:
     // The last build (rows and labels), for the viewer and tests.
     const std::optional<BuiltListing> &lastBuild() const { return last_; }
     bool shown() const { return shown_; }
+    report::ReportViewer *viewer() const { return Viewer; }
+    // Runs instead of the designer's modal loop when set (tests).
+    void setDesignerHook(std::function<void(QDialog *)> hook) { designerHook_ = std::move(hook); }
 
 signals:
     void loginCancelled();
@@ -69,7 +77,8 @@ private:
     void applyLanguage();
     QWidget *buildPage(int page);
     void applyStartState();
-    void showRows(const BuiltListing &b);
+    void showStatus(const BuiltListing &b);
+    void showZoom();
     void clearViewer();
     void openHelp();
     void tab2OpcionesClick(int item);
@@ -91,6 +100,7 @@ private:
     bool loadStarted_ = false;
     QTimer timerLoad_;
     int label45Tag_ = 5;
+    std::function<void(QDialog *)> designerHook_;
 
     QComboBox *PTImageCombo = nullptr;
     QStackedWidget *Pages = nullptr;
@@ -133,7 +143,7 @@ private:
     QComboBox *Tab12CmbOrden = nullptr;
 
     QWidget *viewerArea_ = nullptr;
-    QTableWidget *table_ = nullptr;
+    report::ReportViewer *Viewer = nullptr;
     QLabel *status_ = nullptr;
     QToolButton *spbPreviewWhole = nullptr;
     QLineEdit *mskPreviewPercentage = nullptr;

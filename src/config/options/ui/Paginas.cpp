@@ -218,38 +218,26 @@ void PaginaTarifas::reload()
     franjas_->reload();
 }
 
-void PaginaTarifas::nuevaFija()
-{
-    FormDialog dlg(QStringLiteral("FrmNTarFija"), str("TitTarFija", "Tarifa fija"), tr_.language(), this);
-    auto *nombre = dlg.addText(QStringLiteral("Edit1"), str("Nombre", "Nombre :"), 50);
-    dlg.addMoney(QStringLiteral("EditPrecio"), str("PrecioHora", "Precio / hora :"));
-    dlg.addMoney(QStringLiteral("EditCoste"), str("CosteMinimo", "Coste mínimo :"));
-    dlg.finish();
-    dlg.setCheck([&]() -> Comprobacion {
-        Money h, m;
-        if (auto r = dlg.money(QStringLiteral("EditPrecio"), h))
-            return r;
-        if (auto r = dlg.money(QStringLiteral("EditCoste"), m))
-            return r;
-        return TarifasEditor(*db_).nuevaFija(nombre->text(), h, m);
-    });
-    if (dlg.exec() == QDialog::Accepted)
-        fijas_->reload();
-}
+void PaginaTarifas::nuevaFija() { dialogoFija(false); }
 
-void PaginaTarifas::modificarFija()
+void PaginaTarifas::modificarFija() { dialogoFija(true); }
+
+// The fixed tariff dialog: a new tariff, or the amounts of the selected one (its name stays).
+void PaginaTarifas::dialogoFija(bool modificar)
 {
-    const QVariant id = fijas_->currentKey();
-    if (!id.isValid())
-        return;
     TarifaRow row;
-    for (const TarifaRow &t : TarifasEditor(*db_).tarifas(0))
-        if (t.id == id.toInt())
-            row = t;
+    if (modificar) {
+        const QVariant id = fijas_->currentKey();
+        if (!id.isValid())
+            return;
+        for (const TarifaRow &t : TarifasEditor(*db_).tarifas(0))
+            if (t.id == id.toInt())
+                row = t;
+    }
     FormDialog dlg(QStringLiteral("FrmNTarFija"), str("TitTarFija", "Tarifa fija"), tr_.language(), this);
     auto *nombre = dlg.addText(QStringLiteral("Edit1"), str("Nombre", "Nombre :"), 50);
     nombre->setText(row.nom);
-    nombre->setEnabled(false);
+    nombre->setEnabled(!modificar);
     dlg.addMoney(QStringLiteral("EditPrecio"), str("PrecioHora", "Precio / hora :"), row.cosHora);
     dlg.addMoney(QStringLiteral("EditCoste"), str("CosteMinimo", "Coste mínimo :"), row.cosMin);
     dlg.finish();
@@ -259,7 +247,8 @@ void PaginaTarifas::modificarFija()
             return r;
         if (auto r = dlg.money(QStringLiteral("EditCoste"), m))
             return r;
-        return TarifasEditor(*db_).modificarFija(row.id, h, m);
+        TarifasEditor ed(*db_);
+        return modificar ? ed.modificarFija(row.id, h, m) : ed.nuevaFija(nombre->text(), h, m);
     });
     if (dlg.exec() == QDialog::Accepted)
         fijas_->reload();
@@ -272,8 +261,7 @@ bool PaginaTarifas::borrarTarifa(const QVariant &key)
     try {
         TarifasEditor ed(*db_);
         // The check first, so a tariff in use is refused before the question.
-        const QString nom = db_->scalar(QStringLiteral("SELECT NOM FROM tarifas WHERE ID_TAR = ?"), {key}).toString();
-        if (db_->scalar(QStringLiteral("SELECT COUNT(*) FROM franjas WHERE tarifa = ?"), {nom}).toInt() > 0) {
+        if (ed.enUso(key.toInt())) {
             MessageBox::warning(this, str("NoBorrarTarifa", "No se puede eliminar la tarifa.") + QLatin1Char('\n')
                                           + str("FranjaUsa", "La usa una franja horaria."),
                                 str("Atencion", "Atención"));

@@ -69,6 +69,7 @@ public:
 private:
     QString str(const char *key, const char *fallback) const;
     bool borrarTarifa(const QVariant &key);
+    void dialogoFija(bool modificar);
     Database *db_;
     const Translator &tr_;
     QWidget *stack_ = nullptr;

@@ -1,6 +1,8 @@
 #include "config/options/ui/TFrmOpciones.h"
 #include "config/app/ui/FormDialog.h"
 #include "config/app/ui/TFrmConsola.h"
+#include "config/languages/Plantillas.h"
+#include "config/languages/ui/DisenoPlantillas.h"
 #include "config/languages/ui/TFrmLanguages.h"
 #include "config/options/Impresoras.h"
 #include "config/options/ui/Paginas.h"
@@ -399,7 +401,7 @@ QWidget *TFrmOpciones::buildGenerales()
     auto *season = combo(alarms, "cbPrinters_1", {});
     auto *sesion = make<QPushButton>(alarms, QStringLiteral("BtnSesion"));
     sesion->setText(QStringLiteral("&Diseñar"));
-    sesion->setEnabled(false);   // the template designers come with the report layer
+    connect(sesion, &QPushButton::clicked, this, [this] { disenarPlantilla(disenoTarjetaSesion(), lenguaje_.language(), this); });
     auto *sr = new QHBoxLayout;
     sr->addWidget(season, 1);
     sr->addWidget(sesion);
@@ -706,7 +708,14 @@ QWidget *TFrmOpciones::buildMonitor()
 {
     auto *page = make<QWidget>(pages_, QStringLiteral("TMonitorImp"));
     auto *lay = new QVBoxLayout(page);
-    lay->addWidget(check(page, "chk_act_imp", "Activar el monitor de impresiones"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(check(page, "chk_act_imp", "Activar el monitor de impresiones"));
+    top->addStretch();
+    auto *resumen = make<QPushButton>(page, QStringLiteral("BtnResumen"));
+    resumen->setText(QStringLiteral("&Diseñar hoja resumen"));
+    connect(resumen, &QPushButton::clicked, this, [this] { disenarPlantilla(disenoHojaResumen(), lenguaje_.language(), this); });
+    top->addWidget(resumen);
+    lay->addLayout(top);
     auto *lista = new PaginaLista({QStringLiteral("DBGrid_Imp"), {tr2("Titimp", "Impresora"), tr2("ColArticulo", "Artículo"), tr2("ColGenTick", "Genera ticket")},
                                    QStringLiteral("AddPrinter"), QStringLiteral("ModPrinter"), QStringLiteral("DelPrinter"),
                                    [this] {
@@ -1011,7 +1020,8 @@ void TFrmOpciones::leerControles(Opciones &o) const
     auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n))->value(); };
     switch (pagina_) {
     case OpcionesPagina::Generales: {
-        o.alarmacredito = Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
+        // An empty amount is 0; one that does not read as an amount is refused by the page's check.
+        o.alarmacredito = le("MinimoCredito").trimmed().isEmpty() ? Money() : Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
         bool ok = false;
         o.alarmaprepago = le("MinimoTiempo").toInt(&ok);
         if (!ok)

@@ -25,6 +25,7 @@
 #include "pos/articles/ArticulosStore.h"
 #include "pos/articles/ui/TFrmItems.h"
 #include "pos/browser/BrowserTickets.h"
+#include "pos/labels/ui/TFrmBarCode.h"
 #include "pos/settings/ui/TFrmconftpv.h"
 #include "pos/printing/DispositivosTPV.h"
 #include "shared/change/Cambio.h"
@@ -981,6 +982,9 @@ void TFrmTPV::abrirArticulos()
     ArticulosStore store(*db_, conexion_.operador());
     TFrmItems d(store, [this](int n) { return TienePermiso(n); }, [this](const QString &c) { return columnaOperador(c); }, this);
     d.setLanguage(lenguaje_.language());
+    connect(&d, &TFrmItems::etiquetas, this, [this, &d](int idFam) {
+        ejecutar([&] { TFrmBarCode(*db_, idFam, lenguaje_.language(), &d).exec(); });
+    });
     d.exec();
     // The buttons follow the families and articles as they are now.
     ejecutar([this] { refrescarBotones(); });

@@ -1,0 +1,27 @@
+#include "config/languages/ui/DisenoPlantillas.h"
+#include "config/languages/Plantillas.h"
+#include "platform/MessageBox.h"
+#include "shared/report/ui/ReportDesigner.h"
+
+namespace orv {
+
+bool disenarPlantilla(const PlantillaDiseno &p, int language, QWidget *parent)
+{
+    report::Resolved r;
+    try {
+        r = report::openTemplate(p.relative);
+    } catch (const report::Error &e) {
+        MessageBox::error(parent, e.text(), QStringLiteral("Atención"));
+        return false;
+    }
+    report::DesignerOptions o;
+    o.caption = QStringLiteral("Template");
+    o.palette = p.palette;
+    o.namesOffered[report::ItemKind::Label] = p.labelNames;
+    o.language = language;
+    report::ReportDesigner designer(r.pathToSave, r.tpl, o, parent);
+    designer.exec();
+    return true;
+}
+
+} // namespace orv
