@@ -211,10 +211,11 @@ QSqlQuery TDatos::select(const QString &dataset, const QVariant &masterKey)
 {
     const DatasetDef &d = def(dataset);
     Query q(db_, selectSql(dataset));
+    QSqlQuery &qt = q.raw();   // asked for first: the statement runs once, through Qt's driver
     if (!d.detailColumn.isEmpty())
         q.bind(masterKey);
     q.exec();
-    return std::move(q.raw());
+    return std::move(qt);
 }
 
 QList<QSqlRecord> TDatos::rows(const QString &dataset, const QVariant &masterKey)

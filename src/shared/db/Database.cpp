@@ -1,5 +1,6 @@
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
+#include "shared/db/EngineStatements.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -8,12 +9,15 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QTimeZone>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <pwd.h>
 
 namespace orv {
+
+using detail::NamedValues;
 
 namespace {
 
@@ -184,12 +188,70 @@ bool likeMatch(const QString &pattern, const QString &text, QChar escape)
     return p == pattern.size();
 }
 
+// The same match on plain ASCII bytes, letters folded in place (nearly every name and code):
+// no conversion per row.
+bool likeMatchAscii(const unsigned char *pat, int pn, const unsigned char *text, int tn, int escape)
+{
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    int p = 0, t = 0, starP = -1, starT = 0;
+    while (t < tn) {
+        if (p < pn) {
+            const unsigned char c = pat[p];
+            if (fold(c) == escape && p + 1 < pn) {
+                if (fold(pat[p + 1]) == fold(text[t])) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (c == '%' && c != escape) {
+                starP = ++p;
+                starT = t;
+                continue;
+            } else if ((c == '_' && c != escape) || fold(c) == fold(text[t])) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < pn && pat[p] == '%')
+        ++p;
+    return p == pn;
+}
+
+bool isAscii(const unsigned char *s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i] & 0x80)
+            return false;
+    return true;
+}
+
 void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const SqliteApi &api = sqliteApi();
     for (int i = 0; i < argc; ++i)
         if (api.valueType(argv[i]) == SqliteNull)
             return api.resultNull(ctx);
+    {
+        const unsigned char *pat = api.valueText(argv[0]);
+        const int pn = api.valueBytes(argv[0]);
+        const unsigned char *text = api.valueText(argv[1]);
+        const int tn = api.valueBytes(argv[1]);
+        int escape = -1;
+        bool ascii = pat && text && isAscii(pat, pn) && isAscii(text, tn);
+        if (ascii && argc == 3) {
+            const unsigned char *e = api.valueText(argv[2]);
+            ascii = e && api.valueBytes(argv[2]) == 1 && !(e[0] & 0x80);
+            escape = ascii ? (e[0] >= 'A' && e[0] <= 'Z' ? e[0] + 32 : e[0]) : -1;
+        }
+        if (ascii)
+            return api.resultInt(ctx, likeMatchAscii(pat, pn, text, tn, escape) ? 1 : 0);
+    }
     QChar escape;
     if (argc == 3) {
         const QString e = argText(argv[2]);
@@ -313,108 +375,226 @@ Money Dialect::toMoney(const QVariant &v)
 
 // --- Query -----------------------------------------------------------------------------------
 
-Query::Query(Database &db, const QString &sql) : q_(db.qdb()), sql_(sql), engine_(db.engine()) {}
+namespace detail {
+
+struct QueryState {
+    QueryState(Database &d, const QString &text) : db(&d), sql(text), engine(d.engine()) {}
+    Database *db;
+    QString sql;
+    DbEngine engine;
+    QVariantList positional;
+    NamedValues named;
+    // On the engine's own handle (the usual way).
+    std::unique_ptr<Statement> st;
+    bool executed = false;
+    QVariantList lastPositional;
+    NamedValues lastNamed;
+    // Through Qt's driver: when raw() is asked for, or without a handle of the engine.
+    std::unique_ptr<QSqlQuery> q;
+    bool viaQt = false;
+    bool prepared = false;
+    // SQLite through Qt: the rows of a write with RETURNING are read at once and the statement
+    // ended, so a commit never meets a write still in progress.
+    bool buffered = false;
+    QSqlRecord shape;
+    QList<QVariantList> rows;
+    int row = -1;
+    int affected = -1;
+    int returning = -1;   // unknown, 0 or 1
+
+    QSqlQuery &qt()
+    {
+        if (!q)
+            q = std::make_unique<QSqlQuery>(db->qdb());
+        return *q;
+    }
+    void execQt(const QVariantList &pos, const NamedValues &nam);
+};
+
+void QueryState::execQt(const QVariantList &pos, const NamedValues &nam)
+{
+    QSqlQuery &query = qt();
+    bool ok;
+    if (pos.isEmpty() && nam.isEmpty()) {
+        // Without parameters the text runs as it is: PostgreSQL cannot PREPARE every statement
+        // (CREATE DATABASE, CREATE EXTENSION).
+        ok = query.exec(sql);
+    } else {
+        if (!prepared) {
+            if (!query.prepare(sql))
+                throw DbError(errorText(query.lastError()) + QStringLiteral("\n") + sql);
+            prepared = true;
+        }
+        for (int i = 0; i < pos.size(); ++i)
+            query.bindValue(i, pos.at(i));
+        for (const auto &[name, v] : nam)
+            query.bindValue(name, v);
+        ok = query.exec();
+    }
+    buffered = false;
+    rows.clear();
+    row = -1;
+    if (!ok)
+        throw DbError(errorText(query.lastError()) + QStringLiteral("\n") + sql);
+    if (returning < 0) {
+        static const QRegularExpression re(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+        returning = engine == DbEngine::SQLite && re.match(sql).hasMatch() ? 1 : 0;
+    }
+    if (returning == 1 && query.isSelect()) {
+        const int n = query.record().count();
+        shape = query.record();
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(n);
+            for (int i = 0; i < n; ++i)
+                values << query.value(i);
+            rows << values;
+        }
+        affected = query.numRowsAffected();
+        query.finish();
+        buffered = true;
+    }
+}
+
+} // namespace detail
+
+Query::Query(Database &db, const QString &sql) : d_(std::make_shared<detail::QueryState>(db, sql)) {}
 
 Query &Query::bind(const QVariant &value)
 {
-    positional_ << normalised(value, engine_);
+    d_->positional << normalised(value, d_->engine);
     return *this;
 }
 
 Query &Query::bind(const QString &name, const QVariant &value)
 {
-    named_.append({name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, normalised(value, engine_)});
+    d_->named.append({name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, normalised(value, d_->engine)});
     return *this;
 }
 
 Query &Query::exec()
 {
-    bool ok;
-    if (positional_.isEmpty() && named_.isEmpty()) {
-        // Without parameters the text runs as it is: PostgreSQL cannot PREPARE every statement
-        // (CREATE DATABASE, CREATE EXTENSION).
-        ok = q_.exec(sql_);
-    } else {
-        // Prepared once: a Query run again in a loop only binds and executes.
-        if (!prepared_) {
-            if (!q_.prepare(sql_))
-                throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
-            prepared_ = true;
-        }
-        for (int i = 0; i < positional_.size(); ++i)
-            q_.bindValue(i, positional_.at(i));
-        for (const auto &[name, v] : named_)
-            q_.bindValue(name, v);
-        ok = q_.exec();
+    detail::QueryState &d = *d_;
+    // The values are taken whatever happens: a failed run does not leave them for the next one.
+    const QVariantList positional = std::exchange(d.positional, {});
+    const detail::NamedValues named = std::exchange(d.named, {});
+    if (!d.viaQt && !d.st && d.db->engine_)
+        d.st = d.db->engine_->statement(d.sql);
+    if (d.viaQt || !d.st) {
+        d.execQt(positional, named);
+        return *this;
     }
-    positional_.clear();
-    named_.clear();
-    buffered_ = false;
-    rows_.clear();
-    row_ = -1;
-    if (!ok)
-        throw DbError(errorText(q_.lastError()) + QStringLiteral("\n") + sql_);
-    if (returning_ < 0) {
-        static const QRegularExpression re(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
-        returning_ = engine_ == DbEngine::SQLite && re.match(sql_).hasMatch() ? 1 : 0;
-    }
-    if (returning_ == 1 && q_.isSelect()) {
-        const int n = q_.record().count();
-        shape_ = q_.record();
-        while (q_.next()) {
-            QVariantList values;
-            values.reserve(n);
-            for (int i = 0; i < n; ++i)
-                values << q_.value(i);
-            rows_ << values;
-        }
-        affected_ = q_.numRowsAffected();
-        q_.finish();
-        buffered_ = true;
-    }
+    d.executed = false;
+    d.st->exec(positional, named);
+    d.executed = true;
+    d.lastPositional = positional;
+    d.lastNamed = named;
     return *this;
 }
 
 bool Query::next()
 {
-    if (!buffered_)
-        return q_.next();
-    if (row_ + 1 >= rows_.size()) {
-        row_ = rows_.size();
+    detail::QueryState &d = *d_;
+    if (d.st && !d.viaQt)
+        return d.executed && d.st->next();
+    if (!d.q)
+        return false;
+    if (!d.buffered)
+        return d.q->next();
+    if (d.row + 1 >= d.rows.size()) {
+        d.row = d.rows.size();
         return false;
     }
-    ++row_;
+    ++d.row;
     return true;
 }
 
 QVariant Query::value(int i) const
 {
-    if (!buffered_)
-        return q_.value(i);
-    return row_ >= 0 && row_ < rows_.size() ? rows_.at(row_).value(i) : QVariant();
+    const detail::QueryState &d = *d_;
+    if (d.st && !d.viaQt)
+        return d.st->value(i);
+    if (!d.q)
+        return {};
+    if (!d.buffered)
+        return d.q->value(i);
+    return d.row >= 0 && d.row < d.rows.size() ? d.rows.at(d.row).value(i) : QVariant();
 }
 
 QVariant Query::value(const QString &column) const
 {
-    if (!buffered_)
-        return q_.value(column);
-    return value(shape_.indexOf(column));
+    const detail::QueryState &d = *d_;
+    if (d.st && !d.viaQt) {
+        const int n = d.st->columnCount();
+        for (int i = 0; i < n; ++i)
+            if (d.st->columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+                return d.st->value(i);
+        return {};
+    }
+    if (!d.q)
+        return {};
+    if (!d.buffered)
+        return d.q->value(column);
+    return value(d.shape.indexOf(column));
 }
 
 QSqlRecord Query::record() const
 {
-    if (!buffered_)
-        return q_.record();
-    QSqlRecord r = shape_;
-    if (row_ >= 0 && row_ < rows_.size())
+    const detail::QueryState &d = *d_;
+    if (d.st && !d.viaQt) {
+        QSqlRecord r;
+        if (!d.executed)
+            return r;
+        const int n = d.st->columnCount();
+        const bool row = d.st->onRow();
+        for (int i = 0; i < n; ++i) {
+            QSqlField f(d.st->columnName(i), d.st->columnType(i));
+            if (row)
+                f.setValue(d.st->value(i));
+            r.append(f);
+        }
+        return r;
+    }
+    if (!d.q)
+        return {};
+    if (!d.buffered)
+        return d.q->record();
+    QSqlRecord r = d.shape;
+    if (d.row >= 0 && d.row < d.rows.size())
         for (int i = 0; i < r.count(); ++i)
-            r.setValue(i, rows_.at(row_).value(i));
+            r.setValue(i, d.rows.at(d.row).value(i));
     return r;
 }
 
 int Query::numRowsAffected() const
 {
-    return buffered_ ? affected_ : q_.numRowsAffected();
+    const detail::QueryState &d = *d_;
+    if (d.st && !d.viaQt)
+        return d.executed ? d.st->numRowsAffected() : -1;
+    if (!d.q)
+        return -1;
+    return d.buffered ? d.affected : d.q->numRowsAffected();
+}
+
+QSqlQuery &Query::raw()
+{
+    detail::QueryState &d = *d_;
+    if (d.viaQt || !d.st || !d.executed) {
+        d.viaQt = true;
+        return d.qt();
+    }
+    // Run already on the engine's handle: a read runs once more through Qt's driver (from its
+    // first row); a write is never run twice.
+    if (!d.st->onlyReads())
+        throw DbError(QStringLiteral("The statement was run already; it cannot be handed to Qt.\n") + d.sql);
+    d.viaQt = true;
+    d.st.reset();
+    d.execQt(d.lastPositional, d.lastNamed);
+    QSqlQuery &q = d.qt();
+    // Qt's PostgreSQL driver may leave the query on its first row; a model starts before it.
+    if (q.at() != QSql::BeforeFirstRow && !q.isForwardOnly())
+        q.seek(-1);
+    return q;
 }
 
 // --- Database --------------------------------------------------------------------------------
@@ -427,6 +607,8 @@ Database::Database(const ConnectionParams &p) : params_(p), dialect_(p.engine)
 
 Database::~Database()
 {
+    if (engine_)
+        engine_->close();   // its statements end before Qt's driver closes the handle
     if (db_.isValid()) {
         if (txDepth_ > 0 && db_.isOpen())
             QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
@@ -467,6 +649,7 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
             throw DbError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(shown, errorText(d->db_.lastError())));
         if (!installNoCase(d->db_.driver()->handle()))
             throw DbError(QStringLiteral("The SQLite library does not accept the letter-case rule of this system."));
+        d->engine_ = detail::Engine::sqlite(d->db_.driver()->handle());
         try {
             // The first read of the file also tells a damaged or foreign file.
             d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -507,15 +690,16 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
     if (!d->db_.open())
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
+    d->engine_ = detail::Engine::postgres(d->db_.driver()->handle(), d.get());
     d->exec(QStringLiteral("SET client_min_messages = warning"));
     // "Now" and the stored date-times are the venue's local time: the session takes the
     // client's zone when the server knows it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && zone != "UTC") {
-        QSqlQuery q(d->db_);
-        if (q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"))) {
-            q.addBindValue(QString::fromLatin1(zone));
-            q.exec();
+        try {
+            d->exec(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QString::fromLatin1(zone)});
+        } catch (const DbError &) {
+            // A zone the server does not know: the server's own stays.
         }
     }
     return d;

@@ -60,36 +60,32 @@ private:
 
 class Database;
 
+namespace detail {
+struct QueryState;
+struct Engine;
+}
+
 // A statement with bound parameters ("?" or ":name"). exec() throws DbError. Bound bools become
 // 0/1, Money its 1/10000 units and QDateTime the engine's date-time value, so callers may bind
-// them as they are. A Query may be bound and executed again (prepared once).
+// them as they are. A Query may be bound and executed again (prepared once; the connection keeps
+// its prepared statements for the next Query of the same text). Rows are read forward only; a
+// copy of a Query shares its statement and position, as a copy of a QSqlQuery does.
 class Query {
 public:
     Query(Database &db, const QString &sql);
     Query &bind(const QVariant &value);                        // next "?" placeholder
     Query &bind(const QString &name, const QVariant &value);   // ":name"
     Query &exec();
-    bool next();
+    bool next();                                               // throws DbError when reading fails
     QVariant value(int i) const;
     QVariant value(const QString &column) const;
     QSqlRecord record() const;
     int numRowsAffected() const;
-    QSqlQuery &raw() { return q_; }
+    // The statement as a Qt query (for a QSqlQueryModel). Asked for before exec(), the statement
+    // runs through Qt's driver; after exec(), a read runs again through it.
+    QSqlQuery &raw();
 private:
-    QSqlQuery q_;
-    QString sql_;
-    DbEngine engine_;
-    QVariantList positional_;
-    QList<QPair<QString, QVariant>> named_;
-    bool prepared_ = false;
-    // SQLite: the rows of a write with RETURNING are read at once and the statement ended, so a
-    // commit never meets a write still in progress.
-    bool buffered_ = false;
-    QSqlRecord shape_;
-    QList<QVariantList> rows_;
-    int row_ = -1;
-    int affected_ = -1;
-    int returning_ = -1;   // unknown, 0 or 1
+    std::shared_ptr<detail::QueryState> d_;
 };
 
 class Database {
@@ -128,6 +124,7 @@ public:
     int transactionDepth() const { return txDepth_; }
 
 private:
+    friend class Query;
     Database(const ConnectionParams &p);
     ConnectionParams params_;
     Dialect dialect_;
@@ -135,6 +132,8 @@ private:
     QSqlDatabase db_;
     int txDepth_ = 0;
     bool txAborted_ = false;
+    // Statements on the engine's own handle of this connection, prepared once and kept.
+    std::shared_ptr<detail::Engine> engine_;
 };
 
 // All or nothing: rolls back unless commit() was called.

@@ -1,6 +1,7 @@
 #include "shared/tickets/TicketService.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include <algorithm>
 
 namespace orv {
 
@@ -73,7 +74,7 @@ void TicketService::InsertarLinTicket(int idTick, int idArt, Money importe, doub
              {idTick, idArt, Dialect::moneyValue(importe), cant, Dialect::moneyValue(precio),
               articulo.left(AnchoTextoLinea), codigo.left(AnchoTextoLinea), bono ? 1 : 0, idTax});
     if (bajarStock)
-        db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) - ? WHERE id = ?"), {cant, idArt});
+        this->bajarStock(idArt, cant);
 }
 
 void TicketService::InsertarLinTicket(int idTick, const LineaTicket &l)
@@ -86,6 +87,22 @@ TicketEmitido TicketService::EmitirTicket(Money importe, int npuesto, const QStr
                                           const QList<LineaTicket> &lineas,
                                           const std::function<void(const TicketEmitido &)> &extra)
 {
+    if (db_.engine() == DbEngine::PostgreSQL) {
+        // A server is a round trip away: the number, the ticket and its lines go in one statement.
+        // Alone it is its own transaction; with stock changes or `extra` it runs inside one.
+        const bool stock = std::any_of(lineas.begin(), lineas.end(), [](const LineaTicket &l) { return l.bajarStock; });
+        if (!extra && !stock && db_.transactionDepth() == 0)
+            return emitirDeUnaVez(importe, npuesto, modo, contabilizado, lineas);
+        Transaction tx(db_);
+        const TicketEmitido t = emitirDeUnaVez(importe, npuesto, modo, contabilizado, lineas);
+        for (const LineaTicket &l : lineas)
+            if (l.bajarStock)
+                bajarStock(l.idArt, l.cant);
+        if (extra)
+            extra(t);
+        tx.commit();
+        return t;
+    }
     Transaction tx(db_);
     TicketEmitido t;
     t.numero = SiguienteNumTicket();
@@ -96,6 +113,55 @@ TicketEmitido TicketService::EmitirTicket(Money importe, int npuesto, const QStr
         extra(t);
     tx.commit();
     return t;
+}
+
+TicketEmitido TicketService::emitirDeUnaVez(Money importe, int npuesto, const QString &modo, bool contabilizado,
+                                            const QList<LineaTicket> &lineas)
+{
+    // The counter is raised by the statement's own UPDATE (the row lock makes a second issuer
+    // wait); the number is read through a scalar subquery, so a second contador row fails the
+    // whole statement instead of issuing two tickets.
+    QString sql = QStringLiteral(
+        "WITH n AS (UPDATE contador SET num_ticket = COALESCE(num_ticket, 0) + 1 RETURNING num_ticket), "
+        "t AS (INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+        "SELECT CAST((SELECT num_ticket FROM n) AS TEXT), %1, %1, CAST(? AS BIGINT), CAST(? AS INTEGER), ?, "
+        "CAST(? AS INTEGER), ? FROM n RETURNING id_tick)").arg(db_.dialect().now());
+    QVariantList values{Dialect::moneyValue(importe), npuesto, modo, contabilizado ? 1 : 0, operador_};
+    if (!lineas.isEmpty()) {
+        sql += QStringLiteral(", l AS (INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
+                              "SELECT t.id_tick, v.* FROM t, (VALUES ");
+        for (int i = 0; i < lineas.size(); ++i) {
+            const LineaTicket &l = lineas.at(i);
+            sql += QLatin1String(i ? ", " : "")
+                + QLatin1String("(CAST(? AS INTEGER), CAST(? AS BIGINT), CAST(? AS DOUBLE PRECISION), CAST(? AS BIGINT), "
+                                "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS INTEGER))");
+            values << l.idArt << Dialect::moneyValue(l.importe) << l.cant << Dialect::moneyValue(l.precio)
+                   << l.articulo.left(AnchoTextoLinea) << l.codigo.left(AnchoTextoLinea) << (l.bono ? 1 : 0) << l.idTax;
+        }
+        sql += QStringLiteral(") AS v) ");
+    }
+    sql += QStringLiteral(" SELECT t.id_tick, n.num_ticket FROM t, n");
+    Query q = db_.query(sql);
+    for (const QVariant &v : values)
+        q.bind(v);
+    try {
+        q.exec();
+    } catch (const DbError &e) {
+        if (e.text().contains(QLatin1String("more than one row returned by a subquery")))
+            throw DbError(QStringLiteral("The ticket counter (table contador) has more than one row."));
+        throw;
+    }
+    if (!q.next())
+        throw DbError(QStringLiteral("The ticket counter (table contador) has no row: no ticket number can be issued."));
+    TicketEmitido t;
+    t.idTick = q.value(0).toInt();
+    t.numero = q.value(1).toInt();
+    return t;
+}
+
+void TicketService::bajarStock(int idArt, double cant)
+{
+    db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) - ? WHERE id = ?"), {cant, idArt});
 }
 
 void TicketService::AnadirLineas(int idTick, const QList<LineaTicket> &lineas)

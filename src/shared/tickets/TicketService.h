@@ -120,6 +120,11 @@ public:
     int UltimoNumTicket();
 
 private:
+    // PostgreSQL: number, ticket and lines in one statement (one round trip).
+    TicketEmitido emitirDeUnaVez(Money importe, int npuesto, const QString &modo, bool contabilizado,
+                                 const QList<LineaTicket> &lineas);
+    void bajarStock(int idArt, double cant);
+
     Database &db_;
     QString operador_;
 };

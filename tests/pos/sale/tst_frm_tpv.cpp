@@ -183,7 +183,10 @@ void TstFrmTPV::ventaPorCodigoYBotones()
     // ORV_SCREENSHOT=<file>: the window as the operator sees it after the sale.
     if (qEnvironmentVariableIsSet("ORV_SCREENSHOT") && engine == DbEngine::SQLite)
         v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT"));
-    // Esc ends the program when no sale is open.
+    // Esc ends the program when no sale is open. (Without a window manager the offscreen platform
+    // may leave the keyboard focus on the closed change dialog: the window is made active first,
+    // as the desktop does when a dialog closes.)
+    QApplication::setActiveWindow(v.frm.get());
     v.tecla(Qt::Key_Escape);
     QVERIFY(!v.frm->isVisible());
 }

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSet>
 #include <thread>
+#include <limits>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include "common/TestDb.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -31,6 +34,13 @@ private slots:
     void concurrentTicketNumbers();
     void statementErrorCarriesText_data() { orvtest::addEngineRows(); }
     void statementErrorCarriesText();
+    void keptStatements_data() { orvtest::addEngineRows(); }
+    void keptStatements();
+    void valuesRoundTrip_data() { orvtest::addEngineRows(); }
+    void valuesRoundTrip();
+    void qtQueryOfAStatement_data() { orvtest::addEngineRows(); }
+    void qtQueryOfAStatement();
+    void lostServerConnection();
 };
 
 static QString openError(const ConnectionParams &p)
@@ -351,6 +361,186 @@ void TstDb::statementErrorCarriesText()
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(QStringLiteral("nonexistent_column")), qPrintable(e.text()));
     }
+}
+
+void TstDb::keptStatements()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    const QString insert = QStringLiteral("INSERT INTO bonos (CODIGO, TIEMPO_BONO) VALUES (?, ?)");
+    for (int i = 1; i <= 3; ++i)
+        db.exec(insert, {QStringLiteral("B%1").arg(i), i * 10});
+    // The same text read by two Queries at once: each has its own position.
+    const QString list = QStringLiteral("SELECT TIEMPO_BONO FROM bonos ORDER BY TIEMPO_BONO");
+    Query outer(db, list);
+    outer.exec();
+    QList<int> pairs;
+    while (outer.next()) {
+        Query inner(db, list);
+        inner.exec();
+        while (inner.next())
+            pairs << outer.value(0).toInt() * 100 + inner.value(0).toInt();
+    }
+    QCOMPARE(pairs.size(), 9);
+    QCOMPARE(pairs.first(), 1010);
+    QCOMPARE(pairs.last(), 3030);
+
+    // A kept statement that failed (a duplicate key), or ran in a transaction rolled back, runs
+    // again with the next values; wrong parameter counts are refused and leave it usable.
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("b1"), 99}));
+    {
+        Transaction tx(db);
+        db.exec(insert, {QStringLiteral("B4"), 40});
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("B5")}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(insert, {QStringLiteral("B5"), 50, 1}));
+    db.exec(insert, {QStringLiteral("B5"), 50});
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(TIEMPO_BONO) FROM bonos")).toInt(), 110);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM bonos WHERE CODIGO = ?"), {QStringLiteral("B4")}).toInt(), 0);
+
+    // A table changed under a kept statement: the next run sees the new column.
+    const QString all = QStringLiteral("SELECT * FROM cards WHERE estado = ?");
+    db.exec(QStringLiteral("INSERT INTO cards (estado, lote) VALUES (0, 'L1')"));
+    Query before(db, all);
+    before.bind(0).exec();
+    QVERIFY(before.next());
+    QCOMPARE(before.record().count(), 3);
+    db.exec(QStringLiteral("ALTER TABLE cards ADD COLUMN extra INTEGER"));
+    Query after(db, all);
+    after.bind(0).exec();
+    QVERIFY(after.next());
+    QCOMPARE(after.record().count(), 4);
+    QCOMPARE(after.value(QStringLiteral("LOTE")).toString(), QStringLiteral("L1"));
+
+    // Rows changed and rows read; past the last row there is no value.
+    Query upd(db, QStringLiteral("UPDATE bonos SET PRECIO = ? WHERE TIEMPO_BONO > ?"));
+    upd.bind(Dialect::moneyValue(Money::fromUnits(1))).bind(15).exec();
+    QCOMPARE(upd.numRowsAffected(), 3);
+    Query one(db, QStringLiteral("SELECT CODIGO FROM bonos WHERE TIEMPO_BONO = ?"));
+    one.bind(10).exec();
+    QVERIFY(one.next());
+    QVERIFY(!one.next());
+    QVERIFY(!one.value(0).isValid());
+    QVERIFY(!one.next());
+
+    // A Query that outlives its connection is inert, not a crash.
+    auto other = t.connect();
+    auto late = std::make_unique<Query>(*other, list);
+    late->exec();
+    QVERIFY(late->next());
+    other.reset();
+    late.reset();
+}
+
+void TstDb::valuesRoundTrip()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    const Dialect &d = db.dialect();
+    const QString insert = QStringLiteral("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, SALDO_MOV, CONCEPTO, SALDOTI_MOV) "
+                                          "VALUES (?, ?, ?, ?, ?, ?)");
+    const struct {
+        qint64 money;
+        const char *text;
+    } rows[] = {
+        {std::numeric_limits<qint64>::max(), "Ñandú € 'q' \"d\" \\ ; --"},
+        {std::numeric_limits<qint64>::min() + 1, ""},
+        {-1, "x"},
+        {0, "a\nb"},
+        {123456789, "漢字 🙂"},
+    };
+    const QDateTime when(QDate(2026, 2, 28), QTime(23, 59, 59, 999));
+    int n = 0;
+    for (const auto &r : rows)
+        db.exec(insert, {QStringLiteral("C%1").arg(++n), n, d.dateTimeValue(when), QVariant::fromValue(Money::fromRaw(r.money)),
+                         QString::fromUtf8(r.text), QStringLiteral("")});
+    // Every kind left NULL reads back as NULL, not as 0 or "" (a null QString is bound as NULL).
+    db.exec(insert, {QStringLiteral("NULLS"), QVariant(), d.dateTimeValue(QDateTime()), QVariant(), QString(), QVariant()});
+    Query q(db, QStringLiteral("SELECT SALDO_MOV, CONCEPTO, FECHA, TIPOMOV, SALDOTI_MOV FROM movcuentas ORDER BY ID"));
+    q.exec();
+    n = 0;
+    for (const auto &r : rows) {
+        QVERIFY(q.next());
+        QCOMPARE(Dialect::toMoney(q.value(0)).raw(), r.money);
+        QCOMPARE(q.value(1).toString(), QString::fromUtf8(r.text));
+        QCOMPARE(Dialect::toDateTime(q.value(2)), when);
+        QCOMPARE(q.value(3).toInt(), ++n);
+        // An empty text is not a NULL.
+        QVERIFY(!q.value(4).isNull());
+        QCOMPARE(q.value(4).toString(), QString());
+    }
+    QVERIFY(q.next());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(q.value(i).isValid() && q.value(i).isNull(), qPrintable(QString::number(i)));
+    QVERIFY(!q.next());
+
+    // Floats keep every digit, also in a process whose locale writes a decimal comma.
+    const QList<double> floats{0.1, 1e-7, 123456.789, -2.5, 1e300};
+    for (double f : floats)
+        db.exec(QStringLiteral("INSERT INTO lintick (ID_TICK, CANT) VALUES (7, ?)"), {f});
+    Query fq(db, QStringLiteral("SELECT CANT FROM lintick WHERE ID_TICK = 7 ORDER BY CANT"));
+    fq.exec();
+    QList<double> back;
+    while (fq.next())
+        back << fq.value(0).toDouble();
+    QList<double> sorted = floats;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(back, sorted);
+    // Bound and read as they are: a text of digits stays text; a bool is a number.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CONCEPTO FROM movcuentas WHERE CUENTA = ?"), {QStringLiteral("c5")}).toString(),
+             QString::fromUtf8(rows[4].text));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE TIPOMOV = ?"), {true}).toInt(), 1);
+}
+
+void TstDb::qtQueryOfAStatement()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    for (int i = 1; i <= 3; ++i)
+        db.exec(QStringLiteral("INSERT INTO Grupos (Nombre) VALUES (?)"), {QStringLiteral("G%1").arg(i)});
+    // Asked for before running: runs through Qt's driver.
+    Query before(db, QStringLiteral("SELECT Nombre FROM Grupos WHERE ID > ? ORDER BY ID"));
+    QSqlQuery &r = before.raw();
+    before.bind(1).exec();
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toString(), QStringLiteral("G2"));
+    // Asked for after running a read: the rows from the first, as a model would show them.
+    Query after(db, QStringLiteral("SELECT Nombre FROM Grupos WHERE ID > ? ORDER BY ID"));
+    after.bind(0).exec();
+    QVERIFY(after.next());
+    QSqlQuery moved = std::move(after.raw());
+    QStringList names;
+    while (moved.next())
+        names << moved.value(0).toString();
+    QCOMPARE(names, (QStringList{QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3")}));
+    // A write is never run a second time.
+    Query write(db, QStringLiteral("INSERT INTO Grupos (Nombre) VALUES (?)"));
+    write.bind(QStringLiteral("G4")).exec();
+    QVERIFY_THROWS_EXCEPTION(DbError, write.raw());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Grupos")).toInt(), 4);
+}
+
+void TstDb::lostServerConnection()
+{
+    if (orvtest::pgSocketFolder().isEmpty())
+        QSKIP("No PostgreSQL test cluster: ORV_PG_STATE is not set");
+    TestDb t(DbEngine::PostgreSQL);
+    Database &db = t.db();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ticket WHERE NPUESTO = ?");
+    QCOMPARE(db.scalar(count, {1}).toInt(), 0);
+    // The server ends the session (a restart, an administrator): the next statements fail with
+    // the server's text instead of crashing or reporting success.
+    const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    t.connect()->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    for (int i = 0; i < 2; ++i) {
+        try {
+            db.scalar(count, {1});
+            QFAIL("a statement on a lost connection reported success");
+        } catch (const DbError &e) {
+            QVERIFY(!e.text().trimmed().isEmpty());
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("SELECT 1")));
 }
 
 QTEST_GUILESS_MAIN(TstDb)

@@ -133,6 +133,19 @@ void TstTicketService::allOrNothing()
         QVERIFY(e.text().contains(QStringLiteral("contador")));
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+
+    // two counter rows: no number is taken for granted, nothing is written, neither row is raised
+    db.exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (5), (9)"));
+    for (bool conLineas : {false, true}) {
+        try {
+            s.EmitirTicket(Money::fromUnits(1), 0, QString(), false, conLineas ? QList<LineaTicket>{LineaTicket{}} : QList<LineaTicket>{});
+            QFAIL("a ticket was issued with two counters");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("more than one row")), qPrintable(e.text()));
+        }
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(num_ticket) FROM contador")).toInt(), 14);
 }
 
 void TstTicketService::counterAndLookups()

@@ -1,0 +1,633 @@
+// The database layer side by side with the engines' own C interfaces (sqlite3, libpq): the same
+// statements with the same values, one run, both medians and their ratio (layer / raw).
+//   TicketWrites  - 10,000 tickets with two lines in one transaction: the number drawn from
+//                   contador, the id from RETURNING;
+//   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction;
+//   ReadRows      - 1,000,000 rows of five columns (money, text, date, integer, bit) read into values;
+//   DayListing    - tickets with their lines over a month, grouped by day (1,000,000 tickets).
+// Goals: SQLite at most 1.3 times raw, PostgreSQL at most 1.2 times raw.
+// PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE (scripts/run-bench.sh
+// starts such a cluster), or the folder in ORV_BENCH_PG.
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <QCoreApplication>
+#include <QMap>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include "BenchSupport.h"
+#include "shared/db/Database.h"
+#include "shared/db/Schema.h"
+
+using namespace orv;
+using orv::bench::pgFolder;
+
+namespace {
+
+constexpr int Tickets = 10000;
+constexpr int Stations = 1000;
+constexpr int ReadRows = 1000000;
+
+const char *TicketNumber = "UPDATE contador SET num_ticket = COALESCE(num_ticket, 0) + 1 RETURNING num_ticket";
+const char *LineInsert = "INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *StationUpdate =
+    "UPDATE puestos SET sinconex = ?, cuenta = ?, pass = ?, SeguridadUsuario = ?, tiempo = ?, coste = ?, "
+    "coste_prepago = ?, pagado = ?, cerraraut = ?, CreditoTiempo = ?, seg_prepago = ?, tarifa = ?, "
+    "tipotarifa = ?, tiempointercambio = ?, aci = ?, CreditoImpresion = ?, PausarImpresion = ?, "
+    "ticket = ?, estado = ?, volumen = ? WHERE npuesto = ?";
+const char *ReadSql = "SELECT importe, operador, fecha, npuesto, conta FROM ticket";
+
+QString ticketInsert(const Dialect &d)
+{
+    return QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+                          "VALUES (?, %1, %1, ?, ?, ?, 0, ?) RETURNING id_tick").arg(d.now());
+}
+
+QString listingSql(const Dialect &d)
+{
+    const QString day = d.dateOnly(QStringLiteral("t.fecha"));
+    return QStringLiteral("SELECT %1 AS dia, COUNT(DISTINCT t.id_tick), SUM(l.importe), SUM(l.cant) "
+                          "FROM ticket t JOIN lintick l ON l.id_tick = t.id_tick "
+                          "WHERE %1 BETWEEN ? AND ? GROUP BY %1 ORDER BY 1").arg(day);
+}
+
+// "?" placeholders as libpq's "$1", "$2" ... (the statements here hold no quoted "?").
+std::string dollars(const QString &sql)
+{
+    std::string out;
+    int n = 0;
+    for (const char c : sql.toStdString()) {
+        if (c == '?')
+            out += '$' + std::to_string(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+// --- The databases ---------------------------------------------------------------------------
+
+// One database with the schema: 1,000 stations, the counter, and (for reads) 1,000,000 tickets with
+// two lines each over a year. Layer and raw code each open their own connection to it.
+class Venue {
+public:
+    Venue(DbEngine engine, bool withTickets)
+    {
+        if (engine == DbEngine::SQLite) {
+            params_.file = dir_.filePath(QStringLiteral("bench.db"));
+            params_.createFile = true;
+        } else {
+            scratch_.emplace();
+            params_ = scratch_->params();
+        }
+        auto db = Database::open(params_);
+        params_.createFile = false;
+        createSchema(*db);
+        Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
+        Query st(*db, QStringLiteral("INSERT INTO puestos (npuesto, estado) VALUES (?, 0)"));
+        for (int i = 1; i <= Stations; ++i)
+            st.bind(i).exec();
+        if (withTickets) {
+            const bool lite = engine == DbEngine::SQLite;
+            const QString series = lite ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ")
+                                        : QString();
+            const QString from = lite ? QStringLiteral(" FROM s") : QStringLiteral(" FROM generate_series(1, %1) AS s(i)");
+            const QString stamp = lite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', '2026-01-01', '+' || (i % 365) || ' days', "
+                                                        "'+' || (i % 86400) || ' seconds')")
+                                       : QStringLiteral("TIMESTAMP '2026-01-01' + (i % 365) * INTERVAL '1 day' + "
+                                                        "(i % 86400) * INTERVAL '1 second'");
+            db->exec((series + QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+                                              "SELECT CAST(i AS TEXT), %2, %2, 35000 + i % 1000, i % 40, 'CONTADOR', i % 2, "
+                                              "'OPERADOR ' || (i % 7)") + from).arg(ReadRows).arg(stamp));
+            db->exec(QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
+                                    "SELECT id_tick, -1, 25000, 1, 25000, 'Tiempo puesto', '', 0, 1 FROM ticket "
+                                    "UNION ALL SELECT id_tick, 7, 10000, 2, 5000, 'Refresco', 'REF', 0, 1 FROM ticket"));
+        }
+        tx.commit();
+        if (engine == DbEngine::PostgreSQL)
+            db->exec(QStringLiteral("VACUUM ANALYZE"));
+    }
+    const ConnectionParams &params() const { return params_; }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<bench::PgScratchDb> scratch_;
+    ConnectionParams params_;
+};
+
+// Made once per engine and kind, on first use; skipped benchmarks make none. Writes get one per
+// side (tables that grow or bloat alike), reads share one. Dropped before the application object
+// goes (PostgreSQL drops its scratch databases through the layer).
+std::map<std::tuple<int, bool, int>, std::unique_ptr<Venue>> venues;
+
+Venue *venue(DbEngine engine, bool withTickets, int side)
+{
+    auto &v = venues[{int(engine), withTickets, withTickets ? 0 : side}];
+    if (!v)
+        v = std::make_unique<Venue>(engine, withTickets);
+    return v.get();
+}
+
+// Between the rounds of a write benchmark (not timed): the ticket tables emptied and, on
+// PostgreSQL, the dead rows of the round cleared, so every round starts alike.
+void tidy(Database &db, bool tickets)
+{
+    if (tickets) {
+        db.exec(QStringLiteral("DELETE FROM lintick"));
+        db.exec(QStringLiteral("DELETE FROM ticket"));
+    }
+    if (db.engine() == DbEngine::PostgreSQL)
+        db.exec(QStringLiteral("VACUUM"));
+}
+
+// --- raw sqlite3 -----------------------------------------------------------------------------
+
+struct Lite {
+    sqlite3 *db = nullptr;
+    explicit Lite(const QString &file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        exec("PRAGMA journal_mode=WAL");
+        sqlite3_busy_timeout(db, 10000);
+    }
+    ~Lite() { sqlite3_close_v2(db); }
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        return s;
+    }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    void done(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(s);
+    }
+};
+
+void text(sqlite3_stmt *s, int i, const char *t) { sqlite3_bind_text(s, i, t, -1, SQLITE_STATIC); }
+
+// --- raw libpq -------------------------------------------------------------------------------
+
+struct Pq {
+    PGconn *c = nullptr;
+    explicit Pq(const ConnectionParams &p)
+    {
+        const std::string info = "host='" + p.server.toStdString() + "' dbname='" + p.database.toStdString()
+            + "' user='" + p.user.toStdString() + "'";
+        c = PQconnectdb(info.c_str());
+        if (PQstatus(c) != CONNECTION_OK)
+            throw DbError(QString::fromUtf8(PQerrorMessage(c)));
+        exec("SET client_min_messages = warning");
+    }
+    ~Pq() { PQfinish(c); }
+    void check(PGresult *r)
+    {
+        const auto st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            const QString e = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            throw DbError(e);
+        }
+    }
+    void exec(const char *sql) { PGresult *r = PQexec(c, sql); check(r); PQclear(r); }
+    void prepare(const char *name, const std::string &sql, int n)
+    {
+        PGresult *r = PQprepare(c, name, sql.c_str(), n, nullptr);
+        check(r);
+        PQclear(r);
+    }
+    PGresult *run(const char *name, int n, const char *const *values)
+    {
+        PGresult *r = PQexecPrepared(c, name, n, values, nullptr, nullptr, 0);
+        check(r);
+        return r;
+    }
+};
+
+// --- The work, through the layer --------------------------------------------------------------
+
+void layerTickets(Database &db)
+{
+    Transaction tx(db);
+    Query number(db, QString::fromLatin1(TicketNumber));
+    Query ticket(db, ticketInsert(db.dialect()));
+    Query line(db, QString::fromLatin1(LineInsert));
+    for (int i = 0; i < Tickets; ++i) {
+        number.exec();
+        number.next();
+        const int n = number.value(0).toInt();
+        ticket.bind(QString::number(n)).bind(Dialect::moneyValue(Money::fromRaw(35000))).bind(i % 40)
+            .bind(QStringLiteral("CONTADOR")).bind(QStringLiteral("ADMIN")).exec();
+        ticket.next();
+        const QVariant id = ticket.value(0);
+        line.bind(id).bind(-1).bind(Dialect::moneyValue(Money::fromRaw(25000))).bind(1.0)
+            .bind(Dialect::moneyValue(Money::fromRaw(25000))).bind(QStringLiteral("Tiempo puesto")).bind(QString())
+            .bind(0).bind(1).exec();
+        line.bind(id).bind(7).bind(Dialect::moneyValue(Money::fromRaw(10000))).bind(2.0)
+            .bind(Dialect::moneyValue(Money::fromRaw(5000))).bind(QStringLiteral("Refresco")).bind(QStringLiteral("REF"))
+            .bind(0).bind(1).exec();
+    }
+    tx.commit();
+}
+
+void layerClose(Database &db, int round)
+{
+    Transaction tx(db);
+    Query q(db, QString::fromLatin1(StationUpdate));
+    for (int i = 1; i <= Stations; ++i) {
+        q.bind(QStringLiteral("0")).bind(QStringLiteral("CUENTA%1").arg(i % 50)).bind(QString()).bind(0)
+            .bind(qint64(round * 60 + i)).bind(QVariant::fromValue(Money::fromRaw(12500 + i)))
+            .bind(QVariant::fromValue(Money::fromRaw(0))).bind(QVariant::fromValue(Money::fromRaw(5000)))
+            .bind(false).bind(qint64(0)).bind(QVariant::fromValue(Money::fromUnits(0))).bind(QStringLiteral("Normal"))
+            .bind(QStringLiteral("N")).bind(qint64(0)).bind(true).bind(0).bind(false).bind(QString::number(i))
+            .bind(2).bind(50).bind(i).exec();
+    }
+    tx.commit();
+}
+
+qint64 layerRead(Database &db)
+{
+    Query q(db, QString::fromLatin1(ReadSql));
+    q.exec();
+    qint64 sum = 0;
+    while (q.next()) {
+        const Money m = Dialect::toMoney(q.value(0));
+        const QString s = q.value(1).toString();
+        const QVariant d = q.value(2);
+        const int n = q.value(3).toInt();
+        const bool b = q.value(4).toInt() != 0;
+        sum += m.raw() + s.size() + (d.isNull() ? 0 : 1) + n + b;
+    }
+    return sum;
+}
+
+qint64 layerListing(Database &db)
+{
+    const Dialect &d = db.dialect();
+    Query q(db, listingSql(d));
+    q.bind(d.dateValue(QDate(2026, 3, 1))).bind(d.dateValue(QDate(2026, 3, 31))).exec();
+    qint64 sum = 0;
+    while (q.next())
+        sum += q.value(1).toLongLong() + Dialect::toMoney(q.value(2)).raw() + qint64(q.value(3).toDouble()) + q.value(0).toString().size();
+    return sum;
+}
+
+// --- The same work, raw ------------------------------------------------------------------------
+
+void liteTickets(Lite &l, const Dialect &d)
+{
+    l.exec("BEGIN IMMEDIATE");
+    sqlite3_stmt *number = l.prepare(QString::fromLatin1(TicketNumber));
+    sqlite3_stmt *ticket = l.prepare(ticketInsert(d));
+    sqlite3_stmt *line = l.prepare(QString::fromLatin1(LineInsert));
+    for (int i = 0; i < Tickets; ++i) {
+        if (sqlite3_step(number) != SQLITE_ROW)
+            throw DbError(QStringLiteral("no number"));
+        const int n = sqlite3_column_int(number, 0);
+        sqlite3_reset(number);
+        const std::string num = std::to_string(n);
+        sqlite3_bind_text(ticket, 1, num.c_str(), int(num.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(ticket, 2, 35000);
+        sqlite3_bind_int(ticket, 3, i % 40);
+        text(ticket, 4, "CONTADOR");
+        text(ticket, 5, "ADMIN");
+        if (sqlite3_step(ticket) != SQLITE_ROW)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(l.db)));
+        const sqlite3_int64 id = sqlite3_column_int64(ticket, 0);
+        sqlite3_reset(ticket);
+        sqlite3_bind_int64(line, 1, id);
+        sqlite3_bind_int(line, 2, -1);
+        sqlite3_bind_int64(line, 3, 25000);
+        sqlite3_bind_double(line, 4, 1.0);
+        sqlite3_bind_int64(line, 5, 25000);
+        text(line, 6, "Tiempo puesto");
+        text(line, 7, "");
+        sqlite3_bind_int(line, 8, 0);
+        sqlite3_bind_int(line, 9, 1);
+        l.done(line);
+        sqlite3_bind_int64(line, 1, id);
+        sqlite3_bind_int(line, 2, 7);
+        sqlite3_bind_int64(line, 3, 10000);
+        sqlite3_bind_double(line, 4, 2.0);
+        sqlite3_bind_int64(line, 5, 5000);
+        text(line, 6, "Refresco");
+        text(line, 7, "REF");
+        sqlite3_bind_int(line, 8, 0);
+        sqlite3_bind_int(line, 9, 1);
+        l.done(line);
+    }
+    sqlite3_finalize(number);
+    sqlite3_finalize(ticket);
+    sqlite3_finalize(line);
+    l.exec("COMMIT");
+}
+
+void liteClose(Lite &l, int round)
+{
+    l.exec("BEGIN IMMEDIATE");
+    sqlite3_stmt *q = l.prepare(QString::fromLatin1(StationUpdate));
+    for (int i = 1; i <= Stations; ++i) {
+        const std::string cuenta = "CUENTA" + std::to_string(i % 50), ticket = std::to_string(i);
+        text(q, 1, "0");
+        sqlite3_bind_text(q, 2, cuenta.c_str(), int(cuenta.size()), SQLITE_STATIC);
+        text(q, 3, "");
+        sqlite3_bind_int(q, 4, 0);
+        sqlite3_bind_int64(q, 5, round * 60 + i);
+        sqlite3_bind_int64(q, 6, 12500 + i);
+        sqlite3_bind_int64(q, 7, 0);
+        sqlite3_bind_int64(q, 8, 5000);
+        sqlite3_bind_int(q, 9, 0);
+        sqlite3_bind_int64(q, 10, 0);
+        sqlite3_bind_int64(q, 11, 0);
+        text(q, 12, "Normal");
+        text(q, 13, "N");
+        sqlite3_bind_int64(q, 14, 0);
+        sqlite3_bind_int(q, 15, 1);
+        sqlite3_bind_int(q, 16, 0);
+        sqlite3_bind_int(q, 17, 0);
+        sqlite3_bind_text(q, 18, ticket.c_str(), int(ticket.size()), SQLITE_STATIC);
+        sqlite3_bind_int(q, 19, 2);
+        sqlite3_bind_int(q, 20, 50);
+        sqlite3_bind_int(q, 21, i);
+        l.done(q);
+    }
+    sqlite3_finalize(q);
+    l.exec("COMMIT");
+}
+
+qint64 liteRead(Lite &l)
+{
+    sqlite3_stmt *q = l.prepare(QString::fromLatin1(ReadSql));
+    qint64 sum = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        const sqlite3_int64 m = sqlite3_column_int64(q, 0);
+        const unsigned char *s = sqlite3_column_text(q, 1);
+        const int len = sqlite3_column_bytes(q, 1);
+        const unsigned char *d = sqlite3_column_text(q, 2);
+        const int n = sqlite3_column_int(q, 3);
+        const bool b = sqlite3_column_int(q, 4) != 0;
+        sum += m + (s ? len : 0) + (d ? 1 : 0) + n + b;
+    }
+    sqlite3_finalize(q);
+    return sum;
+}
+
+qint64 liteListing(Lite &l, const Dialect &d)
+{
+    sqlite3_stmt *q = l.prepare(listingSql(d));
+    text(q, 1, "2026-03-01");
+    text(q, 2, "2026-03-31");
+    qint64 sum = 0;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        sum += sqlite3_column_int64(q, 1) + sqlite3_column_int64(q, 2) + qint64(sqlite3_column_double(q, 3))
+            + sqlite3_column_bytes(q, 0);
+    sqlite3_finalize(q);
+    return sum;
+}
+
+void pqTickets(Pq &p, const Dialect &d)
+{
+    p.exec("BEGIN");
+    p.prepare("num", TicketNumber, 0);
+    p.prepare("tick", dollars(ticketInsert(d)), 5);
+    p.prepare("line", dollars(QString::fromLatin1(LineInsert)), 9);
+    for (int i = 0; i < Tickets; ++i) {
+        PGresult *r = p.run("num", 0, nullptr);
+        const std::string num = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        const std::string puesto = std::to_string(i % 40);
+        const char *tv[] = {num.c_str(), "35000", puesto.c_str(), "CONTADOR", "ADMIN"};
+        r = p.run("tick", 5, tv);
+        const std::string id = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        const char *l1[] = {id.c_str(), "-1", "25000", "1", "25000", "Tiempo puesto", "", "0", "1"};
+        PQclear(p.run("line", 9, l1));
+        const char *l2[] = {id.c_str(), "7", "10000", "2", "5000", "Refresco", "REF", "0", "1"};
+        PQclear(p.run("line", 9, l2));
+    }
+    p.exec("DEALLOCATE ALL");
+    p.exec("COMMIT");
+}
+
+void pqClose(Pq &p, int round)
+{
+    p.exec("BEGIN");
+    p.prepare("close", dollars(QString::fromLatin1(StationUpdate)), 21);
+    for (int i = 1; i <= Stations; ++i) {
+        const std::string cuenta = "CUENTA" + std::to_string(i % 50), ticket = std::to_string(i),
+                          tiempo = std::to_string(round * 60 + i), coste = std::to_string(12500 + i);
+        const char *v[] = {"0", cuenta.c_str(), "", "0", tiempo.c_str(), coste.c_str(), "0", "5000", "0", "0", "0",
+                           "Normal", "N", "0", "1", "0", "0", ticket.c_str(), "2", "50", ticket.c_str()};
+        PQclear(p.run("close", 21, v));
+    }
+    p.exec("DEALLOCATE ALL");
+    p.exec("COMMIT");
+}
+
+qint64 pqRead(Pq &p)
+{
+    p.prepare("read", ReadSql, 0);
+    PGresult *r = p.run("read", 0, nullptr);
+    qint64 sum = 0;
+    const int rows = PQntuples(r);
+    for (int i = 0; i < rows; ++i) {
+        const qint64 m = std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
+        const int len = PQgetlength(r, i, 1);
+        const char *d = PQgetvalue(r, i, 2);
+        const int n = std::atoi(PQgetvalue(r, i, 3));
+        const bool b = std::atoi(PQgetvalue(r, i, 4)) != 0;
+        sum += m + len + (*d ? 1 : 0) + n + b;
+    }
+    PQclear(r);
+    p.exec("DEALLOCATE ALL");
+    return sum;
+}
+
+qint64 pqListing(Pq &p, const Dialect &d)
+{
+    p.prepare("list", dollars(listingSql(d)), 2);
+    const char *v[] = {"2026-03-01", "2026-03-31"};
+    PGresult *r = p.run("list", 2, v);
+    qint64 sum = 0;
+    for (int i = 0; i < PQntuples(r); ++i)
+        sum += std::atoll(PQgetvalue(r, i, 1)) + std::atoll(PQgetvalue(r, i, 2)) + qint64(std::atof(PQgetvalue(r, i, 3)))
+            + PQgetlength(r, i, 0);
+    PQclear(r);
+    p.exec("DEALLOCATE ALL");
+    return sum;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+enum class Work { Tickets, Close, Read, Listing };
+enum class Side { Layer, Raw };
+
+bool needsTickets(Work w) { return w == Work::Read || w == Work::Listing; }
+
+void run(benchmark::State &state, DbEngine engine, Work work, Side side)
+{
+    if (engine == DbEngine::PostgreSQL && pgFolder().isEmpty()) {
+        state.SkipWithError("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
+        return;
+    }
+    try {
+        const Venue *v = venue(engine, needsTickets(work), int(side));
+        auto db = Database::open(v->params());   // also the cleaner between write rounds
+        const Dialect &d = db->dialect();
+        std::unique_ptr<Lite> lite;
+        std::unique_ptr<Pq> pq;
+        if (side == Side::Raw) {
+            if (engine == DbEngine::SQLite)
+                lite = std::make_unique<Lite>(v->params().file);
+            else
+                pq = std::make_unique<Pq>(v->params());
+        }
+        int round = 0;
+        for (auto _ : state) {
+            ++round;
+            switch (work) {
+            case Work::Tickets:
+                if (side == Side::Layer)
+                    layerTickets(*db);
+                else if (lite)
+                    liteTickets(*lite, d);
+                else
+                    pqTickets(*pq, d);
+                state.PauseTiming();
+                tidy(*db, true);
+                state.ResumeTiming();
+                break;
+            case Work::Close:
+                if (side == Side::Layer)
+                    layerClose(*db, round);
+                else if (lite)
+                    liteClose(*lite, round);
+                else
+                    pqClose(*pq, round);
+                state.PauseTiming();
+                tidy(*db, false);
+                state.ResumeTiming();
+                break;
+            case Work::Read:
+                benchmark::DoNotOptimize(side == Side::Layer ? layerRead(*db) : lite ? liteRead(*lite) : pqRead(*pq));
+                break;
+            case Work::Listing:
+                benchmark::DoNotOptimize(side == Side::Layer ? layerListing(*db) : lite ? liteListing(*lite, d) : pqListing(*pq, d));
+                break;
+            }
+        }
+    } catch (const DbError &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+const char *workName(Work w)
+{
+    switch (w) {
+    case Work::Tickets: return "TicketWrites";
+    case Work::Close: return "StationClose";
+    case Work::Read: return "ReadRows";
+    case Work::Listing: return "DayListing";
+    }
+    return "";
+}
+
+void registerAll()
+{
+    for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
+        for (Work w : {Work::Tickets, Work::Close, Work::Read, Work::Listing})
+            for (Side s : {Side::Raw, Side::Layer}) {
+                const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite/" : "/PostgreSQL/")
+                    + (s == Side::Layer ? "layer" : "raw");
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { run(st, engine, w, s); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->MinTime(0.3);
+            }
+}
+
+// Prints what the console reporter prints, then one line per pair: both medians and layer / raw.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
+                samples_[name].push_back(r.GetAdjustedRealTime());
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto median = [&](const std::string &n) -> double {
+            if (medians_.count(n))
+                return medians_[n];
+            auto v = samples_[n];
+            if (v.empty())
+                return 0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("\n%-28s %12s %12s %8s\n", "median (ms)", "raw", "layer", "ratio");
+        std::set<std::string> bases;
+        for (const auto &m : medians_) bases.insert(m.first.substr(0, m.first.rfind('/')));
+        for (const auto &s : samples_) bases.insert(s.first.substr(0, s.first.rfind('/')));
+        for (const std::string &b : bases) {
+            const double raw = median(b + "/raw"), layer = median(b + "/layer");
+            if (raw > 0 && layer > 0)
+                std::printf("%-28s %12.2f %12.2f %8.2f\n", b.c_str(), raw, layer, layer / raw);
+        }
+        std::fflush(stdout);
+    }
+private:
+    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> samples_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Medians need repetitions: five unless the command line names a number.
+    std::vector<char *> args(argv, argv + argc);
+    static char reps[] = "--benchmark_repetitions=5";
+    bool named = false;
+    for (int i = 1; i < argc; ++i)
+        named = named || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    if (!named)
+        args.push_back(reps);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    registerAll();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    venues.clear();
+    benchmark::Shutdown();
+    return 0;
+}
