@@ -17,12 +17,49 @@ bool isIntegral(const QVariant &v)
     }
 }
 
-// SQLite hands dates over as text; anything that reads as a date-time counts as one.
-QDateTime asDateTime(const QVariant &v)
+struct DayTime {
+    QDate date;
+    QTime time;
+    bool isValid() const { return date.isValid(); }
+    QDateTime toDateTime() const { return QDateTime(date, time); }
+};
+
+int digits(const QString &s, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// SQLite hands dates over as text ("yyyy-MM-dd HH:mm:ss.zzz"): read that shape directly, as a
+// listing formats thousands of them; anything else goes through the database layer's reader.
+DayTime asDateTime(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QTime)
-        return QDateTime(QDate(1900, 1, 1), v.toTime());
-    return Dialect::toDateTime(v);
+        return {QDate(1900, 1, 1), v.toTime()};
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+            const QDate d(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+            if (s.size() == 10 && d.isValid())
+                return {d, QTime(0, 0)};
+            if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':') {
+                int ms = 0;
+                if (s.size() == 23 && s[19] == u'.')
+                    ms = digits(s, 20, 3);
+                const QTime t(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2), std::max(0, ms));
+                if (d.isValid() && t.isValid() && (s.size() == 19 || (s.size() == 23 && ms >= 0)))
+                    return {d, t};
+            }
+        }
+    }
+    const QDateTime dt = Dialect::toDateTime(v);
+    return {dt.date(), dt.time()};
 }
 
 std::optional<Money> asMoney(const QVariant &v)
@@ -47,9 +84,15 @@ std::optional<Money> asMoney(const QVariant &v)
 
 QString longTimeWithoutZone(const QTime &t, const QLocale &locale)
 {
-    QString f = locale.timeFormat(QLocale::LongFormat);
-    f.remove(QLatin1String("(t)")).remove(QLatin1String("t"));
-    return locale.toString(t, f.trimmed());
+    // Qt's long formats carry the zone ("H:mm:ss (t)"); the pattern is kept per locale.
+    thread_local QString forLocale, pattern;
+    if (forLocale != locale.name() || pattern.isEmpty()) {
+        QString f = locale.timeFormat(QLocale::LongFormat);
+        f.remove(QLatin1String("(t)")).remove(QLatin1String("t"));
+        forLocale = locale.name();
+        pattern = f.trimmed();
+    }
+    return locale.toString(t, pattern);
 }
 
 QString defaultText(const QVariant &v, const QLocale &locale)
@@ -107,19 +150,19 @@ Formatters Formatters::builtins()
         return QStringLiteral("%1%2:%3:%4").arg(s < 0 ? QStringLiteral("-") : QString())
             .arg(abs / 3600).arg((abs / 60) % 60, 2, 10, QChar(u'0')).arg(abs % 60, 2, 10, QChar(u'0'));
     });
-    auto dateFn = [](std::function<QString(const QDateTime &, const QLocale &)> fn) {
+    auto dateFn = [](std::function<QString(const DayTime &, const QLocale &)> fn) {
         return [fn](const FormatArgs &a) -> std::optional<QString> {
-            const QDateTime dt = asDateTime(a.value);
+            const DayTime dt = asDateTime(a.value);
             if (!dt.isValid())
                 return std::nullopt;
             return fn(dt, a.locale);
         };
     };
-    f.add(QStringLiteral("time"), dateFn([](const QDateTime &d, const QLocale &) { return d.time().toString(QStringLiteral("hh:mm:ss")); }));
-    f.add(QStringLiteral("shortdate"), dateFn([](const QDateTime &d, const QLocale &l) { return l.toString(d.date(), QLocale::ShortFormat); }));
-    f.add(QStringLiteral("longtime"), dateFn([](const QDateTime &d, const QLocale &l) { return longTimeWithoutZone(d.time(), l); }));
-    f.add(QStringLiteral("datetime"), dateFn([](const QDateTime &d, const QLocale &l) {
-        return l.toString(d.date(), QLocale::ShortFormat) + u' ' + longTimeWithoutZone(d.time(), l);
+    f.add(QStringLiteral("time"), dateFn([](const DayTime &d, const QLocale &) { return d.time.toString(QStringLiteral("hh:mm:ss")); }));
+    f.add(QStringLiteral("shortdate"), dateFn([](const DayTime &d, const QLocale &l) { return l.toString(d.date, QLocale::ShortFormat); }));
+    f.add(QStringLiteral("longtime"), dateFn([](const DayTime &d, const QLocale &l) { return longTimeWithoutZone(d.time, l); }));
+    f.add(QStringLiteral("datetime"), dateFn([](const DayTime &d, const QLocale &l) {
+        return l.toString(d.date, QLocale::ShortFormat) + u' ' + longTimeWithoutZone(d.time, l);
     }));
     return f;
 }
@@ -167,8 +210,8 @@ QString Formatters::apply(QStringView name, const QVariant &value, const QLocale
             return locale.toString(d, 'f', decimals);
         }
         if (name.startsWith(u"date:")) {
-            const QDateTime dt = asDateTime(value);
-            return dt.isValid() ? locale.toString(dt, name.mid(5).toString()) : def;
+            const DayTime dt = asDateTime(value);
+            return dt.isValid() ? locale.toString(dt.toDateTime(), name.mid(5).toString()) : def;
         }
     } catch (...) {
         return def;   // a handler that fails leaves the text as it was

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -23,13 +24,32 @@ void paintPage(QPainter &painter, const PageModel &page, double k)
 {
     auto px = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
     painter.save();
+    const QFont *lastFont = nullptr;
+    QFontMetricsF fm(painter.font());
     for (const Prim &p : page.prims) {
         switch (p.type) {
         case Prim::Type::Text: {
-            painter.setFont(p.font);
+            if (!lastFont || !lastFont->isCopyOf(p.font)) {
+                painter.setFont(p.font);
+                fm = painter.fontMetrics();
+                lastFont = &p.font;
+            }
             painter.setPen(p.color);
-            const int flags = p.align | Qt::TextSingleLine | (p.clip ? 0 : Qt::TextDontClip);
-            painter.drawText(px(p.r), flags, p.text);
+            const QRectF r = px(p.r);
+            if (p.clip) {
+                painter.drawText(r, p.align | Qt::TextSingleLine, p.text);
+                break;
+            }
+            // A line that fits its box is placed by its baseline: much cheaper than the boxed
+            // call, which matters on listings of thousands of lines.
+            double x = r.left();
+            if (p.align & (Qt::AlignHCenter | Qt::AlignRight)) {
+                const double w = fm.horizontalAdvance(p.text);
+                x = (p.align & Qt::AlignRight) ? r.right() - w : r.left() + (r.width() - w) / 2;
+            }
+            const double y = (p.align & Qt::AlignBottom) ? r.bottom() - fm.descent()
+                                                         : r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+            painter.drawText(QPointF(x, y), p.text);
             break;
         }
         case Prim::Type::Bar:

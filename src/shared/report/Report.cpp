@@ -10,6 +10,7 @@
 #include <QSet>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace orv::report {
 
@@ -122,8 +123,18 @@ public:
         QFont font;
         QFontMetricsF metrics;
         double lineMm;
+        double maxCharMm;   // no line of n characters is wider than n times this
     };
     const Entry &get(const Item &it)
+    {
+        auto known = byItem_.find(&it);
+        if (known != byItem_.end())
+            return *known->second;
+        const Entry &e = byKey(it);
+        byItem_.emplace(&it, &e);
+        return e;
+    }
+    const Entry &byKey(const Item &it)
     {
         const QString key = it.font + u'|' + QString::number(it.size) + u'|' + QChar(u'0' + it.bold)
             + QChar(u'0' + it.italic) + QChar(u'0' + it.underline);
@@ -138,7 +149,7 @@ public:
         f.setHintingPreference(QFont::PreferNoHinting);
         QFontMetricsF fm(f, &ref_);
         const double line = fm.lineSpacing() * MmPerPx;
-        return cache_.emplace(key, Entry{f, fm, line}).first->second;
+        return cache_.emplace(key, Entry{f, fm, line, fm.maxWidth() * MmPerPx}).first->second;
     }
     double width(const Entry &e, const QString &s) const { return e.metrics.horizontalAdvance(s) * MmPerPx; }
 
@@ -151,6 +162,7 @@ public:
 private:
     QImage ref_;
     std::map<QString, Entry> cache_;
+    std::unordered_map<const Item *, const Entry *> byItem_;
 };
 
 // Greedy word wrap; a word wider than the box is broken between characters.
@@ -432,6 +444,21 @@ private:
 
     QString format(const Item &it, const QVariant &v, int row)
     {
+        if (it.format.isEmpty())
+            return defaultText(v, locale_);
+        // A listing formats the same items thousands of times: find each one's formatter once.
+        auto cached = formatterOf_.find(&it);
+        if (cached == formatterOf_.end())
+            cached = formatterOf_.emplace(&it, fmts_.find(it.format)).first;
+        if (const Formatter *f = cached->second) {
+            const QString def = defaultText(v, locale_);
+            try {
+                if (auto s = (*f)(FormatArgs{v, rows_, row, def, locale_}))
+                    return *s;
+            } catch (...) {
+            }
+            return def;
+        }
         bool known = true;
         const QString s = fmts_.apply(it.format, v, locale_, rows_, row, &known);
         if (!known)
@@ -578,7 +605,8 @@ private:
             p.font = e.font;
             p.color = it.color;
             p.align = align;
-            p.clip = pageVars || fonts_.width(e, line) > box.width() + 1e-6 || e.lineMm > box.height() + 1e-6;
+            const bool surelyFits = line.size() * e.maxCharMm <= box.width();
+            p.clip = pageVars || e.lineMm > box.height() + 1e-6 || (!surelyFits && fonts_.width(e, line) > box.width() + 1e-6);
             p.pageVars = pageVars;
             p.item = it.name;
             page().prims.push_back(std::move(p));
@@ -694,6 +722,7 @@ private:
     FontBook fonts_;
     std::map<const Item *, Accum> accums_;
     std::map<const Item *, int> fieldIdx_;
+    std::unordered_map<const Item *, const Formatter *> formatterOf_;
     std::map<QString, std::shared_ptr<const QImage>> images_;
     QSet<QString> diagSeen_;
     const Band *footer_ = nullptr;

@@ -111,6 +111,8 @@ void TstReportEngine::shippedTemplatesRoundTrip()
         QCOMPARE(builtInTemplate(QStringLiteral("reports/") + name), bytes);   // and built in as they are
         Report rep(t);
         QVERIFY2(rep.render().diagnostics.isEmpty(), qPrintable(rep.render().diagnostics.join(u'\n')));
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))   // the defaults as they print, for a look
+            pageImage(rep.render(), 0, 150).save(qEnvironmentVariable("ORV_SHOTS") + u'/' + name + QStringLiteral(".png"));
     }
     // Each holds the names its callers fill.
     const std::vector<std::pair<QString, QStringList>> needs = {

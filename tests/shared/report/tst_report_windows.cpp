@@ -132,7 +132,8 @@ void TstReportWindows::previewDialogBoxes()
     QCOMPARE(page->text(), QStringLiteral("1"));
     QTest::keyClick(&dlg, Qt::Key_End);
     QCOMPARE(dlg.viewer()->currentPage(), 5);
-    dlg.grab().save(dir_.path() + QStringLiteral("/preview.png"));
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))   // screenshots for a look under a real display
+        dlg.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/preview.png"));
 }
 
 void TstReportWindows::namePicker()
@@ -229,7 +230,8 @@ void TstReportWindows::designerPlacesMovesSavesAndReopens()
     QVERIFY(!again.builtIn);
     QCOMPARE(again.tpl, d.model());
     QCOMPARE(again.pathToSave, r.pathToSave);
-    d.grab().save(dir_.path() + QStringLiteral("/designer.png"));
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        d.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/designer.png"));
     QFile::remove(r.pathToSave);
 }
 
