@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 BIN   := $(BUILD)/bin
 
-.PHONY: run test build deps configure bench clean
+.PHONY: run test build programs deps configure bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,7 +14,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
+
+run: programs
 	@bash scripts/demo-db.sh $(BIN)
 	@bash scripts/run-console.sh $(BIN)
 

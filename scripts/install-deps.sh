@@ -6,7 +6,8 @@ set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config make
       qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev
       libssl-dev libzint-dev libcups2-dev libbenchmark-dev
-      postgresql xvfb xauth fonts-dejavu-core poppler-utils ccache)
+      postgresql xvfb xauth fonts-dejavu-core poppler-utils ccache
+      qt6-translations-l10n)
 # Test-only: barcodes printed by the report layer are read back with zbarimg.
 PKGS+=(zbar-tools)
 # Test-only: an independent Blowfish implementation for the cipher's known answers.

@@ -89,7 +89,7 @@ bool validKey(const QString &key)
 
 } // namespace
 
-IniFile::IniFile(const QString &path) : path_(path)
+IniFile::IniFile(const QString &path, Values values) : path_(path), values_(values)
 {
     reload();
 }
@@ -130,6 +130,13 @@ void IniFile::parse(const QString &text)
             current->entries.append({line, {}, true, false});
         else if (eq < 0)
             current->entries.append({line, {}, false, false});
+        else if (values_ == Values::AsWritten) {
+            // A quoted value is taken as quoted; otherwise every blank after "=" counts.
+            const QString asWritten = raw.mid(raw.indexOf(u'=') + 1);
+            const QString unquoted = unquote(asWritten);
+            current->entries.append({line.left(eq).trimmed(), unquoted != asWritten.trimmed() ? unquoted : asWritten,
+                                     false, true});
+        }
         else
             current->entries.append({line.left(eq).trimmed(), unquote(line.mid(eq + 1)), false, true});
     }

@@ -24,8 +24,12 @@ namespace orv {
 
 class IniFile {
 public:
+    // Values are read trimmed, as the platform's profile functions read them; language files keep
+    // the blanks around their texts, which the programs join to figures and names.
+    enum class Values { Trimmed, AsWritten };
+
     // Loads the file at once (when it exists); nothing is written until save() or a writer below.
-    explicit IniFile(const QString &path);
+    explicit IniFile(const QString &path, Values values = Values::Trimmed);
 
     const QString &path() const { return path_; }
 
@@ -81,6 +85,7 @@ private:
     QStringList preamble_;           // lines before the first section, written back as they were
     QList<Section> sections_;
     bool autoSave_ = true;
+    Values values_ = Values::Trimmed;
 };
 
 } // namespace orv

@@ -35,7 +35,7 @@ void MessageBox::setHook(Hook h)
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                                     Buttons buttons)
 {
-    const QString title = caption.isEmpty() ? QStringLiteral("Atencion") : caption;
+    const QString title = caption.isEmpty() ? QStringLiteral("Atención") : caption;
     if (hook())
         return hook()(Request{text, title, icon, buttons});
 

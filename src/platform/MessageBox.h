@@ -19,10 +19,10 @@ public:
 
     static Answer show(QWidget *parent, const QString &text, const QString &caption,
                        Icon icon, Buttons buttons = Buttons::Ok);
-    static void info(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
-    static void warning(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
-    static void error(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
-    static bool confirm(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atencion"));
+    static void info(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
+    static void warning(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
+    static void error(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
+    static bool confirm(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
 
     // Test hook: every box goes to the hook instead of the screen. Pass {} to remove it.
     static void setHook(Hook hook);

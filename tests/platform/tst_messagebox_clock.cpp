@@ -24,13 +24,13 @@ private slots:
 
         QCOMPARE(seen.size(), 4);
         QCOMPARE(seen[0].text, QString("fallo"));
-        QCOMPARE(seen[0].caption, QString("Atencion"));
+        QCOMPARE(seen[0].caption, QString("Atención"));
         QCOMPARE(seen[0].icon, MessageBox::Icon::Error);
         QCOMPARE(seen[1].caption, QString("Aviso"));
         QCOMPARE(seen[1].icon, MessageBox::Icon::Warning);
         QCOMPARE(seen[2].buttons, MessageBox::Buttons::YesNo);
         QCOMPARE(seen[2].icon, MessageBox::Icon::Question);
-        QCOMPARE(seen[3].caption, QString("Atencion"));
+        QCOMPARE(seen[3].caption, QString("Atención"));
     }
 
     void realBoxIsShownAndAnswered()

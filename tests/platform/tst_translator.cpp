@@ -45,7 +45,9 @@ const QByteArray TestFile =
     "[Strings]\r\n"
     "NoPermiso=No tiene permiso.%You are not allowed.%No teniu perm\xEDs.\r\n"
     "SoloPrimero=S\xF3lo espa\xF1ol%\r\n"
-    "Vacio=%%\r\n";
+    "Vacio=%%\r\n"
+    "Estaciones=Puestos: %Stations: %\r\n"
+    "Pasara= pasar\xE1 al puesto% will move to station%\r\n";
 } // namespace
 
 class TstTranslator : public QObject {
@@ -72,6 +74,9 @@ private slots:
         QTest::newRow("empty text of language") << 2 << "SoloPrimero" << QString::fromUtf8("Sólo español");
         QTest::newRow("all empty") << 2 << "Vacio" << "fallback";
         QTest::newRow("missing key") << 2 << "NoSuchKey" << "fallback";
+        // Texts joined to a figure or a name keep the blanks the file gives them.
+        QTest::newRow("trailing blank") << 2 << "Estaciones" << "Stations: ";
+        QTest::newRow("leading blank") << 1 << "Pasara" << QString::fromUtf8(" pasará al puesto");
     }
     void picksTheActiveLanguage()
     {
@@ -126,6 +131,18 @@ private slots:
         ProgramPaths::setHomeForTests({});
         t.setLanguage(2);
         QCOMPARE(t.str("NoPermiso"), QString("You are not allowed."));
+    }
+
+    void standardButtonsFollowTheLanguage()
+    {
+        // Yes/No inside a Spanish dialog are Spanish too; English and unknown names leave Qt's own.
+        const QString yes = QStringLiteral("&Yes");
+        Translator::installStandardTexts(QStringLiteral("Español"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sí"));
+        Translator::installStandardTexts(QStringLiteral("English"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        Translator::installStandardTexts(QStringLiteral("Klingon"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
     }
 
     void applySetsTheWindowsTexts()

@@ -255,6 +255,9 @@ void TstVenueDb::demoVenue()
     // Stations: free, offline until heard, in groups that exist, known by address and host name.
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM puestos")), 10);
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM puestos WHERE estado = 11 AND sinconex = '1'")), 10);
+    // Print fields as the console leaves a free station: jobs held for approval, not cancelled.
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM puestos WHERE aci = 1 AND CreditoImpresion = -1 "
+                                       "AND PausarImpresion = 1 AND tiempointercambio = -1")), 10);
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM puestos p WHERE NOT EXISTS "
                                        "(SELECT 1 FROM Grupos g WHERE g.ID = p.grupo)")), 0);
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM puestos WHERE host = '' OR ip <> "

@@ -113,23 +113,38 @@ TrabajoMac::TrabajoMac(ConnectionParams params, std::shared_ptr<ResolutorMac> re
 
 TrabajoMac::~TrabajoMac()
 {
+    soltar();
+}
+
+void TrabajoMac::soltar()
+{
     cancelar();
-    if (hilo_) {
-        hilo_->wait();
+    if (!hilo_)
+        return;
+    if (trabajo_)
+        trabajo_->disconnect(this);
+    if (hilo_->isFinished()) {
         delete hilo_;
+        delete trabajo_;
+    } else {
+        // A look-up in progress is not waited for: the worker stops after it on its own and
+        // frees itself then, so the console's timers and station lines never stand still.
+        AprendizajeMac *t = trabajo_;
+        QThread *h = hilo_;
+        QObject::connect(h, &QThread::finished, h, [t, h] {
+            delete t;
+            h->deleteLater();
+        });
     }
-    delete trabajo_;
+    hilo_ = nullptr;
+    trabajo_ = nullptr;
 }
 
 void TrabajoMac::iniciar(const QList<int> &puestos, bool porHost, bool unPuesto)
 {
     if (enMarcha())
         return;
-    if (hilo_) {
-        hilo_->wait();
-        delete hilo_;
-    }
-    delete trabajo_;
+    soltar();
     trabajo_ = new AprendizajeMac(*resolutor_, textos_);
     connect(trabajo_, &AprendizajeMac::linea, this, &TrabajoMac::linea, Qt::QueuedConnection);
     connect(trabajo_, &AprendizajeMac::macAprendida, this, &TrabajoMac::macAprendida, Qt::QueuedConnection);

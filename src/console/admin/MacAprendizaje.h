@@ -88,9 +88,12 @@ class TrabajoMac : public QObject {
 public:
     TrabajoMac(ConnectionParams params, std::shared_ptr<ResolutorMac> resolutor, TextosMac textos = {},
                QObject *parent = nullptr);
-    ~TrabajoMac() override;   // cancels and waits
+    ~TrabajoMac() override;   // cancels and lets a running worker finish on its own
     void iniciar(const QList<int> &puestos, bool porHost, bool unPuesto);
     void cancelar();
+    // Cancels and lets go of the worker without waiting: it ends after the look-up in progress
+    // and frees itself; nothing it does after this reaches this object.
+    void soltar();
     bool enMarcha() const;
     bool esperar(int ms);
 

@@ -56,6 +56,11 @@ TecladoLogica::TecladoLogica(AccionTeclado accion, QList<SeleccionPuesto> lista,
     o_.ini_tarifa_2 = o_.ini_tarifa_2.trimmed();   // a blank setting is stored as blanks
     if (o_.op4_1 < 0 || o_.op4_1 > 3)
         o_.op4_1 = 0;
+    // Without "apply the preselection" no mode or tariff is preselected.
+    if (!o_.op4_2) {
+        o_.op4_1 = 0;
+        o_.ini_tarifa_2.clear();
+    }
 }
 
 QString TecladoLogica::t(const QString &k) const { return tr_ ? tr_(k) : k; }
@@ -141,7 +146,11 @@ void TecladoLogica::confirmarLista(const QString &singular, const QString &plura
 
 void TecladoLogica::mostrarError(int n, const QString &extra)
 {
-    v_.labelTop = t(QStringLiteral("Error")) + QString::number(n) + extra;
+    // The number, then what is wrong in words, then the figure it concerns (a minimum).
+    const QString clave = QStringLiteral("Error%1").arg(n);
+    const QString motivo = t(clave);
+    v_.labelTop = t(QStringLiteral("Error")) + QString::number(n)
+                  + (motivo != clave && !motivo.isEmpty() ? QStringLiteral(": ") + motivo : QString()) + extra;
     v_.listaVisible = false;
     bloqueado_ = true;
 }

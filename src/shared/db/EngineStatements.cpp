@@ -11,6 +11,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -209,7 +210,11 @@ public:
         const int count = sqlite3_bind_parameter_count(s_);
         if (positional.size() + named.size() != count)
             throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
-        // The values stay referenced (text and bytes are bound without a copy) until the next run.
+        // The values stay referenced (text and bytes are bound without a copy) until the next run;
+        // the text buffers are all in place before the first is bound (short texts live inside
+        // their std::string, which a growing vector would move).
+        if (texts_.size() < size_t(count))
+            texts_.resize(size_t(count));
         bound_ = positional;
         for (int i = 0; i < positional.size(); ++i)
             bindAt(i + 1, bound_.at(i));
@@ -326,8 +331,11 @@ private:
             sqlite3_bind_double(s_, index, v.toDouble());
             break;
         case Kind::Text: {
-            const auto *text = static_cast<const QString *>(v.constData());
-            sqlite3_bind_text16(s_, index, text->utf16(), int(text->size() * 2), SQLITE_STATIC);
+            // As UTF-8, the file's encoding, into a buffer of this parameter kept between runs:
+            // the engine neither converts nor copies it.
+            std::string &buf = texts_[size_t(index - 1)];
+            toUtf8(*static_cast<const QString *>(v.constData()), buf);
+            sqlite3_bind_text64(s_, index, buf.data(), buf.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
         }
         case Kind::Bytes: {
@@ -352,9 +360,41 @@ private:
         throw DbError(withSql(text, sql_));
     }
 
+    static void toUtf8(const QString &text, std::string &out)
+    {
+        const qsizetype n = text.size();
+        out.resize(size_t(n) * 3);
+        const char16_t *in = reinterpret_cast<const char16_t *>(text.utf16());
+        char *o = out.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t c = in[i];
+            if (c < 0x80) {
+                *o++ = char(c);
+                continue;
+            }
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
+            else if (c >= 0xD800 && c < 0xE000)
+                c = 0xFFFD;   // a lone surrogate, as Qt's own conversion writes it
+            if (c < 0x800) {
+                *o++ = char(0xC0 | (c >> 6));
+            } else if (c < 0x10000) {
+                *o++ = char(0xE0 | (c >> 12));
+                *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            } else {
+                *o++ = char(0xF0 | (c >> 18));
+                *o++ = char(0x80 | ((c >> 12) & 0x3F));
+                *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+        out.resize(size_t(o - out.data()));
+    }
+
     std::shared_ptr<LiteEngine> engine_;
     QString sql_;
     sqlite3_stmt *s_ = nullptr;
+    std::vector<std::string> texts_;
     bool prepared_ = false;
     QVariantList bound_;
     bool streaming_ = false, pending_ = false, current_ = false, buffered_ = false;

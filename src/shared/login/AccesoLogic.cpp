@@ -56,7 +56,7 @@ QString accessRightColumn(AccessRight right)
 
 QString acceso::defaultDatabaseFile()
 {
-    return ProgramPaths::resolve(QStringLiteral("database/sql_qv_2008.mdf"));
+    return ProgramPaths::resolve(QStringLiteral("database/orvenda.db"));
 }
 
 // --- config.ini ------------------------------------------------------------------------------
@@ -274,9 +274,10 @@ int preselectedOperator(const QStringList &operators, const QStringList &remembe
     if (operators.isEmpty())
         return -1;
     if (remembered.size() == 1) {
-        const int i = operators.indexOf(remembered.first());
-        if (i >= 0)
-            return i;
+        // Operator names ignore letter case, as the database compares them.
+        for (int i = 0; i < operators.size(); ++i)
+            if (operators.at(i).compare(remembered.first(), Qt::CaseInsensitive) == 0)
+                return i;
     }
     return 0;
 }

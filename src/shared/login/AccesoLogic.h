@@ -20,12 +20,14 @@ QString accessRightColumn(AccessRight right);   // ACCESOQV, ACCESOCONF, ACCESOT
 
 namespace acceso {
 inline const QString BrowseEntry = QStringLiteral("<Browse for more...>");
-inline const QString DefaultInstance = QStringLiteral(".\\SQLExpress");
+// On Linux the instance list is informational; the local machine is the sensible first entry.
+inline const QString DefaultInstance = QStringLiteral("localhost");
 inline const QString DefaultDatabase = QStringLiteral("sql_qv_2008");
 inline const QString DefaultUser = QStringLiteral("qv_2008");
 inline const QString MsgSelectServer = QStringLiteral("Select at least a Server and a Database!");
 inline const QString MsgInvalidLogin = QStringLiteral("Invalid user name or pasword");
-// The file that file mode always offers: <programs' folder>/database/sql_qv_2008.mdf.
+// The file that file mode always offers: <programs' folder>/database/orvenda.db, the one that
+// `make run` creates.
 QString defaultDatabaseFile();
 } // namespace acceso
 
@@ -38,7 +40,7 @@ public:
 
     ConnectionType connectionType() const;        // CONNECTION/TYPE, default file
     AuthType authType() const;                    // AUTHENTICATION/TYPE, default system
-    QStringList instances() const;                // INSTANCIA, or ".\SQLExpress"
+    QStringList instances() const;                // INSTANCIA, or "localhost"
     QStringList databaseFiles() const;            // DBOFILES, then the default file when missing
     QStringList servers() const;                  // SERVERS
     QStringList databases() const;                // DATABASES, or "sql_qv_2008"

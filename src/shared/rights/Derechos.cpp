@@ -91,7 +91,7 @@ RightsDecision decidirPermisoColumna(Database &db, const QString &operatorName, 
 
     if (!d.allowed && showRefusal) {
         const QString noPermiso = QStringLiteral("No tiene permiso para realizar esta operación.");
-        const QString atencion = QStringLiteral("Atencion");
+        const QString atencion = QStringLiteral("Atención");
         d.showRefusal = true;
         d.message = operatorName + QStringLiteral(":\n\n") + (tr ? tr->str(QStringLiteral("NoPermiso"), noPermiso) : noPermiso);
         d.caption = tr ? tr->str(QStringLiteral("Atencion"), atencion) : atencion;

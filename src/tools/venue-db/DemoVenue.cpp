@@ -53,7 +53,7 @@ void addStation(Database &db, const Station &s)
         {QStringLiteral("estado"), 11},          // free, and free before: never used
         {QStringLiteral("sinconex"), QStringLiteral("1")},   // offline until its client is heard
         {QStringLiteral("tiempo"), 0},
-        {QStringLiteral("tiempointercambio"), 0},
+        {QStringLiteral("tiempointercambio"), -1},
         {QStringLiteral("coste"), money(zero)},
         {QStringLiteral("seg_prepago"), money(zero)},
         {QStringLiteral("coste_prepago"), money(zero)},
@@ -65,9 +65,10 @@ void addStation(Database &db, const Station &s)
         {QStringLiteral("tarifa"), QString()},
         {QStringLiteral("cerraraut"), bit(false)},
         {QStringLiteral("CreditoTiempo"), 0},
-        {QStringLiteral("CreditoImpresion"), 0},
-        {QStringLiteral("PausarImpresion"), bit(false)},
-        {QStringLiteral("aci"), bit(false)},
+        // As the console leaves a free station: print jobs held for the operator, no print credit.
+        {QStringLiteral("CreditoImpresion"), -1},
+        {QStringLiteral("PausarImpresion"), bit(true)},
+        {QStringLiteral("aci"), bit(true)},
         {QStringLiteral("volumen"), 32500},
         {QStringLiteral("ticket"), QString()},
         {QStringLiteral("descuento"), 0},

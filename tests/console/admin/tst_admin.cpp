@@ -87,6 +87,7 @@ private slots:
     void aprenderMac();
     void aprenderMacEnHilo_data() { orvtest::addEngineRows(); }
     void aprenderMacEnHilo();
+    void cancelarNoEspera();
 };
 
 void TstAdmin::textoMac_data()
@@ -421,6 +422,44 @@ void TstAdmin::aprenderMacEnHilo()
     QCOMPARE(mac.first().at(0).toInt(), 1);
     // Written through the worker's own connection, seen by ours.
     QCOMPARE(t.db().scalar("SELECT mac FROM puestos WHERE npuesto = 1").toString(), QStringLiteral("02-00-00-00-00-01"));
+}
+
+// A look-up that takes long (a station that does not answer): cancelling returns at once, and the
+// worker ends on its own afterwards without touching what was let go.
+void TstAdmin::cancelarNoEspera()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    puesto(t.db(), 1, QStringLiteral("10.0.0.1"));
+    puesto(t.db(), 2, QStringLiteral("10.0.0.2"));
+    struct Lento : ResolutorMac {
+        std::atomic<bool> dentro{false}, acabado{false};
+        QString direccionDeHost(const QString &) override { return {}; }
+        QString macDeDireccion(const QString &) override
+        {
+            dentro = true;
+            QThread::msleep(1500);
+            acabado = true;
+            return {};
+        }
+    };
+    auto r = std::make_shared<Lento>();
+    int lineas = 0;
+    {
+        TrabajoMac w(t.params(), r);
+        connect(&w, &TrabajoMac::linea, this, [&] { ++lineas; });
+        w.iniciar({1, 2}, false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(r->dentro.load(), 5000);
+        QElapsedTimer reloj;
+        reloj.start();
+        w.soltar();
+        QVERIFY2(reloj.elapsed() < 300, qPrintable(QString::number(reloj.elapsed())));
+        QVERIFY(!r->acabado);
+    }
+    const int vistas = lineas;
+    QTRY_VERIFY_WITH_TIMEOUT(r->acabado.load(), 5000);
+    QTest::qWait(200);
+    QCOMPARE(lineas, vistas);   // nothing reached the object let go
+    QCOMPARE(r.use_count(), 1);   // the worker freed itself and its resolver
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)

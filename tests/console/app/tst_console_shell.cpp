@@ -223,8 +223,16 @@ private slots:
         QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operador: LUIS"));
         QCOMPARE(login.soloFlags, (QList<bool>{false, true, true}));
 
-        // Closing: stations saved with the progress window (14 > 10), layout written, socket closed.
-        w.close();
+        // Closing from File > Exit with another window of the console open (a chat window floats
+        // on its own): stations saved with the progress window (14 > 10), layout written, socket
+        // closed, and no window left to keep the process alive.
+        QWidget chat;
+        chat.show();
+        w.menuAction("Salir")->trigger();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!chat.isVisible());
+        for (QWidget *tl : QApplication::topLevelWidgets())
+            QVERIFY2(!tl->isVisible(), qPrintable(tl->objectName()));
         QCOMPARE(subs.saved, 14);
         QCOMPARE(w.progressWindow()->progressBar()->value(), 100);
         QVERIFY(!w.progressWindow()->isVisible());

@@ -123,8 +123,12 @@ void TstChat::queueEntries()
     // a text for a station without an entry creates it and blinks it; the blink ends on picture 0
     cola.MensajeRecibido(7, QStringLiteral("uno"));
     QCOMPARE(cola.conversacion(7)->titulo(), QStringLiteral("07"));
+    QTreeWidgetItem *entrada = frm.lista()->topLevelItem(0);
     cola.Parpadear();
     QCOMPARE(cola.conversacion(7)->Imagen, 1);
+    // the entry blinks in place, so a double click in the middle of a blink still reaches it
+    QCOMPARE(frm.lista()->topLevelItem(0), entrada);
+    QVERIFY(entrada->font(0).bold());
     cola.Parpadear();
     QCOMPARE(cola.conversacion(7)->Imagen, 0);
     for (int i = 0; i < ColaMensajes::TicksParpadeo; ++i)

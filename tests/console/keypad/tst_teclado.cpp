@@ -4,6 +4,7 @@
 // and their right, an opener's error locking the keys, and the steps Inicio cannot leave.
 #include <QtTest>
 #include "console/keypad/TecladoLogica.h"
+#include "platform/Translator.h"
 
 using namespace orv;
 using R = TecladoLogica::Resultado;
@@ -122,10 +123,12 @@ private slots:
     void modosOfrecidos();
     void prepagoImporte_data();
     void prepagoImporte();
+    void errorDiceQueFalla();
     void prepagoTiempo_data();
     void prepagoTiempo();
     void prepagoIntervalos();
     void tarifaFijadaPorOpciones();
+    void preseleccionSinAplicar();
     void contadorSinTarifa();
     void errorDelQueAbre();
     void detenerConTiempo();
@@ -221,6 +224,27 @@ void TstTeclado::prepagoImporte_data()
     QTest::newRow("below minimum") << "0.50" << 3 << qint64(0);
     QTest::newRow("the minimum") << "1" << -1 << qint64(1200);
     QTest::newRow("1.50 buys half an hour") << "1.50" << -1 << qint64(1800);
+}
+
+// With the window's language file an error says what is wrong, with its spaces, before the
+// figure it concerns.
+void TstTeclado::errorDiceQueFalla()
+{
+    Translator tr;
+    QVERIFY(tr.loadFile(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmOpen.sil")));
+    Banco b;
+    TecladoLogica k(AccionTeclado::Abrir, puestos({{2, 100}}), b.servicios(), {},
+                    [&tr](const QString &c) { return tr.str(c, c); }, {}, C);
+    k.mostrar();
+    k.seleccionarFila(1);
+    k.intro();
+    k.intro();
+    elegir(k, QStringLiteral("Fija"));
+    k.intro();
+    teclear(k, QStringLiteral("0.50"));
+    k.intro();
+    QCOMPARE(k.vista().labelTop, QStringLiteral("Error 3: el importe es menor que el mínimo de la tarifa, ")
+                                     + Money::fromUnits(1).toCurrencyString(C));
 }
 
 void TstTeclado::prepagoImporte()
@@ -349,6 +373,23 @@ void TstTeclado::tarifaFijadaPorOpciones()
     QCOMPARE(b.ll.opcion, 1);
     QCOMPARE(b.ll.tarifa, QStringLiteral("Bloques"));
     QCOMPARE(b.ll.lista.size(), 2);
+}
+
+// "Apply the preselection" off: neither the stored mode nor the stored tariff is preselected.
+void TstTeclado::preseleccionSinAplicar()
+{
+    Banco b;
+    OpcionesTeclado o;
+    o.op4_1 = 2;
+    o.op4_2 = false;
+    o.ini_tarifa_2 = QStringLiteral("Fija");
+    TecladoLogica k(AccionTeclado::Abrir, puestos({{1, 100}}), b.servicios(), o);
+    k.mostrar();
+    QCOMPARE(k.vista().filaSeleccionada, 0);
+    k.seleccionarFila(1);
+    k.intro();
+    k.intro();
+    QCOMPARE(k.vista().filaSeleccionada, 0);   // the bands row, not "Fija"
 }
 
 void TstTeclado::contadorSinTarifa()

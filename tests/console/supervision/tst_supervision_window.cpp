@@ -13,12 +13,14 @@
 #include <QVBoxLayout>
 #include "common/TestDb.h"
 #include "common/VentanaConsola.h"
+#include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/ui/MacDialogo.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 
@@ -157,6 +159,21 @@ void TstSupervisionWindow::movimientos()
     // Back to the grid: the list bars go.
     s.nodoSupervision(0);
     QVERIFY(!s.listas->panelAcciones()->isVisible());
+
+    // After the stations list (which hides its host column) every column of the movements and
+    // tickets lists is still shown, and their widths are kept, not as 0.
+    s.grid->showNavigationPage(0);
+    QVERIFY(s.lista()->isColumnHidden(2));
+    s.grid->showNavigationPage(1);
+    for (int raiz : {1, 2}) {
+        s.nodoSupervision(raiz);
+        for (int c = 0; c < s.lista()->columnCount(); ++c)
+            QVERIFY2(!s.lista()->isColumnHidden(c), qPrintable(QStringLiteral("list %1 column %2").arg(raiz).arg(c)));
+    }
+    s.grid->showNavigationPage(0);
+    IniFile ini(ProgramPaths::configIni());
+    for (const char *sec : {"JvContenidoListView1", "JvContenidoListView2"})
+        QVERIFY2(!LeerAnchosColumnas(ini, QString::fromLatin1(sec), 7).anchos.contains(0), sec);
 }
 
 void TstSupervisionWindow::listaPuestos()
@@ -225,6 +242,19 @@ void TstSupervisionWindow::listaPuestos()
     QCOMPARE(s.boxes.size(), avisos + 1);
     s.subs.puestos().BuscarPuesto(1)->Estado = StationState::Libre;
 
+    // A double click on a station opens its editor; on the empty list, the new-station dialog.
+    QStringList vistos;
+    s.dialogo = [&vistos](QDialog &d) {
+        vistos << QString::fromLatin1(d.metaObject()->className())
+                      + (d.findChild<QSpinBox *>("Spin_npuesto")->isEnabled() ? "+" : "=");
+        return int(QDialog::Rejected);
+    };
+    QTreeWidgetItem *primero = s.lista()->topLevelItem(0);
+    QTest::mouseDClick(s.lista()->viewport(), Qt::LeftButton, {}, s.lista()->visualItemRect(primero).center());
+    const QRect ultimo = s.lista()->visualItemRect(s.lista()->topLevelItem(s.lista()->topLevelItemCount() - 1));
+    QTest::mouseDClick(s.lista()->viewport(), Qt::LeftButton, {}, QPoint(ultimo.center().x(), ultimo.bottom() + 30));
+    QCOMPARE(vistos, (QStringList{"orv::TFrmnpuestos=", "orv::TFrmnpuestos+"}));
+
     // Host mode: stored at once, the IP column hidden, the restart notice shown.
     s.clic("ordHost2");
     QCOMPARE(s.base.db().scalar("SELECT Host FROM opciones").toInt(), 1);
@@ -272,6 +302,18 @@ void TstSupervisionWindow::grupos()
     QCOMPARE(s.captions(), (QStringList{"1", "2", "3"}));
     QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE grupo = 1").toInt(), 0);
     QCOMPARE(s.subs.puestos().BuscarPuesto(1)->Grupo, QString());
+
+    // A double click on a group opens its dialog with its name; on the root, a new group's.
+    QStringList nombres;
+    s.dialogo = [&nombres](QDialog &d) {
+        nombres << d.findChild<QLineEdit *>("EditNombre")->text();
+        return int(QDialog::Rejected);
+    };
+    QTreeWidget *t0 = s.grid->arbol(0);
+    t0->expandAll();
+    QTest::mouseDClick(t0->viewport(), Qt::LeftButton, {}, t0->visualItemRect(raiz->child(0)).center());
+    QTest::mouseDClick(t0->viewport(), Qt::LeftButton, {}, t0->visualItemRect(raiz).center());
+    QCOMPARE(nombres, (QStringList{"Juegos", QString()}));
 }
 
 

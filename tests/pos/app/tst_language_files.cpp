@@ -68,7 +68,7 @@ private slots:
         const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
         // Both languages' own texts, read raw: the translator would fill a missing second
         // language with the first.
-        const QString raw = IniFile(dir + form + QStringLiteral(".sil")).readString(section, clave);
+        const QString raw = IniFile(dir + form + QStringLiteral(".sil"), IniFile::Values::AsWritten).readString(section, clave);
         const QStringList textos = raw.split(u'%');
         QVERIFY2(textos.size() == 2, qPrintable(clave + QStringLiteral(": ") + raw));
         for (const QString &t : textos)

@@ -456,7 +456,7 @@ void TstDb::valuesRoundTrip()
                          QString::fromUtf8(r.text), QStringLiteral("")});
     // Every kind left NULL reads back as NULL, not as 0 or "" (a null QString is bound as NULL).
     db.exec(insert, {QStringLiteral("NULLS"), QVariant(), d.dateTimeValue(QDateTime()), QVariant(), QString(), QVariant()});
-    Query q(db, QStringLiteral("SELECT SALDO_MOV, CONCEPTO, FECHA, TIPOMOV, SALDOTI_MOV FROM movcuentas ORDER BY ID"));
+    Query q(db, QStringLiteral("SELECT SALDO_MOV, CONCEPTO, FECHA, TIPOMOV, SALDOTI_MOV, CUENTA FROM movcuentas ORDER BY ID"));
     q.exec();
     n = 0;
     for (const auto &r : rows) {
@@ -468,6 +468,8 @@ void TstDb::valuesRoundTrip()
         // An empty text is not a NULL.
         QVERIFY(!q.value(4).isNull());
         QCOMPARE(q.value(4).toString(), QString());
+        // Every text of one statement arrives, not only the last one bound.
+        QCOMPARE(q.value(5).toString(), QStringLiteral("C%1").arg(n));
     }
     QVERIFY(q.next());
     for (int i = 0; i < 5; ++i)

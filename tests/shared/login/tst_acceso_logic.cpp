@@ -72,8 +72,8 @@ private slots:
         AccesoConfig c(path);
         QCOMPARE(c.connectionType(), ConnectionType::File);
         QCOMPARE(c.authType(), AuthType::System);
-        QCOMPARE(c.instances(), QStringList{".\\SQLExpress"});
-        QCOMPARE(c.databaseFiles(), QStringList{home_.path() + "/database/sql_qv_2008.mdf"});
+        QCOMPARE(c.instances(), QStringList{"localhost"});
+        QCOMPARE(c.databaseFiles(), QStringList{home_.path() + "/database/orvenda.db"});
         QCOMPARE(c.servers(), QStringList{});
         QCOMPARE(c.databases(), QStringList{"sql_qv_2008"});
         QCOMPARE(c.users(), QStringList{"qv_2008"});
@@ -155,6 +155,7 @@ private slots:
         QTest::addColumn<QStringList>("remembered");
         QTest::addColumn<int>("expected");
         QTest::newRow("one remembered, present") << QStringList{"A", "B"} << QStringList{"B"} << 1;
+        QTest::newRow("remembered in other letter case") << QStringList{"Ana", "Pepe"} << QStringList{"PEPE"} << 1;
         QTest::newRow("two remembered") << QStringList{"A", "B"} << QStringList{"B", "A"} << 0;
         QTest::newRow("remembered not present") << QStringList{"A", "B"} << QStringList{"Z"} << 0;
         QTest::newRow("none remembered") << QStringList{"A"} << QStringList{} << 0;

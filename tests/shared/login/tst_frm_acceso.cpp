@@ -113,10 +113,10 @@ private slots:
         QCOMPARE(page(dlg)->objectName(), QString("Tab1"));
         QCOMPARE(dlg.windowTitle(), QString("Connect to database server and login prompt"));
         QCOMPARE(child<QComboBox>(&dlg, "cboConnectiontype")->currentText(), QString("Database file"));
-        QCOMPARE(items(child<QComboBox>(&dlg, "cboServers")), QStringList{".\\SQLExpress"});
-        QCOMPARE(child<QComboBox>(&dlg, "cboServers")->currentText(), QString(".\\SQLExpress"));
+        QCOMPARE(items(child<QComboBox>(&dlg, "cboServers")), QStringList{"localhost"});
+        QCOMPARE(child<QComboBox>(&dlg, "cboServers")->currentText(), QString("localhost"));
         auto *files = child<QComboBox>(&dlg, "cboDatabases");
-        QCOMPARE(items(files), (QStringList{home_.path() + "/database/sql_qv_2008.mdf", "<Browse for more...>"}));
+        QCOMPARE(items(files), (QStringList{home_.path() + "/database/orvenda.db", "<Browse for more...>"}));
         QCOMPARE(files->currentIndex(), 0);
         QCOMPARE(child<QLabel>(&dlg, "lblDatabases")->text(), QString("Database file:"));
         for (const char *name : {"cmb_authentication", "dbo_user", "dbo_pass", "chk_remember_pass_dbo"})
@@ -157,8 +157,8 @@ private slots:
 
         IniFile file(ini());
         QCOMPARE(file.readInt("CONNECTION", "TYPE", -1), 0);
-        QCOMPARE(file.keyNames("INSTANCIA"), QStringList{".\\SQLExpress"});
-        QCOMPARE(file.keyNames("DBOFILES"), (QStringList{dbPath_, home_.path() + "/database/sql_qv_2008.mdf"}));
+        QCOMPARE(file.keyNames("INSTANCIA"), QStringList{"localhost"});
+        QCOMPARE(file.keyNames("DBOFILES"), (QStringList{dbPath_, home_.path() + "/database/orvenda.db"}));
 
         // Wrong password: the literal message, the dialog stays on the operator page.
         loginAs(dlg, "PEPE", "nope", false);
@@ -390,6 +390,8 @@ private slots:
         dlg.setSoloOperador(true);
         dlg.show();
         QCOMPARE(page(dlg)->objectName(), QString("Tab2"));
+        // The password typed at the first login is not offered again to whoever presses Connect.
+        QCOMPARE(child<QLineEdit>(&dlg, "pass")->text(), QString());
         // A refused operator and a wrong password change nothing, and keep the connection.
         loginAs(dlg, "CAJA", "1234", false);
         loginAs(dlg, "PEPE", "bad", false);

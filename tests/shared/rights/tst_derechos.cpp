@@ -176,7 +176,7 @@ void TstDerechos::checksOverOperators()
         QVERIFY2(boxes_.size() == (c.box ? 1 : 0), qPrintable(describe(c)));
         if (c.box) {
             QCOMPARE(boxes_[0].text, current + QStringLiteral(":\n\nNo tiene permiso para realizar esta operación."));
-            QCOMPARE(boxes_[0].caption, QStringLiteral("Atencion"));
+            QCOMPARE(boxes_[0].caption, QStringLiteral("Atención"));
             QCOMPARE(boxes_[0].icon, MessageBox::Icon::Warning);
             QCOMPARE(boxes_[0].buttons, MessageBox::Buttons::Ok);
         }

@@ -86,9 +86,8 @@ void TFrmWolMac::BtnCancelClick()
 
 void TFrmWolMac::reject()
 {
-    // The worker stops between stations; the dialog waits for it so nothing outlives it.
-    trabajo_->cancelar();
-    trabajo_->esperar(-1);
+    // Returns at once: the worker stops after the look-up in progress and frees itself.
+    trabajo_->soltar();
     QDialog::reject();
 }
 

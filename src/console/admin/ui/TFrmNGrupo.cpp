@@ -93,7 +93,7 @@ int EditarGrupo(AdministracionPuestos &admin, int language, int idGrupo, const Q
         admin.RenombrarGrupo(idGrupo, d.nombre());
         return idGrupo;
     } catch (const DbError &e) {
-        MessageBox::error(parent, e.text(), QStringLiteral("Atencion"));
+        MessageBox::error(parent, e.text(), QStringLiteral("Atención"));
         return 0;
     }
 }

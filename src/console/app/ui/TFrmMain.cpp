@@ -17,6 +17,7 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"
 #include "console/keypad/ui/TecladoConsola.h"
+#include "console/keypad/ui/TFrmOpen.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/TXPMenuItemPainter.h"
@@ -137,6 +138,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         IniFile ini(ProgramPaths::configIni());
         lenguaje_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMain")));
         lenguaje_.setLanguage(ini.readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+        Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
     }
     setWindowTitle(QApplication::applicationDisplayName());
     if (windowTitle().isEmpty())
@@ -166,6 +168,12 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+    // Closing the change dialog, however it is closed, ends a keypad dialog it was shown from.
+    impresion_->setAlCerrarCambio([this] {
+        for (TFrmOpen *k : findChildren<TFrmOpen *>())
+            if (k->isVisible())
+                k->reject();
+    });
 
     // The station protocol; its database errors are shown after the station line is handled.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
@@ -638,6 +646,9 @@ void TFrmMain::TimerLoadTimer()
         MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         close();
         terminate_(1);
+    } else if (impresion_) {
+        // The ticket printer is chosen at start, as the options name it then.
+        impresion_->recibos().ElegirImpresora();
     }
     if (r == ConsoleStartup::Result::Started && cuentas_) {
         // The account and code totals, and the accounts tab with its actions.
@@ -674,6 +685,7 @@ void TFrmMain::processEvents()
 void TFrmMain::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
+    Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
     login_.setLanguage(oneBased);
     applyTexts();
 }
@@ -693,6 +705,11 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         MessageBox::error(this, startup_.saveErrors().join(QLatin1Char('\n')),
                           tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     event->accept();
+    // Every other window of the console (chat windows float on their own) goes with this one, so
+    // that the process ends.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
 }
 
 void TFrmMain::PreferenciasClick() { ProgramLauncher::start(QStringLiteral("Parametros")); }

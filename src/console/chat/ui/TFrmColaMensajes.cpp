@@ -151,21 +151,38 @@ TFrmColaMensajes::~TFrmColaMensajes()
 
 void TFrmColaMensajes::Reconstruir()
 {
+    // The entries are updated in place: rebuilt at every blink step they lost double clicks and
+    // scrolled the list back to the selection.
     const int sel = seleccionado();
-    lista_->clear();
-    for (const Conversacion &c : cola_.conversaciones()) {
-        auto *it = new QTreeWidgetItem(lista_);
-        it->setText(0, c.titulo());
-        it->setText(1, c.Hora);
-        it->setData(0, Qt::UserRole, c.NPuesto);
-        it->setData(0, Qt::UserRole + 1, c.Imagen);
-        if (c.Imagen == 1) {
+    const QList<Conversacion> &cs = cola_.conversaciones();
+    for (int i = 0; i < cs.size(); ++i) {
+        const Conversacion &c = cs.at(i);
+        QTreeWidgetItem *it = lista_->topLevelItem(i);
+        if (!it || it->data(0, Qt::UserRole).toInt() != c.NPuesto) {
+            int j = i + 1;
+            while (j < lista_->topLevelItemCount() && lista_->topLevelItem(j)->data(0, Qt::UserRole).toInt() != c.NPuesto)
+                ++j;
+            it = j < lista_->topLevelItemCount() ? lista_->takeTopLevelItem(j) : new QTreeWidgetItem;
+            lista_->insertTopLevelItem(i, it);
+            it->setData(0, Qt::UserRole, c.NPuesto);
+        }
+        if (it->text(0) != c.titulo())
+            it->setText(0, c.titulo());
+        if (it->text(1) != c.Hora)
+            it->setText(1, c.Hora);
+        if (it->data(0, Qt::UserRole + 1).toInt() != c.Imagen) {
+            it->setData(0, Qt::UserRole + 1, c.Imagen);
             QFont f = it->font(0);
-            f.setBold(true);
+            f.setBold(c.Imagen == 1);
             it->setFont(0, f);
         }
-        if (c.NPuesto == sel)
-            lista_->setCurrentItem(it);
+    }
+    while (lista_->topLevelItemCount() > cs.size())
+        delete lista_->takeTopLevelItem(int(cs.size()));
+    if (sel != 0 && seleccionado() != sel) {
+        for (int i = 0; i < lista_->topLevelItemCount(); ++i)
+            if (lista_->topLevelItem(i)->data(0, Qt::UserRole).toInt() == sel)
+                lista_->setCurrentItem(lista_->topLevelItem(i));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -46,10 +47,11 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
             [this](const QPoint &p) { popup_->popup(lista_->viewport()->mapToGlobal(p)); });
     connect(lista_, &QTreeWidget::itemSelectionChanged, this, &SupervisionListas::Habilitar);
     lista_->installEventFilter(this);
-    connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (tag_ == TagPorIp || tag_ == TagPorHost)
-            EditarPuesto();
-    });
+    // Double clicks are taken on the viewports, so that one on the list's or the tree's empty
+    // area is seen too.
+    lista_->viewport()->installEventFilter(this);
+    if (QTreeWidget *t0 = grid_.arbol(0))
+        t0->viewport()->installEventFilter(this);
 
     // The bars go into the action panel's body, under the station bars (hidden in list views).
     panel_ = new QWidget(window);
@@ -96,6 +98,31 @@ bool SupervisionListas::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         return QObject::eventFilter(o, e);
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        const QPoint p = static_cast<QMouseEvent *>(e)->position().toPoint();
+        if (o == lista_->viewport() && (tag_ == TagPorIp || tag_ == TagPorHost)) {
+            // On a station its editor; on the empty list a new station.
+            if (QTreeWidgetItem *it = lista_->itemAt(p)) {
+                lista_->setCurrentItem(it);
+                EditarPuesto();
+            } else {
+                AnadirPuesto();
+            }
+            return true;
+        }
+        QTreeWidget *t0 = grid_.arbol(0);
+        if (t0 && o == t0->viewport()) {
+            // On a group its dialog; on the root the new-group dialog.
+            if (QTreeWidgetItem *it = t0->itemAt(p)) {
+                t0->setCurrentItem(it);
+                if (grupoSeleccionado() != 0)
+                    RenombrarGrupo();
+                else
+                    CrearGrupo();
+                return true;
+            }
+        }
     }
     // The list bars are shown with the list panel only.
     if (e->type() == QEvent::Hide) {
@@ -195,6 +222,9 @@ void SupervisionListas::columnas(const QStringList &claves, const QList<int> &an
         cab << tr(k);
     lista_->setColumnCount(int(cab.size()));
     lista_->setHeaderLabels(cab);
+    // The stations list hides one of its address columns; another list shows all of its own.
+    for (int c = 0; c < lista_->columnCount(); ++c)
+        lista_->setColumnHidden(c, false);
     for (int c = 0; c < anchos.size(); ++c)
         lista_->setColumnWidth(c, anchos[c]);
 }
@@ -496,7 +526,7 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
             r.setParentWindow(window);
             return grupos ? r.comprobar_permiso_grupos() : r.comprobar_permiso_puestos();
         } catch (const DbError &ex) {
-            MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+            MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             return false;
         }
     };
@@ -507,9 +537,9 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
             try {
                 f();
             } catch (const ErrorImpresion &ex) {
-                MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+                MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             } catch (const DbError &ex) {
-                MessageBox::error(window, ex.text(), QStringLiteral("Atencion"));
+                MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             }
         };
         e.imprimirMovimiento = [recibos, imprimir](const FilaSupervision &f) {

@@ -277,6 +277,10 @@ void TFrmAcceso::showEvent(QShowEvent *event)
 void TFrmAcceso::prepareShow()
 {
     if (soloOperador_) {
+        // The box never keeps what the last operator typed: only a password remembered for the
+        // operator shown is filled in.
+        config_.reload();
+        onOperatorChosen();
         showPage(tab2_);
         pass_->setFocus();
         return;
