@@ -26,6 +26,7 @@
 #include "platform/ProgramPaths.h"
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -123,6 +124,9 @@ QFrame#JvNavegacion QToolButton {
 QFrame#JvNavegacion QToolButton:checked {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbe7a8, stop:1 #f6c85a);
 }
+QLabel[orvHeader="true"][orvFoco="true"] {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0c2b4, stop:1 #e7a38f);
+}
 QStatusBar QLabel { padding: 0 4px; }
 QStatusBar::item { border: 1px solid #b8bec8; }
 )";
@@ -168,6 +172,21 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+    // The header of the panel that holds the focus is highlighted.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
+        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_}) {
+            if (!panel)
+                continue;
+            const bool foco = ahora && panel->isAncestorOf(ahora);
+            for (QLabel *cab : panel->findChildren<QLabel *>()) {
+                if (!cab->property("orvHeader").toBool() || cab->property("orvFoco").toBool() == foco)
+                    continue;
+                cab->setProperty("orvFoco", foco);
+                cab->style()->unpolish(cab);
+                cab->style()->polish(cab);
+            }
+        }
+    });
     // Closing the change dialog, however it is closed, ends a keypad dialog it was shown from.
     impresion_->setAlCerrarCambio([this] {
         for (TFrmOpen *k : findChildren<TFrmOpen *>())
@@ -194,15 +213,15 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
         grid_ = new GridConsole(this, *puestos, std::move(env));
         // The content lists (movements, tickets, stations of a group) and the administration they offer.
-        InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
+        listas_ = InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
                        [this]() -> Database * { return login_.database().get(); },
                        impresion_ ? &impresion_->recibos() : nullptr);
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
         // The print-job monitor and the message queue in their panels.
-        InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
+        cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
                                [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); });
+                               [this]() -> Database * { return login_.database().get(); }).ventanaCola;
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
@@ -380,6 +399,14 @@ void TFrmMain::buildPanels()
     anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
                                          spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
                                          QStringLiteral("Aquí puede anclar el panel de mensajes"));
+    connect(anclajeMonitor_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMonitor_->isHidden())
+            MonitorDeImpresionesClick();
+    });
+    connect(anclajeMensajes_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMensajes_->isHidden())
+            MensajesClick();
+    });
 }
 
 void TFrmMain::setMenuShown(const QString &item, bool shown)
@@ -707,8 +734,9 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     event->accept();
     // Every other window of the console (chat windows float on their own) goes with this one, so
     // that the process ends.
+    // (Windows of this one, such as a floating panel, go when it is hidden.)
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
+        if (w != this && !w->parentWidget() && w->isVisible())
             w->close();
 }
 

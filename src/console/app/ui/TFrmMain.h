@@ -22,6 +22,9 @@ class QToolButton;
 
 namespace orv {
 
+class SupervisionListas;
+class TFrmColaMensajes;
+
 class ConsoleEventFilter;
 class ProgramLogin;
 class GridConsole;
@@ -177,6 +180,8 @@ private:
     bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
     TXPMenuItemPainter *painter_ = nullptr;
     LayoutAnclaje *anclajeMonitor_ = nullptr;
+    SupervisionListas *listas_ = nullptr;   // the content lists, when the console has stations
+    TFrmColaMensajes *cola_ = nullptr;      // the message queue's window, likewise
     LayoutAnclaje *anclajeMensajes_ = nullptr;
 };
 
