@@ -56,6 +56,11 @@ TecladoLogica::TecladoLogica(AccionTeclado accion, QList<SeleccionPuesto> lista,
     o_.ini_tarifa_2 = o_.ini_tarifa_2.trimmed();   // a blank setting is stored as blanks
     if (o_.op4_1 < 0 || o_.op4_1 > 3)
         o_.op4_1 = 0;
+    // Without "apply the preselection" no mode or tariff is preselected.
+    if (!o_.op4_2) {
+        o_.op4_1 = 0;
+        o_.ini_tarifa_2.clear();
+    }
 }
 
 QString TecladoLogica::t(const QString &k) const { return tr_ ? tr_(k) : k; }

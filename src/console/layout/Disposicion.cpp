@@ -143,7 +143,7 @@ bool RestablecerColumnasContenido(IniFile &ini)
     const auto anchos = [&ini](int vista, int columnas) {
         const QString s = QStringLiteral("JvContenidoListView%1").arg(vista);
         for (int i = 0; i < columnas; ++i)
-            ini.writeInt(s, QStringLiteral("Width%1").arg(i), 100);
+            ini.writeInt(s, QStringLiteral("Width%1").arg(i), AnchoColumnaPredeterminado);
         return s;
     };
     const QString v0 = anchos(0, 5);

@@ -64,6 +64,8 @@ EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int 
 
 // The default desktop's reset of the content list's column sections JvContenidoListView0..4
 // (every width 100, no sort mark on the views that keep one). One write of the file.
+// The width every column of the content list views takes on the default desktop.
+constexpr int AnchoColumnaPredeterminado = 100;
 bool RestablecerColumnasContenido(IniFile &ini);
 
 // The navigation panel shown or hidden while the right-hand column is shown: the width it frees

@@ -62,6 +62,17 @@ QString ImpresionRecibos::impresora()
     return *impresoraLeida_;
 }
 
+void ImpresionRecibos::ElegirImpresora()
+{
+    if (c_.impresoraTicket)
+        return;
+    try {
+        impresoraLeida_ = loadOptions(db()).impresoratick;
+    } catch (const std::exception &) {
+        impresoraLeida_.reset();   // the first slip reads it again and reports what is wrong then
+    }
+}
+
 bool ImpresionRecibos::ImprimirRaw(const QString &texto)
 {
     return enviar(recibo::bytes(texto));

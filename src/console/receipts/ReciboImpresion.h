@@ -63,6 +63,9 @@ public:
 
     CodigosImpresora codigos() const;
     EntornoRecibo entorno();
+    // The ticket printer of this run, read from the options at start; a failed read leaves it to
+    // the first slip.
+    void ElegirImpresora();
 
 private:
     Database &db();

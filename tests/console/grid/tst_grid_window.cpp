@@ -95,7 +95,31 @@ private slots:
     void clicsYAcciones();
     void dialogos();
     void soltarEnGrupo();
+    void tabulador();
 };
+
+// Tab walks tree, grid, action panel, message list and print-job tree, and back to the tree.
+void TstGridWindow::tabulador()
+{
+    Sala s;
+    auto *mensajes = new QTreeWidget(&s.v.win);
+    mensajes->setObjectName(QStringLiteral("JvListViewMensajes"));
+    auto *monitor = new QTreeWidget(&s.v.win);
+    monitor->setObjectName(QStringLiteral("JvMonitorTreeView"));
+    mensajes->show();
+    monitor->show();
+    s.v.win.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.v.win));
+    QTreeWidget *arbol = s.grid->arbol(1);
+    arbol->setFocus();
+    QList<QWidget *> vistos;
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(s.grid->keyboardHook(Qt::Key_Tab, {}, true));
+        QWidget *f = QApplication::focusWidget();
+        vistos << (s.grid->panelAcciones()->isAncestorOf(f) || f == s.grid->panelAcciones() ? s.grid->panelAcciones() : f);
+    }
+    QCOMPARE(vistos, (QList<QWidget *>{s.vista(), s.grid->panelAcciones(), mensajes, monitor, arbol}));
+}
 
 void TstGridWindow::arbolesYRejilla()
 {

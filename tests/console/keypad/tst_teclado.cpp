@@ -128,6 +128,7 @@ private slots:
     void prepagoTiempo();
     void prepagoIntervalos();
     void tarifaFijadaPorOpciones();
+    void preseleccionSinAplicar();
     void contadorSinTarifa();
     void errorDelQueAbre();
     void detenerConTiempo();
@@ -372,6 +373,23 @@ void TstTeclado::tarifaFijadaPorOpciones()
     QCOMPARE(b.ll.opcion, 1);
     QCOMPARE(b.ll.tarifa, QStringLiteral("Bloques"));
     QCOMPARE(b.ll.lista.size(), 2);
+}
+
+// "Apply the preselection" off: neither the stored mode nor the stored tariff is preselected.
+void TstTeclado::preseleccionSinAplicar()
+{
+    Banco b;
+    OpcionesTeclado o;
+    o.op4_1 = 2;
+    o.op4_2 = false;
+    o.ini_tarifa_2 = QStringLiteral("Fija");
+    TecladoLogica k(AccionTeclado::Abrir, puestos({{1, 100}}), b.servicios(), o);
+    k.mostrar();
+    QCOMPARE(k.vista().filaSeleccionada, 0);
+    k.seleccionarFila(1);
+    k.intro();
+    k.intro();
+    QCOMPARE(k.vista().filaSeleccionada, 0);   // the bands row, not "Fija"
 }
 
 void TstTeclado::contadorSinTarifa()

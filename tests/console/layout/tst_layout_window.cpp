@@ -377,8 +377,14 @@ private slots:
         QVERIFY(m->isVisible());
         QVERIFY(!v.w.findChild<QWidget *>("JvMonitorAnclaje")->isVisible());
         QVERIFY(a->separadorHabilitado());
-        // The default desktop docks a floating window too.
+        // Its own close button acts as the View menu does: the panel hidden, the menu saying so.
         a->desacoplar(QRect(10, 10, 300, 100));
+        QVERIFY(m->close());
+        QVERIFY(v.w.findChild<QWidget *>("JvMonitor")->isHidden());
+        QCOMPARE(v.w.menuAction("MonitorDeImpresiones")->property("orvImage").toInt(), 7);
+        v.w.menuAction("MonitorDeImpresiones")->trigger();
+        QVERIFY(m->isVisible());
+        // The default desktop docks a floating window too.
         QVERIFY(a->flotante());
         v.w.menuAction("RestaurarEscritorioPredeterminado")->trigger();
         QVERIFY(!a->flotante());

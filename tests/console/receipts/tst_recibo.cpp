@@ -266,6 +266,26 @@ private slots:
 
     // The console's change dialog end to end: the amount typed reaches the scratch row, the
     // receipt printed from the dialog carries it, closing resets the row.
+    // The ticket printer is the one the options named at start, not at the first slip.
+    void ticketPrinterChosenAtStart()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        Database &db = t.db();
+        QTemporaryDir dir;
+        const QString aStart = dir.filePath(QStringLiteral("start")), luego = dir.filePath(QStringLiteral("later"));
+        db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {aStart});
+        ImpresionRecibos::Config c;
+        c.db = [&] { return &db; };
+        c.tr = [](const QString &) { return QString(); };
+        c.printerIni = dir.filePath(QStringLiteral("printer.ini"));
+        ImpresionRecibos imp(c);
+        imp.ElegirImpresora();
+        db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {luego});
+        QVERIFY(imp.ImprimirRaw(QStringLiteral("x")));
+        QVERIFY(QFile::exists(aStart));
+        QVERIFY(!QFile::exists(luego));
+    }
+
     void changeDialogPrintsTheReceipt_data() { orvtest::addEngineRows(); }
     void changeDialogPrintsTheReceipt()
     {

@@ -14,6 +14,7 @@
 #include "common/TestDb.h"
 #include "common/VentanaConsola.h"
 #include "console/grid/RejillaPuestos.h"
+#include "console/grid/ui/AccionesPanel.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/ui/MacDialogo.h"
 #include "console/stations/PuestosSubsystems.h"
@@ -136,6 +137,8 @@ void TstSupervisionWindow::movimientos()
     Sala s;
     s.nodoSupervision(1);
     QVERIFY(s.listas->panelAcciones()->isVisible());
+    // The station bars, empty here, give the list's bars the top of the action panel.
+    QVERIFY(!s.grid->panelAcciones()->isVisible());
     QCOMPARE(s.lista()->topLevelItemCount(), 3);
     QCOMPARE(s.lista()->columnCount(), 7);
     QVERIFY(!s.boton("guardarsel")->isEnabled());   // nothing selected
@@ -156,9 +159,10 @@ void TstSupervisionWindow::movimientos()
     s.clic("guardartodos");
     QCOMPARE(s.lista()->topLevelItemCount(), 0);
     QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM movcuentas WHERE CONTA = 0").toInt(), 0);
-    // Back to the grid: the list bars go.
+    // Back to the grid: the list bars go, the station bars come back.
     s.nodoSupervision(0);
     QVERIFY(!s.listas->panelAcciones()->isVisible());
+    QVERIFY(s.grid->panelAcciones()->isVisible());
 
     // After the stations list (which hides its host column) every column of the movements and
     // tickets lists is still shown, and their widths are kept, not as 0.
@@ -269,6 +273,14 @@ void TstSupervisionWindow::listaPuestos()
     QCOMPARE(s.lista()->columnWidth(3), 222);
     QVERIFY(s.lista()->isColumnHidden(1));
     QVERIFY(QFile::exists(ProgramPaths::configIni()));
+
+    // The default desktop: the live widths go back to the defaults, and so does what is stored
+    // when the list is next hidden.
+    s.listas->RestablecerAnchos();
+    QCOMPARE(s.lista()->columnWidth(3), 100);
+    s.grid->showNavigationPage(1);
+    IniFile guardado(ProgramPaths::configIni());
+    QCOMPARE(LeerAnchosColumnas(guardado, QStringLiteral("JvContenidoListView0"), 5).anchos.value(3), 100);
 }
 
 void TstSupervisionWindow::grupos()

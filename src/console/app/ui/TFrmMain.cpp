@@ -1,4 +1,8 @@
 #include "console/app/ui/TFrmMain.h"
+#include "console/accounts/ui/PaginaCuentas.h"
+#include "console/layout/ui/CuerpoPanel.h"
+#include "console/stations/TareaCliente.h"
+#include "shared/tariffs/Tarifas.h"
 #include "console/app/ui/ConsoleEvents.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/grid/ui/GridConsole.h"
@@ -13,6 +17,7 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"
 #include "console/keypad/ui/TecladoConsola.h"
+#include "console/keypad/ui/TFrmOpen.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/TXPMenuItemPainter.h"
@@ -21,6 +26,7 @@
 #include "platform/ProgramPaths.h"
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -118,6 +124,9 @@ QFrame#JvNavegacion QToolButton {
 QFrame#JvNavegacion QToolButton:checked {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbe7a8, stop:1 #f6c85a);
 }
+QLabel[orvHeader="true"][orvFoco="true"] {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0c2b4, stop:1 #e7a38f);
+}
 QStatusBar QLabel { padding: 0 4px; }
 QStatusBar::item { border: 1px solid #b8bec8; }
 )";
@@ -163,6 +172,27 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
+    // The header of the panel that holds the focus is highlighted.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
+        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_}) {
+            if (!panel)
+                continue;
+            const bool foco = ahora && panel->isAncestorOf(ahora);
+            for (QLabel *cab : panel->findChildren<QLabel *>()) {
+                if (!cab->property("orvHeader").toBool() || cab->property("orvFoco").toBool() == foco)
+                    continue;
+                cab->setProperty("orvFoco", foco);
+                cab->style()->unpolish(cab);
+                cab->style()->polish(cab);
+            }
+        }
+    });
+    // Closing the change dialog, however it is closed, ends a keypad dialog it was shown from.
+    impresion_->setAlCerrarCambio([this] {
+        for (TFrmOpen *k : findChildren<TFrmOpen *>())
+            if (k->isVisible())
+                k->reject();
+    });
 
     // The station protocol; its database errors are shown after the station line is handled.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
@@ -183,15 +213,15 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
         grid_ = new GridConsole(this, *puestos, std::move(env));
         // The content lists (movements, tickets, stations of a group) and the administration they offer.
-        InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
+        listas_ = InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
                        [this]() -> Database * { return login_.database().get(); },
                        impresion_ ? &impresion_->recibos() : nullptr);
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
         // The print-job monitor and the message queue in their panels.
-        InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
+        cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
                                [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); });
+                               [this]() -> Database * { return login_.database().get(); }).ventanaCola;
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
@@ -203,7 +233,33 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
                 impresion_->MostrarCambio(vista.total, vista.idTick);
         };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
+        instalarCuentas(*puestos);
     }
+}
+
+void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
+{
+    // The accounts and prepaid codes page, below the station trees of the navigation panel.
+    PaginaCuentas::Entorno env;
+    env.database = [this]() -> Database * { return login_.database().get(); };
+    env.cuentas = &puestos.cuentas();
+    env.lenguaje = &lenguaje_;
+    env.operador = [this] { return login_.operatorName(); };
+    env.idTax = [] { return consoleSettings().IdTaxGeneral; };
+    env.tarifas = [&puestos] {
+        QStringList r;
+        for (const Ttarifas &t : puestos.puestos().tarifas().ListaTarifas())
+            r << t.Nombre;
+        return r;
+    };
+    env.impresion = impresion_;
+    env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
+    QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
+    cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
+    if (nav)
+        nav->addWidget(cuentas_, 1);
+    // "Incrementar prepago" on a station in session with a login tops up that account or code.
+    grid_->setRecargaCuenta([this](const TTareaCliente &t) { cuentas_->RecargarDesdePuesto(t.Cuenta, t.TipoTarifa); });
 }
 
 TFrmMain::~TFrmMain()
@@ -343,6 +399,14 @@ void TFrmMain::buildPanels()
     anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
                                          spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
                                          QStringLiteral("Aquí puede anclar el panel de mensajes"));
+    connect(anclajeMonitor_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMonitor_->isHidden())
+            MonitorDeImpresionesClick();
+    });
+    connect(anclajeMensajes_, &LayoutAnclaje::cerrada, this, [this] {
+        if (!jvMensajes_->isHidden())
+            MensajesClick();
+    });
 }
 
 void TFrmMain::setMenuShown(const QString &item, bool shown)
@@ -609,6 +673,14 @@ void TFrmMain::TimerLoadTimer()
         MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         close();
         terminate_(1);
+    } else if (impresion_) {
+        // The ticket printer is chosen at start, as the options name it then.
+        impresion_->recibos().ElegirImpresora();
+    }
+    if (r == ConsoleStartup::Result::Started && cuentas_) {
+        // The account and code totals, and the accounts tab with its actions.
+        cuentas_->JvTabCuentasTabSelected(0);
+        cuentas_->MostrarTotalesCuentas();
     }
     emit startFinished(int(r));
 }
@@ -662,8 +734,9 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     event->accept();
     // Every other window of the console (chat windows float on their own) goes with this one, so
     // that the process ends.
+    // (Windows of this one, such as a floating panel, go when it is hidden.)
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
+        if (w != this && !w->parentWidget() && w->isVisible())
             w->close();
 }
 

@@ -22,10 +22,15 @@ class QToolButton;
 
 namespace orv {
 
+class SupervisionListas;
+class TFrmColaMensajes;
+
 class ConsoleEventFilter;
 class ProgramLogin;
 class GridConsole;
 class LayoutAnclaje;
+class PaginaCuentas;
+class PuestosSubsystems;
 class ImpresionConsola;
 class TFrmprogress;
 class TXPMenuItemPainter;
@@ -53,6 +58,8 @@ public:
     GridConsole *gridConsole() const { return grid_; }
     // The slips, the cash drawer and the change dialog (ImprimirTicket, AbrirCajon, Frmcambio...).
     ImpresionConsola *impresion() const { return impresion_; }
+    // The accounts and prepaid codes page; nullptr without a station model.
+    PaginaCuentas *paginaCuentas() const { return cuentas_; }
 
     // The status-bar setter: a text not given leaves its panel; the tag changes with panel 3.
     void ActualizarBarraEstado(std::optional<QString> p0, std::optional<QString> p1,
@@ -116,6 +123,7 @@ private:
     void buildMenu();
     void buildPanels();
     void buildStatusBar();
+    void instalarCuentas(PuestosSubsystems &puestos);
     void applyTexts();
     void FormShow();
     void TimerLoadTimer();
@@ -149,6 +157,7 @@ private:
     TFrmprogress *progress_ = nullptr;
     GridConsole *grid_ = nullptr;
     ImpresionConsola *impresion_ = nullptr;
+    PaginaCuentas *cuentas_ = nullptr;
     std::function<void(int)> terminate_;
     std::optional<ConsoleStartup::Result> startResult_;
 
@@ -171,6 +180,8 @@ private:
     bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
     TXPMenuItemPainter *painter_ = nullptr;
     LayoutAnclaje *anclajeMonitor_ = nullptr;
+    SupervisionListas *listas_ = nullptr;   // the content lists, when the console has stations
+    TFrmColaMensajes *cola_ = nullptr;      // the message queue's window, likewise
     LayoutAnclaje *anclajeMensajes_ = nullptr;
 };
 

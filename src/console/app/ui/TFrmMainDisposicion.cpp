@@ -1,6 +1,8 @@
 // The main window's layout between runs: applying the stored desktop at start, restoring the
 // default desktop, and reading back the live layout to store it at close.
 #include "console/app/ui/TFrmMain.h"
+#include "console/chat/ui/TFrmColaMensajes.h"
+#include "console/supervision/ui/SupervisionListas.h"
 #include "console/app/ui/ConsoleEvents.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/grid/ui/GridConsole.h"
@@ -141,12 +143,20 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
         IniFile ini(ProgramPaths::configIni());
         RestablecerColumnasContenido(ini);
     }
+    // The live lists follow, so hiding them later stores the defaults, not the old widths.
+    if (listas_)
+        listas_->RestablecerAnchos();
+    if (cola_)
+        cola_->RestablecerAnchos();
     restablecerRejilla();
     subs_.restoreDefaultDesktop();
     if (isVisible())
         QTimer::singleShot(0, this, [this] {
-            if (QScreen *scr = screen())
-                resize(scr->availableGeometry().size());
+            // The frame a window manager adds counts too: the whole window fits the screen.
+            if (QScreen *scr = screen()) {
+                const QSize marco = frameGeometry().size() - geometry().size();
+                resize(scr->availableGeometry().size() - marco);
+            }
             showMaximized();
         });
     updateStatusWidths();

@@ -131,6 +131,13 @@ void TFrmColaMensajes::LeerAnchos()
             lista_->setColumnWidth(c, a.anchos[c]);
 }
 
+void TFrmColaMensajes::RestablecerAnchos()
+{
+    lista_->setColumnWidth(0, 120);
+    lista_->setColumnWidth(1, 100);
+    GuardarAnchos();
+}
+
 void TFrmColaMensajes::GuardarAnchos()
 {
     AnchosColumnas a;

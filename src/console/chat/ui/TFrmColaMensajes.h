@@ -39,6 +39,8 @@ public:
     // The list's column widths in config.ini (section JvListViewMensajes0): read when the window
     // is made, written when the console closes.
     void LeerAnchos();
+    // The default desktop: the default widths, shown and stored.
+    void RestablecerAnchos();
     void GuardarAnchos();
 
 private:

@@ -275,6 +275,9 @@ void GridConsole::mostrarPanelRejilla(bool rejilla)
     panelLista_->setVisible(!rejilla);
     panelRejilla_->setVisible(rejilla);
     rejilla_->setVisible(rejilla);
+    // The station bars belong to the grid: over a list (whose own bars sit below) or the stations
+    // page they would stand empty at the top of the action panel.
+    panel_->setVisible(rejilla);
 }
 
 void GridConsole::MostrarPuestos()
@@ -551,12 +554,15 @@ bool GridConsole::keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool pr
     if (enPanel && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter))
         return panel_->tecla(key);
     if (key == Qt::Key_Tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
-        // Navigation tree -> content -> action panel -> navigation tree, skipping hidden panels.
+        // Navigation tree -> content -> action panel -> message list -> print-job tree -> accounts
+        // grid -> navigation tree, skipping hidden panels.
         QTreeWidget *arbol = paginas_ && paginas_->currentIndex() == 0 ? tree0_ : tree1_;
         QWidget *contenido = panelRejilla_->isVisible() ? static_cast<QWidget *>(vista_)
                                                         : panelLista_->findChild<QWidget *>(QStringLiteral("JvContenidoListView"));
+        const auto hijo = [this](const char *nombre) { return window_->findChild<QWidget *>(QLatin1String(nombre)); };
         QList<QWidget *> ciclo;
-        for (QWidget *w : {static_cast<QWidget *>(arbol), contenido, static_cast<QWidget *>(panel_)})
+        for (QWidget *w : {static_cast<QWidget *>(arbol), contenido, static_cast<QWidget *>(panel_),
+                           hijo("JvListViewMensajes"), hijo("JvMonitorTreeView"), hijo("JvClientesGrid")})
             if (w && w->isVisible())
                 ciclo.append(w);
         if (ciclo.isEmpty())

@@ -64,6 +64,7 @@ void LayoutAnclaje::desacoplar(const QRect &geometria)
     flotando_ = w;
     flotante_ = true;
     w->setParent(panel_->window(), Qt::Tool);
+    w->installEventFilter(this);
     if (auto *cab = qobject_cast<QLabel *>(header_); cab && w->windowTitle().isEmpty())
         w->setWindowTitle(cab->text());
     w->setGeometry(geometria);
@@ -79,6 +80,7 @@ void LayoutAnclaje::acoplar()
     if (!flotante_ || !flotando_)
         return;
     QWidget *w = flotando_;
+    w->removeEventFilter(this);
     w->hide();
     w->setWindowFlags(Qt::Widget);
     if (QVBoxLayout *l = cuerpoDe(panel_)) {
@@ -117,6 +119,10 @@ void LayoutAnclaje::panelVisible(bool shown)
 
 bool LayoutAnclaje::eventFilter(QObject *o, QEvent *e)
 {
+    if (flotante_ && o == flotando_ && e->type() == QEvent::Close) {
+        emit cerrada();
+        return QObject::eventFilter(o, e);
+    }
     if (o == header_ && !flotante_) {
         auto *m = static_cast<QMouseEvent *>(e);
         if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {

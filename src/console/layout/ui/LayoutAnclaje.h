@@ -40,6 +40,9 @@ public:
 signals:
     void desacoplada();
     void acoplada();
+    // The floating window was closed by its own close button: the host hides the panel as the
+    // View menu does.
+    void cerrada();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

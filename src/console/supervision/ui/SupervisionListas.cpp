@@ -1,5 +1,6 @@
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/admin/Administracion.h"
+#include "console/layout/Disposicion.h"
 #include "console/layout/ui/ContenidoLista.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/ui/MacDialogo.h"
@@ -247,6 +248,12 @@ static QString seccionAnchos(int tag)
     case SupervisionListas::TagPorHost: return QStringLiteral("JvContenidoListView0");
     default: return QString();
     }
+}
+
+void SupervisionListas::RestablecerAnchos()
+{
+    for (int c = 0; c < lista_->columnCount(); ++c)
+        lista_->setColumnWidth(c, AnchoColumnaPredeterminado);
 }
 
 void SupervisionListas::guardarAnchos()

@@ -87,6 +87,8 @@ public:
     void QuitarGrupo();
 
     void Habilitar();
+    // The default desktop: the list shown takes the default widths its stored section was reset to.
+    void RestablecerAnchos();
 
     // The list view's tag: which list it shows (the content list's sort rules go by it); and the
     // stations list's address columns.
