@@ -692,6 +692,9 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
     d->engine_ = detail::Engine::postgres(d->db_.driver()->handle(), d.get());
     d->exec(QStringLiteral("SET client_min_messages = warning"));
+    // Short statements whose row estimates are guesses (a ticket's WITH ... RETURNING parts) would
+    // otherwise be compiled by the server's JIT at every run: 10 ms for a 0.1 ms statement.
+    d->exec(QStringLiteral("SET jit = off"));
     // "Now" and the stored date-times are the venue's local time: the session takes the
     // client's zone when the server knows it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();

@@ -229,6 +229,13 @@ void createSchema(Database &db)
         db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     for (const TableDef &t : schemaTables())
         db.exec(createTableSql(t, db.engine()));
+    // The look-ups a sale and the ticket browser make at every key: an article by code or
+    // barcode, a day's tickets, a ticket's lines.
+    for (const char *ix : {"CREATE INDEX ix_articulos_codigo ON articulos (codigo)",
+                           "CREATE INDEX ix_articulos_barcode ON articulos (barcode)",
+                           "CREATE INDEX ix_ticket_fecha ON ticket (fecha)",
+                           "CREATE INDEX ix_lintick_id_tick ON lintick (id_tick)"})
+        db.exec(QString::fromLatin1(ix));
     tx.commit();
 }
 
