@@ -698,6 +698,9 @@ void Database::startPgSession()
 {
     engine_ = detail::Engine::postgres(db_.driver()->handle(), this);
     exec(QStringLiteral("SET client_min_messages = warning"));
+    // Short statements whose row estimates are guesses (a ticket's WITH ... RETURNING parts) would
+    // otherwise be compiled by the server's JIT at every run: 10 ms for a 0.1 ms statement.
+    exec(QStringLiteral("SET jit = off"));
     // "Now" and the stored date-times are the venue's local time: the session takes the
     // client's zone when the server knows it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();

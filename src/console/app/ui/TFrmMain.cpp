@@ -1,4 +1,8 @@
 #include "console/app/ui/TFrmMain.h"
+#include "console/accounts/ui/PaginaCuentas.h"
+#include "console/layout/ui/CuerpoPanel.h"
+#include "console/stations/TareaCliente.h"
+#include "shared/tariffs/Tarifas.h"
 #include "console/app/ui/ConsoleEvents.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/grid/ui/GridConsole.h"
@@ -228,7 +232,33 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
                 impresion_->MostrarCambio(vista.total, vista.idTick);
         };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
+        instalarCuentas(*puestos);
     }
+}
+
+void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
+{
+    // The accounts and prepaid codes page, below the station trees of the navigation panel.
+    PaginaCuentas::Entorno env;
+    env.database = [this]() -> Database * { return login_.database().get(); };
+    env.cuentas = &puestos.cuentas();
+    env.lenguaje = &lenguaje_;
+    env.operador = [this] { return login_.operatorName(); };
+    env.idTax = [] { return consoleSettings().IdTaxGeneral; };
+    env.tarifas = [&puestos] {
+        QStringList r;
+        for (const Ttarifas &t : puestos.puestos().tarifas().ListaTarifas())
+            r << t.Nombre;
+        return r;
+    };
+    env.impresion = impresion_;
+    env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
+    QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
+    cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
+    if (nav)
+        nav->addWidget(cuentas_, 1);
+    // "Incrementar prepago" on a station in session with a login tops up that account or code.
+    grid_->setRecargaCuenta([this](const TTareaCliente &t) { cuentas_->RecargarDesdePuesto(t.Cuenta, t.TipoTarifa); });
 }
 
 TFrmMain::~TFrmMain()
@@ -645,6 +675,11 @@ void TFrmMain::TimerLoadTimer()
     } else if (impresion_) {
         // The ticket printer is chosen at start, as the options name it then.
         impresion_->recibos().ElegirImpresora();
+    }
+    if (r == ConsoleStartup::Result::Started && cuentas_) {
+        // The account and code totals, and the accounts tab with its actions.
+        cuentas_->JvTabCuentasTabSelected(0);
+        cuentas_->MostrarTotalesCuentas();
     }
     emit startFinished(int(r));
 }
