@@ -146,7 +146,7 @@ void SesionTickets::CargarSesionCuenta(const QString &cuenta, const QString &pue
                                        std::int64_t creditoTiempo, std::int64_t segundosContador, std::int64_t,
                                        const QString &ticket, const QString &tipoCuenta)
 {
-    cuentas_.QuitarCuentaEnUso(cuenta);
+    // The login left the accounts in use when the station was cleared; this is the database's part.
     Database &d = db();
     Transaction tx(d);
     TicketService s = servicio();

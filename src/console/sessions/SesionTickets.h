@@ -88,7 +88,7 @@ public:
     void CerrarTicketContador(const QString &tarifa, const QString &tipoTarifa, const QString &puesto,
                               const QString &cuenta, std::int64_t segundosSesion, Money coste, int modo,
                               const QString &ticket) override;
-    // A session with an account ended: the login leaves the accounts in use; an attached ticket is
+    // A session with an account ended (the station model took the login out of use): an attached ticket is
     // put on the account (opciones.tick_cargo); the session is charged with its movement.
     void CargarSesionCuenta(const QString &cuenta, const QString &puesto, Money credito, Money coste,
                             std::int64_t creditoTiempo, std::int64_t segundosContador,
