@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <cstdio>
+#include <csignal>
+#include "platform/MessageBox.h"
 
 using namespace orv;
 
@@ -55,6 +58,13 @@ int main(int argc, char **argv)
     SqlConsoleData data(database);
     PuestosSubsystems subsystems(database);
     subsystems.setOperador([&login] { return login.operatorName(); });
+    // ORV_CRASH_AT=antes|dentro|despues: the process kills itself at that moment of the first
+    // session close that reaches it, as a power cut would (crash tests only).
+    if (const QByteArray at = qgetenv("ORV_CRASH_AT"); !at.isEmpty())
+        subsystems.puestos().setPuntoCierre([at](const char *punto) {
+            if (at == punto)
+                ::raise(SIGKILL);
+        });
     TFrmMain frmMain(subsystems, data, login);
     bool okPort = false;
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
@@ -74,6 +84,15 @@ int main(int argc, char **argv)
     // close does, so the stations are saved and the layout written, instead of losing whatever
     // changed since the last autosave.
     TerminationSignals termination;
+    // Nobody is there to answer a box once the system asked the console to end: what the close
+    // has to say goes to the system's log instead of waiting for a click that never comes.
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain, [] {
+        MessageBox::setHook([](const MessageBox::Request &r) {
+            std::fprintf(stderr, "Orvenda: %s\n", qPrintable(r.text));
+            std::fflush(stderr);
+            return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::No : MessageBox::Answer::Ok;
+        });
+    });
     termination.closeOnRequest(&frmMain);
 
     frmMain.show();

@@ -21,6 +21,7 @@
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
+#include "config/languages/ui/TFrmLanguages.h"
 #include "config/operators/Operadores.h"
 #include "config/options/ui/Paginas.h"
 #include "config/tariffs/TarifasEditor.h"
@@ -71,6 +72,22 @@ struct ModalAnswer {
 
 std::unique_ptr<Database> shareable(orvtest::TestDb &t) { return t.connect(); }
 
+// The program as main() assembles it, logged in as ADMIN (holding every right) on the database.
+struct Program {
+    FakeLogin login;
+    std::unique_ptr<TFrmConsola> frm;
+    bool started = false;
+    explicit Program(orvtest::TestDb &t)
+    {
+        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
+        login.db = shareable(t);
+        login.name = AdminName;
+        frm = std::make_unique<TFrmConsola>(login);
+        frm->show();
+        started = frm->iniciar();
+    }
+};
+
 } // namespace
 
 class TstParametrosWindow : public QObject {
@@ -106,13 +123,9 @@ private slots:
     void everyLinkOpens()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
         QVERIFY(frm.findChild<QCommandLinkButton *>("JvLabel11")->isVisible());
         boxes_.clear();
         for (const ConsolaLink &l : consolaLinks()) {
@@ -144,13 +157,9 @@ private slots:
     void savePageAndNotice()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
 
         // Accounts: no notice.
         ModalAnswer a;
@@ -220,13 +229,9 @@ private slots:
     void designers()
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
         for (auto [link, button] : {std::pair{"JvLabel1", "BtnSesion"}, std::pair{"JvLabel9", "BtnResumen"}}) {
             ModalAnswer inner;
             ModalAnswer outer;
@@ -303,13 +308,9 @@ private slots:
     void linkedControls()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        QVERIFY(frm.iniciar());
-        TFrmOpciones *o = frm.opciones();
+        Program p(t);
+        QVERIFY(p.started);
+        TFrmOpciones *o = p.frm->opciones();
         o->preparar(*consolaLink("JvLabel2"), "Cuentas");
         auto *op22 = o->findChild<QComboBox *>("op2_2");
         auto *op26 = o->findChild<QCheckBox *>("op2_6");
@@ -355,6 +356,49 @@ private slots:
         QVERIFY(!o->GuardarPagina());
         QCOMPARE(boxes_.size(), 1);
         QCOMPARE(loadOptions(t.db()), before);
+    }
+
+    // The language editor through its buttons: a language added rewrites every language file and
+    // config.ini; deleting goes from the end and never removes the last one.
+    void languageEditor()
+    {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath("database");
+        QDir(home.path()).mkpath("language");
+        const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
+        for (const char *f : {"FrmConsola.sil", "FrmMain.sil"})
+            QFile::copy(languages + f, home.path() + "/language/" + f);
+        ProgramPaths::setHomeForTests(home.path());
+        TFrmLanguages dlg({{QStringLiteral("Español"), 0}, {"English", 1}}, 1);
+        ModalAnswer add;
+        add.action = [](QWidget *w) {
+            QCOMPARE(w->objectName(), QStringLiteral("FrmnLanguages"));
+            w->findChild<QLineEdit *>("EditNombre")->setText(QStringLiteral("Català"));
+            w->findChild<QComboBox *>("PTFlagIco")->setCurrentIndex(12);
+            w->findChild<QPushButton *>("BtnOK")->click();
+        };
+        add.arm();
+        dlg.findChild<QPushButton *>("BtnAdd")->click();
+        QCOMPARE(dlg.idiomas().size(), 3);
+        QCOMPARE(dlg.idiomas().last(), (QPair<QString, int>{QStringLiteral("Català"), 12}));
+        dlg.findChild<QPushButton *>("BtnOK")->click();
+        for (const char *f : {"FrmConsola.sil", "FrmMain.sil"}) {
+            Translator t;
+            QVERIFY(t.loadFile(home.path() + "/language/" + f));
+            QCOMPARE(t.languageNames().size(), 3);
+            t.setLanguage(3);
+            QCOMPARE(t.str("Atencion"), QStringLiteral("Atención"));   // an empty new text falls back
+        }
+        QCOMPARE(IniFile(ProgramPaths::configIni()).keyNames("Languages").size(), 3);
+
+        TFrmLanguages del(dlg.idiomas(), 1);
+        boxes_.clear();
+        for (int i = 0; i < 3; ++i)
+            del.findChild<QPushButton *>("BtnDel")->click();   // confirmed by the hook
+        QCOMPARE(del.idiomas().size(), 1);
+        QCOMPARE(del.idiomas().first().first, QStringLiteral("Español"));
+        QCOMPARE(boxes_.size(), 3);   // two questions and the refusal of the last
+        ProgramPaths::setHomeForTests(home_.path());
     }
 
     void loginCancelled()
@@ -408,14 +452,10 @@ private slots:
     void pictures()
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
         t.db().exec("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Normal', 20000, 5000, 0)");
-        FakeLogin login;
-        login.db = shareable(t);
-        login.name = AdminName;
-        TFrmConsola frm(login);
-        frm.show();
-        QVERIFY(frm.iniciar());
+        Program p(t);
+        TFrmConsola &frm = *p.frm;
+        QVERIFY(p.started);
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
         QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
         for (const char *link : {"JvLabel1", "JvLabel4"}) {

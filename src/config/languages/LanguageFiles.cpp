@@ -2,6 +2,8 @@
 #include "platform/IniFile.h"
 #include <QDir>
 #include <QFileInfo>
+#include <future>
+#include <vector>
 
 namespace orv {
 
@@ -113,9 +115,22 @@ ResultadoIdiomas aplicarIdiomas(const QString &languageDir, const QList<Idioma> 
     for (const Idioma &i : idiomas)
         names << i.nombre;
     QDir dir(languageDir);
-    for (const QString &f : dir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
-        if (!reescribirFicheroIdioma(dir.filePath(f), names))
-            r.fallidos << dir.filePath(f);
+    const QStringList files = dir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Each file is written safely (a new copy synced to disk, then renamed): the files are
+    // independent, so a few are written at once instead of waiting for each disk sync in turn.
+    constexpr int Workers = 4;
+    const QString base = dir.absolutePath() + QLatin1Char('/');
+    std::vector<std::future<QStringList>> work;
+    for (int w = 0; w < Workers; ++w)
+        work.push_back(std::async(std::launch::async, [&, w] {
+            QStringList failed;
+            for (int i = w; i < files.size(); i += Workers)
+                if (!reescribirFicheroIdioma(base + files.at(i), names))
+                    failed << base + files.at(i);
+            return failed;
+        }));
+    for (auto &f : work)
+        r.fallidos << f.get();
     for (const QString &path : {configIni, setupIni}) {
         IniFile ini(path);
         ini.setAutoSave(false);

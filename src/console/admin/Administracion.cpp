@@ -228,6 +228,10 @@ bool AdministracionPuestos::PuedeQuitarse(int npuesto) const
 
 bool AdministracionPuestos::QuitarPuesto(int npuesto)
 {
+    // A session that ended but is not closed yet is closed before its station goes.
+    if (puestos_)
+        if (TTareaCliente *t = puestos_->BuscarPuesto(npuesto))
+            puestos_->CerrarSesionPendiente(*t);
     if (!PuedeQuitarse(npuesto))
         return false;
     db_.exec(QStringLiteral("DELETE FROM puestos WHERE npuesto = ?"), {npuesto});

@@ -5,6 +5,7 @@
 #include "shared/options/Options.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 
 namespace orv {
 
@@ -100,6 +101,11 @@ void DefaultSubsystems::resumeStations()
 {
     for (Station &s : stations_)
         s.running = s.estado != 3;
+}
+
+QString SqlConsoleData::writeProblem()
+{
+    return comprobarEscritura(db());
 }
 
 } // namespace orv

@@ -17,6 +17,7 @@ public:
     void openTables() override;
     StartOptions readOptions() override;
     int generalTaxId(int ivaGen) override;
+    QString writeProblem() override;
 private:
     Database &db();
     std::function<Database *()> database_;

@@ -67,6 +67,9 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
         step("tables", [&] {
             data_.openTables();
             options_ = data_.readOptions();
+            // A database that takes no writes would lose the first charge: say so now.
+            if (const QString problem = data_.writeProblem(); !problem.isEmpty())
+                throw DbError(problem);
         });
         step("language", [&] {
             const int wanted = options_.idioma + 1;

@@ -38,6 +38,8 @@ public:
     virtual StartOptions readOptions() = 0;
     // tasas.IdTax of the row whose IdTax is ivaGen; -1 when there is none.
     virtual int generalTaxId(int ivaGen) = 0;
+    // Empty when the database takes writes; otherwise why not, in words for the operator.
+    virtual QString writeProblem() { return {}; }
 };
 
 class ConsoleSubsystems {

@@ -43,8 +43,12 @@ void ColaMensajes::LoadListViewConversacion(int npuesto, const QString &texto, b
     }
     Conversacion &c = lista_[i];
     c.Hora = ahora();
-    if (!texto.isEmpty())
+    if (!texto.isEmpty()) {
         c.Pendientes << texto;
+        // A station that floods its chat costs its own oldest texts, not the console's memory.
+        while (c.Pendientes.size() > MaxPendientes)
+            c.Pendientes.removeFirst();
+    }
     c.Parpadeo = parpadeo ? TicksParpadeo : 0;
     c.Imagen = 0;
     emit cambiado();

@@ -31,6 +31,7 @@ class ColaMensajes : public QObject, public StationChat {
     Q_OBJECT
 public:
     static constexpr int TicksParpadeo = 120;   // 500 ms each: one minute
+    static constexpr int MaxPendientes = 200;   // unread texts kept per station
 
     explicit ColaMensajes(StationModel &model, QObject *parent = nullptr);
 

@@ -117,6 +117,17 @@ TTareaCliente *AccionesPuestos::tarea(const SeleccionPuesto &s) const
     return puestos_.BuscarPuesto(s.NPuesto);
 }
 
+TTareaCliente *AccionesPuestos::paraAccion(const SeleccionPuesto &s, AccionTeclado accion) const
+{
+    TTareaCliente *t = tarea(s);
+    if (!t)
+        return nullptr;
+    // A session that ended since the station was chosen is closed (ticket, charge, log) before
+    // the action changes anything, and the action applies only to the state it was chosen for.
+    puestos_.CerrarSesionPendiente(*t);
+    return EstadoCualifica(accion, t->Estado) ? t : nullptr;
+}
+
 void AccionesPuestos::repintar(const TTareaCliente &t)
 {
     puestos_.grid().RepintarFila(t.Indice);
@@ -149,7 +160,7 @@ void AccionesPuestos::liberar(TTareaCliente &t, StationState estado, SessionLogE
 void AccionesPuestos::DetenerPuestos(const QList<SeleccionPuesto> &lista, int modo)
 {
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
+        TTareaCliente *t = paraAccion(s, AccionTeclado::Detener);
         if (!t)
             continue;
         if (modo == 0)
@@ -165,7 +176,7 @@ void AccionesPuestos::ReanudarPuestos(const QList<SeleccionPuesto> &lista)
 {
     const std::int64_t ahora = puestos_.clock().monotonicMs();
     for (const SeleccionPuesto &s : lista) {
-        if (TTareaCliente *t = tarea(s))
+        if (TTareaCliente *t = paraAccion(s, AccionTeclado::Reanudar))
             liberar(*t, t->EstadoAnterior, SessionLogEvent::CounterResumed, ahora);
     }
     habilitar();
@@ -174,7 +185,7 @@ void AccionesPuestos::ReanudarPuestos(const QList<SeleccionPuesto> &lista)
 void AccionesPuestos::AbrirAdministradorPuestos(const QList<SeleccionPuesto> &lista)
 {
     for (const SeleccionPuesto &s : lista) {
-        if (TTareaCliente *t = tarea(s))
+        if (TTareaCliente *t = paraAccion(s, AccionTeclado::Admin))
             retener(*t, StationState::Administrador, SessionLogEvent::AdminStarted);
     }
     habilitar();
@@ -184,7 +195,7 @@ void AccionesPuestos::CerrarAdministradorPuestos(const QList<SeleccionPuesto> &l
 {
     const std::int64_t ahora = puestos_.clock().monotonicMs();
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
+        TTareaCliente *t = paraAccion(s, AccionTeclado::FinAdmin);
         if (!t)
             continue;
         liberar(*t, t->EstadoAnterior == StationState::Administrador ? StationState::Libre : t->EstadoAnterior,
@@ -196,8 +207,8 @@ void AccionesPuestos::CerrarAdministradorPuestos(const QList<SeleccionPuesto> &l
 void AccionesPuestos::DesactivarPuestos(const QList<SeleccionPuesto> &lista)
 {
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
-        if (!t || t->Estado == StationState::Desactivado)
+        TTareaCliente *t = paraAccion(s, AccionTeclado::Desactivar);
+        if (!t)
             continue;
         // A stopped station keeps the state its session had before the stop: storing "stopped"
         // there would bring it back stopped with nothing to resume to, stranded for good.
@@ -221,8 +232,8 @@ void AccionesPuestos::DesactivarPuestos(const QList<SeleccionPuesto> &lista)
 void AccionesPuestos::ActivarPuestos(const QList<SeleccionPuesto> &lista)
 {
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
-        if (!t || t->Estado != StationState::Desactivado)
+        TTareaCliente *t = paraAccion(s, AccionTeclado::Activar);
+        if (!t)
             continue;
         t->Estado = t->EstadoAnterior == StationState::Desactivado ? StationState::Libre : t->EstadoAnterior;
         t->PendingCommand = Comando::Ninguno;
@@ -235,7 +246,7 @@ void AccionesPuestos::ActivarPuestos(const QList<SeleccionPuesto> &lista)
 void AccionesPuestos::ApagarPuestos(const QList<SeleccionPuesto> &lista, int modo)
 {
     for (const SeleccionPuesto &s : lista) {
-        TTareaCliente *t = tarea(s);
+        TTareaCliente *t = paraAccion(s, AccionTeclado::Apagar);
         if (!t)
             continue;
         t->ModoApagado = modo;
@@ -247,6 +258,7 @@ void AccionesPuestos::ApagarGrupo(const QString &grupo, int modo)
 {
     for (int i = 0; i < puestos_.count(); ++i) {
         TTareaCliente *t = puestos_.at(i);
+        puestos_.CerrarSesionPendiente(*t);
         if (t->Estado != StationState::Libre && t->Estado != StationState::UsoLibre)
             continue;
         if (!grupo.isEmpty() && t->Grupo != grupo)
@@ -291,6 +303,9 @@ bool AccionesPuestos::IntercambiarSesiones(int origen, int destino)
     TTareaCliente *b = puestos_.BuscarPuesto(destino);
     if (!a || !b || a == b)
         return false;
+    // Sessions that ended are closed where they ran, never moved to another station.
+    puestos_.CerrarSesionPendiente(*a);
+    puestos_.CerrarSesionPendiente(*b);
     const bool aCorria = !a->Suspendida();
     const bool bCorria = !b->Suspendida();
     a->Suspend();
@@ -325,6 +340,7 @@ bool AccionesPuestos::IntercambiarSesiones(int origen, int destino)
         swap(x.TarifaFija, y.TarifaFija);
         swap(x.CerrarAut, y.CerrarAut);
         swap(x.Ticket, y.Ticket);
+        swap(x.PorCobrar, y.PorCobrar);
         swap(x.RedibujarDetalle, y.RedibujarDetalle);
         swap(x.SeguridadUsuario, y.SeguridadUsuario);
         swap(x.CreditoTiempo, y.CreditoTiempo);

@@ -81,6 +81,9 @@ public:
 
 private:
     TTareaCliente *tarea(const SeleccionPuesto &s) const;
+    // The station of a confirmed action, its pending close done; nullptr when it no longer
+    // qualifies for the action.
+    TTareaCliente *paraAccion(const SeleccionPuesto &s, AccionTeclado accion) const;
     void repintar(const TTareaCliente &t);
     void habilitar();
     // Stopped and administrator mode hold a station: it keeps the state it left, to go back to.

@@ -5,17 +5,6 @@
 
 namespace orv {
 
-QString FormatoHMS(std::int64_t segundos)
-{
-    // A prepaid station may sit one late tick below zero: show that as nothing left.
-    if (segundos < 0)
-        segundos = 0;
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600)
-        .arg((segundos % 3600) / 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
 bool ColumnaOrdenable(int c)
 {
     return c == ColEquipo || c == ColUsuario || c == ColTiempo || c == ColImporte || c == ColTicket;
@@ -131,6 +120,7 @@ QString TextoPorDefecto(const QString &key)
             {QStringLiteral("Manual"), QStringLiteral("(manual)")},
             {QStringLiteral("Auto"), QStringLiteral("reanuda en")},
             {QStringLiteral("Pausado"), QStringLiteral("(pausado)")},
+            {QStringLiteral("PorCobrar"), QStringLiteral("Por cobrar")},
             {QStringLiteral("Equipo"), QStringLiteral("Equipo")},
             {QStringLiteral("DetTipoConexion"), QStringLiteral("Los puestos se identifican por")},
             {QStringLiteral("DetIP"), QStringLiteral("dirección IP.")},
@@ -245,6 +235,10 @@ Detalle DetallePuesto(const TTareaCliente &p, bool nodoRaiz, const TextoClave &t
     case StationState::UsoLibre: break;
     }
     s += QStringLiteral("  ") + palabra + QStringLiteral("  ") + detalle;
+    // Sales on the station's ticket nobody has been asked for yet (copies printed on a paid
+    // prepaid ticket, a sale annotated before a prepaid open).
+    if (p.PorCobrar > Money())
+        s += QLatin1Char('\n') + t(QStringLiteral("PorCobrar")) + QStringLiteral(": ") + p.PorCobrar.toCurrencyString(QLocale());
     d.texto = s;
     return d;
 }

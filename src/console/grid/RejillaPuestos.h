@@ -8,6 +8,7 @@
 // of the view has a row (there is no limit of 49); a short view is padded with empty rows up to
 // FilasMinimas so the grid looks filled, and a click on one of those clears the selection.
 #include "console/stations/StationModel.h"
+#include "shared/money/Formatos.h"
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -19,9 +20,6 @@
 namespace orv {
 
 class IniFile;
-
-// hours:mm:ss, hours without leading zero; a negative count shows as 0:00:00.
-QString FormatoHMS(std::int64_t segundos);
 
 enum ColumnaRejilla { ColEquipo = 0, ColEnLinea, ColEstado, ColUsuario, ColTiempo, ColImporte, ColTicket };
 constexpr int NumColumnasRejilla = 7;

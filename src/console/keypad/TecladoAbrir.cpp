@@ -33,14 +33,15 @@ void TecladoLogica::abrirPaso2()
     if (opcion_ == 4) {
         if (entrada_.isEmpty())
             return;
-        cuentas_ = s_.crearCuentas(numCuentas_);
+        // Only generated: nothing is written before the Enter that "intro" asks for.
+        cuentas_ = s_.generarCuentas(numCuentas_);
         paso_ = 2;
         v_.labelTop = t(QStringLiteral("intro"));
         v_.filas.clear();
+        // The operator hands these over: the password is shown as it is, not as asterisks.
         for (int i = 0; i < cuentas_.logins.size(); ++i) {
             v_.filas << QStringList{QStringLiteral("LOGIN :"), cuentas_.logins.at(i), QString()};
-            v_.filas << QStringList{QStringLiteral("PASSWORD :"),
-                                    QString(cuentas_.passwords.value(i).size(), QLatin1Char('*')), QString()};
+            v_.filas << QStringList{QStringLiteral("PASSWORD :"), cuentas_.passwords.value(i), QString()};
         }
         v_.anchos = {110, 110, 0};
         v_.filaSeleccionada = 0;
@@ -83,6 +84,8 @@ void TecladoLogica::abrirPaso2()
 void TecladoLogica::abrirPaso3()
 {
     if (opcion_ == 4) {
+        // The accounts are written now; should it fail, the step stays and nothing is left.
+        cuentas_ = s_.crearCuentas(cuentas_);
         paso_ = 3;
         v_.labelTop = t(QStringLiteral("print_ticket"));
         v_.filas = {{t(QStringLiteral("si")), QString(), QString()}, {t(QStringLiteral("no")), QString(), QString()}};

@@ -37,11 +37,40 @@ Credito leerCredito(Database &db, const QString &tabla, const QString &columna, 
 
 } // namespace
 
-CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, const Opciones &o, int n,
-                                         const EntornoCuentasRapidas &env)
+CuentasRapidasHechas GenerarCuentasRapidas(Database &db, CuentasConsola &cuentas, const Opciones &o, int n)
 {
     n = std::clamp(n, 1, 10);
     CuentasRapidasHechas r;
+    for (int i = 0; i < n; ++i) {
+        QString login;
+        // A login some account holds already (made by hand, or by another console) is passed over.
+        for (int intento = 0; intento < 1000; ++intento) {
+            const int contador = nextLoginCounter(db);
+            login = (QString::number(contador + 1) + cuentas.GenerarNumeroAleatorio(o.cmb_1_val)).left(10);
+            if (!r.logins.contains(login, Qt::CaseInsensitive)
+                && db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = ?"), {login}).toInt() == 0)
+                break;
+        }
+        QString pass;
+        bool introPass = false;
+        if (o.op2_2 == 1)
+            pass = cuentas.GenerarNumeroAleatorio(8).mid(3, 4);
+        else if (o.op2_2 == 2)
+            pass = o.pass_ini.trimmed();
+        else
+            introPass = true;   // the customer chooses it at the first login
+        r.logins << login;
+        r.passwords << pass;
+        r.introPass << introPass;
+    }
+    return r;
+}
+
+CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, const Opciones &o,
+                                         const CuentasRapidasHechas &generadas, const EntornoCuentasRapidas &env)
+{
+    CuentasRapidasHechas r;
+    const int n = int(generadas.logins.size());
     Transaction tx(db);
 
     // The initial credits are the same for every account.
@@ -72,16 +101,12 @@ CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, 
     }
 
     for (int i = 0; i < n; ++i) {
-        const int contador = nextLoginCounter(db);
-        const QString login = (QString::number(contador + 1) + cuentas.GenerarNumeroAleatorio(o.cmb_1_val)).left(10);
-        QString pass;
-        bool introPass = false;
-        if (o.op2_2 == 1)
-            pass = cuentas.GenerarNumeroAleatorio(8).mid(3, 4);
-        else if (o.op2_2 == 2)
-            pass = o.pass_ini.trimmed();
-        else
-            introPass = true;   // the customer chooses it at the first login
+        const QString login = generadas.logins.at(i);
+        const QString pass = generadas.passwords.value(i);
+        const bool introPass = generadas.introPass.value(i);
+        // Taken since it was shown (by hand, or by another console): nothing of these is written.
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = ?"), {login}).toInt() != 0)
+            throw DbError(QStringLiteral("The login %1 already belongs to an account; no account was created.").arg(login));
         db.exec(QStringLiteral("INSERT INTO cuentas (login) VALUES (?)"), {login});
         DatosCuenta d;
         d.Login = login;
@@ -104,6 +129,7 @@ CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, 
         cuentas.Update_Cuenta(d, true);
         r.logins << login;
         r.passwords << pass;
+        r.introPass << introPass;
     }
 
     const Money total = precio * n;

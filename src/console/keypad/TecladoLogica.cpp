@@ -4,6 +4,7 @@
 #include "console/stations/TareaCliente.h"
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
+#include <QHash>
 #include <algorithm>
 
 namespace orv {
@@ -17,31 +18,86 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
 {
     CierreTeclado r;
     // The shared ticket first: it is given only to sessions not finished yet.
-    const QString numero = tickets.TicketCierreContador(lista);
+    tickets.TicketCierreContador(lista);
+    // The tickets the closed sessions go on (a shared new one, or one annotated on a station with a
+    // sale of the point of sale), in the order met, and the sessions on each.
+    QStringList numeros;
+    QHash<QString, QList<VistaTicket::Fila>> sesionesDe;
+    QList<VistaTicket::Fila> sinTicket;
     for (const SeleccionPuesto &sp : lista) {
         TTareaCliente *t = model.BuscarPuesto(sp.NPuesto);
         if (!t || t->Finalizada)
             continue;
+        // Sales on the station nobody was asked for yet (copies on a paid prepaid ticket) are
+        // asked now, beside the session.
+        if (t->PorCobrar > Money()) {
+            r.nadaQueCobrar = false;
+            sinTicket << VistaTicket::Fila{t->Ticket.isEmpty() ? textoPuesto + QString::number(t->NPuesto)
+                                                               : QStringLiteral("Ticket ") + t->Ticket,
+                                           1, t->PorCobrar};
+            t->PorCobrar = Money();
+            t->RedibujarDetalle = true;
+        }
         if (t->Estado == StationState::Contador && t->Cuenta.isEmpty()) {
             r.nadaQueCobrar = false;
-            r.total += t->Coste;
-            if (t->Ticket.isEmpty())
-                r.vista.filas << VistaTicket::Fila{textoPuesto + QString::number(t->NPuesto) + QLatin1Char(' ')
-                                                       + FormatoHMS(t->Tiempo / 1000),
-                                                   1, t->Coste};
+            const VistaTicket::Fila fila{textoPuesto + QString::number(t->NPuesto) + QLatin1Char(' ')
+                                             + FormatoHMS(t->Tiempo / 1000),
+                                         1, t->Coste};
+            if (t->Ticket.isEmpty()) {
+                sinTicket << fila;
+            } else {
+                if (!numeros.contains(t->Ticket))
+                    numeros << t->Ticket;
+                sesionesDe[t->Ticket] << fila;
+            }
         }
         // Frees the station and closes its session at once (its ticket completed now).
         model.FinalizarSesion(*t);
     }
     r.errores = model.tomarErrores();
-    r.vista.total = r.total;
-    if (!numero.isEmpty()) {
-        TicketService s(db);
-        if (const auto tk = s.BuscarTicket(numero)) {
-            r.vista = tickets.VistaDeTicket(s, tk->idTick);
-            r.total = r.vista.total;
+
+    // What is owed now: each ticket's whole amount (its sessions and any sale on it), and the
+    // sessions that are on no ticket.
+    const bool escrito = tickets.IdTaxGeneral() != 0;
+    TicketService s(db);
+    QStringList mostrados;
+    for (const QString &numero : numeros) {
+        const std::optional<TicketLeido> tk = s.BuscarTicket(numero);
+        if (!tk) {
+            // The number names no ticket any more: the sessions are still owed.
+            sinTicket << sesionesDe.value(numero);
+            continue;
         }
+        VistaTicket vt = tickets.VistaDeTicket(s, tk->idTick);
+        if (!escrito) {
+            // Nothing was written: the ticket as it stands and its sessions beside it.
+            for (const VistaTicket::Fila &f : sesionesDe.value(numero)) {
+                vt.filas << f;
+                vt.total += f.importe;
+            }
+        }
+        if (mostrados.isEmpty()) {
+            r.vista = vt;
+            r.vista.conTicket = escrito;
+            if (!escrito)
+                r.vista.idTick = 0;
+        } else {
+            r.vista.filas += vt.filas;
+            r.vista.total += vt.total;
+        }
+        mostrados << vt.numero;
     }
+    if (!mostrados.isEmpty())
+        r.vista.numero = mostrados.join(QStringLiteral(", "));
+    for (const VistaTicket::Fila &f : sinTicket) {
+        r.vista.filas << f;
+        r.vista.total += f.importe;
+    }
+    if (!sinTicket.isEmpty() && mostrados.isEmpty()) {
+        r.vista.conTicket = false;
+        r.vista.idTick = 0;
+    }
+    r.total = r.vista.total;
     return r;
 }
 
@@ -382,7 +438,7 @@ void TecladoLogica::intro()
         switch (accion_) {
         case A::Abrir:
             opcion_ = modos_.value(fila, 0) + 1;
-            if (opcion_ == 4 && (!s_.crearCuentas || (s_.permisoCuentas && !s_.permisoCuentas()))) {
+            if (opcion_ == 4 && (!s_.generarCuentas || !s_.crearCuentas || (s_.permisoCuentas && !s_.permisoCuentas()))) {
                 opcion_ = 0;   // refused (the check showed why): stays at step 0
                 break;
             }

@@ -47,6 +47,7 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
 // Quick accounts made by the open action's option 4 (the account service does the writing).
 struct CuentasRapidasHechas {
     QStringList logins, passwords;
+    QList<bool> introPass;   // the customer chooses the password at the first login
     VistaTicket vista;   // the amount due (total 0: nothing to charge) and its ticket
 };
 
@@ -64,8 +65,10 @@ struct TecladoServicios {
     // Rights: station action of a shutdown row (refusal shown by the callee); account creation.
     std::function<bool(int fila)> permisoApagar;
     std::function<bool()> permisoCuentas;
-    // Quick accounts: create n accounts with their ticket; print their login cards.
-    std::function<CuentasRapidasHechas(int n)> crearCuentas;
+    // Quick accounts: the logins and passwords of n accounts (shown to be handed over); then, at
+    // the Enter the prompt asks for, the accounts written with their ticket; their login cards.
+    std::function<CuentasRapidasHechas(int n)> generarCuentas;
+    std::function<CuentasRapidasHechas(const CuentasRapidasHechas &)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;
     // Attaching a ticket number: whether TICKET holds that number; write it into the stations;
     // the stations' current ticket (the first station's decides); clear their tickets.

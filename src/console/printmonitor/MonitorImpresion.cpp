@@ -221,14 +221,18 @@ int MonitorImpresion::TrabajoConfirmado(TTareaCliente &t, const protocolo::Impco
 // --- Decisions -----------------------------------------------------------------------------------
 
 namespace {
-// Queues a decision ("IMPCON") for the station. A chat text still waiting to go out keeps its
-// command: the decision then goes as the text command, which is sent first, and the texts follow.
+// Queues a decision ("IMPCON") for the station: every decision goes out once, in the order taken.
+// An approval goes as the text command (sent before any pending command); the others as the
+// command, unless a chat text still waits to go out: then as the text command too, and the texts
+// follow.
 void enviarDecision(TTareaCliente &t, const QString &impresora, int numero, int decision)
 {
     t.ImpconImpresora = impresora;
     t.ImpconTrabajo = numero;
     t.ImpconDecision = decision;
-    if (t.PendingCommand == Comando::Msg && !t.ChatEnviar.isEmpty())
+    t.DecisionesImpcon.append({decision, impresora, numero});
+    if (decision == protocolo::ImpconAprobado || (t.PendingCommand == Comando::Msg && !t.ChatEnviar.isEmpty())
+        || (t.PendingCommand != Comando::Ninguno && t.PendingCommand != Comando::ImpCon))
         t.ComandoTexto = protocolo::ComandoTextoImpcon;
     else
         t.PendingCommand = Comando::ImpCon;
@@ -239,10 +243,7 @@ bool MonitorImpresion::AprobarTrabajo(TTareaCliente &t, const TTrabajo &j)
 {
     if (!t.Aci || j.unidades() > std::int64_t(t.CreditoImpresion))
         return false;
-    t.ImpconImpresora = j.Impresora;
-    t.ImpconTrabajo = j.Numero;
-    t.ImpconDecision = protocolo::ImpconAprobado;
-    t.ComandoTexto = protocolo::ComandoTextoImpcon;
+    enviarDecision(t, j.Impresora, j.Numero, protocolo::ImpconAprobado);
     return true;
 }
 
@@ -372,7 +373,8 @@ void MonitorImpresion::CobrarTrabajo(TTareaCliente &t, const TTrabajo &j)
     } else {
         cobrarTicket(t, j);
     }
-    model_.EscribirLog(t, 0, n, 0, SessionLogEvent::PrintJob, j.Impresora);
+    // The job's login, not the station's current one: the session may have changed meanwhile.
+    model_.EscribirLog(t, j.Cuenta, 0, n, 0, SessionLogEvent::PrintJob, j.Impresora);
 }
 
 void MonitorImpresion::cobrarTicket(TTareaCliente &t, const TTrabajo &j)
@@ -423,6 +425,18 @@ void MonitorImpresion::cobrarTicket(TTareaCliente &t, const TTrabajo &j)
         numero = e.numeroTexto();
     }
     tx.commit();
+    // A counter session's close asks its whole ticket, and a free station's ticket is asked by the
+    // session that takes it over; a prepaid ticket was paid when it was sold, so nobody would be
+    // asked for these copies: the station keeps them owed, for its detail and its next close.
+    using S = StationState;
+    const bool prepago = t.Estado == S::Prepago || t.Estado == S::Pausado
+                         || (t.EstadoAnterior == S::Prepago
+                             && (t.Estado == S::Detenido || t.Estado == S::Desactivado || t.Estado == S::Administrador));
+    if (prepago) {
+        for (const LineaTicket &l : lineas)
+            t.PorCobrar += l.importe;
+        t.RedibujarDetalle = true;
+    }
     if (t.Ticket.isEmpty() || !ticket) {
         t.Ticket = numero;
         if (env_.repintar)

@@ -181,19 +181,4 @@ OpcionesProtocolo LeerOpcionesProtocolo(Database &db)
     return o;
 }
 
-QString CambiarClaveCuenta(Database &db, const QString &login, const QString &nuevaClave)
-{
-    if (login.isEmpty())
-        return QStringLiteral("0");
-    Query q = db.query(QStringLiteral("SELECT nomodpass FROM cuentas WHERE login = ?"));
-    q.bind(login).exec();
-    if (!q.next())
-        return QStringLiteral("0");
-    const bool noModificar = q.value(0).toInt() != 0;
-    if (q.next() || noModificar)
-        return QStringLiteral("0");
-    db.exec(QStringLiteral("UPDATE cuentas SET pass = ?, intropass = 0 WHERE login = ?"), {nuevaClave.left(10), login});
-    return QStringLiteral("1");
-}
-
 } // namespace orv

@@ -99,10 +99,4 @@ struct OpcionesProtocolo {
 // Reads the protocol's options from the options row (throws DbError).
 OpcionesProtocolo LeerOpcionesProtocolo(Database &db);
 
-// CambiarPasswordCuenta: "1" when the password of that login was changed (and the account no
-// longer asks for one at its first login), "0" for an unknown login, one found more than once, or
-// an account that may not change its password. The new password is cut to 10 characters.
-// Throws DbError.
-QString CambiarClaveCuenta(Database &db, const QString &login, const QString &nuevaClave);
-
 } // namespace orv

@@ -1,18 +1,86 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/stations/StationModel.h"
+#include "shared/accounts/Cuentas.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <sys/resource.h>
 
 namespace orv {
 
 using namespace protocolo;
 
+namespace {
+
+int entero(const char *nombre, int defecto)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(nombre, &ok);
+    return ok && v >= 0 ? v : defecto;
+}
+
+QHostAddress normal(const QHostAddress &a)
+{
+    bool v4 = false;
+    const quint32 v = a.toIPv4Address(&v4);
+    return v4 ? QHostAddress(v) : a;
+}
+
+// Refused logins count towards the throttle; an account in use elsewhere or without a tariff does not.
+bool rechazoDeClave(int r)
+{
+    return r == 1 || r == 2 || r == 3 || r == 4 || r == 13 || r == LoginNuevaClave;
+}
+
+constexpr std::int64_t OlvidoFreno = 15 * 60 * 1000;    // refusals older than this are forgotten
+constexpr std::int64_t RepeticionAviso = 10 * 60 * 1000;
+
+} // namespace
+
+LimitesProtocolo LimitesProtocolo::desdeEntorno()
+{
+    LimitesProtocolo l;
+    l.conexionesPorDireccion = std::max(1, entero("ORV_MAX_CONN_PER_ADDR", l.conexionesPorDireccion));
+    l.msSinNombre = entero("ORV_IDLE_UNNAMED_MS", l.msSinNombre);
+    l.msFrenoLogin = entero("ORV_LOGIN_BACKOFF_MS", l.msFrenoLogin);
+    l.msFrenoLoginMax = entero("ORV_LOGIN_BACKOFF_MAX_MS", l.msFrenoLoginMax);
+    return l;
+}
+
+bool DireccionDeLaSala(const QHostAddress &a0)
+{
+    const QHostAddress a = normal(a0);
+    if (a.isLoopback())
+        return true;
+    if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+        const quint32 v = a.toIPv4Address();
+        return (v >> 24) == 10 || (v >> 20) == 0xAC1 || (v >> 16) == 0xC0A8;
+    }
+    if (a.protocol() == QAbstractSocket::IPv6Protocol) {
+        const Q_IPV6ADDR b = a.toIPv6Address();
+        return (b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80);
+    }
+    return false;
+}
+
+void ElevarLimiteDescriptores()
+{
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
 StationProtocol::StationProtocol(StationModel &model, QObject *parent)
     : QObject(parent), model_(model)
 {
+    reloj_.start();
 }
 
 StationProtocol::~StationProtocol() = default;
@@ -42,15 +110,85 @@ void StationProtocol::aceptar(QTcpSocket *socket)
     if (!socket)
         return;
     socket->setParent(this);
+    // Only the venue's own network speaks to the console, and no address takes every descriptor.
+    const QHostAddress peer = normal(socket->peerAddress());
+    const QString dir = peer.toString();
+    const int maximo = limites_.conexionesPorDireccion * (peer.isLoopback() ? 16 : 1);
+    if (!DireccionDeLaSala(peer) || porDireccion_.value(dir) >= maximo) {
+        ++rechazadosOrigen_;
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++porDireccion_[dir];
     socket->setReadBufferSize(TamanoLectura);
     ++conexiones_;
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { leer(socket); });
     // Socket errors are not the operator's business; a closed connection is freed, and the station
     // that spoke on it has none until it speaks again (its QPointer empties).
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, dir] {
         --conexiones_;
+        if (--porDireccion_[dir] <= 0)
+            porDireccion_.remove(dir);
         socket->deleteLater();
     });
+    // A connection that never names a station only holds a descriptor.
+    if (limites_.msSinNombre > 0)
+        QTimer::singleShot(limites_.msSinNombre, socket, [socket] {
+            if (!socket->property("orv_nombrado").toBool())
+                socket->abort();
+        });
+}
+
+bool StationProtocol::origenAdmitido(const TTareaCliente &t, QTcpSocket *socket)
+{
+    if (!socket)
+        return true;
+    const QHostAddress peer = normal(socket->peerAddress());
+    // The console's own machine may speak for any station (a station client run on it, the tools).
+    if (peer.isLoopback())
+        return true;
+    if (!DireccionDeLaSala(peer))
+        return false;
+    // Stations known by their address are heard only from that address.
+    return model_.Host() || t.IdPuesto.trimmed() == peer.toString();
+}
+
+QString StationProtocol::claveFreno(const TTareaCliente &t, QTcpSocket *socket) const
+{
+    if (!socket)
+        return QStringLiteral("-/") + t.IdPuesto;
+    const QHostAddress peer = normal(socket->peerAddress());
+    // Every station of the console's own machine shares its address: count each on its own there.
+    return peer.isLoopback() ? QStringLiteral("lo/") + t.IdPuesto : peer.toString();
+}
+
+void StationProtocol::avisarLimite(const QString &texto)
+{
+    const std::int64_t ahora = reloj_.elapsed();
+    auto it = avisosLimite_.find(texto);
+    if (it != avisosLimite_.end() && ahora - *it < RepeticionAviso)
+        return;
+    avisosLimite_[texto] = ahora;
+    emit aviso(texto);
+}
+
+bool StationProtocol::registroPermitido(TTareaCliente &t)
+{
+    Cubo &c = cubos_[t.NPuesto];
+    const std::int64_t ahora = reloj_.elapsed();
+    if (c.fichas < 0)
+        c.fichas = limites_.registrosRafaga;
+    else if (limites_.msPorRegistro > 0)
+        c.fichas = std::min<double>(limites_.registrosRafaga, c.fichas + double(ahora - c.momento) / limites_.msPorRegistro);
+    c.momento = ahora;
+    if (c.fichas < 1) {
+        avisarLimite(QStringLiteral("Station %1 switches administrator mode too often: not every switch is written "
+                                    "to the daily log.").arg(t.NPuesto));
+        return false;
+    }
+    c.fichas -= 1;
+    return true;
 }
 
 void StationProtocol::leer(QTcpSocket *socket)
@@ -58,7 +196,15 @@ void StationProtocol::leer(QTcpSocket *socket)
     // One read event is one unit of messages. A read buffer filled by a flood is taken whole and
     // cut; CortarLectura drops what goes beyond a station's worth.
     const QByteArray datos = socket->read(TamanoLectura);
-    SSClientRead(datos, socket);
+    // Nothing a line does may leave this handler with an exception (a modal box would stop the
+    // stations): it becomes a notice.
+    try {
+        SSClientRead(datos, socket);
+    } catch (const DbError &e) {
+        avisarError(e.text());
+    } catch (const std::exception &e) {
+        avisarError(QString::fromLocal8Bit(e.what()));
+    }
     if (socket->bytesAvailable() > 0) {
         // More than one read's worth arrived at once: that is a flood; drop it.
         socket->skip(socket->bytesAvailable());
@@ -75,6 +221,13 @@ void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
             ++descartados_;
             continue;
         }
+        if (!origenAdmitido(*t, socket)) {
+            ++rechazadosOrigen_;
+            ++descartados_;
+            continue;
+        }
+        if (socket)
+            socket->setProperty("orv_nombrado", true);
         ++procesados_;
         t->Recibido = m->recibido;
         t->Socket = socket;
@@ -123,12 +276,19 @@ void StationProtocol::ProcesarMensaje(TTareaCliente &t)
         return;
     case LineaPuesto::Finadm:
         t.UltimoTick = model_.clock().monotonicMs();
-        model_.EscribirLog(t, 0, 0, toInt(t.EstadoAnterior), SessionLogEvent::AdminEnded, QString());
+        if (registroPermitido(t))
+            model_.EscribirLog(t, 0, 0, toInt(t.EstadoAnterior), SessionLogEvent::AdminEnded, QString());
         t.Estado = t.EstadoAnterior;
         reset();
         t.RedibujarDetalle = true;
         return;
     case LineaPuesto::Msg:
+        // A bounded queue: a flood costs its oldest texts, not the console's memory.
+        while (t.ChatRecibido.size() >= std::max(1, limites_.chatsPorPuesto)) {
+            t.ChatRecibido.removeFirst();
+            avisarLimite(QStringLiteral("Station %1 sends chat texts faster than they can be shown: the oldest were "
+                                        "dropped.").arg(t.NPuesto));
+        }
         t.ChatRecibido.append(TextoTrasClave(t.Recibido, tipo));
         reset();
         return;
@@ -137,50 +297,54 @@ void StationProtocol::ProcesarMensaje(TTareaCliente &t)
     case LineaPuesto::Finpau:
         t.Estado = StationState::Libre;
         reset();
+        // Closed now, as the next tick would close it: a crash in between cannot bring it back.
+        model_.CerrarSesionPendiente(t);
         return;
     case LineaPuesto::Pingtar: {
         const Pingtar p = LeerPingtar(t.Recibido);
-        t.Tiempo = p.tiempo;
-        t.CostePrepago = p.coste;
+        t.Tiempo = TiempoInformado(t, p.tiempo, toleranciaMs());
+        // An amount is taken only within what the session was sold for.
+        if (p.coste >= Money() && p.coste <= t.CostePrepago)
+            t.CostePrepago = p.coste;
         if (t.Estado != StationState::Detenido)
             t.Estado = StationState::PingTarifa;
         reset();
         return;
     }
     case LineaPuesto::Ack:
-        if (t.Estado == StationState::PingTarifa)
+        if (t.Estado == StationState::PingTarifa) {
             t.Estado = StationState::Libre;
+            reset();
+            model_.CerrarSesionPendiente(t);
+            return;
+        }
         reset();
         return;
     case LineaPuesto::Setpass:
         SetPass(t);
         return;
-    case LineaPuesto::Cli:
-        if (t.Estado == StationState::UsoLibre) {
-            t.ResultadoLogin = LoginDesconocido;
-        } else {
-            ComprobarCuenta(t);
-            if (t.ResultadoLogin < 0)
-                return;   // the check could not run (database error): no answer
+    case LineaPuesto::Cli: {
+        const QString clave = claveFreno(t, t.Socket.data());
+        const std::int64_t ahora = reloj_.elapsed();
+        const std::int64_t hasta = frenos_.value(clave).hasta;
+        if (t.Estado != StationState::UsoLibre && hasta > ahora) {
+            // Guessing is slowed down: the station's latest login is checked when its wait is over.
+            ++loginsFrenados_;
+            const bool programado = diferidos_.contains(t.NPuesto);
+            diferidos_[t.NPuesto] = LoginDiferido{t.Recibido, t.Socket, clave};
+            if (!programado)
+                QTimer::singleShot(int(hasta - ahora) + 1, this, [this, n = t.NPuesto] { loginDiferido(n); });
+            return;
         }
-        if (t.ResultadoLogin == LoginAceptado) {
-            t.Estado = t.tarifaDeTiempo() ? StationState::Prepago : StationState::Contador;
-            reset();
-            model_.accounts().AnadirCuentaEnUso(t.Cuenta);
-            repintar(t);
-        } else if (t.ResultadoLogin == LoginNuevaClave) {
-            t.CodigoCli = LoginNuevaClave;
-            t.PendingCommand = Comando::Cli;
-        } else {
-            t.CodigoNoCli = t.ResultadoLogin;
-            t.PendingCommand = Comando::NoCli;
-        }
+        login(t, clave);
         return;
+    }
     case LineaPuesto::Adm:
         // A session that ended but was not closed yet is closed first: administrator mode would
         // otherwise return to a free station and the session would go unbilled.
         model_.CerrarSesionPendiente(t);
-        model_.EscribirLog(t, 0, 0, toInt(t.Estado), SessionLogEvent::AdminStarted, QString());
+        if (registroPermitido(t))
+            model_.EscribirLog(t, 0, 0, toInt(t.Estado), SessionLogEvent::AdminStarted, QString());
         t.EstadoAnterior = t.Estado;
         t.Estado = StationState::Administrador;
         reset();
@@ -203,6 +367,103 @@ void StationProtocol::ProcesarMensaje(TTareaCliente &t)
         return;
     }
     }
+}
+
+void StationProtocol::login(TTareaCliente &t, const QString &clave)
+{
+    auto reset = [&t] { t.PendingCommand = Comando::Ninguno; };
+    if (t.Estado == StationState::UsoLibre) {
+        t.ResultadoLogin = LoginDesconocido;
+    } else {
+        ComprobarCuenta(t);
+        if (t.ResultadoLogin < 0)
+            return;   // the check could not run (database error): no answer
+    }
+    const std::int64_t ahora = reloj_.elapsed();
+    if (t.ResultadoLogin == LoginAceptado) {
+        frenos_.remove(clave);
+        t.Estado = t.tarifaDeTiempo() ? StationState::Prepago : StationState::Contador;
+        reset();
+        model_.accounts().AnadirCuentaEnUso(t.Cuenta);
+        repintar(t);
+        return;
+    }
+    if (t.Estado != StationState::UsoLibre && rechazoDeClave(t.ResultadoLogin)) {
+        Freno &f = frenos_[clave];
+        if (ahora - f.ultimo > OlvidoFreno)
+            f.fallos = 0;
+        ++f.fallos;
+        f.ultimo = ahora;
+        const int pasos = f.fallos - limites_.loginsLibres - 1;
+        if (pasos >= 0) {
+            const std::int64_t espera = std::min<std::int64_t>(std::int64_t(limites_.msFrenoLogin) << std::min(pasos, 20),
+                                                               limites_.msFrenoLoginMax);
+            f.hasta = ahora + espera;
+        }
+    }
+    if (t.ResultadoLogin == LoginNuevaClave) {
+        t.CodigoCli = LoginNuevaClave;
+        t.PendingCommand = Comando::Cli;
+    } else {
+        t.CodigoNoCli = t.ResultadoLogin;
+        t.PendingCommand = Comando::NoCli;
+    }
+}
+
+void StationProtocol::loginDiferido(int npuesto)
+{
+    auto it = diferidos_.find(npuesto);
+    if (it == diferidos_.end())
+        return;
+    const LoginDiferido d = *it;
+    diferidos_.erase(it);
+    TTareaCliente *t = model_.BuscarPuesto(npuesto);
+    if (!t)
+        return;
+    const std::int64_t ahora = reloj_.elapsed();
+    const std::int64_t hasta = frenos_.value(d.clave).hasta;
+    if (hasta > ahora) {
+        diferidos_[npuesto] = d;
+        QTimer::singleShot(int(hasta - ahora) + 1, this, [this, npuesto] { loginDiferido(npuesto); });
+        return;
+    }
+    t->Recibido = d.recibido;
+    if (d.socket)
+        t->Socket = d.socket;
+    try {
+        login(*t, d.clave);
+    } catch (const DbError &e) {
+        avisarError(e.text());
+    } catch (const std::exception &e) {
+        avisarError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+int StationProtocol::toleranciaMs() const
+{
+    const int ping = model_.entorno().intervaloPing ? model_.entorno().intervaloPing() : 1000;
+    return std::max(2000, 2 * ping);
+}
+
+std::int64_t StationProtocol::TiempoInformado(const TTareaCliente &t, std::int64_t informado, int toleranciaMs)
+{
+    // The session the report belongs to: the running one, or the one a stop or an earlier report holds.
+    StationState sesion = t.Estado;
+    if (sesion == StationState::Detenido || sesion == StationState::PingTarifa)
+        sesion = t.EstadoAnterior;
+    const std::int64_t medido = t.Tiempo;
+    if (sesion == StationState::Prepago) {
+        // The time left: never less than the console measured (no more charged than was used), never
+        // more than was sold (nothing charged below zero), and only a little above the measure.
+        const std::int64_t vendido = std::max<std::int64_t>(t.SegPrepago * 1000, medido);
+        return std::clamp(informado, medido, std::max(medido, std::min(medido + toleranciaMs, vendido)));
+    }
+    if (sesion == StationState::Contador) {
+        // The time used: never more than measured, never below zero, only a little below the measure.
+        return std::clamp(informado, std::max<std::int64_t>(medido - toleranciaMs, 0), std::max<std::int64_t>(medido, 0));
+    }
+    // No session to report on: the station's time stays as it is.
+    return medido;
 }
 
 void StationProtocol::ComprobarCuenta(TTareaCliente &t)
@@ -279,10 +540,14 @@ void StationProtocol::SetPass(TTareaCliente &t)
     const QString login = t.SetPassInicial ? t.CuentaNuevaClave : t.Cuenta;
     QString resultado = QStringLiteral("0");
     try {
+        // A busy database refuses the change after a moment instead of holding every station.
+        std::optional<EsperaBreve> espera;
+        if (Database *db = model_.database())
+            espera.emplace(*db, esperaBreveMs());
         if (cambiarPassword_)
             resultado = cambiarPassword_(login, t.NuevaClave);
         else if (Database *db = model_.database())
-            resultado = CambiarClaveCuenta(*db, login, t.NuevaClave);
+            resultado = CuentasStore([db] { return db; }).CambiarPasswordCuenta(login, t.NuevaClave);
     } catch (const DbError &e) {
         avisarError(e.text());
         resultado = QStringLiteral("0");
@@ -313,9 +578,27 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     e.CodigoNoCli = t.CodigoNoCli;
     e.ResultadoSetPass = t.ResultadoSetPass;
     e.Volumen = t.Volumen;
-    e.ImpconDecision = t.ImpconDecision;
-    e.ImpconImpresora = t.ImpconImpresora;
-    e.ImpconTrabajo = t.ImpconTrabajo;
+    // The oldest decision not sent yet is the one the line carries.
+    const bool decisionPendiente = t.ComandoTexto == ComandoTextoImpcon || t.PendingCommand == Comando::ImpCon;
+    if (decisionPendiente && t.DecisionesImpcon.isEmpty()) {
+        // Every queued decision already went out: nothing is sent twice.
+        if (t.ComandoTexto == ComandoTextoImpcon)
+            t.ComandoTexto.clear();
+        if (t.PendingCommand == Comando::ImpCon)
+            t.PendingCommand = Comando::Ninguno;
+        e.PendingCommand = t.PendingCommand;
+        e.ComandoTexto = t.ComandoTexto;
+    }
+    if (!t.DecisionesImpcon.isEmpty()) {
+        const TTareaCliente::DecisionImpcon &d = t.DecisionesImpcon.first();
+        e.ImpconDecision = d.decision;
+        e.ImpconImpresora = d.impresora;
+        e.ImpconTrabajo = d.trabajo;
+    } else {
+        e.ImpconDecision = t.ImpconDecision;
+        e.ImpconImpresora = t.ImpconImpresora;
+        e.ImpconTrabajo = t.ImpconTrabajo;
+    }
     e.Tiempo = t.Tiempo;
     e.TiempoRestante = t.TiempoRestante;
     e.SegPrepago = t.SegPrepago;
@@ -332,9 +615,17 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     const LineaConstruida r = protocolo::ConstruirLinea(e, OpcionesLinea{o.tiemporestante, locale_}, minuto);
     t.MinutoAlarma = minuto;
     t.Linea = r.linea;
-    if (r.limpiarComandoTexto)
+    const bool decisionEnviada = r.limpiarComandoTexto || (r.resetPendingCommand && e.PendingCommand == Comando::ImpCon);
+    if (decisionEnviada && !t.DecisionesImpcon.isEmpty())
+        t.DecisionesImpcon.removeFirst();
+    // The text command stays while decisions remain: the next line carries the next one.
+    if (r.limpiarComandoTexto && t.DecisionesImpcon.isEmpty())
         t.ComandoTexto.clear();
-    if (r.resetPendingCommand) {
+    if (decisionEnviada && t.DecisionesImpcon.isEmpty() && t.PendingCommand == Comando::ImpCon)
+        t.PendingCommand = Comando::Ninguno;
+    if (r.resetPendingCommand && e.PendingCommand == Comando::ImpCon && !t.DecisionesImpcon.isEmpty()) {
+        // More decisions wait: the command stays queued for them.
+    } else if (r.resetPendingCommand) {
         // Chat texts go out in order, one per line; the command stays queued while texts remain.
         if (t.PendingCommand == Comando::Msg && !t.ChatEnviar.isEmpty())
             t.ChatEnviar.removeFirst();

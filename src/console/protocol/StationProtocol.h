@@ -11,6 +11,9 @@
 //
 // Widget-free.
 #include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +29,27 @@ class QTcpSocket;
 namespace orv {
 
 class StationModel;
+
+// Limits that keep one client from taking the console's memory, disk or descriptors. Defaults
+// suit a venue; the environment may shorten the times for tests (ORV_IDLE_UNNAMED_MS,
+// ORV_LOGIN_BACKOFF_MS, ORV_LOGIN_BACKOFF_MAX_MS, ORV_MAX_CONN_PER_ADDR).
+struct LimitesProtocolo {
+    int conexionesPorDireccion = 32;          // from one remote address (loopback: 16 times as many)
+    int msSinNombre = 30000;                  // a connection that never named a station is closed then
+    int chatsPorPuesto = 64;                  // chat texts waiting per station (the oldest go)
+    int registrosRafaga = 20;                 // log lines a station's own lines may write at once...
+    int msPorRegistro = 6000;                 // ...and one more per this many ms
+    int loginsLibres = 2;                     // refused logins from one address answered at once
+    int msFrenoLogin = 1000;                  // then the wait before the next check doubles from this
+    int msFrenoLoginMax = 30000;              // up to this
+    static LimitesProtocolo desdeEntorno();
+};
+
+// Where a station's line may come from: loopback, the private IPv4 ranges, IPv6 unique-local and
+// link-local (IPv4-mapped addresses count as IPv4).
+bool DireccionDeLaSala(const QHostAddress &a);
+// Raises the soft limit of open descriptors to the hard one (at start).
+void ElevarLimiteDescriptores();
 
 class StationProtocol : public QObject, public StationLink {
     Q_OBJECT
@@ -48,11 +72,17 @@ public:
     // CuentaEnUso (letter case ignored). Default: a station whose Cuenta is that login.
     void setCuentaEnUso(std::function<bool(const QString &)> f) { cuentaEnUso_ = std::move(f); }
     bool CuentaEnUso(const QString &login) const;
-    // CambiarPasswordCuenta. Default: CambiarClaveCuenta on the model's database.
+    // CambiarPasswordCuenta. Default: the account store on the model's database.
     void setCambiarPassword(std::function<QString(const QString &login, const QString &nueva)> f)
     {
         cambiarPassword_ = std::move(f);
     }
+
+    void setLimites(const LimitesProtocolo &l) { limites_ = l; }
+    const LimitesProtocolo &limites() const { return limites_; }
+    // Lines dropped because of where they came from, and logins held back by the throttle (tests).
+    qint64 rechazadosPorOrigen() const { return rechazadosOrigen_; }
+    qint64 loginsFrenados() const { return loginsFrenados_; }
 
     // --- Connections ---
     // Takes every connection the server accepts from now on.
@@ -75,6 +105,12 @@ public:
     // session. Database errors are reported through errorBaseDatos and answered with nothing.
     void ComprobarCuenta(TTareaCliente &t);
     void SetPass(TTareaCliente &t);
+    // The time a "PINGTAR" line reports, held to what the console measured: a prepaid session's
+    // time left is kept between the measure and the measure plus the tolerance (and what was
+    // sold); a counter session's time used between the measure less the tolerance and the measure.
+    static std::int64_t TiempoInformado(const TTareaCliente &t, std::int64_t informado, int toleranciaMs);
+    // Two ping intervals, at least two seconds.
+    int toleranciaMs() const;
 
     // --- StationLink (each station's ping) ---
     void ConstruirLinea(TTareaCliente &t) override;
@@ -85,13 +121,38 @@ signals:
     // text differs or that comes a minute after the last shown (a lost database must not bury
     // the operator under one box per login).
     void errorBaseDatos(const QString &texto);
+    // A station went beyond a limit (chat texts dropped, log lines not written): for the operator,
+    // at most once in ten minutes per text.
+    void aviso(const QString &texto);
     // "IMPPAU": a print job waits at the station (the print monitor decides whether it watches
     // the printer); "IMPCON": the station reports what it did with a job (the job fields are set).
     void trabajoPausado(orv::TTareaCliente *t, const orv::protocolo::Imppau &trabajo);
     void trabajoConfirmado(orv::TTareaCliente *t, const orv::protocolo::Impcon &trabajo);
 
 private:
+    struct Freno {
+        int fallos = 0;
+        std::int64_t hasta = 0;       // no login is checked before (monotonic ms)
+        std::int64_t ultimo = 0;      // the last refusal
+    };
+    struct LoginDiferido {
+        QString recibido;
+        QPointer<QTcpSocket> socket;
+        QString clave;
+    };
+    struct Cubo {
+        double fichas = -1;
+        std::int64_t momento = 0;
+    };
     void leer(QTcpSocket *socket);
+    bool origenAdmitido(const TTareaCliente &t, QTcpSocket *socket);
+    QString claveFreno(const TTareaCliente &t, QTcpSocket *socket) const;
+    void login(TTareaCliente &t, const QString &clave);
+    void loginDiferido(int npuesto);
+    bool registroPermitido(TTareaCliente &t);
+    void avisarLimite(const QString &texto);
+    QElapsedTimer reloj_;
+    QHash<QString, std::int64_t> avisosLimite_;
     void repintar(TTareaCliente &t);
     void avisarError(const QString &texto);
     void aplicarSesion(TTareaCliente &t, const SesionLogin &s);
@@ -107,6 +168,13 @@ private:
     qint64 descartados_ = 0;
     QString ultimoError_;
     std::int64_t momentoError_ = -1;
+    LimitesProtocolo limites_ = LimitesProtocolo::desdeEntorno();
+    QHash<QString, int> porDireccion_;
+    QHash<QString, Freno> frenos_;
+    QHash<int, LoginDiferido> diferidos_;
+    QHash<int, Cubo> cubos_;
+    qint64 rechazadosOrigen_ = 0;
+    qint64 loginsFrenados_ = 0;
 };
 
 } // namespace orv

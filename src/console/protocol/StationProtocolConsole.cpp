@@ -42,6 +42,18 @@ StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *paren
         return cuentas.CambiarPasswordCuenta(login, nueva);
     });
 
+    // Database errors of station lines are notices: the handler of a line never waits for the operator.
+    AvisosConsola &avisos = puestos->avisos();
+    QObject::connect(proto, &StationProtocol::errorBaseDatos, &avisos,
+                     [&avisos, puestos](const QString &texto) {
+                         avisos.avisar(AvisosConsola::Puestos, texto);
+                         puestos->sospecharConexion();
+                     });
+    QObject::connect(proto, &StationProtocol::aviso, &avisos,
+                     [&avisos](const QString &texto) { avisos.avisar(AvisosConsola::Puestos, texto); });
+    // A flood of connections must not run the console out of descriptors before the limits act.
+    ElevarLimiteDescriptores();
+
     model.setLink(proto);
     subsystems.stationClients = [proto](QTcpSocket *s) { proto->aceptar(s); };
     QObject::connect(proto, &QObject::destroyed, [&model, &subsystems] {

@@ -232,11 +232,6 @@ std::optional<Impcon> LeerImpcon(const QString &r)
     return Impcon{*decision, Campo(r, LineaPuesto::Impcon, 1), *numero, Campo(r, LineaPuesto::Impcon, 3) == u"1"};
 }
 
-QString FormatoHMS(std::int64_t segundos)
-{
-    return FormatoHMSConSigno(segundos);
-}
-
 int DecimalesMoneda(const QLocale &locale)
 {
     const QString plantilla = locale.toCurrencyString(0.0);

@@ -16,6 +16,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include "shared/money/Formatos.h"
 #include "shared/money/Money.h"
 
 namespace orv::protocolo {
@@ -141,9 +142,6 @@ enum ResultadoLogin : int {
     LoginNuevaClave = 21,       // not a refusal: answered with "CLI\t21"
 };
 
-// "H:MM:SS": whole hours without padding, minutes and seconds with two digits; a negative time
-// gets a leading "-".
-QString FormatoHMS(std::int64_t segundos);
 
 // What the line builder reads of a station.
 struct EstadoLinea {

@@ -22,7 +22,7 @@ public:
     void AnadirCuentaEnUso(const QString &login) override;
     bool CuentaEnUso(const QString &login) const;
     // Removes one entry of that login (the session's end).
-    void QuitarCuentaEnUso(const QString &login);
+    void QuitarCuentaEnUso(const QString &login) override;
     const QStringList &CuentasEnUso() const { return enUso_; }
 
     // --- Pushes into a session ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "shared/tariffs/Tarifas.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
@@ -31,7 +32,7 @@ QString VistaTicket::labelTop(const QString &totalimp, const QLocale &locale) co
 
 QStringList VistaTicket::lineasCambio(const QString &totalimp, const QLocale &locale) const
 {
-    return {conTicket ? QStringLiteral("Total Ticket:") : totalimp, QString(), total.toCurrencyString(locale)};
+    return {conTicket ? QStringLiteral("Total Ticket:") : totalimp, QString(), aCobrar().toCurrencyString(locale)};
 }
 
 // --- SesionTickets ---------------------------------------------------------------------------------
@@ -77,7 +78,7 @@ TTareaCliente *SesionTickets::puesto(int npuesto) const
 QString SesionTickets::TextoLineaPuesto(int npuesto, std::int64_t segundos) const
 {
     const QString prefijo = textoPuesto_ ? textoPuesto_() : QStringLiteral("Puesto ");
-    return (prefijo + QString::number(npuesto) + QLatin1Char(' ') + protocolo::FormatoHMS(segundos))
+    return (prefijo + QString::number(npuesto) + QLatin1Char(' ') + FormatoHMS(segundos))
         .left(AnchoTextoLinea);
 }
 
@@ -145,7 +146,7 @@ void SesionTickets::CargarSesionCuenta(const QString &cuenta, const QString &pue
                                        std::int64_t creditoTiempo, std::int64_t segundosContador, std::int64_t,
                                        const QString &ticket, const QString &tipoCuenta)
 {
-    cuentas_.QuitarCuentaEnUso(cuenta);
+    // The login left the accounts in use when the station was cleared; this is the database's part.
     Database &d = db();
     Transaction tx(d);
     TicketService s = servicio();
@@ -177,7 +178,7 @@ void SesionTickets::CargarSesionCuenta(const QString &cuenta, const QString &pue
         const Money antes = c.existe ? c.antes : credito - T;
         cuentas_.Update_Mov_Cuenta(cuenta, ticketMov,
                                    QStringLiteral("EQUIPO ") + puesto + QStringLiteral("  ")
-                                       + protocolo::FormatoHMS(segundosContador),
+                                       + FormatoHMS(segundosContador),
                                    antes, -coste, antes - coste, false);
     } else {
         // The time used: the session's time credit less what was left (never less than nothing).
@@ -188,7 +189,7 @@ void SesionTickets::CargarSesionCuenta(const QString &cuenta, const QString &pue
         const std::int64_t despues = c.existe ? c.despues : queda;
         cuentas_.Update_Mov_Ti_Cuenta(cuenta, ticketMov,
                                       QStringLiteral("PUESTO ") + puesto + QStringLiteral("  ")
-                                          + protocolo::FormatoHMS(usado),
+                                          + FormatoHMS(usado),
                                       antes - despues, antes, despues, false, true);
     }
     tx.commit();
@@ -247,11 +248,14 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
 
     // The database first: should it fail, no station is left with a ticket that was rolled back.
     QList<QString> ticketDe;
+    QHash<TTareaCliente *, Money> porCobrar;
     for (auto &[t, sp] : libres) {
         const QString texto = TextoLineaPuesto(t->NPuesto, sp.Segundos);
         QString ticket = t->Ticket;
         if (!t->Ticket.isEmpty()) {
             if (const std::optional<TicketLeido> tk = s.BuscarTicket(t->Ticket)) {
+                // A sale annotated on the station was not paid with this prepaid time: it stays owed.
+                porCobrar[t] += tk->importe;
                 if (conTicket) {
                     s.InsertarLinTicket(tk->idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
                     s.SumarSesion(tk->idTick, t->NPuesto, sp.Importe, ModoPrepago);
@@ -297,6 +301,7 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         t->SegPrepago = sp.Segundos;
         t->CostePrepago = sp.Importe;
         t->Ticket = ticketDe.at(i);
+        t->PorCobrar += porCobrar.value(t);
         t->Tarifa = nombreTarifa;
         t->TipoTarifa = tipo;
         t->Estado = StationState::Prepago;
@@ -304,6 +309,11 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         t->Descuento = 0;
         sinCuenta(*t);
     }
+    // What the change dialog asks: the prepaid time sold now (earlier sales on a ticket stay owed).
+    Money venta;
+    for (auto &[t, sp] : libres)
+        venta += sp.Importe;
+    v.venta = venta;
     return v;
 }
 
@@ -311,30 +321,66 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
 {
     VistaTicket v;
     QList<std::pair<TTareaCliente *, SeleccionPuesto>> puestos;
+    Money venta;
     for (const SeleccionPuesto &sp : seleccion) {
         TTareaCliente *t = puesto(sp.NPuesto);
-        if (t)
+        if (t) {
             puestos << std::make_pair(t, sp);
+            venta += sp.Importe;
+        }
     }
     if (puestos.isEmpty())
         return v;
     // The ticket first, then the sessions: a top-up that could not be recorded is not given.
+    QList<QString> ticketDe;
     if (IdTaxGeneral() != 0) {
-        // Every station's top-up goes on its ticket, not only the last one's: none is left unrecorded.
+        // Every station's top-up goes on its ticket, not only the last one's: none is left
+        // unrecorded. A station whose ticket is gone (removed, or its number names none) gets a
+        // new one, shared by all such stations of the top-up, as a prepaid open would: a sale is
+        // always recorded.
         Database &d = db();
         Transaction tx(d);
         TicketService s = servicio();
+        Money importeNuevo;
+        QList<bool> sinTicket;
         for (auto &[t, sp] : puestos) {
-            const std::optional<TicketLeido> tk = s.BuscarTicket(t->Ticket);
-            if (!tk)
-                continue;
-            s.InsertarLinTicket(tk->idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
-            s.SumarSesion(tk->idTick, t->NPuesto, sp.Importe, ModoPrepago);
-            v = VistaDeTicket(s, tk->idTick);
+            const bool falta = t->Ticket.trimmed().isEmpty() || !s.BuscarTicket(t->Ticket);
+            sinTicket << falta;
+            if (falta)
+                importeNuevo += sp.Importe;
+        }
+        std::optional<TicketEmitido> nuevo;
+        for (int i = 0; i < puestos.size(); ++i) {
+            auto &[t, sp] = puestos[i];
+            int idTick;
+            QString numero = t->Ticket;
+            if (sinTicket.at(i)) {
+                if (!nuevo) {
+                    TicketEmitido e;
+                    e.numero = s.SiguienteNumTicket();
+                    e.idTick = s.InsertarTicket(e.numeroTexto(), importeNuevo, t->NPuesto, ModoPrepago, false);
+                    nuevo = e;
+                }
+                idTick = nuevo->idTick;
+                numero = nuevo->numeroTexto();
+                s.InsertarLinTicket(idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
+            } else {
+                idTick = s.BuscarTicket(t->Ticket)->idTick;
+                s.InsertarLinTicket(idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
+                s.SumarSesion(idTick, t->NPuesto, sp.Importe, ModoPrepago);
+            }
+            ticketDe << numero;
+            v = VistaDeTicket(s, idTick);
         }
         tx.commit();
     }
-    for (auto &[t, sp] : puestos) {
+    for (int i = 0; i < puestos.size(); ++i) {
+        auto &[t, sp] = puestos[i];
+        if (i < ticketDe.size() && ticketDe.at(i) != t->Ticket) {
+            t->Ticket = ticketDe.at(i);
+            if (model_)
+                model_->grid().RepintarFila(t->Indice);
+        }
         t->SegPrepago += sp.Segundos;
         t->CostePrepago += sp.Importe;
         t->Pagado += sp.Importe;
@@ -349,6 +395,8 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
         v.filas << VistaTicket::Fila{TextoLineaPuesto(t->NPuesto, t->SegPrepago), 1, sp.Importe};
         v.imprimir = false;
     }
+    // What is owed now is this top-up, not the ticket's earlier sales, already paid.
+    v.venta = venta;
     return v;
 }
 

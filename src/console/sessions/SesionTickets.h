@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include "console/stations/StationModel.h"
 #include "shared/money/Money.h"
 #include "shared/tickets/TicketService.h"
@@ -46,10 +47,15 @@ struct VistaTicket {
     Money total;                 // the change dialog's Total
     QList<Fila> filas;           // StringGrid
     bool imprimir = true;        // the change dialog's print button
+    // A prepaid open or top-up: the amount of this sale, which is what is owed now (the ticket may
+    // hold earlier sales already paid). None: the whole total is owed (a close).
+    std::optional<Money> venta;
+    // What the change dialog asks.
+    Money aCobrar() const { return venta.value_or(total); }
     // LabelTop: "Ticket : " + number + "   " + "Total Ticket : " + total with a ticket, else
     // totalimp + total.
     QString labelTop(const QString &totalimp, const QLocale &locale = QLocale()) const;
-    // The change dialog's display: "Total Ticket:" (or totalimp), an empty line, the total.
+    // The change dialog's display: "Total Ticket:" (or totalimp), an empty line, what is owed.
     QStringList lineasCambio(const QString &totalimp, const QLocale &locale = QLocale()) const;
 };
 
@@ -82,7 +88,7 @@ public:
     void CerrarTicketContador(const QString &tarifa, const QString &tipoTarifa, const QString &puesto,
                               const QString &cuenta, std::int64_t segundosSesion, Money coste, int modo,
                               const QString &ticket) override;
-    // A session with an account ended: the login leaves the accounts in use; an attached ticket is
+    // A session with an account ended (the station model took the login out of use): an attached ticket is
     // put on the account (opciones.tick_cargo); the session is charged with its movement.
     void CargarSesionCuenta(const QString &cuenta, const QString &puesto, Money credito, Money coste,
                             std::int64_t creditoTiempo, std::int64_t segundosContador,

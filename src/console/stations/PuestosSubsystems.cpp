@@ -2,6 +2,12 @@
 #include "shared/tariffs/Tarifas.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Clock.h"
+#include <QFile>
+#include <algorithm>
+#include <optional>
 
 namespace orv {
 
@@ -17,6 +23,8 @@ QString PuestosSessionLog::EscribirLog(int puesto, const QString &cuenta, std::i
 PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock *clock,
                                      const QString &logFolder)
     : DefaultSubsystems(database),
+      logFolder_(logFolder),
+      avisos_(std::make_unique<AvisosConsola>()),
       log_(std::make_unique<SessionLog>(clock, logFolder)),
       logSink_(std::make_unique<PuestosSessionLog>(*log_, nullptr)),
       cuentas_(std::make_unique<CuentasConsola>(database)),
@@ -30,6 +38,17 @@ PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock
     sesionTickets_->setModel(model_.get());
     model_->setAccounts(cuentas_.get());
     model_->setTickets(sesionTickets_.get());
+    model_->setAvisos([this](const QString &tipo, const QString &texto) { avisos_->avisar(tipo, texto); });
+    // A lost server connection is opened again before the refused closes are retried.
+    model_->setAsegurarConexion([this](QString *error) {
+        Database *d = model_->database();
+        return d && asegurarConexion(*d, error);
+    });
+}
+
+QString PuestosSubsystems::carpetaCierres() const
+{
+    return (logFolder_.isEmpty() ? ProgramPaths::databaseDir() : logFolder_) + QStringLiteral("/cierres");
 }
 
 PuestosSubsystems::~PuestosSubsystems() = default;
@@ -39,7 +58,18 @@ void PuestosSubsystems::createStationLists() { model_->CrearLista(); }
 void PuestosSubsystems::createStations()
 {
     model_->LeerOpciones();
+    // The stations kept on this computer when the last close found the database gone.
+    const QString instantanea = carpetaCierres() + QStringLiteral("/puestos.json");
+    QString error;
+    if (!model_->AplicarInstantanea(instantanea, &error)) {
+        avisos_->avisar(AvisosConsola::Cierres, QStringLiteral("The stations kept at the last closing could not be "
+                                                               "written to the database: %1").arg(error));
+        QFile::rename(instantanea, instantanea + QStringLiteral(".") + QString::number(QDateTime::currentSecsSinceEpoch()));
+    }
     model_->CrearTareasPuestos(false);
+    // Closes a crash or a refusing database left in the journal are owed before anything else.
+    model_->setCarpetaCierres(carpetaCierres());
+    model_->CargarCierresPendientes();
 }
 
 void PuestosSubsystems::resumeStations() { model_->ReanudarTareas(); }
@@ -50,8 +80,17 @@ int PuestosSubsystems::stationCount() const { return model_->count(); }
 void PuestosSubsystems::saveStation(int index)
 {
     model_->setCerrando(true);
-    if (index >= 0 && index < model_->count())
-        model_->GuardarPuesto(*model_->at(index));
+    if (index < 0 || index >= model_->count())
+        return;
+    // A station whose close waits in the journal is saved by that close.
+    const TTareaCliente &t = *model_->at(index);
+    if (model_->tieneCierrePendiente(t.NPuesto))
+        return;
+    Database *d = model_->database();
+    std::optional<EsperaBreve> espera;
+    if (d)
+        espera.emplace(*d, esperaBreveMs());
+    model_->GuardarPuesto(t);
 }
 
 QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> &step)
@@ -67,33 +106,100 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
     };
     StationModel::Progreso progreso;
     progreso.step = forward;
+    // The closes still waiting get one more chance; those the database refuses stay in the journal.
+    model_->ReintentarCierres(true);
+    Database *d = model_->database();
     try {
+        // At closing a busy database gets a couple of seconds, not the whole busy timeout.
+        std::optional<EsperaBreve> espera;
+        if (d)
+            espera.emplace(*d, 2000);
         model_->GuardarPuestosAlCerrar(progreso);
         return {};
     } catch (const DbError &) {
     } catch (const std::exception &) {
     }
+    // A database that is gone takes no station at all: say it once instead of once per station.
+    QString error;
+    if (d && !asegurarConexion(*d, &error)) {
+        // Kept on this computer instead, and written at the next start.
+        QString e;
+        if (model_->GuardarInstantanea(carpetaCierres() + QStringLiteral("/puestos.json"), &e))
+            return {QStringLiteral("The database is unreachable (%1): the stations are kept on this computer and "
+                                   "saved to it at the next start.").arg(error.trimmed())};
+        return {QStringLiteral("The stations could not be saved: the database is unreachable (%1) and %2.")
+                    .arg(error.trimmed(), e)};
+    }
     // The transaction was rolled back, so nothing of it was kept.
     return DefaultSubsystems::saveStations(forward);
 }
 
-void PuestosSubsystems::lanzarErrores()
+void PuestosSubsystems::vigilarConexion()
 {
-    const QStringList e = model_->tomarErrores();
-    if (!e.isEmpty())
-        throw DbError(e.join(QLatin1Char('\n')));
+    if (!sospecha_ && !inaccesibleDesde_.isValid())
+        return;
+    const std::int64_t ahora = model_->clock().monotonicMs();
+    if (ahora < proximaComprobacion_)
+        return;
+    Database *d = model_->database();
+    if (!d)
+        return;
+    QString error;
+    if (asegurarConexion(*d, &error)) {
+        if (inaccesibleDesde_.isValid())
+            avisos_->avisar(AvisosConsola::BaseDatos, QStringLiteral("The database is reachable again (since %1).")
+                                                          .arg(model_->clock().now().toString(QStringLiteral("HH:mm:ss"))));
+        sospecha_ = false;
+        inaccesibleDesde_ = QDateTime();
+        esperaComprobacion_ = 0;
+        return;
+    }
+    if (!inaccesibleDesde_.isValid()) {
+        inaccesibleDesde_ = model_->clock().now();
+        avisos_->avisar(AvisosConsola::BaseDatos,
+                        QStringLiteral("The database cannot be reached since %1 (%2). The stations go on being metered; "
+                                       "the sessions that end meanwhile are kept and charged when it is back.")
+                            .arg(inaccesibleDesde_.toString(QStringLiteral("HH:mm:ss")), error.trimmed()));
+    }
+    // Back-off: 1 s doubling to 4 s, so the server is found again within seconds of its return.
+    esperaComprobacion_ = esperaComprobacion_ <= 0 ? 1000 : std::min(esperaComprobacion_ * 2, 4000);
+    proximaComprobacion_ = ahora + esperaComprobacion_;
 }
 
 void PuestosSubsystems::timerPuestos()
 {
-    model_->TimerPuestosTimer();
-    lanzarErrores();
+    vigilarConexion();
+    try {
+        model_->TimerPuestosTimer();
+    } catch (const std::exception &e) {
+        avisos_->avisar(AvisosConsola::Puestos, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void PuestosSubsystems::timerFranjas()
+{
+    // The day's time bands are read at midnight: a database away then is a notice, not a box.
+    try {
+        DefaultSubsystems::timerFranjas();
+    } catch (const DbError &e) {
+        sospecha_ = true;
+        avisos_->avisar(AvisosConsola::Puestos, e.text());
+    } catch (const std::exception &e) {
+        avisos_->avisar(AvisosConsola::Puestos, QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void PuestosSubsystems::timerAutoGuardar()
 {
-    model_->TimerAutoGuardarTimer();
-    lanzarErrores();
+    try {
+        model_->TimerAutoGuardarTimer();
+    } catch (const DbError &e) {
+        sospecha_ = true;
+        avisos_->avisar(AvisosConsola::Guardado,
+                        QStringLiteral("The stations could not be saved; they will be saved again in a minute.\n") + e.text());
+    } catch (const std::exception &e) {
+        avisos_->avisar(AvisosConsola::Guardado, QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void PuestosSubsystems::startSettings(const StartSettings &settings)

@@ -2,6 +2,7 @@
 // The console's subsystems with the station model in place: the tariff cache of DefaultSubsystems
 // plus the station records, their timers and their saving, and the daily station log as the
 // model's log.
+#include "console/app/AvisosConsola.h"
 #include "console/app/ConsoleData.h"
 #include "console/grid/GridHooks.h"
 #include "console/sessions/Cuentas.h"
@@ -57,12 +58,22 @@ public:
     // The close: every station in one transaction; when that fails, each on its own, so that one
     // station that cannot be saved does not cost the others theirs.
     QStringList saveStations(const std::function<void(int done, int total)> &step) override;
-    // The failures of a tick or a save (a session's close that could not be charged, a log line
-    // that could not be written) are thrown afterwards as one DbError, which the application's
-    // handler shows; the work itself went on.
+    // The failures of a tick or a save (a close the database refused, a log line that could not be
+    // written) become notices (avisos()); nothing is thrown and the work goes on.
     void timerPuestos() override;
     void timerAutoGuardar() override;
+    void timerFranjas() override;
     void startSettings(const StartSettings &settings) override;
+
+    // The operator's notices (shown by the main window without a modal loop).
+    AvisosConsola &avisos() { return *avisos_; }
+    // The folder of the journal of closes not yet applied (default: "cierres" beside the daily logs).
+    QString carpetaCierres() const;
+    // A database error was seen (a station line, the autosave): the connection is checked at the
+    // next ticks and, when it is gone, opened again with back-off.
+    void sospecharConexion() { sospecha_ = true; }
+    // Since when the database cannot be reached (local time); invalid while it can.
+    QDateTime inaccesibleDesde() const { return inaccesibleDesde_; }
 
     // The main window's station views (grid, trees, actions); nullptr: none.
     void setVistas(PuestosVistas *v) { vistas_ = v; }
@@ -84,7 +95,13 @@ public:
 private:
     PuestosVistas *vistas_ = nullptr;
     std::function<void()> construirMonitor_;
-    void lanzarErrores();
+    void vigilarConexion();
+    bool sospecha_ = false;
+    QDateTime inaccesibleDesde_;
+    std::int64_t proximaComprobacion_ = 0;
+    int esperaComprobacion_ = 0;
+    QString logFolder_;
+    std::unique_ptr<AvisosConsola> avisos_;
     std::unique_ptr<SessionLog> log_;
     std::unique_ptr<PuestosSessionLog> logSink_;
     // Before the model, so they outlive it.

@@ -3,6 +3,12 @@
 #include "platform/Clock.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 
@@ -341,31 +347,95 @@ void StationModel::ReanudarTareas()
 
 // --- Saving ------------------------------------------------------------------------------------
 
+QVariantList StationModel::valoresFila(const TTareaCliente &t) const
+{
+    return {t.SinConexion ? Uno : QStringLiteral("0"),
+            t.Cuenta,
+            t.Pass,
+            t.SeguridadUsuario,
+            qint64(t.Tiempo / 1000),   // whole seconds, truncated
+            Dialect::moneyValue(t.Coste),
+            Dialect::moneyValue(t.CostePrepago),
+            Dialect::moneyValue(t.Pagado),
+            t.CerrarAut,
+            qint64(t.CreditoTiempo),
+            Dialect::moneyValue(Money::fromUnits(t.SegPrepago)),
+            t.Tarifa,
+            t.TipoTarifa,
+            qint64(t.TiempoIntercambio),
+            t.Aci,
+            t.CreditoImpresion,
+            t.PausarImpresion,
+            t.Ticket,
+            CodificarEstado(t.EstadoAnterior, t.Estado),
+            // An offline station saved at closing comes back silent.
+            cerrando_ && t.SinConexion ? 0 : t.Volumen,
+            t.NPuesto};
+}
+
 void StationModel::guardar(Query &q, const TTareaCliente &t)
 {
-    q.bind(t.SinConexion ? Uno : QStringLiteral("0"))
-        .bind(t.Cuenta)
-        .bind(t.Pass)
-        .bind(t.SeguridadUsuario)
-        .bind(qint64(t.Tiempo / 1000))   // whole seconds, truncated
-        .bind(QVariant::fromValue(t.Coste))
-        .bind(QVariant::fromValue(t.CostePrepago))
-        .bind(QVariant::fromValue(t.Pagado))
-        .bind(t.CerrarAut)
-        .bind(qint64(t.CreditoTiempo))
-        .bind(QVariant::fromValue(Money::fromUnits(t.SegPrepago)))
-        .bind(t.Tarifa)
-        .bind(t.TipoTarifa)
-        .bind(qint64(t.TiempoIntercambio))
-        .bind(t.Aci)
-        .bind(t.CreditoImpresion)
-        .bind(t.PausarImpresion)
-        .bind(t.Ticket)
-        .bind(CodificarEstado(t.EstadoAnterior, t.Estado))
-        // An offline station saved at closing comes back silent.
-        .bind(cerrando_ && t.SinConexion ? 0 : t.Volumen)
-        .bind(t.NPuesto)
-        .exec();
+    for (const QVariant &v : valoresFila(t))
+        q.bind(v);
+    q.exec();
+}
+
+bool StationModel::GuardarInstantanea(const QString &file, QString *error)
+{
+    QJsonArray filas;
+    for (const auto &t : tareas_) {
+        if (t->eliminada_ || tieneCierrePendiente(t->NPuesto))
+            continue;
+        filas.append(QJsonArray::fromVariantList(valoresFila(*t)));
+    }
+    QSaveFile f(file);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.write(QJsonDocument(filas).toJson(QJsonDocument::Compact));
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool StationModel::AplicarInstantanea(const QString &file, QString *error)
+{
+    QFile f(file);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll());
+    f.close();
+    try {
+        Database &db = requireDb();
+        Transaction tx(db);
+        Query q = db.query(UpdatePuesto);
+        for (const QJsonValue &fila : d.array()) {
+            const QVariantList valores = fila.toArray().toVariantList();
+            if (valores.size() != 21)
+                continue;
+            // JSON keeps numbers as doubles: the whole ones go back to integers.
+            for (const QVariant &v : valores)
+                q.bind(v.typeId() == QMetaType::Double ? QVariant(qlonglong(v.toDouble())) : v);
+            q.exec();
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    QFile::remove(file);
+    return true;
 }
 
 void StationModel::GuardarPuesto(const TTareaCliente &t)
@@ -395,7 +465,9 @@ void StationModel::GuardarPuestos(const Progreso &progreso)
     Query q = d.query(UpdatePuesto);
     int hechos = 0;
     for (TTareaCliente *t : lista) {
-        if (!t->eliminada_)
+        // A station whose close waits is saved by that close, so its ended session is never saved
+        // as running.
+        if (!t->eliminada_ && !tieneCierrePendiente(t->NPuesto))
             guardar(q, *t);
         ++hechos;
         if (mostrar && progreso.step)
@@ -420,8 +492,15 @@ void StationModel::TimerAutoGuardarTimer()
 {
     if (!listed_)
         return;
+    // While the database refuses the closes, the retry is what knocks; the autosave waits.
+    if (fallandoDesde_.isValid())
+        return;
     const bool antes = cerrando_;
     cerrando_ = false;
+    Database *d = database();
+    std::optional<EsperaBreve> espera;
+    if (d)
+        espera.emplace(*d, esperaBreveMs());
     try {
         GuardarPuestos();
     } catch (...) {
@@ -432,6 +511,14 @@ void StationModel::TimerAutoGuardarTimer()
     // The options row is read while the database is being written anyway: a changed low-time
     // alarm reaches the stations within a minute.
     LeerOpciones();
+}
+
+void StationModel::aviso(const QString &tipo, const QString &texto)
+{
+    if (avisos_)
+        avisos_(tipo, texto);
+    else
+        errores_ << texto;
 }
 
 QStringList StationModel::tomarErrores()
@@ -461,6 +548,8 @@ void StationModel::TimerPuestosTimer()
 {
     if (!listed_)
         return;
+    // Closes the database refused are tried again first, when their back-off allows.
+    ReintentarCierres();
     Tick tick;
     tick.ahora = clock().monotonicMs();
     {
@@ -477,9 +566,9 @@ void StationModel::TimerPuestosTimer()
                 paso(*t, tick);
                 cola(*t, tick);
             } catch (const DbError &e) {
-                errores_ << conPuesto(t->NPuesto, e.text());
+                aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, e.text()));
             } catch (const std::exception &e) {
-                errores_ << conPuesto(t->NPuesto, QString::fromLocal8Bit(e.what()));
+                aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, QString::fromLocal8Bit(e.what())));
             }
         }
     }
@@ -541,21 +630,8 @@ void StationModel::pasoLibre(TTareaCliente &t, Tick &tick)
     }
 }
 
-void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
+void StationModel::limpiarSesion(TTareaCliente &t)
 {
-    // What the close needs, taken before the station is cleared.
-    const StationState anterior = t.EstadoAnterior;
-    const QString tarifa = t.Tarifa, tipoTarifa = t.TipoTarifa, cuenta = t.Cuenta, ticket = t.Ticket;
-    const QString puesto = QString::number(t.NPuesto);
-    const std::int64_t tiempo = t.Tiempo, segPrepago = t.SegPrepago, creditoTiempo = t.CreditoTiempo;
-    const std::int64_t segundosSesion = SegundosSesion(t);
-    const Money coste = t.Coste, pagado = t.Pagado;
-
-    // Chat texts that came with the session's last lines still reach the message queue.
-    while (!t.ChatRecibido.isEmpty())
-        chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());
-
-    // The station is cleared first: whatever fails below, this close is not run again.
     t.Cuenta.clear();
     t.Pass.clear();
     t.Finalizada = false;
@@ -578,43 +654,229 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     t.Ticket.clear();
     // The next session must not be sent the last account's level.
     t.SeguridadUsuario = t.NivelSeguridad;
-    repintar(t, tick);
+}
 
-    if (anterior != StationState::Contador && anterior != StationState::Prepago)
-        return;
+void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
+{
+    // What the close needs, taken before the station is cleared.
+    const StationState anterior = t.EstadoAnterior;
+    CierreSesion c;
+    c.npuesto = t.NPuesto;
+    c.anterior = toInt(anterior);
+    c.tarifa = t.Tarifa;
+    c.tipoTarifa = t.TipoTarifa;
+    c.cuenta = t.Cuenta;
+    c.ticket = t.Ticket;
+    c.tiempo = t.Tiempo;
+    c.segPrepago = t.SegPrepago;
+    c.creditoTiempo = t.CreditoTiempo;
+    c.segundosSesion = SegundosSesion(t);
+    c.coste = t.Coste;
+    c.pagado = t.Pagado;
+    // A paused session is a prepaid one held still: ending from the pause it is closed like any
+    // other (the login leaves the accounts in use, the time used is charged).
+    const bool pausada = anterior == StationState::Pausado;
+    const bool factura = anterior == StationState::Contador || anterior == StationState::Prepago || pausada;
 
-    // The ticket and the charge: one transaction, all or nothing.
-    try {
-        Database *d = database();
-        std::optional<Transaction> tx;
-        if (d)
-            tx.emplace(*d);
-        if (anterior == StationState::Contador)
-            tickets_->CerrarTicketContador(tarifa, tipoTarifa, puesto, cuenta, segundosSesion, coste,
-                                           SessionLogModeCounter, ticket);
-        if (!cuenta.isEmpty())
-            tickets_->CargarSesionCuenta(cuenta, puesto, pagado, coste, segPrepago, divRoundHalfEven(tiempo, 1000),
-                                         creditoTiempo, ticket, tipoTarifa);
-        if (tx)
-            tx->commit();
-    } catch (const DbError &e) {
-        errores_ << conPuesto(t.NPuesto, e.text());
-    } catch (const std::exception &e) {
-        errores_ << conPuesto(t.NPuesto, QString::fromLocal8Bit(e.what()));
+    // Chat texts that came with the session's last lines still reach the message queue.
+    while (!t.ChatRecibido.isEmpty())
+        chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());
+
+    // The close is kept on disk before anything else: from here a crash can neither lose it nor
+    // bring the session back (the journal is applied at the next start).
+    if (factura) {
+        c.id = CierreSesion::nuevoId(clock().now().toMSecsSinceEpoch());
+        if (diario_.enDisco() && !diario_.guardar(c)) {
+            if (!avisoDiario_)
+                aviso(QStringLiteral("cierres"), conPuesto(t.NPuesto, QStringLiteral("The close cannot be kept on disk until the "
+                                                                 "database takes it: %1").arg(diario_.error())));
+            avisoDiario_ = true;
+        } else {
+            avisoDiario_ = false;
+        }
+        punto("antes");
     }
 
+    // The station is cleared now: whatever the database does, this close is not run again.
+    limpiarSesion(t);
+    if (factura && !c.cuenta.isEmpty())
+        cuentas_->QuitarCuentaEnUso(c.cuenta);
+    repintar(t, tick);
+
+    if (!factura)
+        return;
+
+    // The ticket, the charge and the station's row: one transaction, applied once. A close the
+    // database refuses waits in the journal, behind any earlier one, and is retried.
+    const bool esperar = fallandoDesde_.isValid() || tieneCierrePendiente(c.npuesto);
+    QString error;
+    if (esperar || !aplicarCierre(c, &error)) {
+        if (!esperar && !database()) {
+            // Without a database there is no transaction to make a retry safe: reported only.
+            aviso(QStringLiteral("cierres"), conPuesto(c.npuesto, error));
+            diario_.quitar(c.id);
+        } else {
+            pendientes_.push_back(c);
+            if (!esperar)
+                fallo(c.npuesto, error);
+        }
+    } else {
+        diario_.quitar(c.id);
+    }
+
+    // The pause already wrote the session's log line when it began.
+    if (pausada)
+        return;
     std::int64_t segundos;
     int modo;
     if (anterior == StationState::Contador) {
         modo = SessionLogModeCounter;
-        segundos = tiempo / 1000;
+        segundos = c.tiempo / 1000;
     } else {
         modo = SessionLogModePrepaid;
-        segundos = cuenta.isEmpty() ? segPrepago : segPrepago - tiempo / 1000;
+        // Never a negative time, whatever the station reported.
+        segundos = c.cuenta.isEmpty() ? c.segPrepago : std::max<std::int64_t>(c.segPrepago - c.tiempo / 1000, 0);
     }
-    const QString err = log_->EscribirLog(t.NPuesto, cuenta, segundos, 0, modo, SessionLogEvent::SessionEnded, ticket);
+    const QString err = log_->EscribirLog(t.NPuesto, c.cuenta, segundos, 0, modo, SessionLogEvent::SessionEnded, c.ticket);
     if (!err.isEmpty())
-        errores_ << conPuesto(t.NPuesto, err);
+        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, err));
+}
+
+bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
+{
+    Database *d = database();
+    try {
+        if (!d) {
+            // No database (tests with the recorder): the calls go out as they are.
+            if (c.anterior == toInt(StationState::Contador))
+                tickets_->CerrarTicketContador(c.tarifa, c.tipoTarifa, QString::number(c.npuesto), c.cuenta,
+                                               c.segundosSesion, c.coste, SessionLogModeCounter, c.ticket);
+            if (!c.cuenta.isEmpty())
+                tickets_->CargarSesionCuenta(c.cuenta, QString::number(c.npuesto), c.pagado, c.coste, c.segPrepago,
+                                             divRoundHalfEven(c.tiempo, 1000), c.creditoTiempo, c.ticket, c.tipoTarifa);
+            return true;
+        }
+        // A busy database is given a moment, not the whole busy timeout: the stations go on.
+        EsperaBreve espera(*d, esperaBreveMs());
+        Transaction tx(*d);
+        // The id of the last close applied at this station: a close already there is not charged again.
+        const QString marca = d->scalar(QStringLiteral("SELECT desktop FROM puestos WHERE npuesto = ?"), {c.npuesto})
+                                  .toString();
+        if (marca != c.id) {
+            const QString puesto = QString::number(c.npuesto);
+            if (c.anterior == toInt(StationState::Contador))
+                tickets_->CerrarTicketContador(c.tarifa, c.tipoTarifa, puesto, c.cuenta, c.segundosSesion, c.coste,
+                                               SessionLogModeCounter, c.ticket);
+            if (!c.cuenta.isEmpty())
+                tickets_->CargarSesionCuenta(c.cuenta, puesto, c.pagado, c.coste, c.segPrepago,
+                                             divRoundHalfEven(c.tiempo, 1000), c.creditoTiempo, c.ticket, c.tipoTarifa);
+            // The station's row as it is now (free after its close, or its next session), so a
+            // restart does not bring the closed session back.
+            if (const TTareaCliente *t = BuscarPuesto(c.npuesto); t && !t->eliminada_) {
+                Query q = d->query(UpdatePuesto);
+                guardar(q, *t);
+            }
+            d->exec(QStringLiteral("UPDATE puestos SET desktop = ? WHERE npuesto = ?"), {c.id, c.npuesto});
+            punto("dentro");
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        return false;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    punto("despues");
+    return true;
+}
+
+void StationModel::fallo(int npuesto, const QString &texto)
+{
+    // Shown once when the database starts refusing; the pending closes are shown by their count.
+    if (!fallandoDesde_.isValid()) {
+        fallandoDesde_ = clock().now();
+        aviso(QStringLiteral("cierres"), conPuesto(npuesto, QStringLiteral("The database did not take the close of the session; it is "
+                                                      "kept and will be applied when the database takes it.\n")
+                                           + texto));
+    }
+    // Back-off: 1 s, doubling up to ORV_DB_RETRY_MAX_MS (default 4 s).
+    static const int maximo = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("ORV_DB_RETRY_MAX_MS", &ok);
+        return ok && v > 0 ? v : 4000;
+    }();
+    esperaReintento_ = esperaReintento_ <= 0 ? std::min(1000, maximo) : std::min(esperaReintento_ * 2, maximo);
+    proximoIntento_ = clock().monotonicMs() + esperaReintento_;
+}
+
+bool StationModel::tieneCierrePendiente(int npuesto) const
+{
+    return std::any_of(pendientes_.begin(), pendientes_.end(), [npuesto](const CierreSesion &c) {
+        return c.npuesto == npuesto;
+    });
+}
+
+int StationModel::ReintentarCierres(bool forzar)
+{
+    if (pendientes_.empty()) {
+        fallandoDesde_ = QDateTime();
+        esperaReintento_ = 0;
+        return 0;
+    }
+    if (!forzar && clock().monotonicMs() < proximoIntento_)
+        return 0;
+    QString error;
+    if (database() && asegurarConexion_ && !asegurarConexion_(&error)) {
+        fallo(pendientes_.front().npuesto, error);
+        return 0;
+    }
+    int hechos = 0;
+    while (!pendientes_.empty()) {
+        const CierreSesion c = pendientes_.front();
+        if (!aplicarCierre(c, &error)) {
+            fallo(c.npuesto, error);
+            return hechos;
+        }
+        diario_.quitar(c.id);
+        pendientes_.erase(pendientes_.begin());
+        ++hechos;
+    }
+    fallandoDesde_ = QDateTime();
+    esperaReintento_ = 0;
+    return hechos;
+}
+
+void StationModel::CargarCierresPendientes()
+{
+    const QList<CierreSesion> kept = diario_.cargar();
+    if (!diario_.error().isEmpty())
+        aviso(QStringLiteral("cierres"), diario_.error());
+    for (const CierreSesion &c : kept) {
+        if (std::any_of(pendientes_.begin(), pendientes_.end(), [&c](const CierreSesion &p) { return p.id == c.id; }))
+            continue;
+        pendientes_.push_back(c);
+        // The session this close ended may have been saved as running: it is over.
+        if (TTareaCliente *t = BuscarPuesto(c.npuesto)) {
+            if (!t->Cuenta.isEmpty())
+                cuentas_->QuitarCuentaEnUso(t->Cuenta);
+            switch (t->Estado) {
+            case StationState::Libre:
+            case StationState::Contador:
+            case StationState::Prepago:
+            case StationState::Detenido:
+            case StationState::PingTarifa:
+                t->Estado = StationState::Libre;
+                break;
+            default:
+                break;
+            }
+            limpiarSesion(*t);
+        }
+    }
+    ReintentarCierres(true);
 }
 
 void StationModel::pasoContador(TTareaCliente &t, Tick &tick)
@@ -760,9 +1022,15 @@ void StationModel::cola(TTareaCliente &t, Tick &tick)
 void StationModel::EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
                                SessionLogEvent evento, const QString &ticket)
 {
-    const QString err = log_->EscribirLog(t.NPuesto, t.Cuenta, segundos, copias, modo, evento, ticket);
+    EscribirLog(t, t.Cuenta, segundos, copias, modo, evento, ticket);
+}
+
+void StationModel::EscribirLog(const TTareaCliente &t, const QString &cuenta, std::int64_t segundos,
+                               std::int64_t copias, int modo, SessionLogEvent evento, const QString &ticket)
+{
+    const QString err = log_->EscribirLog(t.NPuesto, cuenta, segundos, copias, modo, evento, ticket);
     if (!err.isEmpty())
-        errores_ << conPuesto(t.NPuesto, err);
+        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, err));
 }
 
 // --- Closing at once ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 // Everything runs on the main thread: the list needs no lock. Widget-free.
 #include "shared/stationlog/SessionLog.h"
 #include "console/stations/TareaCliente.h"
+#include "console/stations/CierresPendientes.h"
+#include <QDateTime>
 #include "shared/money/Money.h"
 #include <QList>
 #include <QPair>
@@ -85,6 +87,8 @@ class StationAccounts {
 public:
     virtual ~StationAccounts() = default;
     virtual void AnadirCuentaEnUso(const QString &cuenta) = 0;
+    // One entry of the login leaves the list (its session was closed).
+    virtual void QuitarCuentaEnUso(const QString &cuenta) = 0;
 };
 
 // One call kept by the recorder.
@@ -115,6 +119,7 @@ public:
     void HabilitarAccionesPuestos() override { ++habilitarAcciones; }
     void MensajeRecibido(int puesto, const QString &texto) override;
     void AnadirCuentaEnUso(const QString &cuenta) override;
+    void QuitarCuentaEnUso(const QString &cuenta) override { cuentasEnUso.removeOne(cuenta); }
 
     QList<StationCall> calls;
     QList<StationCall> callsNamed(const QString &name) const;
@@ -206,6 +211,13 @@ public:
     // --- Saving (throws DbError) ---
     // One station's session to its PUESTOS row.
     void GuardarPuesto(const TTareaCliente &t);
+    // The values of that row as GuardarPuesto writes them, in its statement's order.
+    QVariantList valoresFila(const TTareaCliente &t) const;
+    // At closing with the database unreachable: the rows of the stations whose close does not wait
+    // in the journal are kept in this file (synced), and AplicarInstantanea writes them, in one
+    // transaction, at the next start before the stations are made; the file goes once applied.
+    bool GuardarInstantanea(const QString &file, QString *error);
+    bool AplicarInstantanea(const QString &file, QString *error);
     // Every station, in list order, in one transaction. At closing with more than ten stations
     // the progress callbacks run (begin with the count, step after each station saved).
     struct Progreso {
@@ -230,6 +242,10 @@ public:
     // GuardarPuestos without the closing flag; also re-reads the options the timer uses.
     void TimerAutoGuardarTimer();
     QStringList tomarErrores();
+    // Where the failures go instead, with their kind ("cierres", "registro", "puestos"): the
+    // console's notices. Unset, they are collected for tomarErrores().
+    void setAvisos(std::function<void(const QString &tipo, const QString &texto)> f) { avisos_ = std::move(f); }
+    void aviso(const QString &tipo, const QString &texto);
     bool hayErrores() const { return !errores_.isEmpty(); }
 
     // A station in state 0 whose session ended but has not been closed yet (EstadoAnterior not
@@ -243,6 +259,33 @@ public:
     // The log line through the model's sink; a failure worth showing joins tomarErrores().
     void EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
                      SessionLogEvent evento, const QString &ticket);
+    // The same for a login other than the station's current one (a print job of an earlier session).
+    void EscribirLog(const TTareaCliente &t, const QString &cuenta, std::int64_t segundos, std::int64_t copias,
+                     int modo, SessionLogEvent evento, const QString &ticket);
+
+    // --- Closes the database refused ---
+    // Every close is kept in this folder's journal until its transaction committed (empty: kept
+    // in memory only). Set it before CargarCierresPendientes().
+    void setCarpetaCierres(const QString &folder) { diario_.setFolder(folder); }
+    DiarioCierres &diario() { return diario_; }
+    // The closes not applied yet, oldest first.
+    const std::vector<CierreSesion> &cierresPendientes() const { return pendientes_; }
+    bool tieneCierrePendiente(int npuesto) const;
+    // The database refused a close and has not taken one since: when that began (local time),
+    // invalid while it takes them.
+    QDateTime fallandoDesde() const { return fallandoDesde_; }
+    // At start, after the stations were created: the journal's closes are owed, so their
+    // stations do not come back in session; then they are applied when the database takes them.
+    void CargarCierresPendientes();
+    // Applies the pending closes, oldest first, when the back-off allows (always with forzar).
+    // Stops at the first the database refuses. Returns how many were applied. The station timer
+    // calls it at each tick.
+    int ReintentarCierres(bool forzar = false);
+    // Checks (and reopens) the connection before a retry; false with the reason when it is down.
+    void setAsegurarConexion(std::function<bool(QString *)> f) { asegurarConexion_ = std::move(f); }
+    // Test seam: called at the moments of a close ("antes": kept, not begun; "dentro": written, not
+    // committed; "despues": committed, still in the journal).
+    void setPuntoCierre(std::function<void(const char *)> f) { puntoCierre_ = std::move(f); }
 
 private:
     struct Tick {
@@ -264,6 +307,11 @@ private:
     void guardar(Query &q, const TTareaCliente &t);
     Database &requireDb() const;
     void cerrarSesion(TTareaCliente &t, Tick &tick);
+    void limpiarSesion(TTareaCliente &t);
+    // One close's transaction; false (with the database's text) when it was refused.
+    bool aplicarCierre(const CierreSesion &c, QString *error);
+    void fallo(int npuesto, const QString &texto);
+    void punto(const char *p) { if (puntoCierre_) puntoCierre_(p); }
 
     std::function<Database *()> db_;
     TarifasCache &tarifas_;
@@ -287,6 +335,16 @@ private:
     std::vector<std::unique_ptr<TTareaCliente>> eliminadas_;   // removed, freed after the next walk
     int recorriendo_ = 0;
     QStringList errores_;
+
+    DiarioCierres diario_;
+    bool avisoDiario_ = false;
+    std::vector<CierreSesion> pendientes_;
+    QDateTime fallandoDesde_;
+    std::int64_t proximoIntento_ = 0;
+    int esperaReintento_ = 0;
+    std::function<bool(QString *)> asegurarConexion_;
+    std::function<void(const char *)> puntoCierre_;
+    std::function<void(const QString &, const QString &)> avisos_;
 };
 
 } // namespace orv

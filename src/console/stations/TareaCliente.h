@@ -9,6 +9,7 @@
 //
 // Widget-free.
 #include "shared/money/Money.h"
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -153,6 +154,10 @@ public:
     bool TarifaFija = false;
     bool CerrarAut = false;
     QString Ticket;
+    // Sales put on the station's ticket that nobody was asked for yet: print jobs charged to an
+    // already-paid prepaid ticket, or a sale annotated before a prepaid open. Shown in the detail
+    // panel and asked at the station's next close; not kept across a restart.
+    Money PorCobrar;
     std::int32_t ResultadoLogin = 0;
     std::int32_t Volumen = 0;                 // 0..65000
     std::int32_t Porcentaje = 100;
@@ -182,6 +187,14 @@ public:
     std::int32_t ImpconDecision = 0;
     QString ImpconImpresora;
     std::int32_t ImpconTrabajo = 0;
+    // Decisions not sent yet, oldest first: each goes out once, in order, one per line (two
+    // jobs decided within one line interval must both reach the station).
+    struct DecisionImpcon {
+        std::int32_t decision = 0;
+        QString impresora;
+        std::int32_t trabajo = 0;
+    };
+    QList<DecisionImpcon> DecisionesImpcon;
 
     // --- Small questions every caller asks -----------------------------------------------------
     bool conCuenta() const { return !Cuenta.isEmpty(); }

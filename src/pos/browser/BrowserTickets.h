@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <optional>
 #include <QList>
 #include <QLocale>
 #include "pos/sale/VentaTPV.h"
@@ -27,11 +29,19 @@ public:
     enum class Vista { ConFecha = 0, DesdeFecha = 1, Todas = 2 };
     explicit BrowserTickets(Database &db) : db_(db) {}
 
+    // The tickets of a view, all at once.
     QList<FilaTicket> listar(Vista v, const QDate &dia);
+    // The same a page at a time (the grid reads only what it shows, so a million tickets open at
+    // once): how many there are, and `n` of them from position `desde` in ID_TICK order.
+    int contar(Vista v, const QDate &dia);
+    // total (when known): pages in the second half are read from the end, so the last tickets,
+    // where the browser opens, come without walking the whole list.
+    QList<FilaTicket> pagina(Vista v, const QDate &dia, int desde, int n, int total = -1);
     // CargarTicket's lines: ID, name, quantity, price, amount and tax type as stored, no code.
     QList<LineaTPV> cargar(int idTick);
 
 private:
+    QString donde(Vista v, const QDate &dia, QVariantList *params) const;
     Database &db_;
 };
 
@@ -40,8 +50,11 @@ class ModeloTickets : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ModeloTickets(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
-    void setFilas(QList<FilaTicket> filas);
-    const QList<FilaTicket> &filas() const { return filas_; }
+    // Opens a view: counts its tickets; rows are read a page at a time as they are shown.
+    void abrir(BrowserTickets *b, BrowserTickets::Vista v, const QDate &dia);
+    void cerrar();
+    // The ticket at that row (read when needed); nothing outside the list.
+    std::optional<FilaTicket> fila(int row) const;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -49,7 +62,13 @@ public:
     void setLocale(const QLocale &l) { locale_ = l; }
 
 private:
-    QList<FilaTicket> filas_;
+    static constexpr int Pagina = 200;
+    const FilaTicket *cargada(int row) const;
+    BrowserTickets *browser_ = nullptr;
+    BrowserTickets::Vista vista_ = BrowserTickets::Vista::Todas;
+    QDate dia_;
+    int filas_ = 0;
+    mutable QHash<int, QList<FilaTicket>> paginas_;
     QLocale locale_;
 };
 

@@ -1,6 +1,7 @@
 #include "pos/printing/Visor.h"
 #include <QSerialPort>
 #include "platform/RawPrinter.h"
+#include "shared/receipts/Cajon.h"
 
 namespace orv {
 
@@ -65,40 +66,15 @@ QString alinear(const QString &texto, int ancho, const QString &alineacion)
     return t;
 }
 
-namespace {
-bool abrir(QSerialPort &port, const QString &dispositivo)
-{
-    port.setPortName(dispositivo);
-    port.setBaudRate(QSerialPort::Baud9600);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    return port.open(QIODevice::WriteOnly);
-}
-
-bool escribir(QSerialPort &port, const QByteArray &b)
-{
-    if (b.isEmpty())
-        return true;
-    if (port.write(b) != b.size())
-        return false;
-    while (port.bytesToWrite() > 0)
-        if (!port.waitForBytesWritten(2000))
-            return false;
-    return true;
-}
-} // namespace
-
 bool enviar(const QString &dispositivo, const Ajustes &a, const QString &l1, const QString &l2, QString *error)
 {
     QSerialPort port;
-    if (!abrir(port, dispositivo))
+    if (!CajonSerie::abrirPuerto(port, dispositivo))
         return true;
-    bool ok = escribir(port, inicio(a.modo));
+    bool ok = CajonSerie::escribir(port, inicio(a.modo));
     const QString t1 = alinear(l1, a.ancho, a.alineacion), t2 = alinear(l2, a.ancho, a.alineacion);
     for (const QByteArray &w : escrituras(a.modo, t1, t2))
-        ok = ok && escribir(port, w);
+        ok = ok && CajonSerie::escribir(port, w);
     if (!ok && error)
         *error = port.errorString();
     port.close();
@@ -108,9 +84,9 @@ bool enviar(const QString &dispositivo, const Ajustes &a, const QString &l1, con
 void limpiar(const QString &dispositivo, int modo)
 {
     QSerialPort port;
-    if (!abrir(port, dispositivo))
+    if (!CajonSerie::abrirPuerto(port, dispositivo))
         return;
-    escribir(port, inicio(modo));
+    CajonSerie::escribir(port, inicio(modo));
     port.close();
 }
 

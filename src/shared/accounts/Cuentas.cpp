@@ -146,7 +146,7 @@ void CuentasStore::Update_Mov_Ti_Cuenta(const QString &login, const QString &tic
 {
     Database &d = db();
     const std::int64_t magnitud = segundosMovidos < 0 ? -segundosMovidos : segundosMovidos;
-    const QString texto = (cargo ? QStringLiteral("-") : QString()) + FormatoHMSConSigno(magnitud);
+    const QString texto = (cargo ? QStringLiteral("-") : QString()) + FormatoHMS(magnitud);
     d.exec(QStringLiteral("INSERT INTO movcuentas (cuenta, tipomov, fecha, hora, ticket, concepto, saldoti_ant_bono, "
                           "saldoti_mov_bono, saldoti_fin_bono, saldoti_mov, conta) "
                           "VALUES (?, 0, %1, %1, ?, ?, ?, ?, ?, ?, ?)").arg(d.dialect().now()),
@@ -197,18 +197,16 @@ QString CuentasStore::CambiarPasswordCuenta(const QString &login, const QString 
     if (login.isEmpty())
         return cero;
     Database &d = db();
-    Query q = d.query(QStringLiteral("SELECT nomodpass, intropass, tipo FROM cuentas WHERE login = ?"));
+    Query q = d.query(QStringLiteral("SELECT nomodpass, tipo FROM cuentas WHERE login = ?"));
     q.bind(login).exec();
     if (!q.next())
         return cero;
     const bool nomodpass = q.value(0).toInt() != 0;
-    const bool intropass = q.value(1).toInt() != 0;
-    const QString tipo = q.value(2).toString().trimmed();
+    const QString tipo = q.value(1).toString().trimmed();
     if (q.next())
         return cero;
-    // An account that must choose its password at the first login may always choose it, even when
-    // it may not change it later; otherwise it could never log in.
-    if (nomodpass && !intropass)
+    // An account that may not change its password may not choose one either.
+    if (nomodpass)
         return cero;
     if (tipo != u"9" && editorMuestra_ && editorMuestra_(login))
         return cero;

@@ -54,8 +54,9 @@ QStringList CambioModelo::salirEntrada(Money entregado, bool imprimirMostrado, c
                                        const QString &textoCambio, const QLocale &locale)
 {
     const Money cambio = entregado - total_;
+    // The display tells what is missing; the receipt never prints a negative change.
     if (imprimirMostrado)
-        fila_.guardar(entregado, cambio);
+        fila_.guardar(entregado, cambio < Money() ? Money() : cambio);
     return {imprimirMostrado ? QStringLiteral("Total Ticket:") : textoTotal,
             QString(),
             total_.toCurrencyString(locale),

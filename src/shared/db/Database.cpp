@@ -690,19 +690,46 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
     if (!d->db_.open())
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
-    d->engine_ = detail::Engine::postgres(d->db_.driver()->handle(), d.get());
-    d->exec(QStringLiteral("SET client_min_messages = warning"));
+    d->startPgSession();
+    return d;
+}
+
+void Database::startPgSession()
+{
+    engine_ = detail::Engine::postgres(db_.driver()->handle(), this);
+    exec(QStringLiteral("SET client_min_messages = warning"));
+    // Short statements whose row estimates are guesses (a ticket's WITH ... RETURNING parts) would
+    // otherwise be compiled by the server's JIT at every run: 10 ms for a 0.1 ms statement.
+    exec(QStringLiteral("SET jit = off"));
     // "Now" and the stored date-times are the venue's local time: the session takes the
     // client's zone when the server knows it.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && zone != "UTC") {
         try {
-            d->exec(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QString::fromLatin1(zone)});
+            exec(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QString::fromLatin1(zone)});
         } catch (const DbError &) {
             // A zone the server does not know: the server's own stays.
         }
     }
-    return d;
+}
+
+void Database::reconnect()
+{
+    if (engine() == DbEngine::SQLite)
+        return;
+    // The statements of the lost session end first; a transaction it held is gone with it.
+    if (engine_)
+        engine_->close();
+    engine_.reset();
+    txDepth_ = 0;
+    txAborted_ = false;
+    db_.close();
+    // A server that is away is asked briefly: the caller retries with back-off.
+    db_.setConnectOptions(QStringLiteral("connect_timeout=3"));
+    if (!db_.open())
+        throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
+                          .arg(params_.database.trimmed(), params_.server.trimmed(), errorText(db_.lastError())));
+    startPgSession();
 }
 
 void Database::exec(const QString &sql, const QVariantList &params)

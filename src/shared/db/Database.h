@@ -123,7 +123,13 @@ public:
     void rollback();
     int transactionDepth() const { return txDepth_; }
 
+    // PostgreSQL: closes the connection and opens it again with the same parameters and session
+    // settings (the server went away and came back). Throws DbError when it cannot be opened.
+    // SQLite files have no connection to lose: nothing happens.
+    void reconnect();
+
 private:
+    void startPgSession();
     friend class Query;
     Database(const ConnectionParams &p);
     ConnectionParams params_;

@@ -284,13 +284,16 @@ int preselectedOperator(const QStringList &operators, const QStringList &remembe
 
 LoginResult checkLogin(Database &db, const QString &name, const QString &password, AccessRight right)
 {
-    // The column name comes from the fixed list above; the typed values are bound.
-    Query q = db.query(QStringLiteral("SELECT %1 FROM operadores WHERE NOMBRE = ? AND PASS = ?")
-                           .arg(accessRightColumn(right)));
-    q.bind(name).bind(password).exec();
-    if (!q.next())
-        return LoginResult::WrongPassword;
-    return q.value(0).toInt() != 0 ? LoginResult::Granted : LoginResult::NoRight;
+    // The column name comes from the fixed list above; the typed name is bound. The name matches
+    // in any letter case (the column's collation); the password is compared here, exactly as
+    // typed, since the collation would let "ADMIN" open what "admin" protects.
+    Query q = db.query(QStringLiteral("SELECT %1, PASS FROM operadores WHERE NOMBRE = ?").arg(accessRightColumn(right)));
+    q.bind(name).exec();
+    while (q.next()) {
+        if (!q.value(1).isNull() && q.value(1).toString() == password)
+            return q.value(0).toInt() != 0 ? LoginResult::Granted : LoginResult::NoRight;
+    }
+    return LoginResult::WrongPassword;
 }
 
 // --- server browser --------------------------------------------------------------------------

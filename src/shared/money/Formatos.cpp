@@ -2,7 +2,7 @@
 
 namespace orv {
 
-QString FormatoHMSConSigno(std::int64_t segundos)
+QString FormatoHMS(std::int64_t segundos)
 {
     const bool negativo = segundos < 0;
     // The magnitude as unsigned, so that the most negative value has one too.

@@ -5,7 +5,9 @@
 
 namespace orv {
 
-// hours:mm:ss, hours without leading zero; a negative count keeps its sign ("-0:00:05").
-QString FormatoHMSConSigno(std::int64_t segundos);
+// H:MM:SS: hours without leading zero, minutes and seconds with two digits; a negative count
+// keeps its sign ("-0:00:05"). The one format of seconds everywhere (grid, station lines, ticket
+// lines, movements).
+QString FormatoHMS(std::int64_t segundos);
 
 } // namespace orv

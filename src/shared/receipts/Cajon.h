@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSerialPort;
+
 namespace orv {
 
 class CajonSerie {
@@ -14,6 +16,11 @@ public:
     // Writes the codes and waits until they have left; an empty text on success, else the
     // port's error (missing, in use, write failed).
     static QString abrir(const QString &dispositivo, const QByteArray &codigos);
+    // Opens a device for writing at 9600 baud, 8 data bits, no parity, 1 stop bit, no flow
+    // control (the drawer's and the customer display's settings); false when it cannot be opened.
+    static bool abrirPuerto(QSerialPort &port, const QString &dispositivo);
+    // Writes the bytes and waits until they have left; false on a failure.
+    static bool escribir(QSerialPort &port, const QByteArray &bytes);
 };
 
 } // namespace orv

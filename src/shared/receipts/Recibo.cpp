@@ -130,7 +130,8 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
         s += LF + desglose(e, lineas, true);
     s += tr(e, QStringLiteral("preciototal")) + cur(e, t ? t->importe : Money()) + LF + LF;
     s += pad(tr(e, QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
-    s += pad(tr(e, QStringLiteral("CAMBIO")), 27) + cur(e, cambio) + LF;
+    // A change below 0 (less handed over than due, or a row left by another program) is never printed.
+    s += pad(tr(e, QStringLiteral("CAMBIO")), 27) + cur(e, cambio < Money() ? Money() : cambio) + LF;
     s += LF + memo(e.pieCiber) + e.corte;
     return s;
 }

@@ -113,6 +113,21 @@ std::int64_t duracion(int ini, int fin)
 // Stretches between bands are charged in whole seconds.
 std::int64_t segundosEnteros(std::int64_t ms) { return ms / 1000 * 1000; }
 
+// The price of a variable tariff for a stretch of ms, by its intervals as CosteSesion prices it.
+Money precioVariable(const Ttarifas &T, std::int64_t ms, std::int64_t factor)
+{
+    const QList<IntervaloTarifa> &iv = T.Intervalos;
+    if (iv.isEmpty())
+        return Money();
+    if (iv.size() == 1)
+        return aplicarFactor(iv.front().precio, factor);
+    const std::int64_t minutos = divRoundHalfEven(ms, 60000);
+    for (const IntervaloTarifa &i : iv)
+        if (minutos < i.franja_fin)
+            return aplicarFactor(i.precio, factor);
+    return aplicarFactor(iv.back().precio, factor);
+}
+
 } // namespace
 
 // --- Band geometry ---------------------------------------------------------------------------
@@ -383,18 +398,8 @@ Money TarifasCache::CosteSesion(int Descuento, std::int64_t Tiempo, int Porcenta
     if (Tiempo < 0)
         Tiempo = 0;
     const std::int64_t factor = factorDe(Descuento, Porcentaje);
-    if (!T->esFija()) {
-        const QList<IntervaloTarifa> &iv = T->Intervalos;
-        if (iv.isEmpty())
-            return Money();
-        if (iv.size() == 1)
-            return aplicarFactor(iv.front().precio, factor);
-        const std::int64_t minutos = divRoundHalfEven(Tiempo, 60000);
-        for (const IntervaloTarifa &i : iv)
-            if (minutos < i.franja_fin)
-                return aplicarFactor(i.precio, factor);
-        return aplicarFactor(iv.back().precio, factor);
-    }
+    if (!T->esFija())
+        return precioVariable(*T, Tiempo, factor);
     const Money c = orv::CosteRedondeado(!Cuenta.isEmpty(), T->CosHora, Tiempo, paso_, Descuento, Porcentaje);
     return c < T->CosMin ? T->CosMin : c;
 }
@@ -523,15 +528,23 @@ TarifasCache::TiempoExacto TarifasCache::recorrerFranjas(std::int64_t credito, s
     i128 gastado = 0;
     i128 ms = 0;
     // One band: false to go on, true when the credit ran out inside it (r is then complete).
+    // Each stretch costs what the session cost charges for it (CosteTramo), so that the time a
+    // credit buys always costs that credit: a free tariff and a tariff the cache does not know
+    // charge nothing, and their time is given; a variable tariff (put into a band before its kind
+    // changed) costs its price for the stretch's length, bought whole or not at all.
     auto tramo = [&](std::size_t i, std::int64_t l, i128 *coste, i128 *tiempo) {
         const Banda &b = bandas_[i];
-        if (!b.tarifa || !b.tarifa->esFija())
-            return false;
-        const Money p = precioBanda(i);
-        if (p <= Money())
-            return false;   // a missing tariff (-1) or a free one buys nothing here
-        const i128 porHora = i128(p.raw()) * factor;
-        const i128 banda = dividirPar(i128(l) * porHora, DenHoraRaw);
+        i128 porHora = 0;   // hourly price x factor; 0 when the stretch cannot be bought in part
+        i128 banda = 0;
+        if (b.tarifa && !b.tarifa->esFija()) {
+            banda = precioVariable(*b.tarifa, l, factor).raw();
+        } else if (b.tarifa) {
+            const Money p = precioBanda(i);
+            if (p < Money())
+                return false;   // no tariffs row any more: its price (-1) must not buy time
+            porHora = i128(p.raw()) * factor;
+            banda = dividirPar(i128(l) * porHora, DenHoraRaw);
+        }
         if (gastado + banda <= credito) {
             gastado += banda;
             ms += l;
@@ -541,8 +554,13 @@ TarifasCache::TiempoExacto TarifasCache::recorrerFranjas(std::int64_t credito, s
             }
             return false;
         }
-        r.num = ms * porHora + (i128(credito) - gastado) * DenHoraRaw;
-        r.den = porHora;
+        if (porHora > 0) {
+            r.num = ms * porHora + (i128(credito) - gastado) * DenHoraRaw;
+            r.den = porHora;
+        } else {
+            r.num = ms;
+            r.den = 1;
+        }
         return true;
     };
 

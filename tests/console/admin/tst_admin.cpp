@@ -310,6 +310,23 @@ void TstAdmin::quitarPuesto()
     QVERIFY(!s.admin.LeerPuesto(1));
     QVERIFY(!s.model.BuscarPuesto(1));
     QVERIFY(s.model.BuscarPuesto(2));
+
+    // a counter session that ended less than a tick ago is closed (ticket, log line) before its
+    // station goes
+    s.model.recorder().clear();
+    TTareaCliente *q = s.model.BuscarPuesto(2);
+    q->Estado = S::Libre;
+    q->EstadoAnterior = S::Contador;
+    q->Finalizada = true;
+    q->Ticket = QStringLiteral("9");
+    q->Coste = Money::fromUnits(2);
+    q->Tiempo = 600000;
+    QVERIFY(s.admin.QuitarPuesto(2));
+    QCOMPARE(s.model.recorder().callsNamed(QStringLiteral("CerrarTicketContador")).size(), 1);
+    const QList<StationCall> log = s.model.recorder().callsNamed(QStringLiteral("EscribirLog"));
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.at(0).args.value(6).toString(), QStringLiteral("9"));
+    QVERIFY(!s.model.BuscarPuesto(2));
 }
 
 void TstAdmin::grupos()

@@ -14,7 +14,7 @@ namespace {
 const char *const ClavesMain[] = {
     "Puestos", "TodosLosGrupos", "MovCuentas", "MovPuestos", "str_0", "str_1", "str_2", "str_3", "str_4",
     "str_5", "str_6", "str_7", "str_8", "puesto", "grupo", "Libre", "Ocupado", "TiempoIlimitado",
-    "TiempoLimitado", "Desactivado", "Administrador", "Detenido", "Manual", "Auto", "Pausado", "Equipo",
+    "TiempoLimitado", "Desactivado", "Administrador", "Detenido", "Manual", "Auto", "Pausado", "PorCobrar", "Equipo",
     "DetTipoConexion", "DetIP", "DetHost", "DetReiniciar", "EnLinea", "Estado", "Usuario", "Tiempo",
     "Importe", "Ticket", "AccionesSesion", "AccionesEquipo", "AccionesGrupo",
     "selectPuesto", "Modificar", "Eliminar", "EliminarPuesto", "selectgrupo", "BorrarGrupo", "Atencion",
@@ -34,6 +34,24 @@ const char *const ClavesMain[] = {
     "ENTREGADO", "CAMBIO", "subtotal", "Cuenta", "Password", "Tiempodisponible", "Copiasdisponible",
     "Creditodisponible", "creditodisponible", "ReciboEstado", "DE", "CONCEPTO", "SALDO_ANT", "MOVIMIENTO",
     "SALDOACTUAL", "conf_imp", "noimpresora",
+    // the accounts and prepaid codes page
+    "TabCuentas", "TabCodigos", "ColLogin", "ColNombre", "ColTipo", "ColTarifa", "ColEscritorio",
+    "cuentasexistentes", "codigosexistentes", "fichacliente", "implogin", "etiquetas", "email",
+    "modCreditoTiempo", "modCredito", "modCopias", "buscar", "DelcuentaCaducada", "DelCodigosCaducados",
+    "new_usr", "generacuenta", "nologin", "randomlogin", "Elim_Reg", "cuentaenuso", "elim_cod", "CuentaUso",
+    "MensajeMail", "Errormensaje1", "errormensaje2", "level_pre", "level_des", "level_bajo", "level_medio",
+    "level_alto", "CodigoTiempo",
+};
+
+// Keys asked of the account windows' files.
+const struct { const char *form; const char *keys; } ClavesCuentas[] = {
+    {"FrmModusr", "franjas cuenta MensajeCuenta cuentaexiste RepetirPass NoTarifa Atencion"},
+    {"FrmMovCue", "caption_0 caption_1 caption_2 pendiente_0 pendiente_1 pendiente_2 aceptar cancelar "
+                  "NoDescripcion NoDes Bono CantidadInvalida Atencion"},
+    {"Frmcodigostiempo", "NoLogin NoDescripcion Bono CuentaRepetida CantidadInvalida Atencion"},
+    {"FrmCodigoscaducidad", "captioncue captioncod checkcue_a checkcue_u checkcod_a checkcod_u message_0 message_1 "
+                            "message_2 message_3 message_4 message_5 cuantos todos CodigoEliminar MensajeError "
+                            "Atencion eliminar dia"},
 };
 
 // Keys asked of the wake-on-LAN file: the switch-on dialog and the MAC learning dialog.
@@ -72,6 +90,9 @@ private slots:
             QTest::addRow("FrmMain %s", k) << QStringLiteral("FrmMain") << QString::fromLatin1(k);
         for (const char *k : ClavesWol)
             QTest::addRow("FrmWol %s", k) << QStringLiteral("FrmWol") << QString::fromLatin1(k);
+        for (const auto &f : ClavesCuentas)
+            for (const QString &k : QString::fromLatin1(f.keys).split(u' '))
+                QTest::addRow("%s %s", f.form, qPrintable(k)) << QString::fromLatin1(f.form) << k;
     }
     void everyKeyPresent()
     {

@@ -60,6 +60,8 @@ private slots:
     void intercambio();
     void posicionesTrasOrden();
     void incrementoPrepago();
+    void sesionTerminadaSeCierraAntes_data();
+    void sesionTerminadaSeCierraAntes();
 };
 
 void TstAcciones::recogida_data()
@@ -377,6 +379,62 @@ void TstAcciones::incrementoPrepago()
     r = comprobar({6});
     QCOMPARE(r.error, 0);
     QVERIFY(r.nombreTarifa.isEmpty());         // other kinds preset nothing
+}
+
+
+// An action confirmed on a station whose session ended less than one tick ago closes that session
+// first (ticket, charge, log line, in that order) and then acts only on the state the station is
+// in now: a stop never turns a free station into "stopped".
+void TstAcciones::sesionTerminadaSeCierraAntes_data()
+{
+    QTest::addColumn<int>("accion");
+    QTest::addColumn<int>("estadoFinal");
+    QTest::addColumn<int>("eventoAccion");   // the action's own log line after the close's; 0 none
+    QTest::newRow("stop") << int(AccionTeclado::Detener) << int(S::Libre) << 0;
+    QTest::newRow("admin") << int(AccionTeclado::Admin) << int(S::Administrador) << int(SessionLogEvent::AdminStarted);
+    QTest::newRow("deactivate") << int(AccionTeclado::Desactivar) << int(S::Desactivado) << 0;
+    QTest::newRow("shut down") << int(AccionTeclado::Apagar) << int(S::Libre) << 0;
+}
+
+void TstAcciones::sesionTerminadaSeCierraAntes()
+{
+    QFETCH(int, accion);
+    QFETCH(int, estadoFinal);
+    QFETCH(int, eventoAccion);
+    Venue v;
+    TTareaCliente *a = v.puesto(1, S::Contador);
+    a->EstadoAnterior = S::Contador;
+    a->Cuenta = QStringLiteral("ANA");
+    a->Ticket = QStringLiteral("7");
+    a->Coste = Money::fromUnits(2);
+    a->Tiempo = 600000;
+    v.seleccionar({1});
+    QList<SeleccionPuesto> l = v.todos(AccionTeclado(accion));
+    QCOMPARE(l.size(), 1);
+    // the session ends (credit used up, a logout line) before the operator confirms
+    a->Finalizada = true;
+    a->Estado = S::Libre;
+    switch (AccionTeclado(accion)) {
+    case AccionTeclado::Detener: v.acciones.DetenerPuestos(l, 0); break;
+    case AccionTeclado::Admin: v.acciones.AbrirAdministradorPuestos(l); break;
+    case AccionTeclado::Desactivar: v.acciones.DesactivarPuestos(l); break;
+    default: v.acciones.ApagarPuestos(l, 1); break;
+    }
+    QCOMPARE(int(a->Estado), estadoFinal);
+    QVERIFY(a->Cuenta.isEmpty());
+    QCOMPARE(v.rec.callsNamed(QStringLiteral("CerrarTicketContador")).size(), 1);
+    const QList<StationCall> cargos = v.rec.callsNamed(QStringLiteral("CargarSesionCuenta"));
+    QCOMPARE(cargos.size(), 1);
+    QCOMPARE(cargos.at(0).args.value(0).toString(), QStringLiteral("ANA"));
+    const QList<StationCall> log = v.log();
+    QCOMPARE(log.size(), eventoAccion ? 2 : 1);
+    QCOMPARE(log.at(0).args.value(5).toInt(), int(SessionLogEvent::SessionEnded));
+    QCOMPARE(log.at(0).args.value(1).toString(), QStringLiteral("ANA"));
+    if (eventoAccion)
+        QCOMPARE(log.at(1).args.value(5).toInt(), eventoAccion);
+    // the next tick finds nothing more to close
+    v.tick();
+    QCOMPARE(v.rec.callsNamed(QStringLiteral("CargarSesionCuenta")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstAcciones)

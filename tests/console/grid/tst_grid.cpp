@@ -60,7 +60,7 @@ void TstGrid::formatoHMS_data()
     QTest::newRow("59 s") << qint64(59) << "0:00:59";
     QTest::newRow("1 h 1 min 1 s") << qint64(3661) << "1:01:01";
     QTest::newRow("hours unpadded") << qint64(36000 + 59 * 60) << "10:59:00";
-    QTest::newRow("late tick below zero") << qint64(-1) << "0:00:00";
+    QTest::newRow("negative keeps its sign") << qint64(-61) << "-0:01:01";
 }
 
 void TstGrid::formatoHMS()

@@ -68,8 +68,17 @@ struct Banco {
         s.reanudar = [this](const QList<SeleccionPuesto> &) { ll.hechas << QStringLiteral("reanudar"); };
         s.permisoApagar = [this](int) { return permiso; };
         s.permisoCuentas = [this] { return permiso; };
-        s.crearCuentas = [this](int n) {
+        s.generarCuentas = [this](int n) {
             ll.hechas << QStringLiteral("cuentas %1").arg(n);
+            CuentasRapidasHechas c;
+            for (int i = 0; i < n; ++i) {
+                c.logins << QStringLiteral("L%1").arg(i);
+                c.passwords << QStringLiteral("p%1").arg(i);
+            }
+            return c;
+        };
+        s.crearCuentas = [this](const CuentasRapidasHechas &c) {
+            ll.hechas << QStringLiteral("escritas %1").arg(c.logins.size());
             return CuentasRapidasHechas();
         };
         return s;
@@ -182,9 +191,12 @@ void TstTeclado::cuentasTecleadas()
     QCOMPARE(k.numCuentas(), 10);
     QCOMPARE(k.vista().labelTop, QStringLiteral("\n\ncuentas10"));
     k.intro();
+    // generated and shown, passwords as they are, not written yet
     QCOMPARE(b.ll.hechas, QStringList{QStringLiteral("cuentas 10")});
     QCOMPARE(k.paso(), 2);
-    k.intro();   // print question
+    QCOMPARE(k.vista().filas.at(1), (QStringList{QStringLiteral("PASSWORD :"), QStringLiteral("p0"), QString()}));
+    k.intro();   // written at the Enter the prompt asks for; then the print question
+    QCOMPARE(b.ll.hechas, (QStringList{QStringLiteral("cuentas 10"), QStringLiteral("escritas 10")}));
     QCOMPARE(k.paso(), 3);
     k.intro();   // nothing to charge: the window closes as cancelled
     QCOMPARE(k.resultado(), R::Cancelado);

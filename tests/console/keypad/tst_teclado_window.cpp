@@ -139,6 +139,7 @@ void TstTecladoWindow::prepagoPorImporte()
     Sala s(b);
     OpcionesTeclado o;
     o.op4_1 = 1;   // prepaid by amount preselected
+    o.op4_2 = true;
     auto f = s.teclado(AccionTeclado::Abrir, {3, 1}, o);
     pulsar(*f, QStringLiteral("T_Intro"));
     pulsar(*f, QStringLiteral("T_Intro"));
@@ -249,34 +250,60 @@ void TstTecladoWindow::cuentasRapidas()
     o.contador = 100;
     saveOptions(db, o);
 
-    // a login already taken by the second account: nothing of the first is left either
+    // a login some account holds is passed over when the logins are made
     db.exec(QStringLiteral("INSERT INTO cuentas (login) VALUES ('103')"));
     QStringList cajas;
     MessageBox::setHook([&](const MessageBox::Request &r) {
         cajas << r.text;
         return MessageBox::Answer::Ok;
     });
+    auto cuantas = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas")).toInt(); };
+    auto movimientos = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas")).toInt(); };
+    auto hasta = [&](TFrmOpen &k) {
+        elegirFila(k, QStringLiteral("modo4"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        QVERIFY(k.logica().aceptaDigitoFisico());
+        QTest::keyClick(&k, Qt::Key_2);
+        QCOMPARE(k.findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("\n\ncuentas2"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        QCOMPARE(k.logica().paso(), 2);
+    };
+    QTableWidget *g = nullptr;
+    {
+        // shown to be handed over (the password as it is), and nothing written before the Enter
+        // that the prompt asks for: ESC there leaves no account, ticket or movement
+        auto f0 = s.teclado(AccionTeclado::Abrir, {1});
+        hasta(*f0);
+        g = f0->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        QCOMPARE(g->rowCount(), 4);
+        QCOMPARE(g->item(0, 1)->text(), QStringLiteral("102"));
+        QCOMPARE(g->item(1, 1)->text(), QStringLiteral("abc"));
+        QCOMPARE(g->item(2, 1)->text(), QStringLiteral("104"));
+        QCOMPARE(cuantas(), 1);
+        QCOMPARE(s.numTickets(), 0);
+        QCOMPARE(movimientos(), 0);
+        pulsar(*f0, QStringLiteral("T_esc"));
+        QCOMPARE(f0->result(), int(QDialog::Rejected));
+        QCOMPARE(cuantas(), 1);
+        QCOMPARE(s.numTickets(), 0);
+        QCOMPARE(movimientos(), 0);
+    }
+
     auto f = s.teclado(AccionTeclado::Abrir, {1});
-    elegirFila(*f, QStringLiteral("modo4"));
-    pulsar(*f, QStringLiteral("T_Intro"));
-    QVERIFY(f->logica().aceptaDigitoFisico());
-    QTest::keyClick(f.get(), Qt::Key_2);
-    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("\n\ncuentas2"));
+    hasta(*f);
+    g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    QCOMPARE(g->item(0, 1)->text(), QStringLiteral("105"));
+    QCOMPARE(g->item(2, 1)->text(), QStringLiteral("106"));
+    // the second login taken meanwhile: the Enter is refused, nothing of the first is left either
+    db.exec(QStringLiteral("INSERT INTO cuentas (login) VALUES ('106')"));
     pulsar(*f, QStringLiteral("T_Intro"));
     QCOMPARE(cajas.size(), 1);
-    QCOMPARE(f->logica().paso(), 1);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas")).toInt(), 1);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT contador FROM opciones")).toInt(), 100);
+    QVERIFY(cajas.at(0).contains(QStringLiteral("106")));
+    QCOMPARE(f->logica().paso(), 2);
+    QCOMPARE(cuantas(), 2);
     QCOMPARE(s.numTickets(), 0);
 
     db.exec(QStringLiteral("DELETE FROM cuentas"));
-    pulsar(*f, QStringLiteral("T_Intro"));
-    QCOMPARE(f->logica().paso(), 2);
-    QTableWidget *g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
-    QCOMPARE(g->rowCount(), 4);
-    QCOMPARE(g->item(0, 1)->text(), QStringLiteral("102"));
-    QCOMPARE(g->item(1, 1)->text(), QStringLiteral("***"));
-    QCOMPARE(g->item(2, 1)->text(), QStringLiteral("103"));
     pulsar(*f, QStringLiteral("T_Intro"));   // print the cards?
     pulsar(*f, QStringLiteral("T_Intro"));   // yes: the amount due
     QCOMPARE(g->rowCount(), 2);
@@ -287,7 +314,7 @@ void TstTecladoWindow::cuentasRapidas()
     QCOMPARE(tk.npuesto, 0);
     QCOMPARE(ts.LineasTicket(tk.idTick).size(), 4);
     QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().startsWith(QStringLiteral("Ticket : ") + tk.numero));
-    for (const QString &login : {QStringLiteral("102"), QStringLiteral("103")}) {
+    for (const QString &login : {QStringLiteral("105"), QStringLiteral("106")}) {
         Query q = db.query(QStringLiteral("SELECT pass, tipo, credito, bonotiempo, intropass FROM cuentas WHERE login = ?"));
         q.bind(login).exec();
         QVERIFY(q.next());

@@ -16,6 +16,8 @@
 #include "console/chat/ColaMensajes.h"
 #include "console/printmonitor/ui/MonitorConsola.h"
 #include "console/printmonitor/MonitorImpresion.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/keypad/TecladoLogica.h"
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "console/sessions/SesionTickets.h"
@@ -83,8 +85,12 @@ class TstMonitor : public QObject {
 private slots:
     void accountJobs_data() { orvtest::addEngineRows(); }
     void accountJobs();
+    void decisionsGoOutOnceInOrder_data() { orvtest::addEngineRows(); }
+    void decisionsGoOutOnceInOrder();
     void jobsOnTheStationsTicket_data() { orvtest::addEngineRows(); }
     void jobsOnTheStationsTicket();
+    void copiesOnAPaidPrepaidTicket_data() { orvtest::addEngineRows(); }
+    void copiesOnAPaidPrepaidTicket();
     void monitorOffAndOperatorActions();
     void installedInTheConsole();
 };
@@ -180,6 +186,49 @@ void TstMonitor::accountJobs()
     QCOMPARE(p2->CreditoImpresion, 3);
 }
 
+// Decisions taken within one line interval each reach the station once, in the order taken: two
+// approvals, then an approval and a cancel. A job printed after its session changed is logged
+// under the job's login, not the station's new one.
+void TstMonitor::decisionsGoOutOnceInOrder()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    b.db().exec(QStringLiteral("UPDATE opciones SET cad_cue = 2"));
+    cuenta(b.db(), QStringLiteral("ANA"), 10, true, false);
+    cuenta(b.db(), QStringLiteral("BEA"), 10, true, false);
+    Consola c(b);
+    c.monitor->ConstruirMonitor(true, {TImpresora{QStringLiteral("HP"), QString()}});
+    TTareaCliente *p1 = c.puesto(1);
+    auto c1 = c.cliente(1);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tana\tx")));
+
+    // two approvals within one interval: both sent, each once
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t7\ta.pdf\t2\t2")));
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t8\tb.pdf\t1\t3")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t2\tHP\t7"));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t2\tHP\t8"));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
+
+    // an approval, then a cancel beyond the credit: both sent, the cancel once
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t9\tc.pdf\t1\t1")));
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t10\td.pdf\t1\t20")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t2\tHP\t9"));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t1\tHP\t10"));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
+
+    // BEA takes the station; ANA's job 7 is reported printed afterwards: logged under ANA
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tbea\tx")));
+    QCOMPARE(p1->Cuenta.toUpper(), QStringLiteral("BEA"));
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPCON\t2\tHP\t7\t1")));
+    QList<SessionLogEntry> impresos;
+    for (const SessionLogEntry &e : c.log())
+        if (e.event == 6)
+            impresos << e;
+    QCOMPARE(impresos.size(), 1);
+    QCOMPARE(impresos.at(0).login.toUpper(), QStringLiteral("ANA"));
+    QCOMPARE(impresos.at(0).copies, 4);
+}
+
 // Jobs of a session without an account wait for the operator, whose print grants exactly their
 // need; printed, the first opens a ticket (accounted, station 0) that the station then carries,
 // the second goes on the same ticket. A printer whose article does not exist adds no line.
@@ -251,6 +300,42 @@ void TstMonitor::jobsOnTheStationsTicket()
     QCOMPARE(c.monitor->impresos().size(), 3);
     QCOMPARE(c.log().size(), 3);
     QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+    // a counter session's close asks its whole ticket: nothing is kept apart
+    QCOMPARE(p3->PorCobrar, Money());
+}
+
+// Copies printed during a prepaid session go on its ticket, which was paid when the time was sold:
+// the station shows them as owed in its detail, and its close asks them.
+void TstMonitor::copiesOnAPaidPrepaidTicket()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    b.db().exec(QStringLiteral("INSERT INTO impresoras (Nom, cod_Art) VALUES ('HP', 'IMP1')"));
+    b.db().exec(QStringLiteral("INSERT INTO articulos (CODIGO, ARTICULO, PRECIO, IdTax, Stock) VALUES ('IMP1', 'Copia B/N', 1500, 1, 100)"));
+    Consola c(b);
+    c.monitor->ConstruirMonitor(true, {TImpresora{QStringLiteral("HP"), QStringLiteral("IMP1")}});
+    TTareaCliente *p3 = c.puesto(3);
+    auto c3 = c.cliente(3);
+    QVERIFY(c.dice(*c3, QStringLiteral("ACK\t")));
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{3, -1, 100, 600, Money::fromUnits(1)}}, 2,
+                                                QStringLiteral("Fija"), false, Money::fromUnits(1));
+    const QString numero = p3->Ticket;
+    QVERIFY(!numero.isEmpty());
+    QVERIFY(c.dice(*c3, QStringLiteral("IMPPAU\tHP\t5\ta.txt\t1\t2")));
+    const int id = c.monitor->enCola(QStringLiteral("HP")).at(0).Id;
+    QCOMPARE(c.monitor->ImprimirTrabajo(id, false), MonitorImpresion::Resultado::Hecho);
+    QVERIFY(c.dice(*c3, QStringLiteral("IMPCON\t2\tHP\t5\t1")));
+    TicketService s(c.db());
+    QCOMPARE(s.BuscarTicket(numero)->importe, Money::fromRaw(13000));
+    QCOMPARE(p3->PorCobrar, Money::fromRaw(3000));
+    QVERIFY(DetallePuesto(*p3, false, {}).texto.contains(QStringLiteral("Por cobrar: ") + Money::fromRaw(3000).toCurrencyString()));
+
+    const CierreTeclado r = CerrarPuestosTeclado(c.model(), c.db(), c.subs.sesionTickets(),
+                                                 {SeleccionPuesto{3, -1, 100, 0, Money()}}, QStringLiteral("Puesto "));
+    QVERIFY(!r.nadaQueCobrar);
+    QCOMPARE(r.total, Money::fromRaw(3000));
+    QCOMPARE(r.vista.aCobrar(), Money::fromRaw(3000));
+    QCOMPARE(p3->PorCobrar, Money());
+    QCOMPARE(p3->Estado, StationState::Libre);
 }
 
 // The window: with the monitor off only "Monitor no iniciado" and the printed branch; with a

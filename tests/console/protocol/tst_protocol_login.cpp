@@ -3,7 +3,7 @@
 #include <QtTest>
 #include "common/TestDb.h"
 #include "console/protocol/ComprobarCuenta.h"
-#include "console/protocol/ComprobarCuenta.h"
+#include "shared/accounts/Cuentas.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
@@ -229,12 +229,12 @@ void TstProtocolLogin::cambiarClave()
     fija.login = "FIJA";
     fija.nomodpass = true;
     insertar(base.db(), fija);
-    QCOMPARE(CambiarClaveCuenta(base.db(), "ana", "it's;--quote"), QStringLiteral("1"));
+    QCOMPARE(CuentasStore([&] { return &base.db(); }).CambiarPasswordCuenta("ana", "it's;--quote"), QStringLiteral("1"));
     QCOMPARE(base.db().scalar("SELECT pass FROM cuentas WHERE login = 'ANA'").toString(), QStringLiteral("it's;--quo"));
     QCOMPARE(base.db().scalar("SELECT intropass FROM cuentas WHERE login = 'ANA'").toInt(), 0);
-    QCOMPARE(CambiarClaveCuenta(base.db(), "FIJA", "x"), QStringLiteral("0"));
-    QCOMPARE(CambiarClaveCuenta(base.db(), "NADIE", "x"), QStringLiteral("0"));
-    QCOMPARE(CambiarClaveCuenta(base.db(), "", "x"), QStringLiteral("0"));
+    QCOMPARE(CuentasStore([&] { return &base.db(); }).CambiarPasswordCuenta("FIJA", "x"), QStringLiteral("0"));
+    QCOMPARE(CuentasStore([&] { return &base.db(); }).CambiarPasswordCuenta("NADIE", "x"), QStringLiteral("0"));
+    QCOMPARE(CuentasStore([&] { return &base.db(); }).CambiarPasswordCuenta("", "x"), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TstProtocolLogin)

@@ -323,11 +323,13 @@ void TstProtocolStation::stationLines()
     t->Estado = S::Contador;
     QVERIFY(v.dice(s, "TARNO\t"));
     QCOMPARE(t->Estado, S::Libre);
-    // PINGTAR: reported session (state 6, last line repeated), ACK frees; junk numbers read as 0
+    // PINGTAR: reported session (state 6, last line repeated), ACK frees; junk numbers read as 0.
+    // A free station has no session to report on: its time and amount stay as measured (the
+    // ranges against the measure are in tst_protocol_hostile).
     QVERIFY(v.dice(s, "PINGTAR\t90\t1.25"));
     QCOMPARE(t->Estado, S::PingTarifa);
-    QCOMPARE(t->Tiempo, qint64(90));
-    QCOMPARE(t->CostePrepago, Money::fromRaw(12500));
+    QCOMPARE(t->Tiempo, qint64(0));
+    QCOMPARE(t->CostePrepago, Money());
     const QString antes = t->Linea;
     QCOMPARE(v.ping(t, s), antes);
     QVERIFY(v.dice(s, "ACK\t"));

@@ -123,11 +123,10 @@ void TstCuentas::passwordChange()
     enEditor = QStringLiteral("1234");
     QCOMPARE(c.CambiarPasswordCuenta(QStringLiteral("1234"), QStringLiteral("9999")), QStringLiteral("1"));
     QCOMPARE(pass(QStringLiteral("1234")), QStringLiteral("9999"));
-    // an account that must choose its first password may, even if it may not change it later
-    QCOMPARE(c.CambiarPasswordCuenta(QStringLiteral("PRIMERA"), QStringLiteral("mine")), QStringLiteral("1"));
-    QCOMPARE(intro(QStringLiteral("PRIMERA")), 0);
-    QCOMPARE(c.CambiarPasswordCuenta(QStringLiteral("PRIMERA"), QStringLiteral("again")), QStringLiteral("0"));
-    QCOMPARE(pass(QStringLiteral("PRIMERA")), QStringLiteral("mine"));
+    // may not change its password: not even the first one it is asked for (one rule, the store's)
+    QCOMPARE(c.CambiarPasswordCuenta(QStringLiteral("PRIMERA"), QStringLiteral("mine")), QStringLiteral("0"));
+    QCOMPARE(intro(QStringLiteral("PRIMERA")), 1);
+    QCOMPARE(pass(QStringLiteral("PRIMERA")), QStringLiteral("OLD"));
 }
 
 void TstCuentas::accountsInUse()

@@ -49,6 +49,8 @@ class TstSesionConsola : public QObject {
 private slots:
     void counterAndAccountSessions_data() { orvtest::addEngineRows(); }
     void counterAndAccountSessions();
+    void sessionEndingFromThePause_data() { orvtest::addEngineRows(); }
+    void sessionEndingFromThePause();
 };
 
 void TstSesionConsola::counterAndAccountSessions()
@@ -158,6 +160,42 @@ void TstSesionConsola::counterAndAccountSessions()
     QVERIFY(c.dice(*c3, QStringLiteral("SETPASS\totra\t0")));
     QCOMPARE(c.ping(p3, *c3), QStringLiteral("SETPASS\t0"));
     QCOMPARE(c.db().scalar(QStringLiteral("SELECT pass FROM cuentas WHERE login = 'ANA'")).toString(), QStringLiteral("nueva"));
+}
+
+// A time account paused at its station and ended there ("FINPAU"): the close charges the time it
+// used and frees the login for another station; the pause's own log line is the only one.
+void TstSesionConsola::sessionEndingFromThePause()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    b.db().exec(QStringLiteral("UPDATE opciones SET cad_cue = 2"));
+    b.db().exec(QStringLiteral("INSERT INTO cuentas (login, pass, tipo, tarifa, credito, bonotiempo, bloquear, desactivada, "
+                               "intropass, nomodpass, id_level) VALUES ('TIM', 'T', '2', '', 0, 3600, 0, 0, 0, 0, 3)"));
+    Consola c(b);
+    TTareaCliente *p1 = c.puesto(1);
+    TTareaCliente *p2 = c.puesto(2);
+    auto c1 = c.cliente(1);
+    auto c2 = c.cliente(2);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\ttim\tt")));
+    c.tick();
+    c.tick(10 * 60 * 1000);
+    // the station is paused (as a saved row would bring it back), then its client ends it
+    p1->Estado = S::Pausado;
+    c.tick();
+    QVERIFY(c.dice(*c1, QStringLiteral("FINPAU\t")));
+    QCOMPARE(p1->Estado, S::Libre);
+    c.tick();
+    QVERIFY(p1->Cuenta.isEmpty());
+    QVERIFY(!c.subs.cuentas().CuentaEnUso(QStringLiteral("TIM")));
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT bonotiempo FROM cuentas WHERE login = 'TIM'")).toInt(), 3000);
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'TIM'")).toInt(), 1);
+    int finales = 0;
+    for (const SessionLogEntry &e : LeerLog(c.subs.sessionLog().fileFor(c.clock.now().date())).entries)
+        if (e.event == 1)
+            ++finales;
+    QCOMPARE(finales, 1);
+    // the login is free again: another station takes it
+    QVERIFY(c.dice(*c2, QStringLiteral("CLI\ttim\tt")));
+    QCOMPARE(p2->Estado, S::Prepago);
 }
 
 QTEST_GUILESS_MAIN(TstSesionConsola)

@@ -50,8 +50,7 @@ struct Consola {
             clock.advanceMs(1000);
             model().TimerPuestosTimer();
         }
-        const QStringList e = model().tomarErrores();
-        QVERIFY2(e.isEmpty(), qPrintable(e.join(u'\n')));
+        QVERIFY2(subs.avisos().tipos().isEmpty(), qPrintable(subs.avisos().tipos().join(u'\n')));
     }
     // The operator's close of the keypad: the station is free, its session closed at the next tick.
     void cerrar(TTareaCliente *t)
@@ -504,13 +503,14 @@ void TstSesionTickets::failedChargeRolledBack()
     c.cerrar(t);
     c.clock.advanceMs(1000);
     c.model().TimerPuestosTimer();
-    QCOMPARE(c.model().tomarErrores().size(), 1);
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
     QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(20));
     QCOMPARE(s.LeerTicket(pos.idTick)->importe, Money::fromUnits(5));
     QCOMPARE(s.LineasTicket(pos.idTick).size(), 0);
     QVERIFY(t->Cuenta.isEmpty());
     c.model().TimerPuestosTimer();
-    QVERIFY(!c.model().hayErrores());
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSesionTickets)

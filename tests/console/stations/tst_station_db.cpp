@@ -371,8 +371,10 @@ void TstStationDb::closeIsOneTransaction()
         void CargarSesionCuenta(const QString &, const QString &, Money, Money, std::int64_t, std::int64_t,
                                 std::int64_t, const QString &, const QString &) override
         {
-            db->exec(QStringLiteral("UPDATE no_such_table SET x = 1"));
+            if (falla)
+                db->exec(QStringLiteral("UPDATE no_such_table SET x = 1"));
         }
+        bool falla = true;
     } tickets;
     tickets.db = &t.db();
     Venue v(t.db());
@@ -385,6 +387,7 @@ void TstStationDb::closeIsOneTransaction()
     v.tick(10);
     p->Estado = S::Libre;
     v.tick();
+    // Refused: nothing of it stays, the station is cleared once, the close waits to be retried.
     const QStringList errors = v.model->tomarErrores();
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith(QLatin1String("Puesto 5: ")));
@@ -392,15 +395,22 @@ void TstStationDb::closeIsOneTransaction()
     QCOMPARE(t.db().transactionDepth(), 0);
     QCOMPARE(p->EstadoAnterior, S::Libre);
     QCOMPARE(v.rec().callsNamed(QStringLiteral("EscribirLog")).size(), 1);
+    QCOMPARE(v.model->cierresPendientes().size(), std::size_t(1));
     v.tick(2);
     QVERIFY(!v.model->hayErrores());
-    // The next session closes normally.
-    tickets.db = &t.db();
+    // The next session's close waits behind it; both are applied, in order, once it is taken.
     p->Estado = S::Contador;
     v.tick(3);
     p->Estado = S::Libre;
     v.tick();
-    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+    QCOMPARE(v.model->cierresPendientes().size(), std::size_t(2));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 0);
+    tickets.falla = false;
+    for (int i = 0; i < 10 && !v.model->cierresPendientes().empty(); ++i)
+        v.tick(2);
+    QCOMPARE(v.model->cierresPendientes().size(), std::size_t(0));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 2);
+    QVERIFY(!v.model->hayErrores());
 }
 
 void TstStationDb::subsystemsStartAndClose()
@@ -443,7 +453,7 @@ void TstStationDb::subsystemsStartAndClose()
     QCOMPARE(log.entries[0].modeOrPrinter, QStringLiteral("PREPAGO"));
     QCOMPARE(log.entries[0].operatorName, QStringLiteral("ADMIN"));
 
-    // A log that cannot be written is reported once, through the application's handler.
+    // A log that cannot be written is reported once, as a notice: the tick itself throws nothing.
     QFile blocker(logs.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -453,8 +463,11 @@ void TstStationDb::subsystemsStartAndClose()
     TTareaCliente *q = broken.puestos().at(0);
     q->Estado = S::Libre;
     q->EstadoAnterior = S::Prepago;
-    QVERIFY_THROWS_EXCEPTION(DbError, broken.timerPuestos());
     broken.timerPuestos();
+    const int abiertos = broken.avisos().aperturas();
+    broken.timerPuestos();
+    QCOMPARE(broken.avisos().aperturas(), abiertos);
+    QVERIFY(broken.avisos().abierto(AvisosConsola::Registro));
 
     // The close saves as at closing: offline stations come back silent.
     subs.saveStation(0);

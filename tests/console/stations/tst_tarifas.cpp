@@ -60,6 +60,8 @@ private slots:
     void tiempoParaCredito_data();
     void tiempoParaCredito();
     void tiempoParaCreditoRecorridoTermina();
+    void tiempoYCosteConcuerdan_data();
+    void tiempoYCosteConcuerdan();
     void tiempoParaImporte();
     void tarifaFranjaActual();
     void formatoHoraMinutos_data();
@@ -428,13 +430,19 @@ void TstTarifas::tiempoParaCreditoRecorridoTermina()
     // 13:00, 2.00: M's last hour 1.00, then 1.00 at T's 1.50/h = 0.6667 h: 1.6667 h
     QCOMPARE(c.TiempoParaCredito(1, QString(), raw(20000), 100, hm(13, 0)), qint64(694));
 
-    // bands that cannot spend (unknown, variable, free) add nothing; the walk goes on to N
+    // bands cost what the session cost charges for them: an unknown tariff (X) and a free one (G)
+    // charge nothing and give their time, a variable one (V) its price for the stretch
+    // 10:00, 3.00: X 4 h free, V 4 h for 1.00, G 4 h free, then 2.00 of N buys 1 h: 13 h
     c.setFranjasHoy(0, {franja(22, 8, "N"), franja(8, 14, "X"), franja(14, 18, "V"), franja(18, 22, "G")});
-    QCOMPARE(c.TiempoParaCredito(1, QString(), raw(30000), 100, hm(10, 0)), qint64(625));
-    // no band can spend the credit at all: the walk stops, no time is bought
+    QCOMPARE(c.TiempoParaCredito(1, QString(), raw(30000), 100, hm(10, 0)), qint64(5417));
+    QCOMPARE(c.CostePorFranjas(0, qint64(hm(13, 0)), QStringLiteral("ANA"), true, 100, hm(10, 0)), raw(30000));
+    // no hourly price anywhere: only whole stretches are bought, and the walk ends
+    // 10:00, 3.00: V 4 h (1.00), G 8 h, X 10 h, V 6 h (2.00), a turn more for the last 1.00, then
+    // G and X free: 70 h
     c.setFranjasHoy(0, {franja(22, 8, "X"), franja(8, 14, "V"), franja(14, 22, "G")});
-    QCOMPARE(c.TiempoParaCredito(1, QString(), raw(30000), 100, hm(10, 0)), qint64(0));
-    QCOMPARE(c.TiempoParaImporte(100, true, raw(20000), raw(30000), hm(10, 0)), qint64(0));
+    QCOMPARE(c.TiempoParaCredito(1, QString(), raw(30000), 100, hm(10, 0)), qint64(29167));
+    QCOMPARE(c.TiempoParaImporte(100, true, raw(20000), raw(30000), hm(10, 0)), qint64(hm(70, 0)));
+    QCOMPARE(c.CostePorFranjas(0, qint64(hm(70, 0)), QStringLiteral("ANA"), true, 100, hm(10, 0)), raw(30000));
     // a huge credit ends at once and stays exact: 1 000 000.00 at a flat 1.00/h over three bands
     c.setFranjasHoy(0, {franja(22, 8, "M"), franja(8, 14, "M"), franja(14, 22, "M")});
     QCOMPARE(c.TiempoParaCredito(1, QString(), raw(qint64(1000000) * 10000), 100, hm(10, 0)),
@@ -451,6 +459,46 @@ void TstTarifas::tiempoParaCreditoRecorridoTermina()
     // no bands
     c.setFranjasHoy(0, {});
     QCOMPARE(c.TiempoParaCredito(1, QString(), raw(30000), 100, hm(13, 0)), qint64(0));
+}
+
+// The time a credit buys by the bands costs that credit, on every band table: the walk and the
+// session cost price each stretch alike (a free band's time is given, not skipped).
+void TstTarifas::tiempoYCosteConcuerdan_data()
+{
+    QTest::addColumn<QStringList>("bandas");   // "ini-fin:tariff", whole hours
+    QTest::addColumn<int>("ahora");
+    QTest::addColumn<qint64>("credito");
+    QTest::newRow("free evening before a paid night") << QStringList{"8-20:G", "20-8:B"} << hm(19, 0) << qint64(30000);
+    QTest::newRow("two paid bands") << QStringList{"8-20:A", "20-8:B"} << hm(19, 0) << qint64(30000);
+    QTest::newRow("three bands, one free") << QStringList{"22-8:N", "8-14:G", "14-22:T"} << hm(13, 30) << qint64(45000);
+    QTest::newRow("across several days") << QStringList{"8-20:A", "20-8:G"} << hm(8, 0) << qint64(250000);
+    QTest::newRow("a stretch of an unknown tariff") << QStringList{"8-20:X", "20-8:B"} << hm(10, 0) << qint64(10000);
+}
+
+void TstTarifas::tiempoYCosteConcuerdan()
+{
+    QFETCH(QStringList, bandas);
+    QFETCH(int, ahora);
+    QFETCH(qint64, credito);
+    TarifasCache c;
+    c.CargarTarifa(fija("A", 10000, 0));
+    c.CargarTarifa(fija("B", 20000, 0));
+    c.CargarTarifa(fija("N", 20000, 0));
+    c.CargarTarifa(fija("T", 15000, 0));
+    c.CargarTarifa(fija("G", 0, 0));
+    QList<Tfranjas> f;
+    for (const QString &b : bandas) {
+        const QStringList p = b.split(QLatin1Char(':'));
+        const QStringList h = p.at(0).split(QLatin1Char('-'));
+        f << franja(h.at(0).toInt(), h.at(1).toInt(), p.at(1));
+    }
+    std::sort(f.begin(), f.end(), [](const Tfranjas &a, const Tfranjas &b) { return a.franja_fin < b.franja_fin; });
+    c.setFranjasHoy(0, f);
+    const qint64 ms = c.TiempoParaImporte(100, true, raw(10000), raw(credito), ahora);
+    QVERIFY(ms > 0);
+    const Money coste = c.CostePorFranjas(0, ms, QStringLiteral("ANA"), true, 100, ahora);
+    // stretches are charged in whole seconds: a few tenths of a thousandth apart at most
+    QVERIFY2(qAbs(coste.raw() - credito) <= 10, qPrintable(QString::number(coste.raw())));
 }
 
 void TstTarifas::tiempoParaImporte()

@@ -1,6 +1,10 @@
 #pragma once
 // A small catalogue for the point-of-sale tests: two families, articles with codes, barcodes,
 // tax types and stock, and two tax types.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include "shared/db/Database.h"
 
 namespace postest {
@@ -36,5 +40,19 @@ inline double stock(orv::Database &db, int id)
 {
     return db.scalar("SELECT stock FROM articulos WHERE id = ?", {id}).toDouble();
 }
+
+// Runs f on the next modal dialog to show (once), for windows that open their dialogs modally.
+inline void alAparecer(std::function<void(QWidget *)> f, int intentos = 100)
+{
+    QTimer::singleShot(20, [f, intentos] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (m && m->isVisible())
+            f(m);
+        else if (intentos > 0)
+            alAparecer(f, intentos - 1);
+    });
+}
+
+template <class T> T *hijo(QWidget *w, const char *name) { return w->findChild<T *>(QString::fromLatin1(name)); }
 
 } // namespace postest

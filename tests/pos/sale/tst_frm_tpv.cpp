@@ -54,7 +54,10 @@ struct Ventana {
     template <class T> T *w(const char *name) { return frm->findChild<T *>(QString::fromLatin1(name)); }
     void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frm.get();
+        // The focused control of the sale window (a dialog just closed may still hold the focus
+        // until the window manager hands it back).
+        QWidget *f = QApplication::focusWidget();
+        QWidget *target = f && f->window() == frm.get() ? f : frm.get();
         QTest::keyClick(target, k, m);
     }
     // The change dialog shows modally: answer it once it is up.

@@ -20,19 +20,8 @@
 
 using namespace orv;
 
-namespace {
-void alAparecer(std::function<void(QWidget *)> f, int intentos = 100)
-{
-    QTimer::singleShot(20, [f, intentos] {
-        QWidget *m = QApplication::activeModalWidget();
-        if (m && m->isVisible())
-            f(m);
-        else if (intentos > 0)
-            alAparecer(f, intentos - 1);
-    });
-}
-template <class T> T *hijo(QWidget *w, const char *name) { return w->findChild<T *>(QString::fromLatin1(name)); }
-} // namespace
+using postest::alAparecer;
+using postest::hijo;
 
 class TstFrmConfTPV : public QObject {
     Q_OBJECT

@@ -98,6 +98,41 @@ private slots:
         QCOMPARE(h.cierres, 1);
     }
 
+    // However the dialog closes while the amount is still being typed (Esc, F2, another window
+    // taking over), the row ends at 0 and 0: the entry's leaving comes before the reset, not after.
+    void everyCloseLeavesTheRowAtZero_data()
+    {
+        QTest::addColumn<int>("como");   // 0 Esc, 1 F2, 2 deactivation
+        QTest::newRow("Esc") << 0;
+        QTest::newRow("F2") << 1;
+        QTest::newRow("another window") << 2;
+    }
+    void everyCloseLeavesTheRowAtZero()
+    {
+        QFETCH(int, como);
+        Host h;
+        QWidget otra;
+        h.dlg->preparar(Money::fromDouble(12.5), 7);
+        h.dlg->show();
+        QApplication::setActiveWindow(h.dlg.get());
+        h.edit()->setFocus();
+        h.edit()->clear();
+        QTest::keyClicks(h.edit(), QStringLiteral("20"));
+        QVERIFY(h.edit()->hasFocus());
+        if (como == 0) {
+            QTest::keyClick(h.dlg.get(), Qt::Key_Escape);
+        } else if (como == 1) {
+            QTest::keyClick(h.dlg.get(), Qt::Key_F2);
+        } else {
+            otra.show();
+            QApplication::setActiveWindow(&otra);
+        }
+        QTRY_VERIFY(!h.dlg->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(h.fila.entregado(), Money());
+        QCOMPARE(h.fila.cambio(), Money());
+    }
+
     void withoutTicketNothingIsPrintedNorWritten()
     {
         Host h(true, 2);
@@ -153,7 +188,10 @@ private slots:
             QCOMPARE(h.edit()->text(), shown);
         QTest::keyClick(h.edit(), Qt::Key_Return);
         QCOMPARE(h.fila.entregado().raw(), entregado);
-        QCOMPARE(h.fila.cambio(), Money::fromRaw(entregado) - Money::fromUnits(5));
+        // less than due: the display shows what is missing, the row (what the receipt prints) 0
+        const Money cambio = Money::fromRaw(entregado) - Money::fromUnits(5);
+        QCOMPARE(h.fila.cambio(), cambio < Money() ? Money() : cambio);
+        QCOMPARE(h.dlg->display()->lines().value(7), cambio.toCurrencyString(QLocale(locale)));
     }
 
     void failingDrawerIsShownAndTheDialogStays()

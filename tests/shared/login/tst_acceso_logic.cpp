@@ -373,6 +373,10 @@ private slots:
         const QList<Case> cases{
             {"ADMIN", "adm", AccessRight::Configuration, LoginResult::Granted},
             {"ADMIN", "wrong", AccessRight::Console, LoginResult::WrongPassword},
+            // The password counts letter case; the name does not.
+            {"ADMIN", "ADM", AccessRight::Configuration, LoginResult::WrongPassword},
+            {"ADMIN", "Adm", AccessRight::Configuration, LoginResult::WrongPassword},
+            {"admin", "adm", AccessRight::Configuration, LoginResult::Granted},
             {"CAJA", "caja", AccessRight::PointOfSale, LoginResult::Granted},
             {"CAJA", "caja", AccessRight::Console, LoginResult::NoRight},
             {"CAJA", "caja", AccessRight::Listings, LoginResult::NoRight},

@@ -1,4 +1,8 @@
 #include "console/app/ui/TFrmMain.h"
+#include "console/accounts/ui/PaginaCuentas.h"
+#include "console/layout/ui/CuerpoPanel.h"
+#include "console/stations/TareaCliente.h"
+#include "shared/tariffs/Tarifas.h"
 #include "console/app/ui/ConsoleEvents.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/grid/ui/GridConsole.h"
@@ -12,6 +16,7 @@
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"
+#include "console/app/ui/VentanaAvisos.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/app/ui/TFrmAcercade.h"
@@ -190,12 +195,10 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
                 k->reject();
     });
 
-    // The station protocol; its database errors are shown after the station line is handled.
+    // The station protocol; its database errors, like those of the timers, are non-modal notices.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
-    if (protocolo)
-        connect(protocolo, &StationProtocol::errorBaseDatos, this, [this](const QString &text) {
-            QTimer::singleShot(0, this, [this, text] { MessageBox::error(this, text); });
-        });
+    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
+        InstalarAvisos(this, *puestos);
 
     // The station views: grid, navigation trees and action panel in the panels' bodies.
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
@@ -226,10 +229,36 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         // A closed counter sale goes to the cash change dialog, which prints its receipt.
         teclado.cambio = [this](const VistaTicket &vista) {
             if (impresion_)
-                impresion_->MostrarCambio(vista.total, vista.idTick);
+                impresion_->MostrarCambio(vista.aCobrar(), vista.idTick);
         };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
+        instalarCuentas(*puestos);
     }
+}
+
+void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
+{
+    // The accounts and prepaid codes page, below the station trees of the navigation panel.
+    PaginaCuentas::Entorno env;
+    env.database = [this]() -> Database * { return login_.database().get(); };
+    env.cuentas = &puestos.cuentas();
+    env.lenguaje = &lenguaje_;
+    env.operador = [this] { return login_.operatorName(); };
+    env.idTax = [] { return consoleSettings().IdTaxGeneral; };
+    env.tarifas = [&puestos] {
+        QStringList r;
+        for (const Ttarifas &t : puestos.puestos().tarifas().ListaTarifas())
+            r << t.Nombre;
+        return r;
+    };
+    env.impresion = impresion_;
+    env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
+    QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
+    cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
+    if (nav)
+        nav->addWidget(cuentas_, 1);
+    // "Incrementar prepago" on a station in session with a login tops up that account or code.
+    grid_->setRecargaCuenta([this](const TTareaCliente &t) { cuentas_->RecargarDesdePuesto(t.Cuenta, t.TipoTarifa); });
 }
 
 TFrmMain::~TFrmMain()
@@ -646,6 +675,11 @@ void TFrmMain::TimerLoadTimer()
     } else if (impresion_) {
         // The ticket printer is chosen at start, as the options name it then.
         impresion_->recibos().ElegirImpresora();
+    }
+    if (r == ConsoleStartup::Result::Started && cuentas_) {
+        // The account and code totals, and the accounts tab with its actions.
+        cuentas_->JvTabCuentasTabSelected(0);
+        cuentas_->MostrarTotalesCuentas();
     }
     emit startFinished(int(r));
 }

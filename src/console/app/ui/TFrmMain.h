@@ -29,6 +29,8 @@ class ConsoleEventFilter;
 class ProgramLogin;
 class GridConsole;
 class LayoutAnclaje;
+class PaginaCuentas;
+class PuestosSubsystems;
 class ImpresionConsola;
 class TFrmprogress;
 class TXPMenuItemPainter;
@@ -56,6 +58,8 @@ public:
     GridConsole *gridConsole() const { return grid_; }
     // The slips, the cash drawer and the change dialog (ImprimirTicket, AbrirCajon, Frmcambio...).
     ImpresionConsola *impresion() const { return impresion_; }
+    // The accounts and prepaid codes page; nullptr without a station model.
+    PaginaCuentas *paginaCuentas() const { return cuentas_; }
 
     // The status-bar setter: a text not given leaves its panel; the tag changes with panel 3.
     void ActualizarBarraEstado(std::optional<QString> p0, std::optional<QString> p1,
@@ -119,6 +123,7 @@ private:
     void buildMenu();
     void buildPanels();
     void buildStatusBar();
+    void instalarCuentas(PuestosSubsystems &puestos);
     void applyTexts();
     void FormShow();
     void TimerLoadTimer();
@@ -152,6 +157,7 @@ private:
     TFrmprogress *progress_ = nullptr;
     GridConsole *grid_ = nullptr;
     ImpresionConsola *impresion_ = nullptr;
+    PaginaCuentas *cuentas_ = nullptr;
     std::function<void(int)> terminate_;
     std::optional<ConsoleStartup::Result> startResult_;
 

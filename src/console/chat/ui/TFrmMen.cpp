@@ -40,6 +40,8 @@ TFrmMen::TFrmMen(ColaMensajes &cola, int npuesto, int lenguaje, QWidget *parent)
     editUp_ = new QTextEdit(splitter);
     editUp_->setObjectName(QStringLiteral("EditUp"));
     editUp_->setReadOnly(true);
+    // The conversation keeps its last thousand paragraphs: a flooding station cannot fill memory.
+    editUp_->document()->setMaximumBlockCount(1000);
     editUp_->setMinimumHeight(200);
     editDown_ = new QPlainTextEdit(splitter);
     editDown_->setObjectName(QStringLiteral("EditDown"));

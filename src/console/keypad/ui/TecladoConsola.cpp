@@ -83,9 +83,17 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
         const TTareaCliente *t = model.BuscarPuesto(npuesto);
         return t ? t->Ticket : QString();
     };
+    s.generarCuentas = env.generarCuentas;
+    if (!s.generarCuentas)
+        s.generarCuentas = [&model, &subs, database](int n) {
+            Database *db = database ? database() : model.database();
+            if (!db)
+                throw DbError(QStringLiteral("No database"));
+            return GenerarCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), n);
+        };
     s.crearCuentas = env.crearCuentas;
     if (!s.crearCuentas)
-        s.crearCuentas = [&model, &tk, &subs, database, operador, lenguaje](int n) {
+        s.crearCuentas = [&model, &tk, &subs, database, operador, lenguaje](const CuentasRapidasHechas &g) {
             Database *db = database ? database() : model.database();
             if (!db)
                 throw DbError(QStringLiteral("No database"));
@@ -95,7 +103,7 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
             e.tarifa1 = lenguaje ? lenguaje->str(QStringLiteral("tarifa1"), QStringLiteral("tarifa1")) : QStringLiteral("tarifa1");
             for (const Ttarifas &t : model.tarifas().ListaTarifas())
                 e.nombresTarifas << t.Nombre;
-            return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), n, e);
+            return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), g, e);
         };
     s.imprimirTarjetas = env.imprimirTarjetas;
     if (!s.imprimirTarjetas)

@@ -18,9 +18,11 @@ struct EntornoTeclado {
     std::function<QString()> operador;              // the operator logged in (rights)
     std::function<Database *()> database;
     // Pieces other work brings; left empty they do nothing visible (no change dialog, no cards
-    // printed). crearCuentas left empty writes the quick accounts with CrearCuentasRapidas.
+    // printed). generarCuentas / crearCuentas left empty use GenerarCuentasRapidas and
+    // CrearCuentasRapidas.
     std::function<void(const VistaTicket &)> cambio;
-    std::function<CuentasRapidasHechas(int)> crearCuentas;
+    std::function<CuentasRapidasHechas(int)> generarCuentas;
+    std::function<CuentasRapidasHechas(const CuentasRapidasHechas &)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;
 };
 

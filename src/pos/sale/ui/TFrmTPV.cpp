@@ -533,6 +533,8 @@ void TFrmTPV::mostrarPanel(PanelTPV p)
     if (p == PanelTPV::Buscar && abierta)
         return;
     venta_->setPanel(p);
+    if (p != PanelTPV::Buscar)
+        static_cast<ModeloTickets *>(DBGrid->model())->cerrar();   // the list is read again when shown
     switch (p) {
     case PanelTPV::Botones: panels_->setCurrentWidget(Panel_btn); break;
     case PanelTPV::Imagenes: panels_->setCurrentWidget(Panel_img); break;
@@ -887,7 +889,7 @@ void TFrmTPV::filtrarTickets()
     const int vista = cmbView_Tickets->currentIndex();
     DateTimePicker->setEnabled(vista != 2);
     auto *modelo = static_cast<ModeloTickets *>(DBGrid->model());
-    modelo->setFilas(browser_->listar(BrowserTickets::Vista(qBound(0, vista, 2)), DateTimePicker->date()));
+    modelo->abrir(browser_.get(), BrowserTickets::Vista(qBound(0, vista, 2)), DateTimePicker->date());
     if (modelo->rowCount() > 0)
         DBGrid->selectRow(modelo->rowCount() - 1);
     DBGrid->scrollToBottom();
@@ -897,9 +899,10 @@ void TFrmTPV::cargarSeleccionado(bool modificar)
 {
     auto *modelo = static_cast<ModeloTickets *>(DBGrid->model());
     const QModelIndex cur = DBGrid->currentIndex();
-    if (!cur.isValid() || cur.row() >= modelo->rowCount())
+    const std::optional<FilaTicket> fila = cur.isValid() ? modelo->fila(cur.row()) : std::nullopt;
+    if (!fila)
         return;
-    const FilaTicket f = modelo->filas().at(cur.row());
+    const FilaTicket f = *fila;
     ejecutar([&] {
         const QList<LineaTPV> ls = browser_->cargar(f.idTick);
         LabelTop2->setText(QStringLiteral("Ticket : ") + f.numero + u' ' + locale().toString(f.fecha.date(), QLocale::ShortFormat)
@@ -937,9 +940,10 @@ void TFrmTPV::BtnImprimirClick()
 {
     auto *modelo = static_cast<ModeloTickets *>(DBGrid->model());
     const QModelIndex cur = DBGrid->currentIndex();
-    if (!cur.isValid() || cur.row() >= modelo->rowCount())
+    const std::optional<FilaTicket> fila = cur.isValid() ? modelo->fila(cur.row()) : std::nullopt;
+    if (!fila)
         return;
-    const int id = modelo->filas().at(cur.row()).idTick;
+    const int id = fila->idTick;
     ejecutar([&] { imprimir(id); });
 }
 

@@ -159,6 +159,9 @@ void TFrmcambio::showEvent(QShowEvent *e)
 
 void TFrmcambio::salirEntrada()
 {
+    // Leaving the entry because the dialog closes writes nothing: every close leaves the row at 0.
+    if (cerrando_ || !isVisible())
+        return;
     const std::optional<Money> importe = CambioModelo::leerImporte(edit_->text(), locale_);
     const Money entregado = importe.value_or(Money());
     if (!importe)
@@ -200,8 +203,12 @@ void TFrmcambio::abrirCajon()
 
 void TFrmcambio::done(int r)
 {
-    ejecutar([&] { modelo_.cerrar(); });
+    // Hiding the dialog takes the focus from the entry, whose focus-out would write the amounts
+    // again after the reset: the reset comes last, and the focus-out is ignored meanwhile.
+    cerrando_ = true;
     QDialog::done(r);
+    ejecutar([&] { modelo_.cerrar(); });
+    cerrando_ = false;
     if (acciones_.alCerrar)
         acciones_.alCerrar();
 }
@@ -210,7 +217,9 @@ bool TFrmcambio::eventFilter(QObject *o, QEvent *e)
 {
     if (o == edit_) {
         if (e->type() == QEvent::FocusOut) {
-            salirEntrada();
+            // Another window taking over closes the dialog (below): that is no leaving of the entry.
+            if (static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason)
+                salirEntrada();
         } else if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

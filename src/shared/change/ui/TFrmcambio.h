@@ -87,6 +87,7 @@ private:
     QPushButton *btnClose_ = nullptr;
     QPoint arrastre_;
     bool arrastrando_ = false;
+    bool cerrando_ = false;   // done() is running
     int ocupado_ = 0;   // a host action (and its message boxes) is running: no close on deactivation
 };
 

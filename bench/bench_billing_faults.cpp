@@ -1,0 +1,412 @@
+// The console's billing under database faults and floods, measured on the built programs:
+//   GapUnderSqliteLock   - the longest time between two status lines of any of three stations
+//                          while this process holds SQLite's write lock (ORV_BENCH_LOCK_MS,
+//                          default 40 s) and two sessions end; goal under 1.5 s;
+//   PgBackToApplied      - from a PostgreSQL server (a cluster of the benchmark's own) started
+//                          again after ORV_BENCH_PG_DOWN_MS (default 30 s) down to the close that
+//                          ended meanwhile being applied; goal under 10 s;
+//   ChatFloodMemory      - the console's resident memory growth after ORV_BENCH_FLOOD_MS
+//                          (default 120 s) of chat lines from one station as fast as it can send;
+//                          goal under 100 MB.
+// Each runs ORV_BENCH_REPS times (default 3); the medians are the figures to quote.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString gBin;
+
+int envInt(const char *name, int def)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : def;
+}
+
+void esperar(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
+template <typename F>
+bool esperarA(F f, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (f())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return f();
+}
+
+bool run(const QString &exe, const QStringList &args)
+{
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(exe), qPrintable(args.join(' ')),
+                     p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+quint16 puertoLibre()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// A venue made by venue-db in a temporary programs' folder (SQLite, or a database of a cluster).
+struct Sala {
+    QTemporaryDir home, runtime;
+    QString db, pgSocket;
+    bool ok = false;
+    explicit Sala(const QString &socket = {}) : pgSocket(socket)
+    {
+        QDir(home.path()).mkpath("database");
+        QDir(home.path()).mkpath("language");
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &f : QDir(gBin + "/language").entryList(QDir::Files))
+            QFile::copy(gBin + "/language/" + f, home.path() + "/language/" + f);
+        db = home.path() + "/database/venue.db";
+        const QStringList donde = socket.isEmpty() ? QStringList{"--sqlite", db}
+                                                   : QStringList{"--pg", socket, "--database", "orv_bench", "--user",
+                                                                 "postgres", "--password", ""};
+        ok = run(gBin + "/venue-db", QStringList{"create"} + donde + QStringList{"--admin-password", "admin"})
+            && run(gBin + "/venue-db", QStringList{"demo"} + donde) && exec("UPDATE opciones SET ping = 1");
+        QFile ini(home.path() + "/database/config.ini");
+        ini.open(QIODevice::WriteOnly);
+        if (socket.isEmpty())
+            QTextStream(&ini) << "[CONNECTION]\nTYPE=0\n[DBOFILES]\n" << db << "=\n";
+        else
+            QTextStream(&ini) << "[CONNECTION]\nTYPE=1\n[SERVERS]\n" << socket << "=\n[DATABASES]\norv_bench=\n"
+                              << "[AUTHENTICATION]\nTYPE=1\n[USERS]\npostgres=\n";
+    }
+    QSqlDatabase abrir(const QString &nombre)
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(pgSocket.isEmpty() ? "QSQLITE" : "QPSQL", nombre);
+        if (pgSocket.isEmpty()) {
+            c.setDatabaseName(db);
+        } else {
+            c.setHostName(pgSocket);
+            c.setDatabaseName("orv_bench");
+            c.setUserName("postgres");
+        }
+        c.open();
+        return c;
+    }
+    bool exec(const QString &sql)
+    {
+        bool r = false;
+        {
+            QSqlDatabase c = abrir("bench_exec");
+            r = QSqlQuery(c).exec(sql);
+        }
+        QSqlDatabase::removeDatabase("bench_exec");
+        return r;
+    }
+    int movimientos(const QString &login)
+    {
+        int n = -1;
+        {
+            QSqlDatabase c = abrir("bench_mov");
+            QSqlQuery q(c);
+            q.prepare("SELECT COUNT(*) FROM movcuentas WHERE cuenta = ? AND tipomov = 1");
+            q.addBindValue(login);
+            if (q.exec() && q.next())
+                n = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("bench_mov");
+        return n;
+    }
+};
+
+struct Consola {
+    QProcess p;
+    quint16 port = puertoLibre();
+    Consola(Sala &s)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVENDA_HOME", s.home.path());
+        env.insert("XDG_RUNTIME_DIR", s.runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ORV_CONSOLE_PORT", QString::number(port));
+        env.insert("ORV_AUTOLOGIN", "ADMIN:admin");
+        env.insert("ORV_STARTUP_TRACE", "1");
+        p.setProcessEnvironment(env);
+        p.start(gBin + "/Orvenda", {});
+        p.waitForStarted(10000);
+    }
+    bool escuchando()
+    {
+        QByteArray err;
+        return esperarA([&] {
+            err += p.readAllStandardError();
+            return err.contains("orv-trace listening");
+        }, 60000);
+    }
+    qint64 rssKb()
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmRSS:"))
+                return l.mid(6).trimmed().split(' ').first().toLongLong();
+        return -1;
+    }
+    ~Consola()
+    {
+        ::kill(pid_t(p.processId()), SIGTERM);
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+// A station client that notes when its lines arrive.
+struct Cliente {
+    QTcpSocket s;
+    QString nombre, ip;
+    QByteArray buf;
+    QStringList lineas;
+    QList<qint64> momentos;
+    QElapsedTimer reloj;
+    Cliente(quint16 port, QString n, QString i) : nombre(std::move(n)), ip(std::move(i))
+    {
+        reloj.start();
+        s.connectToHost(QHostAddress::LocalHost, port);
+        s.waitForConnected(3000);
+        QObject::connect(&s, &QTcpSocket::readyRead, [this] {
+            buf += s.readAll();
+            qsizetype i;
+            while ((i = buf.indexOf('\r')) >= 0) {
+                lineas << QString::fromLatin1(buf.left(i));
+                momentos << reloj.elapsed();
+                buf.remove(0, i + 1);
+            }
+        });
+    }
+    void dice(const QString &l)
+    {
+        s.write((nombre + '\t' + ip + '\t' + l + '\r').toLatin1());
+        s.flush();
+    }
+    bool oye(const QString &texto, int ms)
+    {
+        const qsizetype desde = lineas.size();
+        return esperarA([&] {
+            for (qsizetype i = desde; i < lineas.size(); ++i)
+                if (lineas.at(i).contains(texto))
+                    return true;
+            return false;
+        }, ms);
+    }
+    qint64 mayorHueco(qint64 desde) const
+    {
+        qint64 mayor = 0, previo = -1;
+        for (qint64 m : momentos) {
+            if (m < desde)
+                continue;
+            if (previo >= 0)
+                mayor = std::max(mayor, m - previo);
+            previo = m;
+        }
+        return mayor;
+    }
+};
+
+void GapUnderSqliteLock(benchmark::State &state)
+{
+    const int lockMs = envInt("ORV_BENCH_LOCK_MS", 40000);
+    for (auto _ : state) {
+        Sala sala;
+        if (!sala.ok)
+            return state.SkipWithError("venue-db failed");
+        Consola consola(sala);
+        if (!consola.escuchando())
+            return state.SkipWithError("the console did not start");
+        Cliente a(consola.port, "PC03", "192.168.1.103"), b(consola.port, "PC04", "192.168.1.104"),
+            c(consola.port, "PC05", "192.168.1.105");
+        a.dice("CLI\tANA\tana1");
+        b.dice("CLI\tPEDRO\tpedro1");
+        c.dice("ACK\t");
+        if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+            return state.SkipWithError("no login");
+        QSqlDatabase otra = sala.abrir("bench_lock");
+        QSqlQuery(otra).exec("BEGIN IMMEDIATE");
+        const qint64 desde = c.reloj.elapsed();
+        esperar(lockMs / 4);
+        a.dice("CLINO\t");
+        b.dice("CLINO\t");
+        esperar(lockMs - lockMs / 4);
+        QSqlQuery(otra).exec("ROLLBACK");
+        otra.close();
+        esperar(3000);
+        const qint64 hueco = std::max({a.mayorHueco(desde), b.mayorHueco(desde), c.mayorHueco(desde)});
+        state.SetIterationTime(double(hueco) / 1000.0);
+        state.counters["max_gap_ms"] = double(hueco);
+        state.counters["applied"] = sala.movimientos("ANA") == 1 && sala.movimientos("PEDRO") == 1 ? 1 : 0;
+    }
+    QSqlDatabase::removeDatabase("bench_lock");
+}
+
+// A PostgreSQL cluster of the benchmark's own, so stopping it disturbs nobody.
+struct Cluster {
+    QString bin;
+    std::unique_ptr<QTemporaryDir> dir;
+    bool ok = false;
+    Cluster()
+    {
+        const QStringList v = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (v.isEmpty())
+            return;
+        bin = "/usr/lib/postgresql/" + v.last() + "/bin/";
+        dir = std::make_unique<QTemporaryDir>("/tmp/orv-pgb-XXXXXX");
+        QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755));
+        if (::geteuid() == 0)
+            QProcess::execute("chown", {"postgres:postgres", dir->path()});
+        ok = pg("initdb", {"-D", dir->path() + "/data", "-U", "postgres", "-A", "trust", "--no-sync", "-E", "UTF8",
+                           "--locale=C.UTF-8"})
+            && start();
+    }
+    ~Cluster()
+    {
+        if (ok)
+            pg("pg_ctl", {"-D", dir->path() + "/data", "-m", "immediate", "-w", "stop"});
+    }
+    bool pg(const QString &program, const QStringList &args)
+    {
+        return ::geteuid() == 0 ? run("runuser", QStringList{"-u", "postgres", "--", bin + program} + args)
+                                : run(bin + program, args);
+    }
+    bool start()
+    {
+        return pg("pg_ctl", {"-D", dir->path() + "/data", "-l", dir->path() + "/server.log", "-w", "-t", "30", "-o",
+                             "-c listen_addresses='' -c unix_socket_directories='" + dir->path() + "' -c fsync=off",
+                             "start"});
+    }
+    bool stop() { return pg("pg_ctl", {"-D", dir->path() + "/data", "-m", "fast", "-w", "stop"}); }
+};
+
+void PgBackToApplied(benchmark::State &state)
+{
+    const int downMs = envInt("ORV_BENCH_PG_DOWN_MS", 30000);
+    for (auto _ : state) {
+        Cluster cluster;
+        if (!cluster.ok)
+            return state.SkipWithError("no PostgreSQL cluster of its own");
+        Sala sala(cluster.dir->path());
+        if (!sala.ok)
+            return state.SkipWithError("venue-db failed");
+        {
+            Consola consola(sala);
+            if (!consola.escuchando())
+                return state.SkipWithError("the console did not start");
+            Cliente a(consola.port, "PC03", "192.168.1.103");
+            a.dice("CLI\tANA\tana1");
+            if (!a.oye("\tANA\t", 10000))
+                return state.SkipWithError("no login");
+            const int antes = sala.movimientos("ANA");
+            cluster.stop();
+            esperar(500);
+            a.dice("CLINO\t");
+            esperar(downMs);
+            cluster.start();
+            QElapsedTimer t;
+            t.start();
+            const bool hecho = esperarA([&] { return sala.movimientos("ANA") == antes + 1; }, 60000);
+            const double s = double(t.elapsed()) / 1000.0;
+            state.SetIterationTime(s);
+            state.counters["back_to_applied_ms"] = s * 1000;
+            state.counters["applied"] = hecho ? 1 : 0;
+        }
+        sala.exec("SELECT 1");
+        QSqlDatabase::removeDatabase("bench_mov");
+    }
+}
+
+void ChatFloodMemory(benchmark::State &state)
+{
+    const int floodMs = envInt("ORV_BENCH_FLOOD_MS", 120000);
+    for (auto _ : state) {
+        Sala sala;
+        if (!sala.ok)
+            return state.SkipWithError("venue-db failed");
+        Consola consola(sala);
+        if (!consola.escuchando())
+            return state.SkipWithError("the console did not start");
+        Cliente buena(consola.port, "PC04", "192.168.1.104");
+        buena.dice("ACK\t");
+        esperar(2000);
+        const qint64 antes = consola.rssKb();
+        QTcpSocket flood;
+        flood.connectToHost(QHostAddress::LocalHost, consola.port);
+        flood.waitForConnected(3000);
+        const QByteArray linea = "PC03\t192.168.1.103\tMSG\t" + QByteArray(1000, 'x') + "\r";
+        QByteArray bloque;
+        for (int i = 0; i < 32; ++i)
+            bloque += linea;
+        const qint64 desde = buena.reloj.elapsed();
+        QElapsedTimer t;
+        t.start();
+        qint64 enviados = 0;
+        while (t.elapsed() < floodMs) {
+            if (flood.bytesToWrite() < 1 << 20) {
+                flood.write(bloque);
+                enviados += bloque.size();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        esperar(2000);
+        const qint64 despues = consola.rssKb();
+        state.SetIterationTime(double(despues - antes) / 1024.0);
+        state.counters["rss_growth_mb"] = double(despues - antes) / 1024.0;
+        state.counters["sent_mb"] = double(enviados) / (1 << 20);
+        state.counters["max_gap_ms_other_station"] = double(buena.mayorHueco(desde));
+    }
+}
+
+} // namespace
+
+BENCHMARK(GapUnderSqliteLock)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(PgBackToApplied)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(ChatFloodMemory)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The programs: ORV_BIN_DIR (set by the bench runner), else <build>/bin beside <build>/bench.
+    gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The accounts page of the main window: the tab bar JvTabCuentas (accounts, prepaid codes), the
+// list JvContenidoDBGridCuentas with its title-click sorting, its two tool bars and popup menu
+// bound per view, the status-bar counts, and the actions of both views (each checked against the
+// operator's rights) with the windows they open.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include "console/accounts/CuentasLogica.h"
+#include "console/layout/ContenidoListaOrden.h"
+
+class QMenu;
+class QSqlQueryModel;
+class QTabBar;
+class QTableView;
+class QToolBar;
+class QAction;
+
+namespace orv {
+
+class CuentasConsola;
+class Database;
+class ImpresionConsola;
+class ServicioCuentas;
+class Translator;
+
+class PaginaCuentas : public QWidget {
+    Q_OBJECT
+public:
+    struct Entorno {
+        std::function<Database *()> database;
+        CuentasConsola *cuentas = nullptr;
+        const Translator *lenguaje = nullptr;          // the main window's texts
+        std::function<QString()> operador;
+        std::function<int()> idTax;                    // IdTaxGeneral
+        std::function<QStringList()> tarifas;          // names of the tariff cache, in its order
+        ImpresionConsola *impresion = nullptr;         // slips, drawer, change dialog; nullptr: none
+        std::function<void(const QString &p1, const QString &p2)> barraEstado;   // panels 1 and 2
+        std::function<bool(const QString &url)> abrirUrl;   // the mail link (default: the desktop's)
+        // The report layer: address labels, the account card's preview and design (empty: not offered).
+        std::function<void(QWidget *parent)> etiquetas;
+        std::function<void(QWidget *editor)> vistaPreviaCarnet, disenarCarnet;
+    };
+    PaginaCuentas(Entorno entorno, QWidget *parent = nullptr);
+    ~PaginaCuentas() override;
+
+    ServicioCuentas &servicio() { return *servicio_; }
+    QTabBar *tabs() const { return tabs_; }
+    QTableView *grid() const { return grid_; }
+    QMenu *popup() const { return popup_; }
+    QToolBar *barraArriba() const { return arriba_; }
+    QToolBar *barraAbajo() const { return abajo_; }
+    bool vistaCodigos() const;
+    // The login of the list's current row; empty without one.
+    QString loginActual() const;
+    int filas() const;
+
+    // JvTabCuentasTabSelected, MostrarTotalesCuentas, the list read again (same row kept when it
+    // is still there).
+    void JvTabCuentasTabSelected(int tab);
+    void MostrarTotalesCuentas();
+    void refrescar(const QString &seleccionar = {});
+    void ordenarPorColumna(int columna);
+    // The search filter (empty: none).
+    void filtrar(const QString &texto, bool porNombre, bool contiene);
+
+    // The actions of both views.
+    void ejecutar(AccionCuentas a);
+    void ejecutar(AccionCodigos a);
+    // "Incrementar prepago" on a station whose session runs on a login: the top-up its kind of
+    // tariff calls for, on that login.
+    void RecargarDesdePuesto(const QString &login, const QString &tipoTarifa);
+    // The top-up windows on a login (the editor's credit buttons in modify mode use these).
+    void abrirRecarga(Credito k, bool codigo, const QString &login);
+
+signals:
+    void cambiado();
+
+private:
+    void construir();
+    void MostrarAcciones();
+    bool permiso(bool codigos, int derecho, bool mostrar = true);
+    QString t(const QString &key, const QString &fallback) const;
+    void NuevaCuenta();
+    void ModificarCuenta(bool soloLectura);
+    void BorrarCuenta(bool codigo);
+    void ImprimirLogin(bool codigo);
+    void EmailCuentas();
+    void Buscar(bool codigos);
+    void Purgar(bool codigos);
+    void EtiquetasCuentas();
+    void NuevoCodigo();
+    void ModificarCodigo();
+    bool CrearCodigoRapido();
+
+    Entorno env_;
+    std::unique_ptr<ServicioCuentas> servicio_;
+    QTabBar *tabs_ = nullptr;
+    QTableView *grid_ = nullptr;
+    QSqlQueryModel *modelo_ = nullptr;
+    QToolBar *arriba_ = nullptr;
+    QToolBar *abajo_ = nullptr;
+    QMenu *popup_ = nullptr;
+    MarcasOrden marcas_[2];
+    QString orden_[2];
+    QString filtro_;
+    bool filtroNombre_ = false;
+    bool filtroContiene_ = false;
+};
+
+} // namespace orv

@@ -1,0 +1,544 @@
+#include "console/accounts/ui/VentanasCodigos.h"
+#include "console/accounts/ui/VentanasRecarga.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/receipts/ui/ReciboVentana.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shared/db/Database.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+template <class W>
+W *nuevo(QWidget *p, const char *name)
+{
+    auto *w = new W(p);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel *panel(QWidget *p, const char *name)
+{
+    auto *l = nuevo<QLabel>(p, name);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumWidth(90);
+    l->setStyleSheet(QStringLiteral("QLabel { background: #f4f6fa; padding: 2px 4px; }"));
+    return l;
+}
+
+QComboBox *siNo(QWidget *p, const char *name)
+{
+    auto *c = nuevo<QComboBox>(p, name);
+    c->addItems({QStringLiteral("Sí"), QStringLiteral("No")});
+    return c;
+}
+
+void mayusculas(QLineEdit *e)
+{
+    e->setMaxLength(10);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+        QString s = t.toUpper();
+        s.remove(QLatin1Char('\''));
+        if (s != t) {
+            const int pos = e->cursorPosition();
+            e->setText(s);
+            e->setCursorPosition(qMin(pos, int(s.size())));
+        }
+    });
+}
+
+} // namespace
+
+// --- Creation window -------------------------------------------------------------------------------
+
+Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(parent), env_(std::move(env))
+{
+    setObjectName(QStringLiteral("Frmcodigostiempo"));
+    lang_.loadFile(ProgramPaths::languageFile(objectName()));
+    lang_.setLanguage(env_.idioma);
+    setWindowTitle(env_.principal ? env_.principal->str(QStringLiteral("CodigoTiempo"), QStringLiteral("Códigos de tiempo"))
+                                  : QStringLiteral("Códigos de tiempo"));
+    try {
+        vales_ = env_.servicio->vales();
+        opc_ = loadOptions(env_.servicio->db());
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text());
+    }
+
+    auto *acceso = nuevo<QGroupBox>(this, "GroupAcceso");
+    acceso->setTitle(QStringLiteral("Acceso"));
+    auto *fa = new QFormLayout(acceso);
+    EditNcuenta = nuevo<QLineEdit>(acceso, "EditNcuenta");
+    mayusculas(EditNcuenta);
+    fa->addRow(QStringLiteral("Login:"), EditNcuenta);
+    EditNpassword = nuevo<QLineEdit>(acceso, "EditNpassword");
+    mayusculas(EditNpassword);
+    EditNpassword->setEchoMode(QLineEdit::Password);
+    fa->addRow(QStringLiteral("Password:"), EditNpassword);
+    op1 = siNo(acceso, "op1");
+    fa->addRow(QStringLiteral("Introducir password en el primer acceso:"), op1);
+    op2 = siNo(acceso, "op2");
+    fa->addRow(QStringLiteral("Permitir cambio de password:"), op2);
+    EditCantidad = nuevo<QSpinBox>(acceso, "EditCantidad");
+    EditCantidad->setRange(1, 1000);
+    fa->addRow(QStringLiteral("Número de códigos:"), EditCantidad);
+
+    auto *credito = nuevo<QGroupBox>(this, "GroupCredito");
+    credito->setTitle(QStringLiteral("Gestión de crédito"));
+    auto *fc = new QFormLayout(credito);
+    DBLookCombo = nuevo<QComboBox>(credito, "DBLookCombo");
+    for (const Bono &b : vales_.bonos)
+        DBLookCombo->addItem(b.descripcion);
+    fc->addRow(QStringLiteral("Bono:"), DBLookCombo);
+    DBEditcan = nuevo<QLineEdit>(credito, "DBEditcan");
+    fc->addRow(QStringLiteral("Cantidad:"), DBEditcan);
+    DBEditpre = nuevo<QLineEdit>(credito, "DBEditpre");
+    DBEditpre->setReadOnly(true);
+    fc->addRow(QStringLiteral("Importe:"), DBEditpre);
+    DBtiempo = panel(credito, "DBtiempo");
+    fc->addRow(QStringLiteral("Tiempo:"), DBtiempo);
+    Labelsaldoactual = panel(credito, "Labelsaldoactual");
+    fc->addRow(QStringLiteral("Saldo actual:"), Labelsaldoactual);
+    Labelsaldoresultante = panel(credito, "Labelsaldoresultante");
+    fc->addRow(QStringLiteral("Saldo resultante:"), Labelsaldoresultante);
+
+    auto *impresora = nuevo<QGroupBox>(this, "GroupImpresora");
+    impresora->setTitle(QStringLiteral("Uso de la impresora"));
+    auto *gi = new QGridLayout(impresora);
+    chk_impresiones = nuevo<QCheckBox>(impresora, "chk_impresiones");
+    chk_impresiones->setText(QStringLiteral("Activar crédito de copias:"));
+    EditCopias = panel(impresora, "EditCopias");
+    BtnCopias = nuevo<QPushButton>(impresora, "BtnCopias");
+    BtnCopias->setText(QStringLiteral("Modificar"));
+    chk_pausar_impresiones = nuevo<QCheckBox>(impresora, "chk_pausar_impresiones");
+    chk_pausar_impresiones->setText(QStringLiteral("Pausar siempre trabajos de impresion"));
+    gi->addWidget(chk_impresiones, 0, 0);
+    gi->addWidget(EditCopias, 0, 1);
+    gi->addWidget(BtnCopias, 0, 2);
+    gi->addWidget(chk_pausar_impresiones, 1, 0, 1, 3);
+
+    auto *seguridad = nuevo<QGroupBox>(this, "GroupSeguridad");
+    seguridad->setTitle(QStringLiteral("Gestión de la seguridad"));
+    auto *fs = new QFormLayout(seguridad);
+    cmb_level = nuevo<QComboBox>(seguridad, "cmb_level");
+    const Translator *m = env_.principal;
+    auto tm = [m](const char *k, const char *f) { return m ? m->str(QString::fromLatin1(k), QString::fromUtf8(f)) : QString::fromUtf8(f); };
+    cmb_level->addItems({tm("level_pre", "Predeterminado"), tm("level_des", "Desactivado"), tm("level_bajo", "Bajo"),
+                         tm("level_medio", "Medio"), tm("level_alto", "Alto")});
+    cmb_level->setCurrentIndex(opc_.ini_level_cod);
+    fs->addRow(QStringLiteral("Nivel:"), cmb_level);
+
+    auto *botones = new QHBoxLayout;
+    btnnuevo = nuevo<QPushButton>(this, "btnnuevo");
+    btnnuevo->setText(QStringLiteral("[F1] Nuevo"));
+    btncerrar = nuevo<QPushButton>(this, "btncerrar");
+    btncerrar->setText(QStringLiteral("[F2] Confirmar"));
+    btncancelar = nuevo<QPushButton>(this, "btncancelar");
+    btncancelar->setText(QStringLiteral("[F3] Anular"));
+    btnabrir = nuevo<QPushButton>(this, "btnabrir");
+    btnabrir->setText(QStringLiteral("[F4] Abrir cajón"));
+    btnImprimir = nuevo<QPushButton>(this, "btnImprimir");
+    btnImprimir->setText(QStringLiteral("[F6] Imprimir"));
+    BtnSalir = nuevo<QPushButton>(this, "BtnSalir");
+    BtnSalir->setText(QStringLiteral("[Esc] Salir "));
+    for (QPushButton *b : {btnnuevo, btncerrar, btncancelar, btnabrir, btnImprimir, BtnSalir}) {
+        b->setAutoDefault(false);
+        botones->addWidget(b);
+    }
+    atajo(this, Qt::Key_F1, btnnuevo);
+    atajo(this, Qt::Key_F2, btncerrar);
+    atajo(this, Qt::Key_F3, btncancelar);
+    atajo(this, Qt::Key_F4, btnabrir);
+    atajo(this, Qt::Key_F6, btnImprimir);
+
+    auto *cols = new QHBoxLayout;
+    auto *izq = new QVBoxLayout;
+    izq->addWidget(acceso);
+    izq->addWidget(seguridad);
+    auto *der = new QVBoxLayout;
+    der->addWidget(credito);
+    der->addWidget(impresora);
+    cols->addLayout(izq);
+    cols->addLayout(der);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(cols);
+    lay->addLayout(botones);
+
+    connect(btnnuevo, &QPushButton::clicked, this, &Tfrmcodigostiempo::btnnuevoClick);
+    connect(btncerrar, &QPushButton::clicked, this, &Tfrmcodigostiempo::btncerrarClick);
+    connect(btncancelar, &QPushButton::clicked, this, &Tfrmcodigostiempo::btncancelarClick);
+    connect(btnImprimir, &QPushButton::clicked, this, &Tfrmcodigostiempo::btnImprimirClick);
+    connect(btnabrir, &QPushButton::clicked, this, [this] {
+        if (!env_.impresion)
+            return;
+        try {
+            env_.impresion->recibos().AbrirCajon();
+        } catch (const ErrorImpresion &e) {
+            MessageBox::error(this, e.text());
+        }
+    });
+    connect(BtnSalir, &QPushButton::clicked, this, &QDialog::accept);
+    connect(DBLookCombo, &QComboBox::activated, this, &Tfrmcodigostiempo::elegirVale);
+    connect(DBEditcan, &QLineEdit::textEdited, this, &Tfrmcodigostiempo::actualizarVista);
+    connect(op1, &QComboBox::activated, this, &Tfrmcodigostiempo::op1Change);
+    connect(op2, &QComboBox::activated, this, &Tfrmcodigostiempo::op2Change);
+    connect(chk_impresiones, &QCheckBox::clicked, this, &Tfrmcodigostiempo::chkImpresionesClick);
+    connect(BtnCopias, &QPushButton::clicked, this, &Tfrmcodigostiempo::BtnCopiasClick);
+    lang_.apply(this);
+
+    // Idle: only "Nuevo" and "Salir" act.
+    op1->setCurrentIndex(1);
+    op2->setCurrentIndex(1);
+    editando(false);
+    btnImprimir->setEnabled(false);
+    BtnCopias->hide();
+}
+
+void Tfrmcodigostiempo::editando(bool si)
+{
+    btnnuevo->setEnabled(!si);
+    BtnSalir->setEnabled(!si);
+    btncerrar->setEnabled(si);
+    btncancelar->setEnabled(si);
+    for (QWidget *w : std::initializer_list<QWidget *>{EditNcuenta, EditNpassword, op1, op2, EditCantidad, DBLookCombo,
+                                                      DBEditcan, cmb_level, chk_impresiones, chk_pausar_impresiones, EditCopias})
+        w->setEnabled(si);
+}
+
+void Tfrmcodigostiempo::btnnuevoClick()
+{
+    try {
+        opc_ = loadOptions(env_.servicio->db());
+        LineasCopias.clear();
+        editando(true);
+        btnImprimir->setEnabled(false);
+        EditNcuenta->clear();
+        EditNpassword->clear();
+        EditCantidad->setValue(1);
+        op1->setCurrentIndex(1);
+        op2->setCurrentIndex(0);
+        Labelsaldoactual->clear();
+        Labelsaldoresultante->clear();
+        if (opc_.op3_1)
+            EditNcuenta->setText(loginGenerado(nextLoginCounter(env_.servicio->db()), env_.servicio->digitos(opc_.cmb_2_val)));
+        if (opc_.op3_2 == 1) {
+            EditNpassword->setText(passwordDeOcho(env_.servicio->digitos(8)).toUpper());
+        } else if (opc_.op3_2 == 2) {
+            EditNpassword->setText(opc_.pass_ini2.trimmed().toUpper());
+        } else if (opc_.op3_2 == 0) {
+            op1->setCurrentIndex(0);
+            op1Change();
+        }
+        vale_ = -1;
+        DBLookCombo->setCurrentIndex(-1);
+        for (int i = 0; i < vales_.bonos.size(); ++i)
+            if (vales_.bonos.at(i).codigo.compare(opc_.ini_time_cod.trimmed(), Qt::CaseInsensitive) == 0) {
+                DBLookCombo->setCurrentIndex(i);
+                elegirVale(i);
+            }
+        if (opc_.op3_6) {
+            op2->setCurrentIndex(1);
+            op2Change();
+        }
+        imprimirAlCrear_ = opc_.op3_4;
+        chk_impresiones->setChecked(false);
+        EditCopias->clear();
+        if (opc_.ini_copias_cod_act) {
+            chk_impresiones->setChecked(true);
+            chk_pausar_impresiones->setChecked(opc_.ini_pausar_imp_cod);
+            if (auto b = vales_.buscar(Credito::Copias, opc_.ini_copias_cod)) {
+                LineasCopias << LineaPendiente{b->codigo, b->descripcion, 1, b->precio, b->cantidad};
+                EditCopias->setText(QString::number(b->cantidad));
+            }
+        }
+        chkImpresionesClick();
+        cmb_level->setCurrentIndex(opc_.ini_level_cod);
+        EditNcuenta->setFocus();
+        auto d = [this](int n) { return !env_.derecho || env_.derecho(n, false); };
+        if (!d(3)) {
+            DBLookCombo->setEnabled(false);
+            DBEditcan->setEnabled(false);
+        }
+        if (!d(7)) {
+            chk_impresiones->setEnabled(false);
+            chk_pausar_impresiones->setEnabled(false);
+        }
+        if (!d(8))
+            cmb_level->setEnabled(false);
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text());
+    }
+}
+
+void Tfrmcodigostiempo::elegirVale(int indice)
+{
+    if (indice < 0 || indice >= vales_.bonos.size())
+        return;
+    vale_ = indice;
+    DBEditcan->setText(QStringLiteral("1"));
+    actualizarVista();
+    btncerrar->setFocus();
+}
+
+void Tfrmcodigostiempo::actualizarVista()
+{
+    if (vale_ < 0)
+        return;
+    const Bono &b = vales_.bonos.at(vale_);
+    const double ud = cantidadDe(DBEditcan->text()).value_or(0);
+    DBEditpre->setText(importe(ud, b.precio).toString(2));
+    const std::int64_t s = std::int64_t(std::trunc(ud * b.cantidad * 60));
+    DBtiempo->setText(FormatoHMS(std::max<std::int64_t>(s, 0)));
+    Labelsaldoresultante->setText(s > 0 ? FormatoHMS(s) : QStringLiteral("00:00:00"));
+}
+
+void Tfrmcodigostiempo::op1Change()
+{
+    if (op1->currentIndex() == 1) {
+        EditNpassword->setEnabled(true);
+    } else {
+        EditNpassword->clear();
+        EditNpassword->setEnabled(false);
+        op2->setCurrentIndex(0);
+    }
+}
+
+void Tfrmcodigostiempo::op2Change()
+{
+    if (op2->currentIndex() == 1) {
+        op1->setCurrentIndex(1);
+        EditNpassword->setEnabled(true);
+    }
+}
+
+void Tfrmcodigostiempo::chkImpresionesClick()
+{
+    const bool on = chk_impresiones->isChecked();
+    EditCopias->setEnabled(on);
+    BtnCopias->setVisible(on && btncerrar->isEnabled());
+    chk_pausar_impresiones->setEnabled(on);
+    if (!on)
+        chk_pausar_impresiones->setChecked(false);
+}
+
+void Tfrmcodigostiempo::BtnCopiasClick()
+{
+    if (env_.derecho && !env_.derecho(4, true))
+        return;
+    TFrmLineaPendiente w(Credito::Copias, vales_, LineasCopias, env_.idioma, this);
+    if (w.exec() == QDialog::Accepted && w.linea()) {
+        LineasCopias << *w.linea();
+        EditCopias->setText(textoPendiente(Credito::Copias, LineasCopias));
+    }
+}
+
+bool Tfrmcodigostiempo::btncerrarClick()
+{
+    const QString atencion = tr2(QStringLiteral("Atencion"), QStringLiteral("Atención"));
+    const int cantidad = EditCantidad->value();
+    if (EditNcuenta->text().trimmed().isEmpty() && cantidad == 1) {
+        MessageBox::info(this, tr2(QStringLiteral("NoLogin"), QStringLiteral("Escriba el login del código.")), atencion);
+        EditNcuenta->setFocus();
+        return false;
+    }
+    if (vale_ < 0) {
+        MessageBox::info(this, tr2(QStringLiteral("NoDescripcion"), QStringLiteral("Elija un bono de tiempo.")), atencion);
+        DBLookCombo->setFocus();
+        return false;
+    }
+    const auto ud = cantidadDe(DBEditcan->text());
+    const Bono b = vales_.bonos.at(vale_);
+    const double segundos = ud ? *ud * b.cantidad * 60 : -1;
+    if (!ud || segundos < 0 || std::abs(*ud) > 100000) {
+        MessageBox::info(this, tr2(QStringLiteral("CantidadInvalida"), QStringLiteral("La cantidad no es válida.")), atencion);
+        DBEditcan->setFocus();
+        return false;
+    }
+    if (segundos > MaxSegundos) {
+        MessageBox::info(this, tr2(QStringLiteral("Bono"), QStringLiteral("El crédito de tiempo supera las 500 horas.")), atencion);
+        return false;
+    }
+    ServicioCuentas::PeticionCodigos p;
+    p.cantidad = cantidad;
+    if (cantidad == 1)
+        p.login = EditNcuenta->text();
+    p.digitos = opc_.cmb_2_val;
+    const QString typed = EditNpassword->text().toUpper();
+    const int op32 = opc_.op3_2;
+    ServicioCuentas *s = env_.servicio;
+    const QString ini2 = opc_.pass_ini2.trimmed();
+    p.password = [=]() {
+        if (cantidad == 1)
+            return typed;
+        if (op32 == 1)
+            return passwordDeOcho(s->digitos(8));
+        return op32 == 2 ? ini2 : QString();
+    };
+    p.intropass = op1->currentIndex() == 0;
+    p.nomodpass = op2->currentIndex() == 1;
+    p.nivel = cmb_level->currentIndex();
+    p.copiasAct = chk_impresiones->isChecked();
+    p.pausar = chk_pausar_impresiones->isChecked();
+    p.tiempo = b;
+    p.ud = *ud;
+    if (!EditCopias->text().isEmpty())
+        p.copias = LineasCopias;
+    p.contabilizado = true;
+    p.ticketSinCredito = true;
+    try {
+        ServicioCuentas::ErrorCodigo err;
+        const auto r = s->crearCodigos(p, &err);
+        if (err == ServicioCuentas::ErrorCodigo::Repetido) {
+            MessageBox::info(this, tr2(QStringLiteral("CuentaRepetida"), QStringLiteral("Cuenta repetida")), atencion);
+            EditNcuenta->setFocus();
+            EditNcuenta->selectAll();
+            return false;
+        }
+        if (err != ServicioCuentas::ErrorCodigo::Ninguno)
+            return false;
+        creados_ = r;
+    } catch (const DbError &e) {
+        MessageBox::error(this, e.text());
+        return false;
+    }
+    editando(false);
+    BtnCopias->hide();
+    btnImprimir->setEnabled(true);
+    if (!creados_.isEmpty()) {
+        EditNcuenta->setText(creados_.first().login);
+        Labelsaldoactual->setText(FormatoHMS(creados_.first().segundos));
+    }
+    Labelsaldoresultante->clear();
+    if (env_.creado)
+        env_.creado();
+    if (imprimirAlCrear_)
+        btnImprimirClick();
+    return true;
+}
+
+void Tfrmcodigostiempo::btncancelarClick()
+{
+    EditNcuenta->clear();
+    EditNpassword->clear();
+    op1->setCurrentIndex(1);
+    op2->setCurrentIndex(0);
+    DBLookCombo->setCurrentIndex(-1);
+    vale_ = -1;
+    DBEditcan->clear();
+    DBEditpre->clear();
+    DBtiempo->clear();
+    EditCopias->clear();
+    chk_impresiones->setChecked(false);
+    chk_pausar_impresiones->setChecked(false);
+    BtnCopias->hide();
+    cmb_level->setCurrentIndex(-1);
+    editando(false);
+}
+
+void Tfrmcodigostiempo::btnImprimirClick()
+{
+    if (!env_.impresion)
+        return;
+    try {
+        for (const auto &c : creados_)
+            if (c.idTick)
+                env_.impresion->recibos().ImprimirTicketCuenta(c.idTick, true, c.login, c.password, FormatoHMS(c.segundos),
+                                                               QString::number(c.copias), QString());
+            else
+                env_.impresion->recibos().ImprimirDatosCuenta(true, c.login, c.password, FormatoHMS(c.segundos),
+                                                              QString::number(c.copias), QString());
+    } catch (const ErrorImpresion &e) {
+        MessageBox::error(this, e.text());
+    }
+}
+
+// --- Modify window ---------------------------------------------------------------------------------
+
+TFrmCodigosTiempo_m::TFrmCodigosTiempo_m(const FichaCuenta &f, const QStringList &niveles, bool fechas, bool nivel,
+                                         int idioma, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmCodigosTiempo_m"));
+    lang_.loadFile(ProgramPaths::languageFile(objectName()));
+    lang_.setLanguage(idioma);
+    setWindowTitle(QStringLiteral("Modificar código de tiempo"));
+    auto *fl = new QFormLayout;
+    EditNcuenta = nuevo<QLineEdit>(this, "EditNcuenta");
+    EditNcuenta->setText(f.d.Login);
+    EditNcuenta->setEnabled(false);
+    fl->addRow(QStringLiteral("Login:"), EditNcuenta);
+    EditNpassword = nuevo<QLineEdit>(this, "EditNpassword");
+    mayusculas(EditNpassword);
+    EditNpassword->setEchoMode(QLineEdit::Password);
+    EditNpassword->setText(f.d.Pass);
+    fl->addRow(QStringLiteral("Password:"), EditNpassword);
+    op1 = siNo(this, "op1");
+    op1->setCurrentIndex(f.d.Intropass ? 0 : 1);
+    fl->addRow(QStringLiteral("Introducir password en el próximo acceso:"), op1);
+    op2 = siNo(this, "op2");
+    op2->setCurrentIndex(f.d.Nomodpass ? 1 : 0);
+    fl->addRow(QStringLiteral("Permitir cambio de password..."), op2);
+    cmb_level = nuevo<QComboBox>(this, "cmb_level");
+    cmb_level->addItems(niveles);
+    cmb_level->setCurrentIndex(f.d.ID_Level);
+    cmb_level->setEnabled(nivel);
+    fl->addRow(QStringLiteral("Nivel:"), cmb_level);
+    const QDate hoy = Clock::instance().now().date();
+    Dateultima = nuevo<QDateEdit>(this, "Dateultima");
+    Dateultima->setCalendarPopup(true);
+    Dateultima->setDate(f.d.Ultima.isValid() ? f.d.Ultima.date() : hoy);
+    Dateultima->setEnabled(fechas);
+    fl->addRow(QStringLiteral("Última visita :"), Dateultima);
+    DateAlta = nuevo<QDateEdit>(this, "DateAlta");
+    DateAlta->setCalendarPopup(true);
+    DateAlta->setDate(f.d.Alta.isValid() ? f.d.Alta.date() : hoy);
+    DateAlta->setEnabled(fechas);
+    fl->addRow(QStringLiteral("Fecha alta :"), DateAlta);
+    auto sync1 = [this] {
+        const bool si = op1->currentIndex() == 0;
+        EditNpassword->setEnabled(!si);
+        if (si) {
+            EditNpassword->clear();
+            op2->setCurrentIndex(0);
+        }
+    };
+    connect(op1, &QComboBox::activated, this, sync1);
+    connect(op2, &QComboBox::activated, this, [this] {
+        if (op2->currentIndex() == 1) {
+            op1->setCurrentIndex(1);
+            EditNpassword->setEnabled(true);
+        }
+    });
+    EditNpassword->setEnabled(!f.d.Intropass);
+    BtnAceptar = nuevo<QPushButton>(this, "BtnAceptar");
+    BtnAceptar->setText(QStringLiteral("&Aceptar"));
+    BtnAceptar->setDefault(true);
+    BtnCancelar = nuevo<QPushButton>(this, "BtnCancelar");
+    BtnCancelar->setText(QStringLiteral("&Cancelar"));
+    connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    auto *b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(BtnAceptar);
+    b->addWidget(BtnCancelar);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(fl);
+    lay->addLayout(b);
+    lang_.apply(this);
+}
+
+} // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+// Notices for the operator from the work that must never wait for one (the station timer, the
+// autosave, the station lines, the database's coming and going). Each kind of notice is shown
+// once, without a modal loop: while it is open, new texts of that kind are added to it instead of
+// opening another; once the operator closed it, the next text of that kind opens it again.
+//
+// Widget-free: the main window draws the notices (ui/VentanaAvisos).
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+class AvisosConsola : public QObject {
+    Q_OBJECT
+public:
+    // The kinds the console uses.
+    static inline const QString Cierres = QStringLiteral("cierres");       // closes refused, the journal
+    static inline const QString Registro = QStringLiteral("registro");     // the daily station log
+    static inline const QString Guardado = QStringLiteral("guardado");     // the autosave
+    static inline const QString Puestos = QStringLiteral("puestos");       // station lines and their limits
+    static inline const QString BaseDatos = QStringLiteral("basedatos");   // the database at start
+
+    // The texts kept per open notice (the oldest go first).
+    static constexpr int MaxTextos = 8;
+
+    explicit AvisosConsola(QObject *parent = nullptr) : QObject(parent) {}
+    void avisar(const QString &tipo, const QString &texto);
+    // The operator closed the notice of that kind.
+    void descartar(const QString &tipo);
+    bool abierto(const QString &tipo) const { return abiertos_.contains(tipo); }
+    QStringList textos(const QString &tipo) const { return abiertos_.value(tipo); }
+    // Every kind opened so far, in order, and how many times a notice was opened (tests).
+    QStringList tipos() const { return tipos_; }
+    int aperturas() const { return aperturas_; }
+
+signals:
+    // Open (nuevo) or refresh the notice of that kind with its texts joined.
+    void mostrar(const QString &tipo, const QString &texto, bool nuevo);
+
+private:
+    QHash<QString, QStringList> abiertos_;
+    QStringList tipos_;
+    int aperturas_ = 0;
+};
+
+} // namespace orv

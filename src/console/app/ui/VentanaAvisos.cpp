@@ -1,0 +1,67 @@
+#include "console/app/ui/VentanaAvisos.h"
+#include "console/stations/PuestosSubsystems.h"
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace orv {
+
+namespace {
+
+QString textoEstado(PuestosSubsystems &p)
+{
+    const StationModel &m = p.puestos();
+    const auto n = m.cierresPendientes().size();
+    const QString caida = p.inaccesibleDesde().isValid()
+        ? QStringLiteral("Database unreachable since %1").arg(p.inaccesibleDesde().toString(QStringLiteral("HH:mm:ss")))
+        : QString();
+    if (n == 0)
+        return caida;
+    QString t;
+    if (!caida.isEmpty())
+        t = caida + QStringLiteral(" — ");
+    else if (m.fallandoDesde().isValid())
+        t = QStringLiteral("Database not taking writes since %1 — ").arg(m.fallandoDesde().toString(QStringLiteral("HH:mm:ss")));
+    return t + (n == 1 ? QStringLiteral("1 session close pending") : QStringLiteral("%1 session closes pending").arg(n));
+}
+
+} // namespace
+
+void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos)
+{
+    AvisosConsola &avisos = puestos.avisos();
+    QObject::connect(&avisos, &AvisosConsola::mostrar, ventana,
+                     [ventana, &avisos](const QString &tipo, const QString &texto, bool) {
+        const QString nombre = QStringLiteral("Aviso_") + tipo;
+        auto *box = ventana->findChild<QMessageBox *>(nombre);
+        if (!box) {
+            box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Atencion"), texto, QMessageBox::Ok, ventana);
+            box->setObjectName(nombre);
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(box, &QMessageBox::finished, &avisos, [&avisos, tipo] { avisos.descartar(tipo); });
+            box->show();
+        } else {
+            box->setText(texto);
+        }
+    });
+
+    auto *panel = new QLabel(ventana->statusBar());
+    panel->setObjectName(QStringLiteral("EstadoBaseDatos"));
+    panel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    panel->hide();
+    ventana->statusBar()->addPermanentWidget(panel);
+    auto *timer = new QTimer(panel);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, panel, [panel, &puestos] {
+        const QString t = textoEstado(puestos);
+        panel->setText(t);
+        panel->setVisible(!t.isEmpty());
+    });
+    timer->start();
+}
+
+} // namespace orv

@@ -1,0 +1,221 @@
+// What the operator is asked to collect, through the console as main.cpp assembles it: stations
+// chosen in the grid, the action panel's buttons, the keypad driven by its keys and the change
+// dialog it shows, on both engines. A close asks each ticket's whole amount (the sessions and a
+// sale annotated on the station); a prepaid top-up asks only that top-up, and a top-up of a
+// station whose ticket was removed is recorded on a new ticket.
+#include <QApplication>
+#include <QPointer>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include "common/ConsolaMontada.h"
+#include "console/app/ui/ConsoleApplication.h"
+#include "console/grid/ui/AccionesPanel.h"
+#include "console/keypad/ui/TFrmOpen.h"
+#include "console/sessions/SesionTickets.h"
+#include "platform/MessageBox.h"
+#include "shared/change/ui/TFrmcambio.h"
+#include "console/receipts/ui/ReciboVentana.h"
+#include "shared/tickets/TicketService.h"
+
+using namespace orv;
+using S = StationState;
+
+namespace {
+
+// Runs f on the modal window of type T as soon as it shows; gives up after a while (the test then
+// fails on what f did not record, rather than waiting for ever).
+template <class T>
+void alMostrarse(const std::function<void(T *)> &f, int intentos = 1000)
+{
+    QTimer::singleShot(10, [f, intentos] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget()))
+            f(d);
+        else if (intentos > 0)
+            alMostrarse<T>(f, intentos - 1);
+        else if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+}
+
+void pulsar(TFrmOpen *k, const QString &tecla)
+{
+    auto *b = k->findChild<QToolButton *>(tecla);
+    QVERIFY2(b, qPrintable(tecla));
+    b->click();
+}
+
+struct Cobro {
+    bool visto = false;
+    Money total;
+    int idTicket = -1;
+    QString labelTop;   // the keypad's prompt while the change dialog is asked
+};
+
+// Reads the change dialog the moment it shows (what it asks and for which ticket), then closes it.
+class LectorCambio : public QObject {
+public:
+    LectorCambio(TFrmcambio &d, std::shared_ptr<Cobro> c) : d_(d), c_(std::move(c)) { d_.installEventFilter(this); }
+    ~LectorCambio() override { d_.removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == &d_ && e->type() == QEvent::Show && !c_->visto) {
+            c_->visto = true;
+            c_->total = d_.modelo().total();
+            c_->idTicket = d_.modelo().idTicket();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *k = qobject_cast<TFrmOpen *>(w); k && k->isVisible())
+                    c_->labelTop = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+            QMetaObject::invokeMethod(&d_, "reject", Qt::QueuedConnection);
+        }
+        return false;
+    }
+private:
+    TFrmcambio &d_;
+    std::shared_ptr<Cobro> c_;
+};
+
+// Runs the keypad's keys up to the change dialog; then closes the keypad.
+void cobrar(const QStringList &teclas, const std::shared_ptr<Cobro> &c)
+{
+    alMostrarse<TFrmOpen>([teclas, c](TFrmOpen *k) {
+        QPointer<TFrmOpen> teclado(k);
+        for (const QString &t : teclas) {
+            if (c->visto || !teclado || !teclado->isVisible())
+                break;
+            pulsar(teclado, t);
+        }
+        if (teclado && teclado->isVisible())
+            teclado->reject();
+    });
+}
+
+void prepararBase(orvtest::TestDb &b)
+{
+    Database &db = b.db();
+    for (int n : {1, 2, 3, 4})
+        db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 0, 11, 0)"),
+                {n, QStringLiteral("10.0.0.%1").arg(n), QStringLiteral("PC%1").arg(n)});
+    db.exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
+            {Dialect::moneyValue(Money::fromUnits(6))});
+}
+
+} // namespace
+
+class TstConsolaCobros : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        MessageBox::setHook([](const MessageBox::Request &r) {
+            qWarning("box: %s", qPrintable(r.text));
+            return MessageBox::Answer::Ok;
+        });
+    }
+    void cleanupTestCase() { MessageBox::setHook({}); }
+    void cierreConVentaAnotada_data() { orvtest::addEngineRows(); }
+    void cierreConVentaAnotada();
+    void recargaPrepago_data() { orvtest::addEngineRows(); }
+    void recargaPrepago();
+};
+
+// Station 1 carries a sale of 5.00 of the point of sale and a counter session of 1.00; station 2
+// a session of 1.00 and no ticket. Closed together, 7.00 is owed: both tickets, whole.
+void TstConsolaCobros::cierreConVentaAnotada()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    TicketService ts(b.db());
+    const TicketEmitido venta = ts.EmitirTicket(Money::fromUnits(5), 0, QString(), true);
+    c.puesto(1)->Ticket = venta.numeroTexto();
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{1, -1, 100, 0, Money()}, SeleccionPuesto{2, -1, 100, 0, Money()}},
+                                                 1, QStringLiteral("Fija"), false, Money());
+    c.clock.advanceMs(1000);
+    c.subs.timerPuestos();
+    c.clock.advanceMs(10 * 60 * 1000);
+    c.subs.timerPuestos();
+    QCOMPARE(c.puesto(1)->Coste, Money::fromUnits(1));
+    QCOMPARE(c.puesto(2)->Coste, Money::fromUnits(1));
+
+    c.seleccionar({1, 2});
+    auto pc = std::make_shared<Cobro>();
+    const Cobro &cobro = *pc;
+    LectorCambio lector(c.w->impresion()->cambio(), pc);
+    cobrar({QStringLiteral("T_Intro"), QStringLiteral("T_Intro")}, pc);
+    c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
+    QVERIFY(cobro.visto);
+    QCOMPARE(cobro.total, Money::fromUnits(7));
+    QCOMPARE(ts.BuscarTicket(venta.numeroTexto())->importe, Money::fromUnits(6));
+    QCOMPARE(cobro.idTicket, ts.BuscarTicket(venta.numeroTexto())->idTick);
+    QVERIFY2(cobro.labelTop.contains(Money::fromUnits(7).toCurrencyString()), qPrintable(cobro.labelTop));
+    QCOMPARE(c.puesto(1)->Estado, S::Libre);
+    QCOMPARE(c.puesto(2)->Estado, S::Libre);
+}
+
+// A prepaid session of 1.00 whose ticket also holds 0.50 of copies: a top-up of 1.00 asks 1.00
+// (the ticket comes to 2.50). After its ticket is removed, a top-up still writes a sale: a new
+// ticket with that top-up, which the station then carries, and only that is asked.
+void TstConsolaCobros::recargaPrepago()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    TicketService ts(b.db());
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{3, -1, 100, 600, Money::fromUnits(1)}}, 2,
+                                                 QStringLiteral("Fija"), false, Money::fromUnits(1));
+    const QString numero = c.puesto(3)->Ticket;
+    const TicketLeido t0 = *ts.BuscarTicket(numero);
+    LineaTicket copias;
+    copias.articulo = QStringLiteral("Copias");
+    copias.importe = copias.precio = Money::fromRaw(5000);
+    ts.AnadirLineas(t0.idTick, {copias});
+    c.clock.advanceMs(1000);
+    c.subs.timerPuestos();
+
+    const QStringList teclas{QStringLiteral("T_Intro"), QStringLiteral("T_Intro"), QStringLiteral("T1"),
+                             QStringLiteral("T_Intro"), QStringLiteral("T_Intro"), QStringLiteral("T_Intro")};
+    c.seleccionar({3});
+    auto pc = std::make_shared<Cobro>();
+    const Cobro &cobro = *pc;
+    auto lector = std::make_unique<LectorCambio>(c.w->impresion()->cambio(), pc);
+    cobrar(teclas, pc);
+    c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
+    QVERIFY(cobro.visto);
+    QCOMPARE(cobro.total, Money::fromUnits(1));
+    QCOMPARE(cobro.idTicket, t0.idTick);
+    QCOMPARE(ts.BuscarTicket(numero)->importe, Money::fromRaw(25000));
+    QCOMPARE(c.puesto(3)->SegPrepago, 1200);
+
+    // the ticket removed from the station: the next top-up opens one for it
+    c.subs.sesionTickets().QuitarTicketPuestos({SeleccionPuesto{3, -1, 100, 0, Money()}});
+    QVERIFY(c.puesto(3)->Ticket.isEmpty());
+    const int antes = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
+    auto po = std::make_shared<Cobro>();
+    const Cobro &otro = *po;
+    lector = std::make_unique<LectorCambio>(c.w->impresion()->cambio(), po);
+    cobrar(teclas, po);
+    c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
+    QVERIFY(otro.visto);
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), antes + 1);
+    QVERIFY(!c.puesto(3)->Ticket.isEmpty());
+    const TicketLeido nuevo = *ts.BuscarTicket(c.puesto(3)->Ticket);
+    QCOMPARE(nuevo.importe, Money::fromUnits(1));
+    QCOMPARE(nuevo.modo, QStringLiteral("PREPAGO"));
+    QCOMPARE(nuevo.npuesto, 3);
+    QCOMPARE(ts.LineasTicket(nuevo.idTick).size(), 1);
+    QCOMPARE(otro.total, Money::fromUnits(1));
+    QCOMPARE(otro.idTicket, nuevo.idTick);
+    QCOMPARE(c.puesto(3)->SegPrepago, 1800);
+}
+
+int main(int argc, char **argv)
+{
+    ConsoleApplication app(argc, argv);
+    TstConsolaCobros t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_consola_cobros.moc"

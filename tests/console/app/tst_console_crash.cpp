@@ -1,0 +1,97 @@
+// The built console killed (SIGKILL) at each moment of a session's close and started again, on
+// both engines: the session is charged exactly once and does not come back in session.
+//
+// The console kills itself at the named moment when ORV_CRASH_AT is set ("antes": the close is
+// kept on disk but its transaction not begun; "dentro": written but not committed; "despues":
+// committed, still in the journal); "externo" is a kill from outside 0.6 s after the logout.
+#include "common/ConsolaProceso.h"
+#include "common/TestDb.h"
+#include <QtTest>
+
+using namespace orv;
+using namespace orvtest;
+
+class TstConsoleCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void killedAroundTheClose_data();
+    void killedAroundTheClose();
+};
+
+void TstConsoleCrash::killedAroundTheClose_data()
+{
+    QTest::addColumn<bool>("pg");
+    QTest::addColumn<QString>("punto");
+    for (bool pg : {false, true})
+        for (const char *p : {"antes", "dentro", "despues", "externo"})
+            QTest::newRow(qPrintable(QString(pg ? "postgres-" : "sqlite-") + p)) << pg << QString(p);
+}
+
+void TstConsoleCrash::killedAroundTheClose()
+{
+    QFETCH(bool, pg);
+    QFETCH(QString, punto);
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    if (pg && pgSocketFolder().isEmpty())
+        QSKIP("No PostgreSQL test cluster");
+    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const auto db = venue.db();
+    const auto credito = [&] { return Dialect::toMoney(venue.db()->scalar("SELECT credito FROM cuentas WHERE login = 'ANA'")); };
+    const auto movimientos = [&] {
+        return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();
+    };
+    const Money antes = credito();
+    const int movAntes = movimientos();
+    const quint16 port = freePort();
+    QTemporaryDir scripts;
+
+    {
+        QMap<QString, QString> env;
+        if (punto != "externo")
+            env.insert("ORV_CRASH_AT", punto);
+        Console console(venue, port, env);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        Station pc03(port, "PC03", "192.168.1.103", "login ANA ana1\nwait 2500\nlogout\nwait 30000\n", scripts.path());
+        QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        if (punto == "externo") {
+            // The logout is answered by a free line; the kill comes a moment after it.
+            const qsizetype desde = pc03.heard().lastIndexOf("| ANA |");
+            QVERIFY2(QTest::qWaitFor([&] { return pc03.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
+                     qPrintable(pc03.heard()));
+            QTest::qWait(600);
+            console.killHard();
+        } else {
+            QVERIFY2(console.p.waitForFinished(15000), "the console did not reach the crash point");
+        }
+        QCOMPARE(console.p.exitStatus(), QProcess::CrashExit);
+    }
+
+    // Started again: the close the crash interrupted is applied once, and ANA is free to log in
+    // at another station (she is not in session anywhere).
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        Station pc04(port, "PC04", "192.168.1.104", "login ANA ana1\nwait 30000\n", scripts.path());
+        QVERIFY2(pc04.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc04.heard()));
+        Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 30000\n", scripts.path());
+        QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| LIBRE"), 15000), qPrintable(pc03.heard()));
+        QVERIFY(console.terminate());
+    }
+    QCOMPARE(movimientos(), movAntes + 1);
+    const auto mov = venue.db()->scalar("SELECT saldo_mov FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1 "
+                                        "ORDER BY id DESC");
+    const Money cargo = Dialect::toMoney(mov);
+    QVERIFY(cargo < Money());
+    QCOMPARE(credito(), antes + cargo);
+    QCOMPARE(db->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
+    QCOMPARE(db->scalar("SELECT estado FROM puestos WHERE npuesto = 3").toInt() % 10, 1);
+    // The journal is empty again.
+    QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstConsoleCrash)
+#include "tst_console_crash.moc"

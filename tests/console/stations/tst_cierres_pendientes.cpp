@@ -1,0 +1,212 @@
+// Closes the database refuses: kept in the journal, shown once, retried with back-off without
+// holding the stations, applied exactly once; and the journal applied at the next start,
+// also when the crash came after the commit. Both engines, through the console's subsystems and
+// the station protocol over loopback.
+#include "common/ConsolaLoopback.h"
+#include "shared/db/Disponibilidad.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace orv;
+using S = StationState;
+
+namespace {
+
+Ttarifas fija()
+{
+    Ttarifas t;
+    t.Nombre = QStringLiteral("Fija");
+    t.CosHora = Money::fromUnits(3);
+    t.CosMin = Money::fromRaw(5000);
+    return t;
+}
+
+void venue(Database &db)
+{
+    db.exec(QStringLiteral("UPDATE opciones SET cad_cue = 2, host = 0"));
+    for (const char *login : {"ANA", "EVA"})
+        db.exec(QStringLiteral("INSERT INTO cuentas (login, pass, tipo, tarifa, credito, bonotiempo, bloquear, desactivada, "
+                               "intropass, nomodpass, id_level) VALUES (?, 'SECRET', '0', 'Fija', 500000, 0, 0, 0, 0, 0, 3)"),
+                {QString::fromLatin1(login)});
+    for (int n = 1; n <= 2; ++n)
+        db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, estado, libre, volumen) VALUES (?, ?, ?, 11, '0', 0)"),
+                {n, QStringLiteral("10.0.0.%1").arg(n), QStringLiteral("PC%1").arg(n)});
+}
+
+struct Consola : orvtest::ConsolaLoopback {
+    explicit Consola(orvtest::TestDb &b) : ConsolaLoopback(b, fija()) { subs.createStations(); }
+    void tick(std::int64_t ms = 1000)
+    {
+        clock.advanceMs(ms);
+        subs.timerPuestos();
+    }
+    Money credito(const QString &login)
+    {
+        return Dialect::toMoney(db().scalar(QStringLiteral("SELECT credito FROM cuentas WHERE login = ?"), {login}));
+    }
+    int movimientos(const QString &login)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE cuenta = ?"), {login}).toInt();
+    }
+    int diario() { return QDir(subs.carpetaCierres()).entryList({QStringLiteral("*.cierre")}).size(); }
+};
+
+// Another program holding the write lock (SQLite) or the accounts' table (PostgreSQL).
+void bloquear(Database &otra)
+{
+    if (otra.engine() == DbEngine::SQLite) {
+        otra.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        otra.exec(QStringLiteral("BEGIN"));
+        otra.exec(QStringLiteral("LOCK TABLE cuentas IN EXCLUSIVE MODE"));
+    }
+}
+
+} // namespace
+
+class TstCierresPendientes : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedClosesWaitAndApplyOnce_data() { orvtest::addEngineRows(); }
+    void refusedClosesWaitAndApplyOnce();
+    void journalAtStartAppliedOnce_data() { orvtest::addEngineRows(); }
+    void journalAtStartAppliedOnce();
+};
+
+void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    Consola c(b);
+    QCOMPARE(c.model().count(), 2);
+    TTareaCliente *p1 = c.model().at(0);
+    auto c1 = c.cliente(1);
+    auto c2 = c.cliente(2);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+    QVERIFY(c.dice(*c2, QStringLiteral("CLI\tEVA\tSECRET")));
+    QCOMPARE(p1->Estado, S::Contador);
+    c.tick();
+    c.tick(30 * 60 * 1000);
+    const Money coste = p1->Coste;
+    QVERIFY(coste > Money());
+
+    auto otra = b.connect();
+    bloquear(*otra);
+    // The logout is answered at once, without the whole busy timeout, and the station is free.
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QVERIFY2(reloj.elapsed() < 1500, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(p1->Estado, S::Libre);
+    QVERIFY(p1->Cuenta.isEmpty());
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
+    QCOMPARE(c.diario(), 1);
+    QVERIFY(c.model().fallandoDesde().isValid());
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
+    QVERIFY(c.subs.avisos().abierto(AvisosConsola::Cierres));
+    // A second close meanwhile waits behind it, without another notice; ticks stay short.
+    QVERIFY(c.dice(*c2, QStringLiteral("CLINO\t")));
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(2));
+    for (int i = 0; i < 6; ++i) {
+        reloj.restart();
+        c.tick();
+        QVERIFY2(reloj.elapsed() < 700, qPrintable(QString::number(reloj.elapsed())));
+    }
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(2));
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
+    // A new session at the freed station is not saved as running while its close waits.
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+    QCOMPARE(p1->Estado, S::Contador);
+    otra->exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50));
+
+    // The database takes writes again: both closes are applied at the next retry, once.
+    for (int i = 0; i < 5 && !c.model().cierresPendientes().empty(); ++i)
+        c.tick(2000);
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(0));
+    QVERIFY(!c.model().fallandoDesde().isValid());
+    QCOMPARE(c.diario(), 0);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+    QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - coste);
+    // The row of station 1 is its current session (ANA again), station 2's is free.
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QStringLiteral("ANA"));
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 2")).toString(), QString());
+    for (int i = 0; i < 5; ++i)
+        c.tick(5000);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+}
+
+void TstCierresPendientes::journalAtStartAppliedOnce()
+{
+    // A crash inside the transaction (nothing committed) and one after the commit (the journal
+    // still holds the close): at the next start each close is owed exactly once, and the session
+    // saved as running does not come back.
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    QTemporaryDir aparte;
+    int esperado = 0;
+    for (const char *momento : {"dentro", "despues"}) {
+        QString copia;
+        {
+            Consola c(b);
+            TTareaCliente *p1 = c.model().at(0);
+            auto c1 = c.cliente(1);
+            QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+            c.tick();
+            c.tick(10 * 60 * 1000);
+            c.model().TimerAutoGuardarTimer();   // saved as running
+            QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(),
+                     QStringLiteral("ANA"));
+            // The crash: an exception at that moment rolls back what is not committed; the
+            // journal file is kept aside before the close removes it.
+            c.model().setPuntoCierre([&](const char *p) {
+                const QStringList f = QDir(c.subs.carpetaCierres()).entryList({QStringLiteral("*.cierre")});
+                if (!f.isEmpty() && copia.isEmpty()) {
+                    copia = aparte.filePath(f.first());
+                    QFile::copy(c.subs.carpetaCierres() + QLatin1Char('/') + f.first(), copia);
+                }
+                if (qstrcmp(p, momento) == 0 && qstrcmp(p, "dentro") == 0)
+                    throw std::runtime_error("crash");
+            });
+            QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+            QCOMPARE(p1->Estado, S::Libre);
+            if (qstrcmp(momento, "despues") == 0)
+                ++esperado;
+            QCOMPARE(c.movimientos(QStringLiteral("ANA")), esperado);
+            c.model().setPuntoCierre({});
+            // As after a power cut: the station's row is whatever was committed.
+        }
+        QVERIFY(!copia.isEmpty());
+        // What the disk held at the crash.
+        const QString carpeta = QFileInfo(copia).absolutePath();
+        Q_UNUSED(carpeta);
+        {
+            Consola c(b);
+            // Put the journal back as the crash left it.
+            QDir().mkpath(c.subs.carpetaCierres());
+            QDir(c.subs.carpetaCierres()).removeRecursively();
+            QDir().mkpath(c.subs.carpetaCierres());
+            QVERIFY(QFile::copy(copia, c.subs.carpetaCierres() + QLatin1Char('/') + QFileInfo(copia).fileName()));
+            c.model().DestruirLista();
+            c.subs.cuentas().QuitarCuentaEnUso(QStringLiteral("ANA"));
+            c.subs.createStationLists();
+            c.subs.createStations();
+            if (qstrcmp(momento, "dentro") == 0)
+                ++esperado;
+            QCOMPARE(c.movimientos(QStringLiteral("ANA")), esperado);
+            QCOMPARE(c.diario(), 0);
+            TTareaCliente *p1 = c.model().at(0);
+            QCOMPARE(p1->Estado, S::Libre);
+            QVERIFY(p1->Cuenta.isEmpty());
+            QVERIFY(!c.subs.cuentas().CuentaEnUso(QStringLiteral("ANA")));
+            QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QString());
+        }
+        QFile::remove(copia);
+    }
+    QCOMPARE(esperado, 2);
+}
+
+QTEST_GUILESS_MAIN(TstCierresPendientes)
+#include "tst_cierres_pendientes.moc"
