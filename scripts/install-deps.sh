@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(g++ cmake ninja-build pkg-config make
       qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev
-      libssl-dev libzint-dev libcups2-dev libbenchmark-dev
+      libssl-dev libzint-dev libcups2-dev libbenchmark-dev libsqlite3-dev libpq-dev
       postgresql xvfb xauth fonts-dejavu-core poppler-utils ccache
       qt6-translations-l10n)
 # Test-only: barcodes printed by the report layer are read back with zbarimg.
