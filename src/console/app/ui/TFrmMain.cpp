@@ -263,8 +263,11 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
 
 TFrmMain::~TFrmMain()
 {
-    if (qApp)
+    // The panels go with this window: the header highlight must not follow the focus meanwhile.
+    if (qApp) {
+        QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
         qApp->removeEventFilter(events_);
+    }
 }
 
 QAction *TFrmMain::menuAction(const QString &name) const
