@@ -391,13 +391,13 @@ private:
                 it.name = a.value().toString();
                 continue;
             }
-            const ItemAttr *spec = nullptr;
+            const ItemAttr *atributo = nullptr;
             for (const ItemAttr &s : itemAttrs())
                 if (an == QLatin1String(s.name) && (s.kinds & kb))
-                    spec = &s;
-            if (!spec)
+                    atributo = &s;
+            if (!atributo)
                 fail(QStringLiteral("unknown attribute \"%1\" on <%2>").arg(an, r_.name().toString()));
-            if (!spec->set(it, a.value().toString()))
+            if (!atributo->set(it, a.value().toString()))
                 fail(QStringLiteral("bad value \"%1\" for %2 of \"%3\"").arg(a.value().toString(), an, it.name));
         }
         if (!isIdentifier(it.name))
