@@ -219,6 +219,8 @@ TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &p
     if (!w) {
         // Owned by the application (not this window), as the chat windows float on their own.
         w = new TFrmMen(cola_, npuesto, lenguajeNum_);
+        if (!imagenesMensajes_.isEmpty())
+            w->setWindowIcon(QIcon(imagenesMensajes_.first()));
         ventanas_.insert(npuesto, w);
     }
     for (const QString &p : pendientes)
