@@ -135,6 +135,10 @@ public:
     // Called when the notifier must redraw (the window connects it).
     void setAlCambiar(std::function<void()> f) { alCambiar_ = std::move(f); }
 
+    // The error shown when an open or a top-up reached none of its stations (they were taken or
+    // removed meanwhile): nothing was sold.
+    static constexpr int ErrorNingunoAbierto = 7;
+
     // --- Pure rules (tested as tables) ---
     // The open mode rows offered: all four, or the single op4_1 row when op4_2 and op4_3.
     static QList<int> ModosOfrecidos(const OpcionesTeclado &o);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include "common/ConsolaMontada.h"
 #include "console/app/ui/ConsoleApplication.h"
@@ -118,6 +119,8 @@ private slots:
     void cierreConVentaAnotada();
     void recargaPrepago_data() { orvtest::addEngineRows(); }
     void recargaPrepago();
+    void prepagoSinPuestoLibre_data() { orvtest::addEngineRows(); }
+    void prepagoSinPuestoLibre();
 };
 
 // Station 1 carries a sale of 5.00 of the point of sale and a counter session of 1.00; station 2
@@ -210,6 +213,67 @@ void TstConsolaCobros::recargaPrepago()
     QCOMPARE(otro.total, Money::fromUnits(1));
     QCOMPARE(otro.idTicket, nuevo.idTick);
     QCOMPARE(c.puesto(3)->SegPrepago, 1800);
+}
+
+// A prepaid open whose only station was taken on the counter before the confirmation: the
+// keypad says so with its error, asks nothing and writes no ticket; Inicio and ESC still work.
+void TstConsolaCobros::prepagoSinPuestoLibre()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    const int tickets = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
+    auto pc = std::make_shared<Cobro>();
+    LectorCambio lector(c.w->impresion()->cambio(), pc);
+    struct Visto {
+        bool visto = false;
+        int paso = -1;
+        bool bloqueado = false;
+        QString labelTop;
+        int resultado = -1;
+    };
+    auto visto = std::make_shared<Visto>();
+    alMostrarse<TFrmOpen>([&c, visto](TFrmOpen *k) {
+        visto->visto = true;
+        QPointer<TFrmOpen> teclado(k);
+        auto *lista = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        lista->setCurrentCell(1, 0);   // prepaid by amount
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        for (int r = 0; r < lista->rowCount(); ++r)
+            if (lista->item(r, 0) && lista->item(r, 0)->text() == u"Fija")
+                lista->setCurrentCell(r, 0);
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T2"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        // A customer takes the station on the counter before the operator confirms.
+        c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{1, -1, 100, 0, Money()}}, 1,
+                                                     QStringLiteral("Fija"), false, Money());
+        pulsar(k, QStringLiteral("T_Intro"));
+        if (!teclado)
+            return;
+        visto->paso = k->logica().paso();
+        visto->bloqueado = k->logica().bloqueado();
+        visto->labelTop = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+        pulsar(k, QStringLiteral("T_Intro"));   // locked: nothing
+        pulsar(k, QStringLiteral("T_esc"));
+        if (teclado)
+            visto->resultado = teclado->result();
+    });
+    c.seleccionar({1});
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY(visto->visto);
+    QCOMPARE(visto->paso, 4);
+    QVERIFY(visto->bloqueado);
+    QVERIFY2(visto->labelTop.startsWith(QStringLiteral("Error 7: ninguno de los puestos elegidos sigue disponible")),
+             qPrintable(visto->labelTop));
+    QCOMPARE(visto->resultado, int(QDialog::Rejected));
+    QVERIFY(!pc->visto);   // no change dialog
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), tickets);
+    QCOMPARE(c.puesto(1)->Estado, S::Contador);
+    QCOMPARE(c.puesto(1)->CostePrepago, Money());
+    QVERIFY(c.puesto(1)->Ticket.isEmpty());
 }
 
 int main(int argc, char **argv)
