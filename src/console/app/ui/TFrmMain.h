@@ -126,6 +126,8 @@ private:
     void buildPanels();
     void buildStatusBar();
     void instalarCuentas(PuestosSubsystems &puestos);
+    // The change dialog (and the keypad it was shown from) after a session was added to its ticket.
+    void refrescarTicket(PuestosSubsystems &puestos, int idTick);
     void applyTexts();
     void FormShow();
     void TimerLoadTimer();
