@@ -1,4 +1,5 @@
 #include "console/app/ui/TFrmMain.h"
+#include "console/app/ImagenesBarraEstado.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/layout/ui/CuerpoPanel.h"
 #include "console/stations/TareaCliente.h"
@@ -155,6 +156,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     if (!icons_.menu.isEmpty())
         setWindowIcon(QIcon(IconLists::at(icons_.panel, 0)));
     setStyleSheet(QString::fromLatin1(kStyle));
+    statusImages_ = ImagenesBarraEstado(icons_);
     buildMenu();
     buildPanels();
     buildStatusBar();
@@ -231,7 +233,8 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         // The print-job monitor and the message queue in their panels.
         cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
                                [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); }).ventanaCola;
+                               [this]() -> Database * { return login_.database().get(); },
+                               {statusImages_, ImagenesMensajes(icons_)}).ventanaCola;
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
