@@ -576,6 +576,16 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     e.CodigoNoCli = t.CodigoNoCli;
     e.ResultadoSetPass = t.ResultadoSetPass;
     e.Volumen = t.Volumen;
+    // A station's own line (a chat text, a logout...) clears the pending command; a print decision
+    // still queued must go out all the same, or the station would wait for it for ever.
+    if (!t.DecisionesImpcon.isEmpty() && t.ComandoTexto != ComandoTextoImpcon && t.PendingCommand != Comando::ImpCon) {
+        if (t.PendingCommand == Comando::Ninguno)
+            t.PendingCommand = Comando::ImpCon;
+        else if (t.ComandoTexto.isEmpty())
+            t.ComandoTexto = ComandoTextoImpcon;
+        e.PendingCommand = t.PendingCommand;
+        e.ComandoTexto = t.ComandoTexto;
+    }
     // The oldest decision not sent yet is the one the line carries.
     const bool decisionPendiente = t.ComandoTexto == ComandoTextoImpcon || t.PendingCommand == Comando::ImpCon;
     if (decisionPendiente && t.DecisionesImpcon.isEmpty()) {
