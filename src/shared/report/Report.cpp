@@ -621,13 +621,12 @@ private:
         QString key;
         if (!it.field.isEmpty())
             key = valueFor(it, row).toString().trimmed();
-        else if (!it.file.isEmpty())
+        else if (!it.file.isEmpty() && it.data.isEmpty())
             key = it.file;
         if (!key.isEmpty()) {
             auto f = images_.find(key);
             if (f == images_.end()) {
-                const QString path = QFileInfo(key).isAbsolute() ? key : ProgramPaths::resolve(key);
-                QImage loaded(path);
+                QImage loaded(picturePath(key));
                 if (loaded.isNull()) {
                     diag(QStringLiteral("item \"%1\": image \"%2\" cannot be read").arg(it.name, key));
                     f = images_.emplace(key, nullptr).first;
@@ -641,6 +640,8 @@ private:
             auto f = images_.find(dataKey);
             if (f == images_.end()) {
                 QImage loaded = QImage::fromData(it.data);
+                if (loaded.isNull())
+                    diag(QStringLiteral("item \"%1\": the embedded picture cannot be read").arg(it.name));
                 f = images_.emplace(dataKey, loaded.isNull() ? nullptr : std::make_shared<const QImage>(std::move(loaded))).first;
             }
             img = f->second;
@@ -743,6 +744,7 @@ Document Report::render() const
     doc.page = t_.page;
     doc.title = title_;
     Layout(t_, rows_, formatters_, locale_, now_, doc).run();
+    doc.diagnostics = t_.warnings + doc.diagnostics;
     return doc;
 }
 

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <cmath>
@@ -289,6 +293,12 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &msg) { throw Error(origin_, msg, r_.lineNumber()); }
+    void warn(const QString &msg)
+    {
+        const QString text = composeMessage(origin_, msg, r_.lineNumber());
+        qWarning("%s", qUtf8Printable(text));
+        warnings_ << text;
+    }
 
     void checkAttrs(std::initializer_list<const char *> allowed)
     {
@@ -385,10 +395,21 @@ private:
         if (!found)
             fail(QStringLiteral("unknown item <%1>").arg(r_.name().toString()));
         const unsigned kb = bit(it.kind);
+        bool badPicture = false;
         for (const auto &a : r_.attributes()) {
             const QString an = a.name().toString();
             if (an == QLatin1String("name")) {
                 it.name = a.value().toString();
+                continue;
+            }
+            if (an == QLatin1String("data") && it.kind == ItemKind::Image) {
+                // A damaged picture must not cost the operator the whole template: the item
+                // paints empty and the message says where.
+                auto r = QByteArray::fromBase64Encoding(a.value().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                if (r && !r.decoded.isEmpty())
+                    it.data = *r;
+                else
+                    badPicture = true;
                 continue;
             }
             const ItemAttr *atributo = nullptr;
@@ -399,6 +420,17 @@ private:
                 fail(QStringLiteral("unknown attribute \"%1\" on <%2>").arg(an, r_.name().toString()));
             if (!atributo->set(it, a.value().toString()))
                 fail(QStringLiteral("bad value \"%1\" for %2 of \"%3\"").arg(a.value().toString(), an, it.name));
+        }
+        if (it.kind == ItemKind::Image) {
+            if (!badPicture && !it.data.isEmpty() && QImage::fromData(it.data).isNull())
+                badPicture = true;
+            if (badPicture) {
+                it.data.clear();
+                warn(QStringLiteral("the embedded picture of \"%1\" cannot be read").arg(it.name));
+            } else if (it.data.isEmpty() && it.field.isEmpty() && !it.file.isEmpty()
+                       && !QImageReader(picturePath(it.file)).canRead()) {
+                warn(QStringLiteral("the picture file \"%1\" of \"%2\" cannot be read").arg(it.file, it.name));
+            }
         }
         if (!isIdentifier(it.name))
             fail(it.name.isEmpty() ? QStringLiteral("an item without a name") : QStringLiteral("bad item name \"%1\"").arg(it.name));
@@ -422,6 +454,8 @@ private:
 
     QXmlStreamReader r_;
     QString origin_;
+public:
+    QStringList warnings_;
 };
 
 } // namespace
@@ -470,7 +504,10 @@ bool isIdentifier(const QString &name)
 
 Template Template::parse(const QByteArray &xml, const QString &origin)
 {
-    return Parser(xml, origin).run();
+    Parser parser(xml, origin);
+    Template t = parser.run();
+    t.warnings = parser.warnings_;
+    return t;
 }
 
 Template Template::load(const QString &path)
@@ -620,6 +657,103 @@ QString Template::freeName(ItemKind kind) const
         if (nameIsFree(candidate))
             return candidate;
     }
+}
+
+QString Template::freeGroupName() const
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("Group") + QString::number(n);
+        if (std::none_of(groups.begin(), groups.end(), [&](const Group &g) { return g.name.compare(candidate, Qt::CaseInsensitive) == 0; }))
+            return candidate;
+    }
+}
+
+QString Template::addGroup(const QString &field)
+{
+    Group g;
+    g.name = freeGroupName();
+    g.field = field;
+    groups.push_back(g);
+    // Innermost: its header after the other group headers, its footer before the others' footers.
+    Band header;
+    header.kind = BandKind::GroupHeader;
+    header.group = g.name;
+    header.height = 8;
+    bands.insert(std::find_if(bands.begin(), bands.end(), [](const Band &b) { return int(b.kind) > int(BandKind::GroupHeader); }), header);
+    Band footer;
+    footer.kind = BandKind::GroupFooter;
+    footer.group = g.name;
+    footer.height = 6;
+    bands.insert(std::find_if(bands.begin(), bands.end(), [](const Band &b) { return int(b.kind) > int(BandKind::Detail); }), footer);
+    return g.name;
+}
+
+bool Template::removeGroup(const QString &name)
+{
+    const auto same = [&](const QString &other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+    if (std::erase_if(groups, [&](const Group &g) { return same(g.name); }) == 0)
+        return false;
+    std::erase_if(bands, [&](const Band &b) { return !b.group.isEmpty() && same(b.group); });
+    for (Band &b : bands)
+        for (Item &it : b.items)
+            if (it.kind == ItemKind::Calc && same(it.reset))
+                it.reset.clear();
+    return true;
+}
+
+QStringList Template::embedLinkedPictures()
+{
+    QStringList unreadable;
+    for (Band &b : bands)
+        for (Item &it : b.items) {
+            if (it.kind != ItemKind::Image || !it.field.isEmpty() || it.file.isEmpty() || !it.data.isEmpty())
+                continue;
+            const QByteArray bytes = pictureBytes(picturePath(it.file));
+            if (bytes.isEmpty()) {
+                unreadable << it.name;
+                continue;
+            }
+            it.data = bytes;
+            it.file.clear();
+        }
+    return unreadable;
+}
+
+QString picturePath(const QString &file)
+{
+    return QFileInfo(file).isAbsolute() ? file : ProgramPaths::resolve(file);
+}
+
+QByteArray pictureBytes(const QString &path, QString *error)
+{
+    constexpr int MaxSide = 2000;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return {};
+    }
+    const QByteArray raw = f.readAll();
+    QBuffer buf;
+    buf.setData(raw);
+    QImageReader reader(&buf);
+    const QByteArray format = reader.format();
+    QImage img = reader.read();
+    if (img.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return {};
+    }
+    const bool small = std::max(img.width(), img.height()) <= MaxSide;
+    if (small && (format == "png" || format == "jpeg"))
+        return raw;
+    if (!small)
+        img = img.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    img.save(&out, "PNG");
+    return png;
 }
 
 QByteArray builtInTemplate(const QString &relative)

@@ -73,8 +73,8 @@ struct Item {
     // System variable: page, pages, pageOfPages, date, time, dateTime
     QString var;
     // Image
-    QString file;               // relative to the programs' folder, or absolute
-    QByteArray data;            // embedded PNG (base64 in the file)
+    QString file;               // linked picture: relative to the programs' folder, or absolute
+    QByteArray data;            // embedded picture, PNG or JPEG bytes (base64 in the file); wins over `file`
     QString fit = QStringLiteral("keep");       // keep, stretch, none
     // Shape and line
     QString shape = QStringLiteral("rect");     // rect, roundRect, ellipse
@@ -120,6 +120,9 @@ struct Template {
     PageSetup page;
     std::vector<Group> groups;          // outermost first
     std::vector<Band> bands;
+    // What the loader met that the template survives (a picture that cannot be read: the item
+    // paints empty), each naming the file and line. Not part of the template's value.
+    QStringList warnings;
 
     static Template parse(const QByteArray &xml, const QString &origin);   // throws Error
     static Template load(const QString &path);                             // throws Error
@@ -134,11 +137,28 @@ struct Template {
     // An identifier, not used by another item (letter case ignored; `self` is skipped).
     bool nameIsFree(const QString &name, const Item *self = nullptr) const;
     QString freeName(ItemKind kind) const;      // "Label1", "Barcode3", ...
+    QString freeGroupName() const;              // "Group1", "Group2", ...
+    // Adds a group on `field` as the innermost one, with its header and footer bands; returns the
+    // new group's name.
+    QString addGroup(const QString &field);
+    // Removes the group, its header and footer bands, and makes calculations that reset on it
+    // run over the whole report. False when there is no such group.
+    bool removeGroup(const QString &name);
+    // Copies every picture still linked by path into the template; returns the names of the items
+    // whose file could not be read (they keep their path).
+    QStringList embedLinkedPictures();
 
-    bool operator==(const Template &) const = default;
+    bool operator==(const Template &o) const { return page == o.page && groups == o.groups && bands == o.bands; }
 };
 
 bool isIdentifier(const QString &name);
+
+// The bytes to embed for a picture file: its own bytes when PNG or JPEG of a sensible size, else
+// the picture re-encoded as PNG (scaled down to 2000 px on its longer side). Empty, with `error`
+// set, when the file is not a readable picture.
+QByteArray pictureBytes(const QString &path, QString *error = nullptr);
+// A linked picture's path as the renderer opens it: absolute as is, else in the programs' folder.
+QString picturePath(const QString &file);
 
 // Where a template comes from: the programs' folder (letter case ignored), else the copy built
 // into the program. `relative` is e.g. "reports/seasonlogin.rtm".

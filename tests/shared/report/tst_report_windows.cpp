@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QAction>
+#include <QCheckBox>
 
 #include "ReportTestTools.h"
 #include "platform/MessageBox.h"
@@ -37,6 +38,35 @@ Document fivePages()
     return rep.render();
 }
 
+// A listing of articles by family, without groups: the designer adds them.
+const char *const Listing = R"(<report format="orvenda-report" version="1"><page width="210" height="297"/>
+<band kind="detail" height="6"><field name="Art" x="10" y="0" w="60" h="6" field="ARTICULO"/>
+<field name="Imp" x="80" y="0" w="30" h="6" field="IMPORTE"/></band>
+<band kind="summary" height="8"><calc name="Total" x="80" y="1" w="30" h="6" field="IMPORTE"/></band></report>)";
+
+RowSet listingRows()
+{
+    return RowSet::fromRows({QStringLiteral("FAMILIA"), QStringLiteral("ARTICULO"), QStringLiteral("IMPORTE")},
+                            {{"Bebidas", "Cola", 2}, {"Bebidas", "Agua", 1}, {"Snacks", "Patatas", 3}});
+}
+
+QImage stripes()
+{
+    QImage img(60, 30, QImage::Format_RGB32);
+    img.fill(QColor(200, 30, 30));
+    for (int y = 0; y < 30; y += 6)
+        for (int x = 0; x < 60; ++x)
+            img.setPixel(x, y, qRgb(20, 20, 200));
+    return img;
+}
+
+// The images `pdfimages -list` finds in a PDF (its two header lines left out).
+int pdfImageCount(const QString &pdf)
+{
+    const QStringList lines = reporttest::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).out.split(u'\n', Qt::SkipEmptyParts);
+    return int(std::max<qsizetype>(0, lines.size() - 2));
+}
+
 // Answers the next modal dialog once it is up.
 void whenModal(std::function<void(QWidget *)> fn)
 {
@@ -59,6 +89,10 @@ private slots:
     void designerPlacesMovesSavesAndReopens();
     void designerAsksBeforeClosing();
     void shippedTemplatesOpenInTheDesigner();
+    void designerAddsAndRemovesGroups();
+    void designerEmbedsPictures();
+    void brokenPictures_data();
+    void brokenPictures();
 
 private:
     QTemporaryDir dir_;
@@ -283,6 +317,211 @@ void TstReportWindows::shippedTemplatesOpenInTheDesigner()
         QCOMPARE(d.model(), r.tpl);
         QVERIFY(!d.isModified());
     }
+}
+
+void TstReportWindows::designerAddsAndRemovesGroups()
+{
+    const QString path = dir_.path() + QStringLiteral("/groups.rtm");
+    const Template start = Template::parse(Listing, QStringLiteral("listing"));
+    DesignerOptions opt;
+    opt.palette = {ItemKind::Label, ItemKind::DataText, ItemKind::Calc};
+    opt.editBands = true;
+    opt.fields = {QStringLiteral("FAMILIA"), QStringLiteral("ARTICULO"), QStringLiteral("IMPORTE")};
+    ReportDesigner d(path, start, opt);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+    // No field chosen: refused with a message, nothing changes.
+    QStringList boxes;
+    MessageBox::setHook([&](const MessageBox::Request &req) { boxes << req.text; return MessageBox::Answer::Ok; });
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnAddGroup")), Qt::LeftButton);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(d.model().groups.empty());
+
+    d.findChild<QComboBox *>(QStringLiteral("CmbNewGroupField"))->setCurrentText(QStringLiteral("FAMILIA"));
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnAddGroup")), Qt::LeftButton);
+    QCOMPARE(d.model().groups.size(), size_t(1));
+    const Group g = d.model().groups.front();
+    QCOMPARE(g.field, QStringLiteral("FAMILIA"));
+    const Band *header = d.model().band(BandKind::GroupHeader, g.name);
+    QVERIFY(header && d.model().band(BandKind::GroupFooter, g.name));
+    QCOMPARE(header->items.size(), size_t(1));
+    QCOMPARE(header->items.front().field, QStringLiteral("FAMILIA"));
+    // Header before the detail, footer after it, in the designer as in the file.
+    std::vector<BandKind> order;
+    for (const Band &b : d.model().bands)
+        order.push_back(b.kind);
+    QCOMPARE(order, (std::vector<BandKind>{BandKind::GroupHeader, BandKind::Detail, BandKind::GroupFooter, BandKind::Summary}));
+
+    // A second, inner group; undo takes it away again, redo brings it back.
+    QTRY_VERIFY(d.findChild<QPushButton *>(QStringLiteral("BtnRemoveGroup") + g.name));
+    d.findChild<QComboBox *>(QStringLiteral("CmbNewGroupField"))->setCurrentText(QStringLiteral("ARTICULO"));
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnAddGroup")), Qt::LeftButton);
+    QCOMPARE(d.model().groups.size(), size_t(2));
+    order.clear();
+    for (const Band &b : d.model().bands)
+        order.push_back(b.kind);
+    QCOMPARE(d.model().bands[1].group, d.model().groups[1].name);   // inner header next to the detail
+    QCOMPARE(d.model().bands[3].group, d.model().groups[1].name);   // inner footer right after it
+    d.undo();
+    QCOMPARE(d.model().groups.size(), size_t(1));
+    d.redo();
+    QCOMPARE(d.model().groups.size(), size_t(2));
+    const QString inner = d.model().groups[1].name;
+    // A running total reset on the inner group; removing the group makes it a grand total.
+    d.changeModel([&](Template &t) { t.band(BandKind::Summary)->items.front().reset = inner; });
+    QTRY_VERIFY(d.findChild<QPushButton *>(QStringLiteral("BtnRemoveGroup") + inner));
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnRemoveGroup") + inner), Qt::LeftButton);
+    QCOMPARE(d.model().groups.size(), size_t(1));
+    QVERIFY(!d.model().band(BandKind::GroupHeader, inner));
+    QVERIFY(d.model().band(BandKind::Summary)->items.front().reset.isEmpty());
+
+    // The group's bands are edited like any band: a page break per family.
+    const int headerIndex = 0;
+    d.select(headerIndex, -1);
+    QTRY_VERIFY(d.findChild<QCheckBox *>(QStringLiteral("ChkNewPage")));
+    d.findChild<QCheckBox *>(QStringLiteral("ChkNewPage"))->setChecked(true);
+    QVERIFY(d.model().groups.front().newPage);
+
+    QVERIFY(d.save());
+    const Template reloaded = Template::load(path);
+    QCOMPARE(reloaded, d.model());
+    QCOMPARE(Template::parse(reloaded.serialize(), QStringLiteral("again")).serialize(), reloaded.serialize());
+
+    Report rep(reloaded);
+    rep.setRows(listingRows());
+    const Document doc = rep.render();
+    QVERIFY2(doc.diagnostics.isEmpty(), qPrintable(doc.diagnostics.join(u'\n')));
+    QCOMPARE(doc.pageCount(), 2);   // a new page for the second family
+    const QString pdf = dir_.path() + QStringLiteral("/groups.pdf");
+    exportPdf(doc, pdf);
+    const QString text = reporttest::pdfText(pdf);
+    const auto at = [&](const char *s) { return text.indexOf(QLatin1String(s)); };
+    QVERIFY2(at("Bebidas") >= 0 && at("Bebidas") < at("Cola") && at("Agua") < at("Snacks") && at("Snacks") < at("Patatas"), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Bebidas")), 1);   // once, in its header; not per row
+}
+
+void TstReportWindows::designerEmbedsPictures()
+{
+    // A picture chosen from a file goes inside the template.
+    const QString pictureDir = dir_.path() + QStringLiteral("/pictures");
+    QDir().mkpath(pictureDir);
+    const QString png = pictureDir + QStringLiteral("/logo.png");
+    QVERIFY(stripes().save(png));
+    const Resolved r = openTemplate(QStringLiteral("reports/seasonticket.rtm"));
+    DesignerOptions opt;
+    opt.palette = {ItemKind::Label, ItemKind::Image, ItemKind::Shape, ItemKind::Line};
+    const QString saved = dir_.path() + QStringLiteral("/card.rtm");
+    ReportDesigner d(saved, r.tpl, opt);
+    d.show();
+    int band = -1, item = -1;
+    for (size_t b = 0; b < r.tpl.bands.size(); ++b)
+        for (size_t i = 0; i < r.tpl.bands[b].items.size(); ++i)
+            if (r.tpl.bands[b].items[i].name == QLatin1String("photo"))
+                band = int(b), item = int(i);
+    d.select(band, item);
+    QString chosen;
+    d.setPictureChooser([&](QWidget *) { return chosen; });
+    QStringList boxes;
+    MessageBox::setHook([&](const MessageBox::Request &req) { boxes << req.text; return MessageBox::Answer::Ok; });
+    // Not a picture: an error naming the file, the item unchanged.
+    chosen = dir_.path() + QStringLiteral("/card-notes.txt");
+    QFile notes(chosen);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    QTRY_VERIFY(d.findChild<QPushButton *>(QStringLiteral("BtnFile")));
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnFile")), Qt::LeftButton);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.front().contains(chosen));
+    QVERIFY(d.model().find(u"photo")->data.isEmpty());
+    chosen = png;
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnFile")), Qt::LeftButton);
+    QVERIFY(!d.model().find(u"photo")->data.isEmpty());
+    QVERIFY(d.model().find(u"photo")->file.isEmpty());
+    QTRY_VERIFY(d.findChild<QLineEdit *>(QStringLiteral("EdFile"))
+                && d.findChild<QLineEdit *>(QStringLiteral("EdFile"))->text().contains(QStringLiteral("60 x 30")));
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        d.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/designer-picture.png"));
+    QVERIFY(d.save());
+
+    // Moved elsewhere with the picture gone: the card still shows it.
+    QVERIFY(QDir(pictureDir).removeRecursively());
+    const QString moved = dir_.path() + QStringLiteral("/elsewhere/card.rtm");
+    QDir().mkpath(QFileInfo(moved).path());
+    QVERIFY(QFile::rename(saved, moved));
+    const Template loaded = Template::load(moved);
+    QVERIFY(loaded.warnings.isEmpty());
+    const Document doc = Report(loaded).render();
+    QVERIFY(doc.diagnostics.isEmpty());
+    const QString pdf = dir_.path() + QStringLiteral("/card.pdf");
+    exportPdf(doc, pdf);
+    QCOMPARE(pdfImageCount(pdf), 1);
+    QVERIFY(!pageImage(doc, 0, 150).isNull());
+
+    // A template that still links its picture by path prints it as before; the next save in the
+    // designer copies the picture in, so it survives the file's removal.
+    QDir().mkpath(dir_.path() + QStringLiteral("/icon"));
+    QVERIFY(stripes().save(dir_.path() + QStringLiteral("/icon/brand.png")));
+    const Template linked = Template::parse(R"(<report format="orvenda-report" version="1"><page width="85.6" height="54" left="0" top="0" right="0" bottom="0"/>
+<band kind="detail" height="54"><image name="Logo" x="5" y="5" w="30" h="15" file="icon/brand.png"/></band></report>)", QStringLiteral("linked"));
+    QVERIFY(linked.warnings.isEmpty());
+    exportPdf(Report(linked).render(), pdf);
+    QCOMPARE(pdfImageCount(pdf), 1);
+    const QString linkedPath = dir_.path() + QStringLiteral("/linked.rtm");
+    ReportDesigner d2(linkedPath, linked, opt);
+    QVERIFY(d2.save());
+    QVERIFY(QFile::remove(dir_.path() + QStringLiteral("/icon/brand.png")));
+    const Template embedded = Template::load(linkedPath);
+    QVERIFY(embedded.find(u"Logo")->file.isEmpty());
+    QVERIFY(!embedded.find(u"Logo")->data.isEmpty());
+    exportPdf(Report(embedded).render(), pdf);
+    QCOMPARE(pdfImageCount(pdf), 1);
+}
+
+// A damaged or missing picture costs only that picture: the template loads, the item paints
+// nothing, and the message names the file and the line.
+void TstReportWindows::brokenPictures_data()
+{
+    QTest::addColumn<QString>("attrs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not base64") << QStringLiteral(R"(data="@@not base64@@")") << QStringLiteral("embedded picture of \"Logo\"");
+    QTest::newRow("not a picture") << QStringLiteral(R"(data="aGVsbG8gd29ybGQ=")") << QStringLiteral("embedded picture of \"Logo\"");
+    QTest::newRow("empty data") << QStringLiteral(R"(data="")") << QStringLiteral("embedded picture of \"Logo\"");
+    QTest::newRow("missing file") << QStringLiteral(R"(file="icon/nowhere.png")") << QStringLiteral("picture file \"icon/nowhere.png\"");
+    QTest::newRow("file not a picture") << QStringLiteral(R"(file="notes.txt")") << QStringLiteral("picture file \"notes.txt\"");
+}
+
+void TstReportWindows::brokenPictures()
+{
+    QFETCH(QString, attrs);
+    QFETCH(QString, message);
+    QFile notes(dir_.path() + QStringLiteral("/notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text");
+    notes.close();
+    const QString path = dir_.path() + QStringLiteral("/broken.rtm");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("<report format=\"orvenda-report\" version=\"1\"><page width=\"85.6\" height=\"54\"/>\n"
+                           "<band kind=\"detail\" height=\"40\">\n"
+                           "<label name=\"Name\" x=\"40\" y=\"5\" w=\"30\" h=\"6\">Ana</label>\n"
+                           "<image name=\"Logo\" x=\"5\" y=\"5\" w=\"30\" h=\"15\" %1/>\n"
+                           "</band></report>\n").arg(attrs).toUtf8());
+    f.close();
+    const Template t = Template::load(path);
+    QCOMPARE(t.warnings.size(), 1);
+    QVERIFY2(t.warnings.front().startsWith(path + QStringLiteral(", line 4: ")), qPrintable(t.warnings.front()));
+    QVERIFY2(t.warnings.front().contains(message), qPrintable(t.warnings.front()));
+    const Document doc = Report(t).render();
+    QVERIFY(doc.diagnostics.contains(t.warnings.front()));
+    for (const Prim &p : doc.pages.front().prims)
+        QVERIFY(p.type != Prim::Type::Image);
+    QCOMPARE(doc.pages.front().textOf(u"Name"), QStringLiteral("Ana"));
+    // The designer opens it and saves it without the broken picture.
+    ReportDesigner d(dir_.path() + QStringLiteral("/broken-saved.rtm"), t, DesignerOptions{});
+    QVERIFY(d.save());
+    QVERIFY(Template::load(dir_.path() + QStringLiteral("/broken-saved.rtm")).find(u"Logo"));
 }
 
 QTEST_MAIN(TstReportWindows)

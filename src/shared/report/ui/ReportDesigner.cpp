@@ -13,6 +13,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -531,13 +532,77 @@ void ReportDesigner::addItem(ItemKind kind, int band, QPointF mm)
 
 bool ReportDesigner::save()
 {
+    // Pictures still linked by path go inside the file, so the template works wherever it is copied.
+    Template out = t_;
+    out.embedLinkedPictures();
     try {
-        t_.save(path_);
+        out.save(path_);
     } catch (const Error &e) {
         MessageBox::error(this, e.text());
         return false;
     }
+    if (!(out.bands == t_.bands)) {
+        t_ = std::move(out);
+        canvas_->refresh();
+        select(selBand_, selItem_);
+    }
     modified_ = false;
+    return true;
+}
+
+void ReportDesigner::choosePicture()
+{
+    if (selBand_ < 0 || selItem_ < 0)
+        return;
+    const QString path = chooser_ ? chooser_(this)
+        : QFileDialog::getOpenFileName(this, tr_("Imagen", QStringLiteral("Imagen")), QString(),
+                                       QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif"));
+    if (path.isEmpty())
+        return;
+    QString why;
+    const QByteArray bytes = pictureBytes(path, &why);
+    if (bytes.isEmpty()) {
+        MessageBox::error(this, tr_("ImagenIlegible", QStringLiteral("No se puede leer la imagen")) + u'\n' + path
+                                    + (why.isEmpty() ? QString() : u'\n' + why));
+        return;
+    }
+    changeItem([&](Item &i) { i.data = bytes; i.file.clear(); });
+    select(selBand_, selItem_);
+}
+
+QString ReportDesigner::addGroup(const QString &field)
+{
+    const QString f = field.trimmed();
+    if (f.isEmpty()) {
+        MessageBox::show(this, tr_("GrupoSinCampo", QStringLiteral("Elija el campo del grupo.")),
+                         QStringLiteral("Atención"), MessageBox::Icon::Error);
+        return {};
+    }
+    QString name;
+    changeModel([&](Template &t) {
+        name = t.addGroup(f);
+        // The header shows the value the group breaks on, when this designer may place data texts.
+        if (std::find(opt_.palette.begin(), opt_.palette.end(), ItemKind::DataText) != opt_.palette.end()) {
+            Item it;
+            it.kind = ItemKind::DataText;
+            it.name = t.freeName(ItemKind::DataText);
+            it.field = f;
+            it.bold = true;
+            it.box = QRectF(0, 1, 60, 6);
+            t.band(BandKind::GroupHeader, name)->items.push_back(it);
+        }
+    });
+    select(-1, -1);
+    return name;
+}
+
+bool ReportDesigner::removeGroup(const QString &name)
+{
+    if (std::none_of(t_.groups.begin(), t_.groups.end(), [&](const Group &g) { return g.name.compare(name, Qt::CaseInsensitive) == 0; }))
+        return false;
+    changeModel([&](Template &t) { t.removeGroup(name); });
+    selBand_ = selItem_ = -1;
+    select(-1, -1);
     return true;
 }
 
@@ -753,22 +818,35 @@ void ReportDesigner::rebuildPanel()
             auto *row = new QWidget(form);
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
-            auto *file = new QLineEdit(it.file, row);
+            // The picture travels inside the template; a path is only shown for older templates.
+            QString state;
+            if (!it.data.isEmpty()) {
+                const QImage img = QImage::fromData(it.data);
+                state = tr_("ImagenIncrustada", QStringLiteral("Incrustada (%1 x %2 px)")).arg(img.width()).arg(img.height());
+            } else if (!it.file.isEmpty()) {
+                state = it.file;
+            } else {
+                state = tr_("SinImagen", QStringLiteral("(sin imagen)"));
+            }
+            auto *file = new QLineEdit(state, row);
             file->setObjectName(QStringLiteral("EdFile"));
+            file->setReadOnly(true);
+            file->setToolTip(state);
             auto *browse = new QPushButton(QStringLiteral("..."), row);
             browse->setObjectName(QStringLiteral("BtnFile"));
-            h->addWidget(file);
+            browse->setFixedWidth(28);
+            auto *clear = new QPushButton(QStringLiteral("X"), row);
+            clear->setObjectName(QStringLiteral("BtnClearPicture"));
+            clear->setToolTip(tr_("QuitarImagen", QStringLiteral("Quitar la imagen")));
+            clear->setFixedWidth(28);
+            clear->setEnabled(!it.data.isEmpty() || !it.file.isEmpty());
+            h->addWidget(file, 1);
             h->addWidget(browse);
-            connect(file, &QLineEdit::editingFinished, this, [this, file] {
-                const QString v = file->text().trimmed();
-                changeItem([v](Item &i) { i.file = v; i.data.clear(); });
-            });
-            connect(browse, &QPushButton::clicked, this, [this, file] {
-                const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.png *.jpg *.jpeg *.bmp"));
-                if (chosen.isEmpty())
-                    return;
-                file->setText(chosen);
-                changeItem([chosen](Item &i) { i.file = chosen; i.data.clear(); });
+            h->addWidget(clear);
+            connect(browse, &QPushButton::clicked, this, [this] { choosePicture(); });
+            connect(clear, &QPushButton::clicked, this, [this] {
+                changeItem([](Item &i) { i.file.clear(); i.data.clear(); });
+                select(selBand_, selItem_);
             });
             f->addRow(tr_("Imagen", QStringLiteral("Imagen")), row);
             choice("CmbFit", tr_("Ajuste", QStringLiteral("Ajuste")), {"keep", "stretch", "none"}, it.fit, false,
@@ -805,6 +883,27 @@ void ReportDesigner::rebuildPanel()
         const int band = selBand_;
         number("EdBandHeight", tr_("Alto", QStringLiteral("Alto (mm)")), b.height, 0, 2000,
                [this, band](double v) { changeModel([&](Template &t) { t.bands[size_t(band)].height = v; }); });
+        if (!b.group.isEmpty() && opt_.editBands) {
+            const QString group = b.group;
+            auto findGroup = [group](Template &t) -> Group * {
+                for (Group &g : t.groups)
+                    if (g.name.compare(group, Qt::CaseInsensitive) == 0)
+                        return &g;
+                return nullptr;
+            };
+            if (const Group *g = findGroup(t_)) {
+                choice("CmbGroupField", tr_("CampoGrupo", QStringLiteral("Campo del grupo")), opt_.fields, g->field, true,
+                       [this, findGroup](const QString &v) {
+                           const QString fv = v.trimmed();
+                           if (fv.isEmpty())
+                               return;   // a group needs its field: the box shows it again
+                           changeModel([&](Template &t) { if (Group *gg = findGroup(t)) gg->field = fv; });
+                       });
+                flag("ChkNewPage", tr_("NuevaPagina", QStringLiteral("Nueva página en cada grupo")), g->newPage, [this, findGroup](bool v) {
+                    changeModel([&](Template &t) { if (Group *gg = findGroup(t)) gg->newPage = v; });
+                });
+            }
+        }
         if (b.kind == BandKind::Detail) {
             auto *cols = new QSpinBox(form);
             cols->setObjectName(QStringLiteral("EdColumns"));
@@ -856,6 +955,36 @@ void ReportDesigner::rebuildPanel()
                     select(-1, -1);
                 });
             }
+            auto *groupsTitle = new QLabel(tr_("Grupos", QStringLiteral("Grupos")), form);
+            groupsTitle->setObjectName(QStringLiteral("LblGroups"));
+            f->addRow(groupsTitle);
+            for (const Group &g : t_.groups) {
+                auto *row = new QWidget(form);
+                auto *h = new QHBoxLayout(row);
+                h->setContentsMargins(0, 0, 0, 0);
+                auto *what = new QLabel(QStringLiteral("%1: %2").arg(g.name, g.field), row);
+                auto *del = new QPushButton(tr_("QuitarGrupo", QStringLiteral("Quitar")), row);
+                del->setObjectName(QStringLiteral("BtnRemoveGroup") + g.name);
+                h->addWidget(what, 1);
+                h->addWidget(del);
+                const QString name = g.name;
+                connect(del, &QPushButton::clicked, this, [this, name] { removeGroup(name); });
+                f->addRow(row);
+            }
+            auto *row = new QWidget(form);
+            auto *h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto *field = new QComboBox(row);
+            field->setObjectName(QStringLiteral("CmbNewGroupField"));
+            field->setEditable(true);
+            field->addItems(opt_.fields);
+            field->setCurrentText(QString());
+            auto *add = new QPushButton(tr_("AnadirGrupo", QStringLiteral("Añadir grupo")), row);
+            add->setObjectName(QStringLiteral("BtnAddGroup"));
+            h->addWidget(field, 1);
+            h->addWidget(add);
+            connect(add, &QPushButton::clicked, this, [this, field] { addGroup(field->currentText()); });
+            f->addRow(tr_("Campo", QStringLiteral("Campo")), row);
         }
     }
     rebuilding_ = false;

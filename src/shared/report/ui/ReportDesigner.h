@@ -49,6 +49,13 @@ public:
     bool save();                          // false (and an error box) when the file cannot be written
     void undo();
     void redo();
+    // Groups (listings): a new innermost group on `field` with its header and footer bands (its
+    // name, or empty when refused); removing takes its bands with it. Both can be undone.
+    QString addGroup(const QString &field);
+    bool removeGroup(const QString &name);
+    // Asks for a picture file and embeds it in the selected image item. Tests replace the dialog.
+    void choosePicture();
+    void setPictureChooser(std::function<QString(QWidget *)> chooser) { chooser_ = std::move(chooser); }
     DesignCanvas *canvas() const { return canvas_; }
     QAction *paletteAction(ItemKind k) const;
 
@@ -87,6 +94,7 @@ private:
     std::map<ItemKind, QAction *> kindActions_;
     Translator lenguaje_;
     bool rebuilding_ = false;
+    std::function<QString(QWidget *)> chooser_;
 };
 
 } // namespace orv::report
