@@ -226,6 +226,28 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("ppDate1")));
         QVERIFY(names.contains(QStringLiteral("ppDBText46")));
 
+        // A group added in the designer and saved is in the next preview: one header per account.
+        QString headerItem;
+        admin.setDesignerHook([&](QDialog *d) {
+            auto *designer = qobject_cast<report::ReportDesigner *>(d);
+            designer->findChild<QComboBox *>(QStringLiteral("CmbNewGroupField"))->setCurrentText(QStringLiteral("Login"));
+            designer->findChild<QPushButton *>(QStringLiteral("BtnAddGroup"))->click();
+            const auto &t = designer->model();
+            headerItem = t.band(report::BandKind::GroupHeader, t.groups.back().name)->items.front().name;
+            QVERIFY(designer->save());
+        });
+        child<QPushButton>(&admin, "BtnTemplate")->click();
+        child<QPushButton>(&admin, "BtnPreview")->click();
+        QVERIFY(admin.shown());
+        const report::Document *grouped = admin.viewer()->document();
+        QVERIFY(grouped);
+        QStringList headers;
+        for (const auto &page : grouped->pages)
+            if (const QString h = page.textOf(headerItem); !h.isEmpty())
+                headers << h.split(u'\n');
+        QVERIFY2(headers.contains(QStringLiteral("ZOE")), qPrintable(headers.join(u',')));
+        QCOMPARE(headers.count(QStringLiteral("ZOE")), 1);
+
         if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
             w.resize(1000, 620);
             chooseKind(&w, KindTickets);

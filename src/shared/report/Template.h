@@ -11,7 +11,10 @@
 //   </report>
 // Lengths in mm ("." decimal sign), font sizes in pt, colours #rrggbb (empty = transparent),
 // booleans 0/1. Item names are identifiers, unique ignoring letter case. The loader is strict:
-// anything unknown or malformed throws Error naming the file, line and what is wrong.
+// anything unknown or malformed throws Error naming the file, line and what is wrong; only a
+// picture that cannot be read is let through (it paints empty) with a warning saying the same.
+// Pictures live inside the file (<image data="base64 of the PNG or JPEG"/>); an older template's
+// file="path" is still read, and the designer embeds that picture when it saves the template.
 #include <QByteArray>
 #include <QColor>
 #include <QRectF>

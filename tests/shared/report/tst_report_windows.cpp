@@ -355,6 +355,11 @@ void TstReportWindows::designerAddsAndRemovesGroups()
 
     // A second, inner group; undo takes it away again, redo brings it back.
     QTRY_VERIFY(d.findChild<QPushButton *>(QStringLiteral("BtnRemoveGroup") + g.name));
+    if (qEnvironmentVariableIsSet("ORV_SHOTS")) {
+        d.resize(900, 560);
+        QTest::qWait(50);
+        d.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/designer-groups.png"));
+    }
     d.findChild<QComboBox *>(QStringLiteral("CmbNewGroupField"))->setCurrentText(QStringLiteral("ARTICULO"));
     QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnAddGroup")), Qt::LeftButton);
     QCOMPARE(d.model().groups.size(), size_t(2));
@@ -441,8 +446,11 @@ void TstReportWindows::designerEmbedsPictures()
     QVERIFY(d.model().find(u"photo")->file.isEmpty());
     QTRY_VERIFY(d.findChild<QLineEdit *>(QStringLiteral("EdFile"))
                 && d.findChild<QLineEdit *>(QStringLiteral("EdFile"))->text().contains(QStringLiteral("60 x 30")));
-    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+    if (qEnvironmentVariableIsSet("ORV_SHOTS")) {
+        d.resize(900, 560);
+        QTest::qWait(50);
         d.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/designer-picture.png"));
+    }
     QVERIFY(d.save());
 
     // Moved elsewhere with the picture gone: the card still shows it.
