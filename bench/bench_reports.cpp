@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "platform/Clock.h"
 #include "platform/LegacyCipher.h"
 #include "platform/ProgramPaths.h"
 #include "reports/Catalogue.h"
@@ -216,6 +217,7 @@ BENCHMARK(BM_LogMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAgg
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();   // as the listings program starts
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
