@@ -236,6 +236,15 @@ void TstMonitor::decisionsGoOutOnceInOrder()
     QCOMPARE(impresos.size(), 1);
     QCOMPARE(impresos.at(0).login.toUpper(), QStringLiteral("ANA"));
     QCOMPARE(impresos.at(0).copies, 4);
+
+    // a line of the station's own (a chat text) between a decision and the station's next line
+    // does not swallow the decision
+    c.ping(p1, *c1);
+    c.ping(p1, *c1);
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t11\te.pdf\t1\t50")));
+    QVERIFY(c.dice(*c1, QStringLiteral("MSG\thola")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t1\tHP\t11"));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
 }
 
 // Jobs of a session without an account wait for the operator, whose print grants exactly their

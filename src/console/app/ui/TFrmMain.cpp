@@ -204,7 +204,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     // The station protocol; its database errors, like those of the timers, are non-modal notices.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
-        InstalarAvisos(this, *puestos);
+        InstalarAvisos(this, *puestos, lenguaje_);
 
     // The station views: grid, navigation trees and action panel in the panels' bodies.
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
@@ -306,6 +306,9 @@ TFrmMain::~TFrmMain()
         QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
         qApp->removeEventFilter(events_);
     }
+    // The notices outlive this window and its language.
+    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subs_))
+        QuitarAvisos(*puestos);
 }
 
 QAction *TFrmMain::menuAction(const QString &name) const
