@@ -126,7 +126,6 @@ struct Recorrido {
     }
 };
 
-
 } // namespace
 
 StationModel::StationModel(std::function<Database *()> db, TarifasCache &tarifas, const Clock *clock)
