@@ -3,9 +3,11 @@
 //   BM_Listing/<kind>     the whole build up to the first preview page: statement, rows, template,
 //                         layout of the document (one day; the statistics a month)
 //   BM_Query/<kind>       the statement alone through the database layer, and the counter
-//                         "sqlite3_ms": the same statement in the sqlite3 shell (".timer on")
+//                         "sqlite3_ms": the same statement in the sqlite3 shell (".timer on"), its
+//                         first run in a fresh shell; "sqlite3_ms_warm" its second run there
 //   BM_QueryPg/<kind>     the same on PostgreSQL (the cluster of run-bench.sh, a scratch database
-//                         filled alike), and the counter "psql_ms": the statement in psql ("\timing")
+//                         filled alike), and the counters "psql_ms" and "psql_ms_warm": the
+//                         statement in psql ("\timing"), its first and second run in one session
 //   BM_LogMonth           a month of daily logs (30 x 20,000 lines) summed per station, and the
 //                         counter "raw_ms": Base64 and Blowfish-CFB8 of the same bytes alone
 #include <benchmark/benchmark.h>
@@ -109,16 +111,36 @@ QString literalSql(const Statement &s)
     return sql;
 }
 
-double shellMs(const QString &sql)
+// The statement's times in a fresh shell: its first run (the schema and pages read anew, as a
+// listing opened once) and a second run in the same shell (warm, as the layer's repeated runs).
+std::pair<double, double> shellMs(const QString &sql)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {dbPath()});
-    p.write(QStringLiteral(".output /dev/null\n.timer on\n%1;\n").arg(sql).toUtf8());
+    p.write(QStringLiteral(".output /dev/null\n.timer on\n%1;\n%1;\n").arg(sql).toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(600000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
+    QList<double> ms;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(out))
+        ms << m.captured(1).toDouble() * 1000.0;
+    return ms.size() == 2 ? std::pair{ms[0], ms[1]} : std::pair{-1.0, -1.0};
+}
+
+// Medians of five fresh runs of a reference: the first run's and the warm run's.
+template<typename F>
+void referenceCounters(benchmark::State &state, const char *name, F run)
+{
+    std::vector<double> first, warm;
+    for (int i = 0; i < 5; ++i) {
+        const auto [a, b] = run();
+        first.push_back(a);
+        warm.push_back(b);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(warm.begin(), warm.end());
+    state.counters[name] = first[2];
+    state.counters[std::string(name) + "_warm"] = warm[2];
 }
 
 void BM_Query(benchmark::State &state)
@@ -129,11 +151,7 @@ void BM_Query(benchmark::State &state)
     for (auto _ : state)
         rows = runStatement(db(), s).rows.size();
     state.counters["rows"] = double(rows);
-    std::vector<double> shell;
-    for (int i = 0; i < 5; ++i)
-        shell.push_back(shellMs(literalSql(s)));
-    std::sort(shell.begin(), shell.end());
-    state.counters["sqlite3_ms"] = shell[2];
+    referenceCounters(state, "sqlite3_ms", [&] { return shellMs(literalSql(s)); });
 }
 
 // The venue on PostgreSQL: the same tables and rows, made once per run in a scratch database, or
@@ -203,19 +221,22 @@ PgVenue &pgVenue()
     return v;
 }
 
-// The statement in psql, its rows sent to /dev/null; psql's own "\timing" figure.
-double psqlMs(const QString &sql)
+// The statement in psql, its rows sent to /dev/null; psql's own "\\timing" figures of a first and
+// a second run in one session.
+std::pair<double, double> psqlMs(const QString &sql)
 {
     QProcess p;
     p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
                                      QStringLiteral("-h"), bench::pgFolder(), QStringLiteral("-U"),
                                      QStringLiteral("postgres"), QStringLiteral("-d"), g_pg->name});
-    p.write(QStringLiteral("\\o /dev/null\n\\timing on\n%1;\n").arg(sql).toUtf8());
+    p.write(QStringLiteral("\\o /dev/null\n\\timing on\n%1;\n%1;\n").arg(sql).toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(600000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+    QList<double> ms;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")).globalMatch(out))
+        ms << m.captured(1).toDouble();
+    return ms.size() == 2 ? std::pair{ms[0], ms[1]} : std::pair{-1.0, -1.0};
 }
 
 void BM_QueryPg(benchmark::State &state)
@@ -231,11 +252,7 @@ void BM_QueryPg(benchmark::State &state)
     for (auto _ : state)
         rows = runStatement(*v.db, s).rows.size();
     state.counters["rows"] = double(rows);
-    std::vector<double> ref;
-    for (int i = 0; i < 5; ++i)
-        ref.push_back(psqlMs(literalSql(s)));
-    std::sort(ref.begin(), ref.end());
-    state.counters["psql_ms"] = ref[2];
+    referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
 }
 
 void BM_Listing(benchmark::State &state)
