@@ -417,7 +417,7 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     auto *panelScroll = new QScrollArea(split);
     panelScroll->setWidgetResizable(true);
     panelScroll->setWidget(panel_);
-    panelScroll->setMinimumWidth(230);
+    panelScroll->setMinimumWidth(290);
     split->addWidget(scroll_);
     split->addWidget(panelScroll);
     split->setStretchFactor(0, 1);
@@ -815,9 +815,6 @@ void ReportDesigner::rebuildPanel()
                     changeItem([v](Item &i) { i.border = v.trimmed(); });
             });
         if (it.kind == ItemKind::Image) {
-            auto *row = new QWidget(form);
-            auto *h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
             // The picture travels inside the template; a path is only shown for older templates.
             QString state;
             if (!it.data.isEmpty()) {
@@ -828,27 +825,29 @@ void ReportDesigner::rebuildPanel()
             } else {
                 state = tr_("SinImagen", QStringLiteral("(sin imagen)"));
             }
-            auto *file = new QLineEdit(state, row);
+            auto *file = new QLineEdit(state, form);
             file->setObjectName(QStringLiteral("EdFile"));
             file->setReadOnly(true);
             file->setToolTip(state);
-            auto *browse = new QPushButton(QStringLiteral("..."), row);
+            file->setCursorPosition(0);
+            f->addRow(tr_("Imagen", QStringLiteral("Imagen")), file);
+            auto *row = new QWidget(form);
+            auto *h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto *browse = new QPushButton(tr_("ElegirImagen", QStringLiteral("Elegir...")), row);
             browse->setObjectName(QStringLiteral("BtnFile"));
-            browse->setFixedWidth(28);
-            auto *clear = new QPushButton(QStringLiteral("X"), row);
+            auto *clear = new QPushButton(tr_("QuitarImagen", QStringLiteral("Quitar")), row);
             clear->setObjectName(QStringLiteral("BtnClearPicture"));
-            clear->setToolTip(tr_("QuitarImagen", QStringLiteral("Quitar la imagen")));
-            clear->setFixedWidth(28);
             clear->setEnabled(!it.data.isEmpty() || !it.file.isEmpty());
-            h->addWidget(file, 1);
             h->addWidget(browse);
             h->addWidget(clear);
+            h->addStretch(1);
             connect(browse, &QPushButton::clicked, this, [this] { choosePicture(); });
             connect(clear, &QPushButton::clicked, this, [this] {
                 changeItem([](Item &i) { i.file.clear(); i.data.clear(); });
                 select(selBand_, selItem_);
             });
-            f->addRow(tr_("Imagen", QStringLiteral("Imagen")), row);
+            f->addRow(QString(), row);
             choice("CmbFit", tr_("Ajuste", QStringLiteral("Ajuste")), {"keep", "stretch", "none"}, it.fit, false,
                    [this](const QString &v) { changeItem([v](Item &i) { i.fit = v; }); });
         }
@@ -971,20 +970,16 @@ void ReportDesigner::rebuildPanel()
                 connect(del, &QPushButton::clicked, this, [this, name] { removeGroup(name); });
                 f->addRow(row);
             }
-            auto *row = new QWidget(form);
-            auto *h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto *field = new QComboBox(row);
+            auto *field = new QComboBox(form);
             field->setObjectName(QStringLiteral("CmbNewGroupField"));
             field->setEditable(true);
             field->addItems(opt_.fields);
             field->setCurrentText(QString());
-            auto *add = new QPushButton(tr_("AnadirGrupo", QStringLiteral("Añadir grupo")), row);
+            f->addRow(tr_("Campo", QStringLiteral("Campo")), field);
+            auto *add = new QPushButton(tr_("AnadirGrupo", QStringLiteral("Añadir grupo")), form);
             add->setObjectName(QStringLiteral("BtnAddGroup"));
-            h->addWidget(field, 1);
-            h->addWidget(add);
             connect(add, &QPushButton::clicked, this, [this, field] { addGroup(field->currentText()); });
-            f->addRow(tr_("Campo", QStringLiteral("Campo")), row);
+            f->addRow(QString(), add);
         }
     }
     rebuilding_ = false;
