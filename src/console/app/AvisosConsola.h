@@ -5,10 +5,12 @@
 // opening another; once the operator closed it, the next text of that kind opens it again.
 //
 // Widget-free: the main window draws the notices (ui/VentanaAvisos).
+#include "console/app/TextosAvisos.h"
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orv {
 
@@ -26,6 +28,10 @@ public:
     static constexpr int MaxTextos = 8;
 
     explicit AvisosConsola(QObject *parent = nullptr) : QObject(parent) {}
+    // The main window's language (key, Spanish text -> text); unset, the texts are Spanish.
+    void setTraductor(std::function<QString(const QString &clave, const QString &espanol)> f) { traductor_ = std::move(f); }
+    // A notice text in the console's language.
+    QString texto(TextoAviso t) const;
     void avisar(const QString &tipo, const QString &texto);
     // The operator closed the notice of that kind.
     void descartar(const QString &tipo);
@@ -40,6 +46,7 @@ signals:
     void mostrar(const QString &tipo, const QString &texto, bool nuevo);
 
 private:
+    std::function<QString(const QString &, const QString &)> traductor_;
     QHash<QString, QStringList> abiertos_;
     QStringList tipos_;
     int aperturas_ = 0;

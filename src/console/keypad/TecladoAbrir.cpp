@@ -165,8 +165,11 @@ void TecladoLogica::abrirPaso4()
         return;
     }
     if (opcion_ == 1) {
-        if (s_.abrirSesiones)
-            s_.abrirSesiones(lista_, 1, nombreTarifa_, porFranja_, Money());
+        // Stations taken meanwhile (a customer logged in) are not opened: with none left, say so.
+        if (s_.abrirSesiones && s_.abrirSesiones(lista_, 1, nombreTarifa_, porFranja_, Money()).puestosVendidos == 0) {
+            mostrarError(ErrorNingunoAbierto);
+            return;
+        }
         terminar(Resultado::Aceptado);
         return;
     }
@@ -240,6 +243,11 @@ void TecladoLogica::abrirPaso5()
             vt = s_.recargarPrepago(lista_, totalPrepago_);
     } else if (s_.abrirSesiones) {
         vt = s_.abrirSesiones(lista_, opcion_, nombreTarifa_, porFranja_, totalPrepago_);
+    }
+    if (vt.puestosVendidos == 0) {
+        // Every station was taken or gone by now: nothing was sold, so nothing is asked.
+        mostrarError(ErrorNingunoAbierto);
+        return;
     }
     paso_ = 5;
     hecho_ = true;

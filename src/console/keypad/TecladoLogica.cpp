@@ -209,6 +209,7 @@ void TecladoLogica::mostrarError(int n, const QString &extra)
                   + (motivo != clave && !motivo.isEmpty() ? QStringLiteral(": ") + motivo : QString()) + extra;
     v_.listaVisible = false;
     bloqueado_ = true;
+    vistaMostrada_ = false;
 }
 
 void TecladoLogica::terminar(Resultado r) { resultado_ = r; }
@@ -225,6 +226,7 @@ void TecladoLogica::paso0()
 {
     paso_ = 0;
     v_ = Vista();
+    vistaMostrada_ = false;
     v_.listaVisible = true;
     auto tt = [this](const QString &k) { return t(k); };
     if (accionTicket_ != AccionTicket::Ninguna) {
@@ -572,6 +574,7 @@ void TecladoLogica::anotarPaso2()
 
 void TecladoLogica::mostrarVistaTicket(const VistaTicket &vt)
 {
+    vistaMostrada_ = true;
     v_.labelTop = vt.labelTop(tm(QStringLiteral("totalimp")), locale_);
     v_.lblAux.clear();
     v_.anchos = {120, 50, 75};
@@ -580,6 +583,22 @@ void TecladoLogica::mostrarVistaTicket(const VistaTicket &vt)
         v_.filas << QStringList{f.articulo, locale_.toString(f.cant), f.importe.toCurrencyString(locale_)};
     v_.filaSeleccionada = 0;
     v_.listaVisible = true;
+}
+
+void TecladoLogica::ticketCompletado(const VistaTicket &t, Money anadido)
+{
+    if (resultado_ != Resultado::Abierto || !vistaMostrada_ || !vistaTicket_.conTicket || t.idTick == 0
+        || vistaTicket_.idTick != t.idTick || anadido == Money())
+        return;
+    // Alone: the view held exactly what the ticket held. A view that joins other tickets or rows
+    // keeps its lines and takes the new amount.
+    if (vistaTicket_.numero == t.numero && vistaTicket_.total + anadido == t.total)
+        vistaTicket_.filas = t.filas;
+    vistaTicket_.total += anadido;
+    if (vistaTicket_.venta)
+        vistaTicket_.venta = *vistaTicket_.venta + anadido;
+    mostrarVistaTicket(vistaTicket_);
+    cambiado();
 }
 
 void TecladoLogica::mostrarCambio()

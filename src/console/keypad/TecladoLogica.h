@@ -132,8 +132,16 @@ public:
     Money totalPrepago() const { return totalPrepago_; }
     const QString &nombreTarifa() const { return nombreTarifa_; }
     int numCuentas() const { return numCuentas_; }
+    // A session's cost (anadido) was added to a ticket the window shows (t: the ticket as it
+    // stands now): the prompt's total and what the change dialog asks grow by it; when the window
+    // shows that ticket alone, its list shows the ticket's lines.
+    void ticketCompletado(const VistaTicket &t, Money anadido);
     // Called when the notifier must redraw (the window connects it).
     void setAlCambiar(std::function<void()> f) { alCambiar_ = std::move(f); }
+
+    // The error shown when an open or a top-up reached none of its stations (they were taken or
+    // removed meanwhile): nothing was sold.
+    static constexpr int ErrorNingunoAbierto = 7;
 
     // --- Pure rules (tested as tables) ---
     // The open mode rows offered: all four, or the single op4_1 row when op4_2 and op4_3.
@@ -199,6 +207,7 @@ private:
     int numCuentas_ = 1;
     CuentasRapidasHechas cuentas_;
     VistaTicket vistaTicket_;
+    bool vistaMostrada_ = false;   // the list and prompt show vistaTicket_
 };
 
 } // namespace orv

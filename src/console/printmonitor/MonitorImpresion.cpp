@@ -9,6 +9,7 @@
 #include "shared/db/Database.h"
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 namespace orv {
@@ -100,7 +101,16 @@ QList<TTrabajo> MonitorImpresion::enCola(const QString &impresora) const
 {
     QList<TTrabajo> r;
     for (const TTrabajo &j : trabajos_)
-        if (!j.Impreso && j.Impresora == impresora)
+        if (!j.Impreso && !j.Cancelado && j.Impresora == impresora)
+            r << j;
+    return r;
+}
+
+QList<TTrabajo> MonitorImpresion::cancelados(const QString &impresora) const
+{
+    QList<TTrabajo> r;
+    for (const TTrabajo &j : trabajos_)
+        if (j.Cancelado && j.Impresora == impresora)
             r << j;
     return r;
 }
@@ -145,7 +155,10 @@ QString MonitorImpresion::textoTrabajo(const TTrabajo &j) const
            + QStringLiteral(", ") + tr2(QStringLiteral("Copias"), QStringLiteral("Copias")) + QStringLiteral(": ")
            + QString::number(j.Copias) + QStringLiteral(" - ") + tr2(QStringLiteral("Usuario"), QStringLiteral("Usuario"))
            + QStringLiteral(": ") + (j.Cuenta.isEmpty() ? tr2(QStringLiteral("Anonimo"), QStringLiteral("Anónimo")) : j.Cuenta)
-           + QStringLiteral(" - ") + j.Hora;
+           + QStringLiteral(" - ") + j.Hora
+           + (j.Cancelado ? QStringLiteral(" - ")
+                                + tr2(QStringLiteral("CanceladoSinCredito"), QStringLiteral("Cancelado: sin crédito de impresión"))
+                          : QString());
 }
 
 // --- Jobs arriving -------------------------------------------------------------------------------
@@ -205,7 +218,7 @@ int MonitorImpresion::TrabajoConfirmado(TTareaCliente &t, const protocolo::Impco
     if (c.decision != protocolo::ImpconAprobado || !c.impreso)
         return 0;
     for (const TTrabajo &j : trabajos_) {
-        if (!j.Impreso && j.NPuesto == t.NPuesto && j.Impresora == c.impresora && j.Numero == c.numero) {
+        if (!j.Impreso && !j.Cancelado && j.NPuesto == t.NPuesto && j.Impresora == c.impresora && j.Numero == c.numero) {
             const TTrabajo copia = j;
             t.TrabajoPaginas = copia.Paginas;
             t.TrabajoCopias = copia.Copias;
@@ -250,7 +263,7 @@ bool MonitorImpresion::AprobarTrabajo(TTareaCliente &t, const TTrabajo &j)
 MonitorImpresion::Resultado MonitorImpresion::ComprobarUsuario(int id) const
 {
     const TTrabajo *j = trabajo(id);
-    if (!j || j->Impreso)
+    if (!j || j->Impreso || j->Cancelado)
         return Resultado::NoTrabajo;
     const TTareaCliente *t = puesto(j->NPuesto);
     return t && t->Cuenta.compare(j->Cuenta, Qt::CaseInsensitive) == 0 ? Resultado::Hecho : Resultado::NoUsuario;
@@ -259,7 +272,7 @@ MonitorImpresion::Resultado MonitorImpresion::ComprobarUsuario(int id) const
 MonitorImpresion::Resultado MonitorImpresion::ImprimirTrabajo(int id, bool conResumen)
 {
     const int i = posicion(id);
-    if (i < 0 || trabajos_.at(i).Impreso)
+    if (i < 0 || trabajos_.at(i).Impreso || trabajos_.at(i).Cancelado)
         return Resultado::NoTrabajo;
     TTrabajo &j = trabajos_[i];
     TTareaCliente *t = puesto(j.NPuesto);
@@ -283,9 +296,27 @@ void MonitorImpresion::cancelar(TTareaCliente &t, int id, int decision)
     const int i = posicion(id);
     if (i < 0)
         return;
-    TTrabajo j = trabajos_.takeAt(i);
+    TTrabajo &j = trabajos_[i];
     j.Decision = decision;
     enviarDecision(t, j.Impresora, j.Numero, decision);
+    if (decision == protocolo::ImpconCanceladoAuto) {
+        // Nobody decided this one at the desk: it stays on show, marked, so the operator can see
+        // (and tell the customer) that it was refused.
+        j.Cancelado = true;
+        int sobran = -MaxCancelados;
+        for (const TTrabajo &o : std::as_const(trabajos_))
+            sobran += o.Cancelado ? 1 : 0;
+        for (int k = 0; k < trabajos_.size() && sobran > 0;) {
+            if (trabajos_.at(k).Cancelado) {
+                trabajos_.removeAt(k);
+                --sobran;
+            } else {
+                ++k;
+            }
+        }
+    } else {
+        trabajos_.removeAt(i);
+    }
     if (t.TrabajoEntrada == id)
         t.TrabajoEntrada = -1;
     emit cambiado();
@@ -294,7 +325,7 @@ void MonitorImpresion::cancelar(TTareaCliente &t, int id, int decision)
 bool MonitorImpresion::CancelarTrabajo(int id, bool automatico)
 {
     const TTrabajo *j = trabajo(id);
-    if (!j || j->Impreso)
+    if (!j || j->Impreso || j->Cancelado)
         return false;
     TTareaCliente *t = puesto(j->NPuesto);
     if (!t)
@@ -331,7 +362,7 @@ bool MonitorImpresion::IntentarReimprimir(int id)
 bool MonitorImpresion::EliminarTrabajo(int id)
 {
     const int i = posicion(id);
-    if (i < 0 || !trabajos_.at(i).Impreso)
+    if (i < 0 || !(trabajos_.at(i).Impreso || trabajos_.at(i).Cancelado))
         return false;
     trabajos_.removeAt(i);
     emit cambiado();

@@ -43,6 +43,9 @@ struct TTrabajo {
     bool ConResumen = false;
     std::int32_t Decision = 0;
     bool Impreso = false;       // in the printed branch
+    // Cancelled by the automatic decision (no print credit): kept under its printer, marked, so
+    // the operator sees what was refused, until removed or announced again.
+    bool Cancelado = false;
     // Pages x copies, the units charged; never negative (a station's numbers are not trusted).
     std::int64_t unidades() const;
 };
@@ -82,6 +85,11 @@ public:
     const QList<TImpresora> &impresoras() const { return impresoras_; }
     int indiceImpresora(const QString &nombre) const;
     QList<TTrabajo> enCola(const QString &impresora) const;
+    // The printer's jobs cancelled for want of credit, oldest first.
+    QList<TTrabajo> cancelados(const QString &impresora) const;
+    // How many cancelled entries are kept at most (the oldest go first): a station announcing
+    // job after job without credit cannot grow the list without end.
+    static constexpr int MaxCancelados = 100;
     QList<TTrabajo> impresos() const;
     const QList<TTrabajo> &trabajos() const { return trabajos_; }
     const TTrabajo *trabajo(int id) const;
@@ -113,12 +121,14 @@ public:
     // Hecho when the waiting job's station still runs the job's session (NoUsuario otherwise).
     Resultado ComprobarUsuario(int id) const;
     // Cancel of a waiting job: decision 1 when automatic, 0 from the operator. False when the job
-    // or its station is missing (nothing changes).
+    // or its station is missing (nothing changes). The operator's cancel drops the entry; the
+    // automatic one keeps it, marked cancelled.
     bool CancelarTrabajo(int id, bool automatico);
     // Every job of the printer dropped; every station told to cancel at it with job number 0.
     void CancelarTodosLosTrabajos(const QString &impresora);
     // The station of a printed job is asked to print it again; the entry stays.
     bool IntentarReimprimir(int id);
+    // Removes a printed or a cancelled entry.
     bool EliminarTrabajo(int id);
     void EliminarTodosLosTrabajos();
 

@@ -183,8 +183,7 @@ bool StationProtocol::registroPermitido(TTareaCliente &t)
         c.fichas = std::min<double>(limites_.registrosRafaga, c.fichas + double(ahora - c.momento) / limites_.msPorRegistro);
     c.momento = ahora;
     if (c.fichas < 1) {
-        avisarLimite(QStringLiteral("Station %1 switches administrator mode too often: not every switch is written "
-                                    "to the daily log.").arg(t.NPuesto));
+        avisarLimite(textoAviso(TextoAviso::LimiteAdmin).arg(t.NPuesto));
         return false;
     }
     c.fichas -= 1;
@@ -286,8 +285,7 @@ void StationProtocol::ProcesarMensaje(TTareaCliente &t)
         // A bounded queue: a flood costs its oldest texts, not the console's memory.
         while (t.ChatRecibido.size() >= std::max(1, limites_.chatsPorPuesto)) {
             t.ChatRecibido.removeFirst();
-            avisarLimite(QStringLiteral("Station %1 sends chat texts faster than they can be shown: the oldest were "
-                                        "dropped.").arg(t.NPuesto));
+            avisarLimite(textoAviso(TextoAviso::LimiteChat).arg(t.NPuesto));
         }
         t.ChatRecibido.append(TextoTrasClave(t.Recibido, tipo));
         reset();
@@ -578,6 +576,16 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     e.CodigoNoCli = t.CodigoNoCli;
     e.ResultadoSetPass = t.ResultadoSetPass;
     e.Volumen = t.Volumen;
+    // A station's own line (a chat text, a logout...) clears the pending command; a print decision
+    // still queued must go out all the same, or the station would wait for it for ever.
+    if (!t.DecisionesImpcon.isEmpty() && t.ComandoTexto != ComandoTextoImpcon && t.PendingCommand != Comando::ImpCon) {
+        if (t.PendingCommand == Comando::Ninguno)
+            t.PendingCommand = Comando::ImpCon;
+        else if (t.ComandoTexto.isEmpty())
+            t.ComandoTexto = ComandoTextoImpcon;
+        e.PendingCommand = t.PendingCommand;
+        e.ComandoTexto = t.ComandoTexto;
+    }
     // The oldest decision not sent yet is the one the line carries.
     const bool decisionPendiente = t.ComandoTexto == ComandoTextoImpcon || t.PendingCommand == Comando::ImpCon;
     if (decisionPendiente && t.DecisionesImpcon.isEmpty()) {

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include "console/app/TextosAvisos.h"
 #include "console/protocol/ComprobarCuenta.h"
 #include "console/protocol/StationProtocolWire.h"
 #include "console/stations/TareaCliente.h"
@@ -67,6 +68,8 @@ public:
     // The options are read at each use through this (default: the values set by setOpciones()).
     void setOpciones(const OpcionesProtocolo &o) { opciones_ = o; }
     void setLectorOpciones(std::function<OpcionesProtocolo()> f) { lectorOpciones_ = std::move(f); }
+    // The notices' texts in the console's language (unset: Spanish).
+    void setTextoAviso(std::function<QString(TextoAviso)> f) { textoAviso_ = std::move(f); }
     OpcionesProtocolo opciones() const { return lectorOpciones_ ? lectorOpciones_() : opciones_; }
     void setLocale(const QLocale &l) { locale_ = l; }
     // CuentaEnUso (letter case ignored). Default: a station whose Cuenta is that login.
@@ -160,6 +163,8 @@ private:
     StationModel &model_;
     OpcionesProtocolo opciones_;
     std::function<OpcionesProtocolo()> lectorOpciones_;
+    std::function<QString(TextoAviso)> textoAviso_;
+    QString textoAviso(TextoAviso t) const { return textoAviso_ ? textoAviso_(t) : TextoAvisoPorDefecto(t); }
     std::function<bool(const QString &)> cuentaEnUso_;
     std::function<QString(const QString &, const QString &)> cambiarPassword_;
     QLocale locale_;

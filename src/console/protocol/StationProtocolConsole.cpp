@@ -49,6 +49,7 @@ StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *paren
                          avisos.avisar(AvisosConsola::Puestos, texto);
                          puestos->sospecharConexion();
                      });
+    proto->setTextoAviso([&avisos](TextoAviso t) { return avisos.texto(t); });
     QObject::connect(proto, &StationProtocol::aviso, &avisos,
                      [&avisos](const QString &texto) { avisos.avisar(AvisosConsola::Puestos, texto); });
     // A flood of connections must not run the console out of descriptors before the limits act.

@@ -231,9 +231,12 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
             t->Descuento = 0;
             sinCuenta(*t);
         }
+        v.puestosVendidos = int(libres.size());
         return v;
     }
 
+    if (libres.isEmpty())
+        return v;   // nothing to sell: no ticket
     const bool conTicket = IdTaxGeneral() != 0;
     Database &d = db();
     Transaction tx(d);
@@ -314,6 +317,7 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
     for (auto &[t, sp] : libres)
         venta += sp.Importe;
     v.venta = venta;
+    v.puestosVendidos = int(libres.size());
     return v;
 }
 
@@ -397,6 +401,7 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
     }
     // What is owed now is this top-up, not the ticket's earlier sales, already paid.
     v.venta = venta;
+    v.puestosVendidos = int(puestos.size());
     return v;
 }
 

@@ -50,6 +50,9 @@ struct VistaTicket {
     // A prepaid open or top-up: the amount of this sale, which is what is owed now (the ticket may
     // hold earlier sales already paid). None: the whole total is owed (a close).
     std::optional<Money> venta;
+    // A prepaid or counter open, or a top-up: how many stations it reached (0: none could be
+    // opened or topped up, nothing was sold).
+    int puestosVendidos = 0;
     // What the change dialog asks.
     Money aCobrar() const { return venta.value_or(total); }
     // LabelTop: "Ticket : " + number + "   " + "Total Ticket : " + total with a ticket, else

@@ -17,7 +17,15 @@ QString PuestosSessionLog::EscribirLog(int puesto, const QString &cuenta, std::i
 {
     const SessionLogWrite w = log_.EscribirLog(puesto, cuenta, segundos, copias, modo,
                                                operador_ ? operador_() : QString(), evento, ticket);
-    return !w.ok && w.reportNow ? w.error : QString();
+    if (w.ok || !w.reportNow)
+        return {};
+    // The notice says what failed in the console's language; the file and the system's reason
+    // are what is left of the log's own text.
+    const QString marca = QStringLiteral(" could not be written: ");
+    const int i = w.error.indexOf(marca);
+    if (w.path.isEmpty() || i < 0)
+        return w.error;
+    return w.path + QStringLiteral(" (") + w.error.mid(i + marca.size()) + QLatin1Char(')');
 }
 
 PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock *clock,
@@ -39,6 +47,7 @@ PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock
     model_->setAccounts(cuentas_.get());
     model_->setTickets(sesionTickets_.get());
     model_->setAvisos([this](const QString &tipo, const QString &texto) { avisos_->avisar(tipo, texto); });
+    model_->setTextoAviso([this](TextoAviso t) { return avisos_->texto(t); });
     // A lost server connection is opened again before the refused closes are retried.
     model_->setAsegurarConexion([this](QString *error) {
         Database *d = model_->database();
@@ -62,8 +71,7 @@ void PuestosSubsystems::createStations()
     const QString instantanea = carpetaCierres() + QStringLiteral("/puestos.json");
     QString error;
     if (!model_->AplicarInstantanea(instantanea, &error)) {
-        avisos_->avisar(AvisosConsola::Cierres, QStringLiteral("The stations kept at the last closing could not be "
-                                                               "written to the database: %1").arg(error));
+        avisos_->avisar(AvisosConsola::Cierres, avisos_->texto(TextoAviso::Instantanea).arg(error));
         QFile::rename(instantanea, instantanea + QStringLiteral(".") + QString::number(QDateTime::currentSecsSinceEpoch()));
     }
     model_->CrearTareasPuestos(false);
@@ -125,10 +133,8 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
         // Kept on this computer instead, and written at the next start.
         QString e;
         if (model_->GuardarInstantanea(carpetaCierres() + QStringLiteral("/puestos.json"), &e))
-            return {QStringLiteral("The database is unreachable (%1): the stations are kept on this computer and "
-                                   "saved to it at the next start.").arg(error.trimmed())};
-        return {QStringLiteral("The stations could not be saved: the database is unreachable (%1) and %2.")
-                    .arg(error.trimmed(), e)};
+            return {avisos_->texto(TextoAviso::PuestosEnOrdenador).arg(error.trimmed())};
+        return {avisos_->texto(TextoAviso::PuestosSinGuardar).arg(error.trimmed(), e)};
     }
     // The transaction was rolled back, so nothing of it was kept.
     return DefaultSubsystems::saveStations(forward);
@@ -147,7 +153,7 @@ void PuestosSubsystems::vigilarConexion()
     QString error;
     if (asegurarConexion(*d, &error)) {
         if (inaccesibleDesde_.isValid())
-            avisos_->avisar(AvisosConsola::BaseDatos, QStringLiteral("The database is reachable again (since %1).")
+            avisos_->avisar(AvisosConsola::BaseDatos, avisos_->texto(TextoAviso::BaseDatosVuelve)
                                                           .arg(model_->clock().now().toString(QStringLiteral("HH:mm:ss"))));
         sospecha_ = false;
         inaccesibleDesde_ = QDateTime();
@@ -156,10 +162,8 @@ void PuestosSubsystems::vigilarConexion()
     }
     if (!inaccesibleDesde_.isValid()) {
         inaccesibleDesde_ = model_->clock().now();
-        avisos_->avisar(AvisosConsola::BaseDatos,
-                        QStringLiteral("The database cannot be reached since %1 (%2). The stations go on being metered; "
-                                       "the sessions that end meanwhile are kept and charged when it is back.")
-                            .arg(inaccesibleDesde_.toString(QStringLiteral("HH:mm:ss")), error.trimmed()));
+        avisos_->avisar(AvisosConsola::BaseDatos, avisos_->texto(TextoAviso::BaseDatosCaida)
+                                                      .arg(inaccesibleDesde_.toString(QStringLiteral("HH:mm:ss")), error.trimmed()));
     }
     // Back-off: 1 s doubling to 4 s, so the server is found again within seconds of its return.
     esperaComprobacion_ = esperaComprobacion_ <= 0 ? 1000 : std::min(esperaComprobacion_ * 2, 4000);
@@ -195,8 +199,7 @@ void PuestosSubsystems::timerAutoGuardar()
         model_->TimerAutoGuardarTimer();
     } catch (const DbError &e) {
         sospecha_ = true;
-        avisos_->avisar(AvisosConsola::Guardado,
-                        QStringLiteral("The stations could not be saved; they will be saved again in a minute.\n") + e.text());
+        avisos_->avisar(AvisosConsola::Guardado, avisos_->texto(TextoAviso::Guardado) + QLatin1Char('\n') + e.text());
     } catch (const std::exception &e) {
         avisos_->avisar(AvisosConsola::Guardado, QString::fromLocal8Bit(e.what()));
     }

@@ -126,11 +126,6 @@ struct Recorrido {
     }
 };
 
-QString conPuesto(int npuesto, const QString &text)
-{
-    return QStringLiteral("Puesto %1: %2").arg(npuesto).arg(text);
-}
-
 } // namespace
 
 StationModel::StationModel(std::function<Database *()> db, TarifasCache &tarifas, const Clock *clock)
@@ -513,6 +508,11 @@ void StationModel::TimerAutoGuardarTimer()
     LeerOpciones();
 }
 
+QString StationModel::conPuesto(int npuesto, const QString &texto) const
+{
+    return textoAviso(TextoAviso::Puesto).arg(QString::number(npuesto), texto);
+}
+
 void StationModel::aviso(const QString &tipo, const QString &texto)
 {
     if (avisos_)
@@ -688,8 +688,7 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
         c.id = CierreSesion::nuevoId(clock().now().toMSecsSinceEpoch());
         if (diario_.enDisco() && !diario_.guardar(c)) {
             if (!avisoDiario_)
-                aviso(QStringLiteral("cierres"), conPuesto(t.NPuesto, QStringLiteral("The close cannot be kept on disk until the "
-                                                                 "database takes it: %1").arg(diario_.error())));
+                aviso(QStringLiteral("cierres"), conPuesto(t.NPuesto, textoAviso(TextoAviso::Diario).arg(diario_.error())));
             avisoDiario_ = true;
         } else {
             avisoDiario_ = false;
@@ -739,7 +738,7 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     }
     const QString err = log_->EscribirLog(t.NPuesto, c.cuenta, segundos, 0, modo, SessionLogEvent::SessionEnded, c.ticket);
     if (!err.isEmpty())
-        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, err));
+        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, textoAviso(TextoAviso::Registro).arg(err)));
 }
 
 bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
@@ -798,9 +797,8 @@ void StationModel::fallo(int npuesto, const QString &texto)
     // Shown once when the database starts refusing; the pending closes are shown by their count.
     if (!fallandoDesde_.isValid()) {
         fallandoDesde_ = clock().now();
-        aviso(QStringLiteral("cierres"), conPuesto(npuesto, QStringLiteral("The database did not take the close of the session; it is "
-                                                      "kept and will be applied when the database takes it.\n")
-                                           + texto));
+        aviso(QStringLiteral("cierres"),
+              conPuesto(npuesto, textoAviso(TextoAviso::CierreRechazado) + QLatin1Char('\n') + texto));
     }
     // Back-off: 1 s, doubling up to ORV_DB_RETRY_MAX_MS (default 4 s).
     static const int maximo = [] {
@@ -853,7 +851,7 @@ void StationModel::CargarCierresPendientes()
 {
     const QList<CierreSesion> kept = diario_.cargar();
     if (!diario_.error().isEmpty())
-        aviso(QStringLiteral("cierres"), diario_.error());
+        aviso(QStringLiteral("cierres"), textoAviso(TextoAviso::DiarioIlegible).arg(diario_.error()));
     for (const CierreSesion &c : kept) {
         if (std::any_of(pendientes_.begin(), pendientes_.end(), [&c](const CierreSesion &p) { return p.id == c.id; }))
             continue;
@@ -1030,7 +1028,7 @@ void StationModel::EscribirLog(const TTareaCliente &t, const QString &cuenta, st
 {
     const QString err = log_->EscribirLog(t.NPuesto, cuenta, segundos, copias, modo, evento, ticket);
     if (!err.isEmpty())
-        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, err));
+        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, textoAviso(TextoAviso::Registro).arg(err)));
 }
 
 // --- Closing at once ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "shared/stationlog/SessionLog.h"
 #include "console/stations/TareaCliente.h"
 #include "console/stations/CierresPendientes.h"
+#include "console/app/TextosAvisos.h"
 #include <QDateTime>
 #include "shared/money/Money.h"
 #include <QList>
@@ -245,6 +246,8 @@ public:
     // Where the failures go instead, with their kind ("cierres", "registro", "puestos"): the
     // console's notices. Unset, they are collected for tomarErrores().
     void setAvisos(std::function<void(const QString &tipo, const QString &texto)> f) { avisos_ = std::move(f); }
+    // The notices' texts in the console's language (unset: Spanish).
+    void setTextoAviso(std::function<QString(TextoAviso)> f) { textoAviso_ = std::move(f); }
     void aviso(const QString &tipo, const QString &texto);
     bool hayErrores() const { return !errores_.isEmpty(); }
 
@@ -345,6 +348,9 @@ private:
     std::function<bool(QString *)> asegurarConexion_;
     std::function<void(const char *)> puntoCierre_;
     std::function<void(const QString &, const QString &)> avisos_;
+    std::function<QString(TextoAviso)> textoAviso_;
+    QString textoAviso(TextoAviso t) const { return textoAviso_ ? textoAviso_(t) : TextoAvisoPorDefecto(t); }
+    QString conPuesto(int npuesto, const QString &texto) const;
 };
 
 } // namespace orv

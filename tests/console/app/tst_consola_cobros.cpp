@@ -2,11 +2,14 @@
 // chosen in the grid, the action panel's buttons, the keypad driven by its keys and the change
 // dialog it shows, on both engines. A close asks each ticket's whole amount (the sessions and a
 // sale annotated on the station); a prepaid top-up asks only that top-up, and a top-up of a
-// station whose ticket was removed is recorded on a new ticket.
+// station whose ticket was removed is recorded on a new ticket. An open that reaches no station
+// asks nothing; a session added to the ticket the change dialog shows refreshes it; closing the
+// change dialog ends the keypad.
 #include <QApplication>
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include "common/ConsolaMontada.h"
 #include "console/app/ui/ConsoleApplication.h"
@@ -118,7 +121,38 @@ private slots:
     void cierreConVentaAnotada();
     void recargaPrepago_data() { orvtest::addEngineRows(); }
     void recargaPrepago();
+    void prepagoSinPuestoLibre_data() { orvtest::addEngineRows(); }
+    void prepagoSinPuestoLibre();
+    void ticketCompletadoConCambioAbierto_data() { orvtest::addEngineRows(); }
+    void ticketCompletadoConCambioAbierto();
+    void cerrarCambioTerminaTeclado_data() { orvtest::addEngineRows(); }
+    void cerrarCambioTerminaTeclado();
 };
+
+namespace {
+
+// Counter sessions of 1.00 on the given stations, each carrying the ticket number given (empty: none).
+void sesionesContador(orvtest::ConsolaMontada &c, const QList<std::pair<int, QString>> &puestos)
+{
+    QList<SeleccionPuesto> l;
+    for (const auto &[n, ticket] : puestos) {
+        c.puesto(n)->Ticket = ticket;
+        l << SeleccionPuesto{n, -1, 100, 0, Money()};
+    }
+    c.subs.sesionTickets().AbrirSesionesPuestos(l, 1, QStringLiteral("Fija"), false, Money());
+    c.clock.advanceMs(1000);
+    c.subs.timerPuestos();
+    c.clock.advanceMs(10 * 60 * 1000);
+    c.subs.timerPuestos();
+}
+
+QString textoDe(QWidget *w, const char *nombre)
+{
+    auto *l = w->findChild<QLabel *>(QString::fromLatin1(nombre));
+    return l ? l->text() : QString();
+}
+
+} // namespace
 
 // Station 1 carries a sale of 5.00 of the point of sale and a counter session of 1.00; station 2
 // a session of 1.00 and no ticket. Closed together, 7.00 is owed: both tickets, whole.
@@ -210,6 +244,171 @@ void TstConsolaCobros::recargaPrepago()
     QCOMPARE(otro.total, Money::fromUnits(1));
     QCOMPARE(otro.idTicket, nuevo.idTick);
     QCOMPARE(c.puesto(3)->SegPrepago, 1800);
+}
+
+// A prepaid open whose only station was taken on the counter before the confirmation: the
+// keypad says so with its error, asks nothing and writes no ticket; Inicio and ESC still work.
+void TstConsolaCobros::prepagoSinPuestoLibre()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    const int tickets = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
+    auto pc = std::make_shared<Cobro>();
+    LectorCambio lector(c.w->impresion()->cambio(), pc);
+    struct Visto {
+        bool visto = false;
+        int paso = -1;
+        bool bloqueado = false;
+        QString labelTop;
+        int resultado = -1;
+    };
+    auto visto = std::make_shared<Visto>();
+    alMostrarse<TFrmOpen>([&c, visto](TFrmOpen *k) {
+        visto->visto = true;
+        QPointer<TFrmOpen> teclado(k);
+        auto *lista = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        lista->setCurrentCell(1, 0);   // prepaid by amount
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        for (int r = 0; r < lista->rowCount(); ++r)
+            if (lista->item(r, 0) && lista->item(r, 0)->text() == u"Fija")
+                lista->setCurrentCell(r, 0);
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T2"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        // A customer takes the station on the counter before the operator confirms.
+        c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{1, -1, 100, 0, Money()}}, 1,
+                                                     QStringLiteral("Fija"), false, Money());
+        pulsar(k, QStringLiteral("T_Intro"));
+        if (!teclado)
+            return;
+        visto->paso = k->logica().paso();
+        visto->bloqueado = k->logica().bloqueado();
+        visto->labelTop = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+        pulsar(k, QStringLiteral("T_Intro"));   // locked: nothing
+        pulsar(k, QStringLiteral("T_esc"));
+        if (teclado)
+            visto->resultado = teclado->result();
+    });
+    c.seleccionar({1});
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY(visto->visto);
+    QCOMPARE(visto->paso, 4);
+    QVERIFY(visto->bloqueado);
+    QVERIFY2(visto->labelTop.startsWith(QStringLiteral("Error 7: ninguno de los puestos elegidos sigue disponible")),
+             qPrintable(visto->labelTop));
+    QCOMPARE(visto->resultado, int(QDialog::Rejected));
+    QVERIFY(!pc->visto);   // no change dialog
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), tickets);
+    QCOMPARE(c.puesto(1)->Estado, S::Contador);
+    QCOMPARE(c.puesto(1)->CostePrepago, Money());
+    QVERIFY(c.puesto(1)->Ticket.isEmpty());
+}
+
+// Stations 1 and 2 share a sale of 5.00 and each has a counter session of 1.00; station 3 has
+// its own ticket. Station 1 is closed through the keypad: the change dialog asks 6.00. While it is
+// open, station 3's client logs out (another ticket: nothing changes), then station 2's: its 1.00
+// goes on the shared ticket and the open dialog asks 7.00, the keypad showing the ticket's lines.
+void TstConsolaCobros::ticketCompletadoConCambioAbierto()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    TicketService ts(b.db());
+    const TicketEmitido venta = ts.EmitirTicket(Money::fromUnits(5), 0, QString(), true);
+    const TicketEmitido otra = ts.EmitirTicket(Money::fromUnits(2), 0, QString(), true);
+    sesionesContador(c, {{1, venta.numeroTexto()}, {2, venta.numeroTexto()}, {3, otra.numeroTexto()}});
+    QCOMPARE(c.puesto(2)->Coste, Money::fromUnits(1));
+
+    struct Visto {
+        Money antes, trasOtro, despues;
+        int idTicket = 0;
+        QStringList lcd;
+        QString labelTop;
+        int filas = -1;
+    };
+    auto r = std::make_shared<Visto>();
+    alMostrarse<TFrmOpen>([&c, r](TFrmOpen *k) {
+        QPointer<TFrmOpen> teclado(k);
+        pulsar(k, QStringLiteral("T_Intro"));   // close station 1
+        alMostrarse<TFrmcambio>([&c, r, teclado](TFrmcambio *d) {
+            r->antes = d->modelo().total();
+            r->idTicket = d->modelo().idTicket();
+            c.subs.puestos().FinalizarSesion(*c.puesto(3));
+            QTest::qWait(50);
+            r->trasOtro = d->modelo().total();
+            c.subs.puestos().FinalizarSesion(*c.puesto(2));
+            (void)QTest::qWaitFor([d, r] { return d->modelo().total() != r->antes; }, 3000);   // checked below
+            r->despues = d->modelo().total();
+            r->lcd = d->display()->lines();
+            if (teclado) {
+                r->labelTop = textoDe(teclado, "LabelTop");
+                r->filas = teclado->findChild<QTableWidget *>(QStringLiteral("StringGrid"))->rowCount();
+            }
+            d->reject();
+        });
+        pulsar(k, QStringLiteral("T_Intro"));   // the change dialog
+        if (teclado && teclado->isVisible())
+            teclado->reject();
+    });
+    c.seleccionar({1});
+    c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
+
+    const TicketLeido t = *ts.BuscarTicket(venta.numeroTexto());
+    QCOMPARE(t.importe, Money::fromUnits(7));
+    QCOMPARE(ts.BuscarTicket(otra.numeroTexto())->importe, Money::fromUnits(3));
+    QCOMPARE(r->idTicket, t.idTick);
+    QCOMPARE(r->antes, Money::fromUnits(6));
+    QCOMPARE(r->trasOtro, Money::fromUnits(6));
+    QCOMPARE(r->despues, Money::fromUnits(7));
+    QCOMPARE(r->lcd.value(0), QStringLiteral("Total Ticket:"));
+    QCOMPARE(r->lcd.value(2), Money::fromUnits(7).toCurrencyString());
+    QVERIFY2(r->labelTop.endsWith(QStringLiteral("Total Ticket : ") + Money::fromUnits(7).toCurrencyString()),
+             qPrintable(r->labelTop));
+    QCOMPARE(r->filas, ts.LineasTicket(t.idTick).size());
+    QCOMPARE(r->filas, 2);   // both stations' time
+    QCOMPARE(c.puesto(2)->Estado, S::Libre);
+}
+
+// Closing the change dialog with its own button ends the keypad it was shown from.
+void TstConsolaCobros::cerrarCambioTerminaTeclado()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    sesionesContador(c, {{1, QString()}});
+    struct Visto {
+        bool cambio = false;
+        bool tecladoVisible = true;
+        int resultado = -1;
+    };
+    auto r = std::make_shared<Visto>();
+    alMostrarse<TFrmOpen>([r](TFrmOpen *k) {
+        QPointer<TFrmOpen> teclado(k);
+        pulsar(k, QStringLiteral("T_Intro"));
+        alMostrarse<TFrmcambio>([r](TFrmcambio *d) {
+            r->cambio = true;
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Btnclose")), Qt::LeftButton);
+        });
+        pulsar(k, QStringLiteral("T_Intro"));   // the change dialog, closed by its button
+        if (!teclado)
+            return;
+        r->tecladoVisible = teclado->isVisible();
+        r->resultado = teclado->result();
+        if (teclado->isVisible())
+            teclado->reject();   // the test's own way out, should the wiring fail
+    });
+    c.seleccionar({1});
+    c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
+    QVERIFY(r->cambio);
+    QVERIFY(!r->tecladoVisible);
+    QCOMPARE(r->resultado, int(QDialog::Rejected));
+    QVERIFY(!c.w->impresion()->cambio().isVisible());
+    QCOMPARE(c.puesto(1)->Estado, S::Libre);
 }
 
 int main(int argc, char **argv)

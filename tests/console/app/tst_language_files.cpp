@@ -1,9 +1,12 @@
 // The language files hold every run-time text the console asks of them, so a language other than
 // the first never falls back to the code's Spanish texts; the receipts' keys print their own
-// texts, not those of a window key that matches them without regard to case.
+// texts, not those of a window key that matches them without regard to case. The notices' texts
+// are there in both languages.
 #include <QtTest>
+#include "console/app/AvisosConsola.h"
 #include "shared/receipts/Recibo.h"
 #include "platform/Translator.h"
+#include <QRegularExpression>
 
 using namespace orv;
 
@@ -104,6 +107,39 @@ private slots:
             const QString texto = t.text(QStringLiteral("Strings"), clave, falta);
             QVERIFY2(texto != falta && !texto.isEmpty(), qPrintable(clave));
         }
+    }
+
+    // Every text the notices and the database panel ask of the main window's file is there in both
+    // languages, the Spanish one as the code's own, with the same blanks to fill in each language;
+    // the notices take the file's texts, the caption included.
+    void noticeTexts()
+    {
+        const Translator es = cargar("FrmMain", 1), en = cargar("FrmMain", 2);
+        const QString falta = QStringLiteral("\x01");
+        const QRegularExpression marca(QStringLiteral("\\{\\d\\}"));
+        auto marcas = [&marca](const QString &t) {
+            QStringList r;
+            for (auto it = marca.globalMatch(t); it.hasNext();)
+                r << it.next().captured();
+            r.sort();
+            return r;
+        };
+        AvisosConsola avisos;
+        avisos.setTraductor([&en](const QString &k, const QString &d) { return en.str(k, d); });
+        for (int i = 0; i < int(TextoAviso::Cuantos); ++i) {
+            const ClaveAviso c = ClaveDeAviso(TextoAviso(i));
+            const QString clave = QString::fromLatin1(c.clave);
+            const QString espanol = es.text(QStringLiteral("Strings"), clave, falta);
+            const QString ingles = en.text(QStringLiteral("Strings"), clave, falta);
+            QVERIFY2(ingles != falta && !ingles.isEmpty() && ingles != espanol, c.clave);
+            QCOMPARE(espanol, QString::fromUtf8(c.espanol));
+            QCOMPARE(marcas(ingles), marcas(espanol));
+            QCOMPARE(avisos.texto(TextoAviso(i)), PlantillaAviso(ingles));
+        }
+        QCOMPARE(TextoAvisoPorDefecto(TextoAviso::Titulo), QStringLiteral("Atención"));
+        QCOMPARE(TextoAvisoPorDefecto(TextoAviso::Puesto).arg(QStringLiteral("3"), QStringLiteral("x")),
+                 QStringLiteral("Puesto 3: x"));
+        QCOMPARE(avisos.texto(TextoAviso::Puesto).arg(QStringLiteral("3"), QStringLiteral("x")), QStringLiteral("Station 3: x"));
     }
 
     // The receipts print in Spanish exactly what they printed without the file, blanks included.

@@ -54,13 +54,16 @@ struct Banco {
             ll.hechas << QStringLiteral("abrir");
             VistaTicket v;
             v.total = total;
+            v.puestosVendidos = int(l.size());
             return v;
         };
         s.recargarPrepago = [this](const QList<SeleccionPuesto> &l, Money total) {
             ll.lista = l;
             ll.total = total;
             ll.hechas << QStringLiteral("recargar");
-            return VistaTicket();
+            VistaTicket v;
+            v.puestosVendidos = int(l.size());
+            return v;
         };
         s.detener = [this](const QList<SeleccionPuesto> &l, int m) { ll.lista = l; ll.modo = m; ll.hechas << QStringLiteral("detener"); };
         s.apagar = [this](const QList<SeleccionPuesto> &l, int m) { ll.lista = l; ll.modo = m; ll.hechas << QStringLiteral("apagar"); };

@@ -155,10 +155,19 @@ void TstMonitor::accountJobs()
     QVERIFY(c.dice(*c1, QStringLiteral("IMPCON\t2\tHP\t7\t1")));
     QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas")).toInt(), 1);
 
-    // beyond the credit: cancelled at once with decision 1, not listed
+    // beyond the credit: cancelled at once with decision 1, kept on show marked, not waiting;
+    // the operator can no longer print or cancel it, only remove it
     QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t8\tmas.pdf\t1\t1")));
     QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t1\tHP\t8"));
     QVERIFY(c.monitor->enCola(QStringLiteral("HP")).isEmpty());
+    const QList<TTrabajo> cancelados = c.monitor->cancelados(QStringLiteral("HP"));
+    QCOMPARE(cancelados.size(), 1);
+    QCOMPARE(cancelados.at(0).Decision, 1);
+    QCOMPARE(c.monitor->ImprimirTrabajo(cancelados.at(0).Id, false), MonitorImpresion::Resultado::NoTrabajo);
+    QVERIFY(!c.monitor->CancelarTrabajo(cancelados.at(0).Id, false));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
+    QVERIFY(c.monitor->EliminarTrabajo(cancelados.at(0).Id));
+    QCOMPARE(c.monitor->trabajos().size(), 1);
 
     // a paused account: the job waits; the operator's print beyond its credit is refused
     QVERIFY(c.dice(*c2, QStringLiteral("CLI\tbea\tx")));
@@ -227,6 +236,15 @@ void TstMonitor::decisionsGoOutOnceInOrder()
     QCOMPARE(impresos.size(), 1);
     QCOMPARE(impresos.at(0).login.toUpper(), QStringLiteral("ANA"));
     QCOMPARE(impresos.at(0).copies, 4);
+
+    // a line of the station's own (a chat text) between a decision and the station's next line
+    // does not swallow the decision
+    c.ping(p1, *c1);
+    c.ping(p1, *c1);
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t11\te.pdf\t1\t50")));
+    QVERIFY(c.dice(*c1, QStringLiteral("MSG\thola")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t1\tHP\t11"));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
 }
 
 // Jobs of a session without an account wait for the operator, whose print grants exactly their
@@ -413,6 +431,18 @@ void TstMonitor::monitorOffAndOperatorActions()
         QCOMPARE(t->ImpconTrabajo, 0);
         QCOMPARE(t->ImpconDecision, 0);
     }
+
+    // a station announcing job after job without credit: the oldest cancelled entries give way
+    p2->PausarImpresion = false;
+    p2->Aci = false;
+    for (int n = 1; n <= MonitorImpresion::MaxCancelados + 5; ++n)
+        monitor.TrabajoPausado(*p2, protocolo::Imppau{QStringLiteral("HP"), n, QStringLiteral("x.pdf"), 1, 1});
+    const QList<TTrabajo> cancelados = monitor.cancelados(QStringLiteral("HP"));
+    QCOMPARE(cancelados.size(), MonitorImpresion::MaxCancelados);
+    QCOMPARE(cancelados.first().Numero, 6);
+    QCOMPARE(cancelados.last().Numero, MonitorImpresion::MaxCancelados + 5);
+    QCOMPARE(w.arbol()->topLevelItem(0)->childCount(), MonitorImpresion::MaxCancelados);
+    QCOMPARE(w.arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 0 documentos en cola"));
     MessageBox::setHook({});
 }
 

@@ -1,4 +1,5 @@
 #include "console/app/ui/TFrmMain.h"
+#include "console/app/ImagenesBarraEstado.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/layout/ui/CuerpoPanel.h"
 #include "console/stations/TareaCliente.h"
@@ -13,6 +14,10 @@
 #include "console/grid/ui/RejillaVista.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "console/receipts/ui/ReciboVentana.h"
+#include "shared/change/ui/TFrmcambio.h"
+#include "console/sessions/SesionTickets.h"
+#include "shared/db/Database.h"
+#include "shared/tickets/TicketService.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"
@@ -151,6 +156,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     if (!icons_.menu.isEmpty())
         setWindowIcon(QIcon(IconLists::at(icons_.panel, 0)));
     setStyleSheet(QString::fromLatin1(kStyle));
+    statusImages_ = ImagenesBarraEstado(icons_);
     buildMenu();
     buildPanels();
     buildStatusBar();
@@ -198,7 +204,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     // The station protocol; its database errors, like those of the timers, are non-modal notices.
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
-        InstalarAvisos(this, *puestos);
+        InstalarAvisos(this, *puestos, lenguaje_);
 
     // The station views: grid, navigation trees and action panel in the panels' bodies.
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
@@ -217,10 +223,18 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
                        impresion_ ? &impresion_->recibos() : nullptr);
         // Station-time lines on tickets carry the station's word in the console's language.
         puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
+        // A counter session completed onto the ticket the change dialog shows (a station sharing
+        // it whose client logged out): the dialog and the keypad show the ticket as it now stands.
+        // Read once the close is committed: the hook runs inside its transaction.
+        puestos->sesionTickets().setAlCompletarTicket([this, puestos](const VistaTicket &v) {
+            if (v.idTick != 0)
+                QTimer::singleShot(0, this, [this, puestos, id = v.idTick] { refrescarTicket(*puestos, id); });
+        });
         // The print-job monitor and the message queue in their panels.
         cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
                                [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); }).ventanaCola;
+                               [this]() -> Database * { return login_.database().get(); },
+                               {statusImages_, ImagenesMensajes(icons_)}).ventanaCola;
         // The keypad dialog confirms and parameterises the station actions.
         EntornoTeclado teclado;
         teclado.lenguaje = &lenguaje_;
@@ -234,6 +248,30 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
         instalarCuentas(*puestos);
     }
+}
+
+void TFrmMain::refrescarTicket(PuestosSubsystems &puestos, int idTick)
+{
+    if (!impresion_ || !impresion_->cambio().isVisible() || impresion_->cambio().modelo().idTicket() != idTick)
+        return;
+    Database *db = login_.database().get();
+    if (!db)
+        return;
+    VistaTicket t;
+    try {
+        TicketService s(*db);
+        t = puestos.sesionTickets().VistaDeTicket(s, idTick);
+    } catch (const DbError &) {
+        return;   // the dialog keeps what it shows: no box from the station timer's work
+    }
+    if (!t.conTicket)
+        return;
+    const std::optional<Money> anadido = impresion_->ActualizarTicket(idTick, t.total);
+    if (!anadido)
+        return;
+    for (TFrmOpen *k : findChildren<TFrmOpen *>())
+        if (k->isVisible())
+            k->logica().ticketCompletado(t, *anadido);
 }
 
 void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
@@ -268,6 +306,9 @@ TFrmMain::~TFrmMain()
         QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
         qApp->removeEventFilter(events_);
     }
+    // The notices outlive this window and its language.
+    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subs_))
+        QuitarAvisos(*puestos);
 }
 
 QAction *TFrmMain::menuAction(const QString &name) const

@@ -66,8 +66,10 @@ public:
                                std::optional<QString> p2, std::optional<QString> p3, int tag);
     const StatusBarModel &barraEstado() const { return status_; }
     QLabel *statusPanel(int n) const { return panels_.at(n); }
-    // The pictures panel 3 draws by the bar's tag (Part of the station grid's work).
+    // The pictures panel 3 draws by the bar's tag (ImageListStatusBar); the print monitor and the
+    // message queue take theirs from the same list. Filled when the window is made.
     void setStatusImages(QList<QPixmap> images) { statusImages_ = std::move(images); repaintPanel3(); }
+    const QList<QPixmap> &statusImages() const { return statusImages_; }
 
     // What ends the program after a cancelled login or a failed start (default: leave the
     // event loop with that code).
@@ -124,6 +126,8 @@ private:
     void buildPanels();
     void buildStatusBar();
     void instalarCuentas(PuestosSubsystems &puestos);
+    // The change dialog (and the keypad it was shown from) after a session was added to its ticket.
+    void refrescarTicket(PuestosSubsystems &puestos, int idTick);
     void applyTexts();
     void FormShow();
     void TimerLoadTimer();

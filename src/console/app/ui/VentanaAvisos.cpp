@@ -1,5 +1,6 @@
 #include "console/app/ui/VentanaAvisos.h"
 #include "console/stations/PuestosSubsystems.h"
+#include "platform/Translator.h"
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -14,9 +15,11 @@ namespace {
 QString textoEstado(PuestosSubsystems &p)
 {
     const StationModel &m = p.puestos();
+    const AvisosConsola &a = p.avisos();
     const auto n = m.cierresPendientes().size();
+    const QString hora = QStringLiteral("HH:mm:ss");
     const QString caida = p.inaccesibleDesde().isValid()
-        ? QStringLiteral("Database unreachable since %1").arg(p.inaccesibleDesde().toString(QStringLiteral("HH:mm:ss")))
+        ? a.texto(TextoAviso::EstadoInaccesible).arg(p.inaccesibleDesde().toString(hora))
         : QString();
     if (n == 0)
         return caida;
@@ -24,21 +27,22 @@ QString textoEstado(PuestosSubsystems &p)
     if (!caida.isEmpty())
         t = caida + QStringLiteral(" — ");
     else if (m.fallandoDesde().isValid())
-        t = QStringLiteral("Database not taking writes since %1 — ").arg(m.fallandoDesde().toString(QStringLiteral("HH:mm:ss")));
-    return t + (n == 1 ? QStringLiteral("1 session close pending") : QStringLiteral("%1 session closes pending").arg(n));
+        t = a.texto(TextoAviso::EstadoSinEscritura).arg(m.fallandoDesde().toString(hora)) + QStringLiteral(" — ");
+    return t + (n == 1 ? a.texto(TextoAviso::EstadoUnCierre) : a.texto(TextoAviso::EstadoCierres).arg(n));
 }
 
 } // namespace
 
-void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos)
+void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Translator &lenguaje)
 {
     AvisosConsola &avisos = puestos.avisos();
+    avisos.setTraductor([&lenguaje](const QString &clave, const QString &espanol) { return lenguaje.str(clave, espanol); });
     QObject::connect(&avisos, &AvisosConsola::mostrar, ventana,
                      [ventana, &avisos](const QString &tipo, const QString &texto, bool) {
         const QString nombre = QStringLiteral("Aviso_") + tipo;
         auto *box = ventana->findChild<QMessageBox *>(nombre);
         if (!box) {
-            box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Atencion"), texto, QMessageBox::Ok, ventana);
+            box = new QMessageBox(QMessageBox::Warning, avisos.texto(TextoAviso::Titulo), texto, QMessageBox::Ok, ventana);
             box->setObjectName(nombre);
             box->setWindowModality(Qt::NonModal);
             box->setAttribute(Qt::WA_DeleteOnClose);
@@ -62,6 +66,11 @@ void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos)
         panel->setVisible(!t.isEmpty());
     });
     timer->start();
+}
+
+void QuitarAvisos(PuestosSubsystems &puestos)
+{
+    puestos.avisos().setTraductor({});
 }
 
 } // namespace orv

@@ -7,7 +7,12 @@ class QMainWindow;
 namespace orv {
 
 class PuestosSubsystems;
+class Translator;
 
-void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos);
+// lenguaje: the main window's language file, followed as it changes; the notices' texts and
+// caption come from it (Spanish when a key is missing). The window takes it back when it goes
+// (QuitarAvisos): the subsystems outlive it.
+void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Translator &lenguaje);
+void QuitarAvisos(PuestosSubsystems &puestos);
 
 } // namespace orv

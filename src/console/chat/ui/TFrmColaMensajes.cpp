@@ -1,5 +1,6 @@
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ColaMensajes.h"
+#include "console/app/ImagenesBarraEstado.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/RejillaPuestos.h"
 #include "platform/IniFile.h"
@@ -15,8 +16,9 @@
 
 namespace orv {
 
-TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *parent)
-    : QWidget(parent), cola_(cola), lenguajeNum_(lenguaje)
+TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QList<QPixmap> imagenesBarra,
+                                   QList<QPixmap> imagenesMensajes, QWidget *parent)
+    : QWidget(parent), cola_(cola), lenguajeNum_(lenguaje), imagenesMensajes_(std::move(imagenesMensajes))
 {
     setObjectName(QStringLiteral("FrmColaMensajes"));
     auto *l = new QVBoxLayout(this);
@@ -32,6 +34,12 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
     auto *tm6 = new QToolButton(bar);
     tm6->setObjectName(QStringLiteral("TM_6"));
     tm6->setAutoRaise(true);
+    // TM_3 deletes the selected conversation (picture 12), TM_6 every one (picture 3).
+    for (auto [b, n] : {std::pair{tm3, int(ImagenBarra::Cancelar)}, std::pair{tm6, int(ImagenBarra::Eliminar)}}) {
+        b->setIconSize(QSize(16, 16));
+        if (n < imagenesBarra.size())
+            b->setIcon(QIcon(imagenesBarra.at(n)));
+    }
     bl->addWidget(tm3);
     bl->addWidget(tm6);
     bl->addStretch(1);
@@ -46,6 +54,7 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *pa
     lista_->setColumnWidth(0, 120);
     lista_->setColumnWidth(1, 100);
     lista_->setFrameShape(QFrame::NoFrame);
+    lista_->setIconSize(QSize(16, 16));
     lista_->setContextMenuPolicy(Qt::CustomContextMenu);
     l->addWidget(lista_, 1);
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, [this] { JvListViewMensajesDblClick(); });
@@ -102,9 +111,12 @@ void TFrmColaMensajes::aplicarTextos()
     for (const char *n : {"TM_3", "TM_6"}) {
         auto *b = findChild<QToolButton *>(QString::fromLatin1(n));
         const bool uno = QLatin1String(n) == QLatin1String("TM_3");
-        b->setText(tr.text(QStringLiteral("Hints"), QString::fromLatin1(n) + QStringLiteral(".Hint"),
-                           uno ? QStringLiteral("Borrar conversación") : QStringLiteral("Borrar todas")));
-        b->setToolTip(b->text());
+        const QString hint = tr.text(QStringLiteral("Hints"), QString::fromLatin1(n) + QStringLiteral(".Hint"),
+                                     uno ? QStringLiteral("Borrar conversación") : QStringLiteral("Borrar todas"));
+        // With its picture a button shows only the picture; the hint tells what it does.
+        if (b->icon().isNull())
+            b->setText(hint);
+        b->setToolTip(hint);
     }
     lista_->setHeaderLabels({tr.str(QStringLiteral("HeaderConversacion"), QStringLiteral("Conversación")),
                              tr.str(QStringLiteral("HeaderHora"), QStringLiteral("Hora"))});
@@ -177,8 +189,10 @@ void TFrmColaMensajes::Reconstruir()
             it->setText(0, c.titulo());
         if (it->text(1) != c.Hora)
             it->setText(1, c.Hora);
-        if (it->data(0, Qt::UserRole + 1).toInt() != c.Imagen) {
+        if (it->data(0, Qt::UserRole + 1).toInt() != c.Imagen || !it->data(0, Qt::UserRole + 1).isValid()) {
             it->setData(0, Qt::UserRole + 1, c.Imagen);
+            if (c.Imagen >= 0 && c.Imagen < imagenesMensajes_.size())
+                it->setIcon(0, QIcon(imagenesMensajes_.at(c.Imagen)));
             QFont f = it->font(0);
             f.setBold(c.Imagen == 1);
             it->setFont(0, f);
@@ -205,6 +219,8 @@ TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &p
     if (!w) {
         // Owned by the application (not this window), as the chat windows float on their own.
         w = new TFrmMen(cola_, npuesto, lenguajeNum_);
+        if (!imagenesMensajes_.isEmpty())
+            w->setWindowIcon(QIcon(imagenesMensajes_.first()));
         ventanas_.insert(npuesto, w);
     }
     for (const QString &p : pendientes)

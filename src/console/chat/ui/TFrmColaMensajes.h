@@ -3,6 +3,8 @@
 // while it holds unread texts, the tool bar to delete one or all conversations, and the chat
 // windows (TFrmMen), one per station, created on demand and kept until their entry is deleted.
 #include <QHash>
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,7 +19,11 @@ class ColaMensajes;
 class TFrmColaMensajes : public QWidget {
     Q_OBJECT
 public:
-    TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QWidget *parent = nullptr);
+    // imagenesBarra: the main window's status-bar pictures (the tool bar's buttons use 12 and 3);
+    // imagenesMensajes: the entries' pictures, 0 normal and 1 the blink picture. Either may be
+    // empty (no pictures then).
+    TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QList<QPixmap> imagenesBarra = {},
+                     QList<QPixmap> imagenesMensajes = {}, QWidget *parent = nullptr);
     ~TFrmColaMensajes() override;
 
     QTreeWidget *lista() const { return lista_; }
@@ -50,6 +56,7 @@ private:
     ColaMensajes &cola_;
     int lenguajeNum_;
     QTreeWidget *lista_ = nullptr;
+    QList<QPixmap> imagenesMensajes_;   // ImageListMensajes
     QTimer timer_;
     QHash<int, QPointer<TFrmMen>> ventanas_;
 };

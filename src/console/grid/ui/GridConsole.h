@@ -53,6 +53,8 @@ public:
     QTreeWidget *arbol(int pagina) const { return pagina == 0 ? tree0_ : tree1_; }
     QLabel *detalleCabecera() const { return detCab_; }
     QLabel *detalleTexto() const { return detTexto_; }
+    // The main window's picture lists (nullptr when it gave none).
+    const IconLists *iconos() const { return env_.iconos; }
 
     // --- Seams ---
     // The keypad dialog: gets the action, its collected stations and the error to show (5: no

@@ -30,7 +30,7 @@ QVBoxLayout *cuerpo(QWidget *ventana, const QString &name)
 
 MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puestos, StationProtocol *protocolo,
                                       GridConsole *grid, int lenguaje, std::function<QString()> operador,
-                                      std::function<Database *()> database)
+                                      std::function<Database *()> database, const ImagenesMonitorConsola &imagenes)
 {
     MonitorConsola r;
     auto textos = std::make_shared<Translator>(QStringLiteral("FrmMonitor"));
@@ -57,7 +57,7 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     QObject::connect(r.monitor, &MonitorImpresion::errorCobro, ventana, [ventana](const QString &texto) {
         QTimer::singleShot(0, ventana, [ventana, texto] { MessageBox::error(ventana, texto); });
     });
-    r.ventanaMonitor = new TFrmMonitor(*r.monitor, lenguaje);
+    r.ventanaMonitor = new TFrmMonitor(*r.monitor, lenguaje, imagenes.barraEstado);
     if (QVBoxLayout *l = cuerpo(ventana, QStringLiteral("JvMonitorBody")))
         l->addWidget(r.ventanaMonitor);
     else
@@ -90,7 +90,7 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     model.setChat(r.cola);
     // The station model may outlive the window: it must not hand texts to a queue that is gone.
     QObject::connect(r.cola, &QObject::destroyed, [&model] { model.setChat(nullptr); });
-    r.ventanaCola = new TFrmColaMensajes(*r.cola, lenguaje);
+    r.ventanaCola = new TFrmColaMensajes(*r.cola, lenguaje, imagenes.barraEstado, imagenes.mensajes);
     vCola = r.ventanaCola;
     *vColaRef = vCola;
     if (QVBoxLayout *l = cuerpo(ventana, QStringLiteral("JvMensajesBody")))

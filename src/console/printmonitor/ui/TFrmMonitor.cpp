@@ -1,8 +1,10 @@
 #include "console/printmonitor/ui/TFrmMonitor.h"
 #include "console/printmonitor/MonitorImpresion.h"
+#include "console/app/ImagenesBarraEstado.h"
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include <QAction>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -23,13 +25,13 @@ struct Item {
     int picture;
 };
 const Item kItems[7] = {
-    {"ImprimirTrabajo", "Imprimir trabajo", 5},
-    {"ImprimirConResumen", "Imprimir con resumen", 13},
-    {"CancelarTrabajo", "Cancelar trabajo", 12},
-    {"CancelarTodosLosTrabajos", "Cancelar todos los trabajos", 14},
-    {"IntentarReimprimir", "Intentar reimprimir", 4},
-    {"EliminarTrabajo", "Eliminar trabajo", 3},
-    {"EliminarTodosLosTrabajos", "Eliminar todos los trabajos", 15},
+    {"ImprimirTrabajo", "Imprimir trabajo", ImagenBarra::Impresora},
+    {"ImprimirConResumen", "Imprimir con resumen", ImagenBarra::ImprimirResumen},
+    {"CancelarTrabajo", "Cancelar trabajo", ImagenBarra::Cancelar},
+    {"CancelarTodosLosTrabajos", "Cancelar todos los trabajos", ImagenBarra::CancelarTodos},
+    {"IntentarReimprimir", "Intentar reimprimir", ImagenBarra::Impreso},
+    {"EliminarTrabajo", "Eliminar trabajo", ImagenBarra::Eliminar},
+    {"EliminarTodosLosTrabajos", "Eliminar todos los trabajos", ImagenBarra::EliminarTodos},
 };
 } // namespace
 
@@ -65,6 +67,7 @@ TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap>
         auto *b = new QToolButton(bar);
         b->setObjectName(QStringLiteral("TM_%1").arg(i + 1));
         b->setAutoRaise(true);
+        b->setIconSize(QSize(16, 16));
         if (kItems[i].picture < imagenes_.size())
             b->setIcon(QIcon(imagenes_.at(kItems[i].picture)));
         connect(b, &QToolButton::clicked, this, handlers[i]);
@@ -80,6 +83,7 @@ TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap>
     arbol_->setHeaderHidden(true);
     arbol_->setFrameShape(QFrame::NoFrame);
     arbol_->setIndentation(20);
+    arbol_->setIconSize(QSize(16, 16));
     arbol_->setFocusPolicy(Qt::ClickFocus);
     arbol_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     arbol_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -143,28 +147,37 @@ void TFrmMonitor::Reconstruir()
     };
     QTreeWidgetItem *seleccion = nullptr;
     if (!monitor_.iniciado())
-        nodo(nullptr, monitor_.textoNoIniciado(), 5, Nada);
+        nodo(nullptr, monitor_.textoNoIniciado(), ImagenBarra::Impresora, Nada);
     for (const TImpresora &imp : monitor_.impresoras()) {
-        QTreeWidgetItem *p = nodo(nullptr, monitor_.textoImpresora(imp.Nombre), 5, Impresora);
+        QTreeWidgetItem *p = nodo(nullptr, monitor_.textoImpresora(imp.Nombre), ImagenBarra::Impresora, Impresora);
         p->setData(0, RolImpresora, imp.Nombre);
         if (antes == Impresora && impSel == imp.Nombre)
             seleccion = p;
         for (const TTrabajo &j : monitor_.enCola(imp.Nombre)) {
-            QTreeWidgetItem *c = nodo(p, monitor_.textoTrabajo(j), 10, EnCola);
+            QTreeWidgetItem *c = nodo(p, monitor_.textoTrabajo(j), ImagenBarra::EnCola, EnCola);
             c->setData(0, RolId, j.Id);
             c->setData(0, RolImpresora, j.Impresora);
-            if ((antes == EnCola || antes == Impreso) && idSel == j.Id)
+            if (antes >= EnCola && idSel == j.Id)
+                seleccion = c;
+        }
+        // Jobs refused for want of credit follow the waiting ones, in red, until removed.
+        for (const TTrabajo &j : monitor_.cancelados(imp.Nombre)) {
+            QTreeWidgetItem *c = nodo(p, monitor_.textoTrabajo(j), ImagenBarra::Cancelado, Cancelado);
+            c->setData(0, RolId, j.Id);
+            c->setData(0, RolImpresora, j.Impresora);
+            c->setForeground(0, QColor(0xa4, 0x00, 0x00));
+            if (antes >= EnCola && idSel == j.Id)
                 seleccion = c;
         }
     }
-    QTreeWidgetItem *rama = nodo(nullptr, monitor_.textoImpresos(), 4, Rama);
+    QTreeWidgetItem *rama = nodo(nullptr, monitor_.textoImpresos(), ImagenBarra::Impreso, Rama);
     if (antes == Rama)
         seleccion = rama;
     for (const TTrabajo &j : monitor_.impresos()) {
-        QTreeWidgetItem *c = nodo(rama, monitor_.textoTrabajo(j), 4, Impreso);
+        QTreeWidgetItem *c = nodo(rama, monitor_.textoTrabajo(j), ImagenBarra::Impreso, Impreso);
         c->setData(0, RolId, j.Id);
         c->setData(0, RolImpresora, j.Impresora);
-        if ((antes == EnCola || antes == Impreso) && idSel == j.Id)
+        if (antes >= EnCola && idSel == j.Id)
             seleccion = c;
     }
     arbol_->expandAll();
@@ -198,7 +211,7 @@ void TFrmMonitor::JvMonitorTreeViewChange()
     const int hijos = it ? it->childCount() : 0;
     const bool on[7] = {tipo == EnCola, tipo == EnCola, tipo == EnCola,
                         (tipo == Impresora && hijos > 0) || tipo == EnCola,
-                        tipo == Impreso, tipo == Impreso,
+                        tipo == Impreso, tipo == Impreso || tipo == Cancelado,
                         (tipo == Rama && hijos > 0) || tipo == Impreso};
     for (int i = 0; i < 7; ++i) {
         acciones_[i]->setEnabled(on[i]);
@@ -264,7 +277,8 @@ void TFrmMonitor::IntentarReimprimirClick()
 void TFrmMonitor::EliminarTrabajoClick()
 {
     int id = 0;
-    if (tipoSeleccion(&id) != Impreso)
+    const Tipo tipo = tipoSeleccion(&id);
+    if (tipo != Impreso && tipo != Cancelado)
         return;
     if (MessageBox::confirm(this, t(QStringLiteral("EliminarTrabajo"), QStringLiteral("¿Eliminar el trabajo?"))))
         monitor_.EliminarTrabajo(id);

@@ -45,7 +45,8 @@ public:
     void JvMonitorTreeViewChange();
 
 private:
-    enum Tipo { Nada, Impresora, Rama, EnCola, Impreso };
+    // Job kinds last: EnCola and after carry a job id.
+    enum Tipo { Nada, Impresora, Rama, EnCola, Impreso, Cancelado };
     Tipo tipoSeleccion(int *id = nullptr, QString *impresora = nullptr) const;
     QString t(const QString &key, const QString &fallback) const;
     void imprimir(bool conResumen);

@@ -2,12 +2,14 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/change/ui/TFrmcambio.h"
+#include "shared/db/Database.h"
+#include "shared/tickets/TicketService.h"
 
 namespace orv {
 
 ImpresionConsola::ImpresionConsola(QWidget *ventana, std::function<Database *()> db, const Translator &lenguaje,
                                    ImpresionRecibos::Config config)
-    : QObject(ventana), lenguaje_(lenguaje)
+    : QObject(ventana), lenguaje_(lenguaje), db_(db)
 {
     config.db = db;
     config.tr = [this](const QString &k) { return lenguaje_.str(k); };
@@ -41,10 +43,35 @@ void ImpresionConsola::MostrarCambio(Money total, int idTicket, const QString &l
     }
     cambio_->setLanguage(lenguaje_.language());
     cambio_->preparar(total, idTicket, loginCuenta, tag);
+    // What the ticket holds now, so that a session added to it while it is shown adds just that.
+    importeTicket_.reset();
+    if (idTicket != 0) {
+        try {
+            if (Database *d = db_ ? db_() : nullptr)
+                if (const std::optional<TicketLeido> t = TicketService(*d).LeerTicket(idTicket))
+                    importeTicket_ = t->importe;
+        } catch (const DbError &) {
+            // Unread: the dialog is not refreshed for this ticket.
+        }
+    }
     if (idTicket == 0)   // without a ticket the display names the total in the main window's words
         cambio_->mostrar({lenguaje_.str(QStringLiteral("totalimp"), QStringLiteral("Total :")), QString(),
                           total.toCurrencyString(QLocale())});
     cambio_->exec();
+}
+
+std::optional<Money> ImpresionConsola::ActualizarTicket(int idTick, Money importeTicket)
+{
+    if (!cambio_->isVisible() || idTick == 0 || cambio_->modelo().idTicket() != idTick || !importeTicket_)
+        return std::nullopt;
+    const Money anadido = importeTicket - *importeTicket_;
+    importeTicket_ = importeTicket;
+    if (anadido == Money())
+        return anadido;
+    const Money total = cambio_->modelo().total() + anadido;
+    cambio_->modelo().setTotal(total);
+    cambio_->mostrar({QStringLiteral("Total Ticket:"), QString(), total.toCurrencyString(QLocale())});
+    return anadido;
 }
 
 } // namespace orv

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include "console/receipts/ReciboImpresion.h"
 #include "shared/change/Cambio.h"
 
@@ -33,6 +34,10 @@ public:
     // handed over set to 0, the dialog shown modally. tag 0 prints the receipt, 1 the receipt with
     // the login card of loginCuenta.
     void MostrarCambio(Money total, int idTicket, const QString &loginCuenta = {}, int tag = 0);
+    // A session's cost was added to ticket idTick, whose amount is now importeTicket: while the
+    // dialog shows that ticket it asks what it asked plus what was added, and shows it. Returns
+    // what was added since the dialog last read the ticket; nothing when it does not show it.
+    std::optional<Money> ActualizarTicket(int idTick, Money importeTicket);
     // Every close of the change dialog (the keypad dialog ends itself with Cancel here).
     void setAlCerrarCambio(std::function<void()> f) { alCerrar_ = std::move(f); }
 
@@ -42,6 +47,8 @@ private:
     std::unique_ptr<FilaCambioDb> fila_;
     TFrmcambio *cambio_ = nullptr;
     std::function<void()> alCerrar_;
+    std::function<Database *()> db_;
+    std::optional<Money> importeTicket_;   // the shown ticket's amount when last read
 };
 
 } // namespace orv

@@ -38,6 +38,7 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
         lista_->hide();
     }
     lista_->setRootIsDecorated(false);
+    lista_->setIconSize(QSize(16, 16));
     // Header clicks and sorting follow the content list's rules for the view shown.
     orden_ = new ContenidoLista(lista_);
     lista_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -236,7 +237,35 @@ void SupervisionListas::llenar(const QList<FilaSupervision> &filas)
         auto *it = new QTreeWidgetItem(lista_, QStringList(f.caption) + f.columnas);
         it->setData(0, Qt::UserRole, f.dato);
         it->setData(0, Qt::UserRole + 1, f.imagen);
+        it->setIcon(0, iconoFila(f.imagen, false));
     }
+}
+
+QIcon SupervisionListas::iconoFila(int n, bool puestos) const
+{
+    const IconLists *ic = env_.iconos;
+    if (!ic)
+        return {};
+    // The content pictures are 32 x 32; the rows show them at the list's 16 x 16.
+    const QPixmap p = IconLists::at(puestos ? ic->panelSmall : ic->contenido, n);
+    return p.isNull() ? QIcon() : QIcon(p);
+}
+
+QAction *SupervisionListas::anadirMenu(const QString &clave, const QString &nombreBoton)
+{
+    QPushButton *b = boton(nombreBoton);
+    QAction *a = popup_->addAction(tr(clave), b, &QPushButton::click);
+    a->setObjectName(clave);
+    if (const IconLists *ic = env_.iconos; ic && b) {
+        const int n = b->property("orvImagen").toInt();
+        QIcon icono(IconLists::at(ic->accionesMenu, n));
+        const QPixmap des = IconLists::at(ic->accionesMenuDes, n);
+        if (!des.isNull())
+            icono.addPixmap(des, QIcon::Disabled);
+        a->setIcon(icono);
+        a->setIconVisibleInMenu(true);
+    }
+    return a;
 }
 
 static QString seccionAnchos(int tag)
@@ -321,6 +350,11 @@ void SupervisionListas::barras(const QList<QPair<QString, QList<Item>>> &b)
             // Bars 0 and 1 of the stations list share keys: the bar number tells them apart.
             bt->setObjectName(b.size() == 3 ? it.clave + QString::number(i) : it.clave);
             bt->setFlat(true);
+            bt->setProperty("orvImagen", it.imagen);
+            if (env_.iconos) {
+                bt->setIcon(QIcon(IconLists::at(env_.iconos->acciones, it.imagen)));
+                bt->setIconSize(QSize(16, 16));
+            }
             bt->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
             connect(bt, &QPushButton::clicked, this, [f = it.accion] { f(); });
             l->addWidget(bt);
@@ -378,10 +412,10 @@ void SupervisionListas::mostrarSupervision(int tag, const QStringList &claves,
             {QStringLiteral("ordenar"),
              {{QStringLiteral("ordasc"), 33, acciones.value(3)}, {QStringLiteral("orddes"), 34, acciones.value(4)}}}});
     for (const QString &k : {QStringLiteral("imprimirComp"), QStringLiteral("guardarsel"), QStringLiteral("guardartodos")})
-        popup_->addAction(tr(k), boton(k), &QPushButton::click)->setObjectName(k);
+        anadirMenu(k, k);
     popup_->addSeparator();
     for (const QString &k : {QStringLiteral("ordasc"), QStringLiteral("orddes")})
-        popup_->addAction(tr(k), boton(k), &QPushButton::click)->setObjectName(k);
+        anadirMenu(k, k);
     grid_.MostrarDetalle(0);
     panel_->show();
     Habilitar();
@@ -524,6 +558,7 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
     e.lenguaje = &lenguaje;
     e.idioma = [&lenguaje] { return lenguaje.language(); };
     e.database = db;
+    e.iconos = grid.iconos();
     auto permiso = [window, &lenguaje, operador, db](bool grupos) {
         Database *d = db ? db() : nullptr;
         if (!d)

@@ -9,11 +9,14 @@
 #include "console/admin/MacAprendizaje.h"
 #include "console/supervision/Supervision.h"
 #include "console/layout/ContenidoListaOrden.h"
+#include "shared/icons/IconLibrary.h"
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QDialog;
 class QMenu;
 class QPushButton;
@@ -48,11 +51,16 @@ public:
         // The dialogs run modally; tests replace the runner to drive them.
         std::function<int(QDialog &)> ejecutarDialogo;
         const Clock *clock = nullptr;
+        // The pictures: the rows take theirs from the content list (movements and tickets) or
+        // the small panel list (stations), the bar buttons from the action list and the popup
+        // items from the action menu lists. No pictures without it.
+        const IconLists *iconos = nullptr;
     };
     SupervisionListas(QWidget *window, GridConsole &grid, PuestosSubsystems &subs, Entorno env);
     ~SupervisionListas() override;
 
     QTreeWidget *lista() const { return lista_; }
+    QPushButton *boton(const QString &nombre) const;
     int tag() const { return tag_; }
     QWidget *panelAcciones() const { return panel_; }
     QMenu *popup() const { return popup_; }
@@ -123,7 +131,11 @@ private:
     bool prepararWol();
     void guardarAnchos();
     void leerAnchos();
-    QPushButton *boton(const QString &nombre) const;
+    // Adds the popup twin of a bar button: caption key clave, the button's picture (from the
+    // action menu lists) and its operation.
+    QAction *anadirMenu(const QString &clave, const QString &nombreBoton);
+    // The picture of a row: n of the content list, or of the small panel list for the stations.
+    QIcon iconoFila(int n, bool puestos) const;
     void orden(bool asc);
     void contabilizar(bool todos);
     void modo(bool host);

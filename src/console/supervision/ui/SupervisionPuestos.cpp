@@ -57,6 +57,7 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
                                                                                    : QStringLiteral("Tipo_puesto2")),
                          grupo != 0 && grupos.contains(grupo) ? grupos.value(grupo) : QStringLiteral(" ")});
             it->setData(0, Qt::UserRole, n);
+            it->setIcon(0, iconoFila(0, true));
         }
     } catch (const DbError &e) {
         avisarError(e);
@@ -79,9 +80,7 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
             {QStringLiteral("puestosconf"),
              {{QStringLiteral("ordIP"), 7, [this] { PuestosPorIP(); }},
               {QStringLiteral("ordHost"), 8, [this] { PuestosPorHost(); }}}}});
-    auto menu = [this](const QString &clave, const QString &boton) {
-        popup_->addAction(tr(clave), this->boton(boton), &QPushButton::click)->setObjectName(clave);
-    };
+    auto menu = [this](const QString &clave, const QString &boton) { anadirMenu(clave, boton); };
     menu(QStringLiteral("addpuesto"), QStringLiteral("add0"));
     menu(QStringLiteral("modpuesto"), QStringLiteral("mod0"));
     menu(QStringLiteral("erasepuesto"), QStringLiteral("erase0"));

@@ -1,0 +1,73 @@
+// The operator's notices through the console as main.cpp assembles it: a session whose line cannot
+// be written to the daily station log raises a non-modal notice in the console's language (the
+// options row's), with the message boxes' caption.
+#include <QMessageBox>
+#include "common/ConsolaMontada.h"
+#include "console/app/AvisosConsola.h"
+#include "console/app/ui/ConsoleApplication.h"
+#include "console/sessions/SesionTickets.h"
+#include "platform/MessageBox.h"
+
+using namespace orv;
+
+class TstConsolaAvisos : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void registroIlegible_data();
+    void registroIlegible();
+};
+
+void TstConsolaAvisos::registroIlegible_data()
+{
+    QTest::addColumn<int>("idioma");   // opciones.idioma: 0 Spanish, 1 English
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("es") << 0 << QStringLiteral("Atención")
+                        << QStringLiteral("Puesto 1: No se pudo escribir el registro diario de los puestos: ");
+    QTest::newRow("en") << 1 << QStringLiteral("Attention")
+                        << QStringLiteral("Station 1: The daily station log could not be written: ");
+}
+
+void TstConsolaAvisos::registroIlegible()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, titulo);
+    QFETCH(QString, texto);
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    b.db().exec(QStringLiteral("UPDATE opciones SET idioma = ?"), {idioma});
+    b.db().exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (1, '10.0.0.1', 'PC1', 0, 11, 0)"));
+    b.db().exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
+                {Dialect::moneyValue(Money::fromUnits(6))});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    // The log folder becomes a file: no line of the day can be written.
+    const QString logs = c.home.path() + QStringLiteral("/logs");
+    QVERIFY(QDir(logs).removeRecursively());
+    QFile f(logs);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{1, -1, 100, 0, Money()}}, 1, QStringLiteral("Fija"),
+                                                 false, Money());
+    c.clock.advanceMs(60 * 1000);
+    c.subs.timerPuestos();
+    c.subs.puestos().FinalizarSesion(*c.puesto(1));
+    QVERIFY(c.subs.avisos().abierto(AvisosConsola::Registro));
+    auto *box = c.w->findChild<QMessageBox *>(QStringLiteral("Aviso_registro"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->windowTitle(), titulo);
+    QVERIFY2(box->text().startsWith(texto), qPrintable(box->text()));
+    box->close();
+    QVERIFY(!c.subs.avisos().abierto(AvisosConsola::Registro));
+}
+
+int main(int argc, char **argv)
+{
+    ConsoleApplication app(argc, argv);
+    TstConsolaAvisos t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_consola_avisos.moc"
