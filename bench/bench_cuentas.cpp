@@ -2,20 +2,18 @@
 //   Codes/SQLite, Codes/PostgreSQL - 1,000 prepaid codes with their ticket, lines and movements
 //                                    created in one operation (goal: under 1 s and 3 s);
 //   List/<engine>/<column>         - the accounts list of 100,000 accounts read again as the page
-//                                    does, up to the first rows the view shows (the model fetches
-//                                    the rest lazily; goal: under 300 ms);
+//                                    does, its first block (the model reads the rest as the view
+//                                    scrolls; goal: under 300 ms);
 //   Purge/<engine>                 - the purge of the accounts created before a day over 100,000
 //                                    accounts, half of them selected (goal: under 2 s).
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE, or ORV_BENCH_PG.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
 #include "BenchSupport.h"
+#include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/sessions/Cuentas.h"
 #include "shared/db/Database.h"
@@ -49,14 +47,17 @@ public:
     void cienMil()
     {
         db_->exec(QStringLiteral("DELETE FROM cuentas"));
-        db_->exec(QStringLiteral(
-            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 100000) "
-            "INSERT INTO cuentas (login, nombre, tipo, alta, ultima, bonotiempo, credito) "
-            "SELECT 'U' || i, 'Nombre ' || (100000 - i), CASE WHEN i % 10 = 0 THEN '9' ELSE '0' END, "
-            "CASE WHEN i % 2 = 0 THEN ? ELSE ? END, ?, i % 3600, 0 FROM s"),
-            {db_->dialect().dateTimeValue(QDateTime(QDate(2026, 1, 1), QTime(12, 0))),
-             db_->dialect().dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(12, 0))),
-             db_->dialect().dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(12, 0)))});
+        // Two statements, one per creation day: a bound value inside CASE has no type on PostgreSQL.
+        for (int par = 0; par < 2; ++par) {
+            const QDateTime alta(QDate(2026, par == 0 ? 1 : 3, 1), QTime(12, 0));
+            db_->exec(QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 100000) "
+                "INSERT INTO cuentas (login, nombre, tipo, alta, ultima, bonotiempo, credito) "
+                "SELECT 'U' || i, 'Nombre ' || (100000 - i), CASE WHEN i % 10 = 0 THEN '9' ELSE '0' END, "
+                "?, ?, i % 3600, 0 FROM s WHERE i % 2 = ?"),
+                {db_->dialect().dateTimeValue(alta),
+                 db_->dialect().dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(12, 0))), par == 0 ? 0 : 1});
+        }
     }
 private:
     QTemporaryDir dir_;
@@ -101,12 +102,10 @@ void List(benchmark::State &st, DbEngine e, int columna)
         return;
     BenchDb b(e);
     b.cienMil();
+    Database *d = &b.db();
     for (auto _ : st) {
-        QSqlQueryModel m;
-        QSqlQuery q(b.db().qdb());
-        q.prepare(ServicioCuentas::sqlLista(false, ordenLista(false, columna, true), false, false));
-        q.exec();
-        m.setQuery(std::move(q));
+        ModeloLista m([d] { return d; }, 5);
+        m.setConsulta(ServicioCuentas::sqlLista(false, ordenLista(false, columna, true), false, false));
         benchmark::DoNotOptimize(m.data(m.index(0, 0)));
         if (m.rowCount() < 40)
             st.SkipWithError("list not filled");

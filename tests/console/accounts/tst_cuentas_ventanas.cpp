@@ -18,6 +18,7 @@
 #include "common/TestDb.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/accounts/ui/PaginaCuentas.h"
+#include "console/accounts/ui/TFrmLabelUsr.h"
 #include "console/accounts/ui/TFrmModusr.h"
 #include "console/accounts/ui/VentanasBusqueda.h"
 #include "console/accounts/ui/VentanasCodigos.h"
@@ -138,6 +139,8 @@ private slots:
     void editorTresModos();
     void derechosYCodigos_data() { orvtest::addEngineRows(); }
     void derechosYCodigos();
+    void rotulosEnIngles_data() { orvtest::addEngineRows(); }
+    void rotulosEnIngles();
 };
 
 void TstCuentasVentanas::editorTresModos()
@@ -366,6 +369,32 @@ void TstCuentasVentanas::derechosYCodigos()
     purgar(true);
     QCOMPARE(pg.p->servicio().contar(true), 2);
     QCOMPARE(pg.barra.at(1), QStringLiteral("Códigos: 2"));
+}
+
+// The form rows' labels take their text from the windows' language files like every other control.
+void TstCuentasVentanas::rotulosEnIngles()
+{
+    QDir(home_.path()).mkpath(QStringLiteral("language"));
+    const QStringList ventanas{"FrmModusr", "FrmLabelUsr", "FrmCodigosTiempo_m", "Frmcodigostiempo"};
+    for (const QString &v : ventanas)
+        QVERIFY(QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/") + v + QStringLiteral(".sil"),
+                            home_.filePath(QStringLiteral("language/") + v + QStringLiteral(".sil"))));
+    auto texto = [](QWidget &w, const char *nombre) {
+        auto *l = w.findChild<QLabel *>(QString::fromLatin1(nombre));
+        return l ? l->text() : QStringLiteral("(missing)");
+    };
+    TFrmModusr::Entorno env;
+    env.idioma = 2;
+    TFrmModusr editor(env);
+    QCOMPARE(texto(editor, "LabelFechaNac"), QStringLiteral("Date of birth:"));
+    QCOMPARE(texto(editor, "LabelObservaciones"), QStringLiteral("Notes:"));
+    TFrmCodigosTiempo_m codigo(FichaCuenta{}, {}, true, true, 2);
+    QCOMPARE(texto(codigo, "LabelUltima"), QStringLiteral("Last visit:"));
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    TFrmLabelUsr etiquetas(t.db(), 2);
+    QCOMPARE(texto(etiquetas, "Label2"), QStringLiteral("To user:"));
+    for (const QString &v : ventanas)
+        QFile::remove(home_.filePath(QStringLiteral("language/") + v + QStringLiteral(".sil")));
 }
 
 QTEST_MAIN(TstCuentasVentanas)

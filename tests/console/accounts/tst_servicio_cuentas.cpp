@@ -8,6 +8,7 @@
 #include "common/ConsolaLoopback.h"
 #include "common/TestDb.h"
 #include "console/accounts/CuentasLogica.h"
+#include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/sessions/Cuentas.h"
 #include "shared/db/Database.h"
@@ -75,6 +76,8 @@ private slots:
     void purga();
     void listas_data() { orvtest::addEngineRows(); }
     void listas();
+    void listaPorBloques_data() { orvtest::addEngineRows(); }
+    void listaPorBloques();
 };
 
 void TstServicioCuentas::nuevaCuenta()
@@ -620,6 +623,59 @@ void TstServicioCuentas::listas()
     db.exec(QStringLiteral("UPDATE cuentas SET email = '     ' WHERE login = 'BOB'"));
     QCOMPARE(b.s.emails({QStringLiteral("ANA"), QStringLiteral("BOB")}), QStringLiteral("a@x,"));
     QCOMPARE(b.s.emails({QStringLiteral("BOB"), QStringLiteral("ANA")}), QStringLiteral("a@x"));
+}
+
+// The page's list reads a block at a time: the first block only, then growing blocks as the view
+// scrolls, in the statement's order with no row lost or repeated at a block's edge; a filter's
+// bound value is applied to every block; a failing block stops the list and reports, never throws.
+void TstServicioCuentas::listaPorBloques()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    db.exec(QStringLiteral("DELETE FROM cuentas"));
+    const int n = 1000;
+    {
+        Transaction tx(db);
+        for (int i = 0; i < n; ++i)   // names in reverse order of the logins, two accounts per name
+            db.exec(QStringLiteral("INSERT INTO cuentas (login, nombre, tipo) VALUES (?, ?, '0')"),
+                    {QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("N%1").arg((n - i) / 2, 4, 10, QLatin1Char('0'))});
+        tx.commit();
+    }
+    Database *d = &db;
+    ModeloLista m([d] { return d; }, 5);
+    QString fallo;
+    m.error = [&](const QString &e) { fallo = e; };
+    for (int col : {0, 1}) {
+        m.setConsulta(ServicioCuentas::sqlLista(false, ordenLista(false, col, col == 0), false, false));
+        QCOMPARE(m.rowCount(), int(ModeloLista::BloqueInicial));
+        int lecturas = 0;
+        while (m.canFetchMore()) {
+            m.fetchMore();
+            ++lecturas;
+        }
+        QVERIFY2(lecturas <= 3, "blocks grow with the list");
+        QCOMPARE(m.rowCount(), n);
+        QStringList esperado, leido;
+        Query q = db.query(ServicioCuentas::sqlLista(false, ordenLista(false, col, col == 0), false, false));
+        q.exec();
+        while (q.next())
+            esperado << q.value(0).toString();
+        for (int f = 0; f < m.rowCount(); ++f)
+            leido << m.data(m.index(f, 0)).toString();
+        QCOMPARE(leido, esperado);
+        QCOMPARE(QSet<QString>(leido.begin(), leido.end()).size(), n);
+    }
+    m.setConsulta(ServicioCuentas::sqlLista(false, {}, true, false), {patronBusqueda(QStringLiteral("L09"), false)});
+    QCOMPARE(m.rowCount(), 100);
+    QVERIFY(!m.canFetchMore());
+
+    m.setConsulta(ServicioCuentas::sqlLista(false, {}, false, false));
+    db.exec(QStringLiteral("DROP TABLE cuentas"));
+    m.fetchMore();
+    QVERIFY(!fallo.isEmpty());
+    QVERIFY(!m.canFetchMore());
+    QCOMPARE(m.rowCount(), int(ModeloLista::BloqueInicial));
+    QVERIFY_EXCEPTION_THROWN(m.setConsulta(ServicioCuentas::sqlLista(false, {}, false, false)), DbError);
 }
 
 QTEST_GUILESS_MAIN(TstServicioCuentas)

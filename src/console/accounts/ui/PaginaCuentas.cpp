@@ -1,4 +1,5 @@
 #include "console/accounts/ui/PaginaCuentas.h"
+#include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
 #include "console/accounts/ui/TFrmModusr.h"
@@ -21,9 +22,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -127,7 +125,8 @@ void PaginaCuentas::construir()
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->installEventFilter(new FiltroTeclas(this));
-    modelo_ = new QSqlQueryModel(this);
+    modelo_ = new ModeloLista([this] { return env_.database ? env_.database() : nullptr; }, 5, this);
+    modelo_->error = [this](const QString &e) { MessageBox::error(this, e); };
     grid_->setModel(modelo_);
     lay->addWidget(grid_, 1);
 
@@ -208,17 +207,15 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
     Database *d = env_.database ? env_.database() : nullptr;
     if (!d)
         return;
-    QSqlQuery q(d->qdb());
-    q.setForwardOnly(false);
     const bool conFiltro = !filtro_.isEmpty();
-    q.prepare(ServicioCuentas::sqlLista(cod, orden_[cod], conFiltro, filtroNombre_));
-    if (conFiltro)
-        q.addBindValue(patronBusqueda(filtro_, filtroContiene_));
-    if (!q.exec()) {
-        MessageBox::error(this, q.lastError().text());
+    try {
+        modelo_->setConsulta(ServicioCuentas::sqlLista(cod, orden_[cod], conFiltro, filtroNombre_),
+                             conFiltro ? QVariantList{patronBusqueda(filtro_, filtroContiene_)} : QVariantList{});
+    } catch (const DbError &e) {
+        modelo_->vaciar();
+        MessageBox::error(this, e.text());
         return;
     }
-    modelo_->setQuery(std::move(q));
     const QStringList cab{t(QStringLiteral("ColLogin"), QStringLiteral("Login")), t(QStringLiteral("ColNombre"), QStringLiteral("Nombre")),
                           t(QStringLiteral("ColTipo"), QStringLiteral("Tipo")), t(QStringLiteral("ColTarifa"), QStringLiteral("Tarifa")),
                           t(QStringLiteral("ColEscritorio"), QStringLiteral("Escritorio"))};

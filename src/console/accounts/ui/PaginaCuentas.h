@@ -12,13 +12,14 @@
 #include "console/layout/ContenidoListaOrden.h"
 
 class QMenu;
-class QSqlQueryModel;
 class QTabBar;
 class QTableView;
 class QToolBar;
 class QAction;
 
 namespace orv {
+
+class ModeloLista;
 
 class CuentasConsola;
 class Database;
@@ -99,7 +100,7 @@ private:
     std::unique_ptr<ServicioCuentas> servicio_;
     QTabBar *tabs_ = nullptr;
     QTableView *grid_ = nullptr;
-    QSqlQueryModel *modelo_ = nullptr;
+    ModeloLista *modelo_ = nullptr;
     QToolBar *arriba_ = nullptr;
     QToolBar *abajo_ = nullptr;
     QMenu *popup_ = nullptr;

@@ -6,6 +6,7 @@
 #include "shared/db/Database.h"
 #include "shared/report/ui/PreviewDialog.h"
 #include "shared/report/ui/ReportDesigner.h"
+#include "console/accounts/ui/Rotulo.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -52,8 +53,8 @@ TFrmLabelUsr::TFrmLabelUsr(Database &db, int idioma, QWidget *parent) : QDialog(
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox2 = new QComboBox(g);
     DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
-    fl->addRow(QStringLiteral("Desde usuario:"), DBLookupComboBox1);
-    fl->addRow(QStringLiteral("Hasta usuario:"), DBLookupComboBox2);
+    fl->addRow(rotulo(this, "Label1", QStringLiteral("Desde usuario:")), DBLookupComboBox1);
+    fl->addRow(rotulo(this, "Label2", QStringLiteral("Hasta usuario:")), DBLookupComboBox2);
     try {
         const QStringList l = loginsEtiquetas(db);
         DBLookupComboBox1->addItems(l);

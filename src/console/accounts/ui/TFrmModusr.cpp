@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "console/accounts/ui/Rotulo.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -156,42 +157,42 @@ void TFrmModusr::construir()
     auto *fl = new QFormLayout(datos);
     editnombre = nuevo<QLineEdit>(datos, "editnombre");
     editnombre->setMaxLength(100);
-    fl->addRow(QStringLiteral("Nombre:"), editnombre);
+    fl->addRow(rotulo(this, "LabelNombre", QStringLiteral("Nombre:")), editnombre);
     auto *edadFila = new QHBoxLayout;
     Dateedad = nuevo<QDateEdit>(datos, "Dateedad");
     Dateedad->setCalendarPopup(true);
     EditEdad = nuevo<QLabel>(datos, "EditEdad");
     edadFila->addWidget(Dateedad);
     edadFila->addWidget(EditEdad, 1);
-    fl->addRow(QStringLiteral("Fecha de nacimiento:"), edadFila);
+    fl->addRow(rotulo(this, "LabelFechaNac", QStringLiteral("Fecha de nacimiento:")), edadFila);
     Datealta = nuevo<QDateEdit>(datos, "Datealta");
     Datealta->setCalendarPopup(true);
-    fl->addRow(QStringLiteral("Fecha de alta:"), Datealta);
+    fl->addRow(rotulo(this, "LabelAlta", QStringLiteral("Fecha de alta:")), Datealta);
     Dateultima = nuevo<QDateEdit>(datos, "Dateultima");
     Dateultima->setCalendarPopup(true);
-    fl->addRow(QStringLiteral("Última visita:"), Dateultima);
+    fl->addRow(rotulo(this, "LabelUltima", QStringLiteral("Última visita:")), Dateultima);
     Editdir = nuevo<QLineEdit>(datos, "Editdir");
-    fl->addRow(QStringLiteral("Dirección:"), Editdir);
+    fl->addRow(rotulo(this, "LabelDir", QStringLiteral("Dirección:")), Editdir);
     Editlocalidad = nuevo<QLineEdit>(datos, "Editlocalidad");
-    fl->addRow(QStringLiteral("Localidad:"), Editlocalidad);
+    fl->addRow(rotulo(this, "LabelLocalidad", QStringLiteral("Localidad:")), Editlocalidad);
     EditCP = nuevo<QLineEdit>(datos, "EditCP");
-    fl->addRow(QStringLiteral("Código postal:"), EditCP);
+    fl->addRow(rotulo(this, "LabelCP", QStringLiteral("Código postal:")), EditCP);
     EditProvincia = nuevo<QLineEdit>(datos, "EditProvincia");
-    fl->addRow(QStringLiteral("Provincia:"), EditProvincia);
+    fl->addRow(rotulo(this, "LabelProvincia", QStringLiteral("Provincia:")), EditProvincia);
     Edittelf = nuevo<QLineEdit>(datos, "Edittelf");
-    fl->addRow(QStringLiteral("Teléfono:"), Edittelf);
+    fl->addRow(rotulo(this, "LabelTelf", QStringLiteral("Teléfono:")), Edittelf);
     EditDNI = nuevo<QLineEdit>(datos, "EditDNI");
-    fl->addRow(QStringLiteral("DNI:"), EditDNI);
+    fl->addRow(rotulo(this, "LabelDNI", QStringLiteral("DNI:")), EditDNI);
     auto *mailFila = new QHBoxLayout;
     EditMail = nuevo<QLineEdit>(datos, "EditMail");
     btnemail = nuevo<QPushButton>(datos, "btnemail");
     btnemail->setText(QStringLiteral("E-mail"));
     mailFila->addWidget(EditMail, 1);
     mailFila->addWidget(btnemail);
-    fl->addRow(QStringLiteral("E-mail:"), mailFila);
+    fl->addRow(rotulo(this, "LabelEmail", QStringLiteral("E-mail:")), mailFila);
     DBMemo = nuevo<QPlainTextEdit>(datos, "DBMemo");
     DBMemo->setMaximumHeight(70);
-    fl->addRow(QStringLiteral("Observaciones:"), DBMemo);
+    fl->addRow(rotulo(this, "LabelObservaciones", QStringLiteral("Observaciones:")), DBMemo);
     auto *fotoFila = new QHBoxLayout;
     Img = nuevo<QLabel>(datos, "Img");
     Img->setFixedSize(72, 72);
@@ -208,7 +209,7 @@ void TFrmModusr::construir()
     fotoFila->addWidget(Img);
     fotoFila->addWidget(GroupFoto);
     fotoFila->addStretch();
-    fl->addRow(QStringLiteral("Foto:"), fotoFila);
+    fl->addRow(rotulo(this, "LabelFoto", QStringLiteral("Foto:")), fotoFila);
     paginas->addTab(datos, QStringLiteral("Datos adicionales"));
 
     Btndesign = nuevo<QPushButton>(this, "Btndesign");

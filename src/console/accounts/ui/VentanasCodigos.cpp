@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "console/accounts/ui/Rotulo.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -84,18 +85,18 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     auto *fa = new QFormLayout(acceso);
     EditNcuenta = nuevo<QLineEdit>(acceso, "EditNcuenta");
     mayusculas(EditNcuenta);
-    fa->addRow(QStringLiteral("Login:"), EditNcuenta);
+    fa->addRow(rotulo(this, "LabelLogin", QStringLiteral("Login:")), EditNcuenta);
     EditNpassword = nuevo<QLineEdit>(acceso, "EditNpassword");
     mayusculas(EditNpassword);
     EditNpassword->setEchoMode(QLineEdit::Password);
-    fa->addRow(QStringLiteral("Password:"), EditNpassword);
+    fa->addRow(rotulo(this, "LabelPassword", QStringLiteral("Password:")), EditNpassword);
     op1 = siNo(acceso, "op1");
-    fa->addRow(QStringLiteral("Introducir password en el primer acceso:"), op1);
+    fa->addRow(rotulo(this, "LabelIntropass", QStringLiteral("Introducir password en el primer acceso:")), op1);
     op2 = siNo(acceso, "op2");
-    fa->addRow(QStringLiteral("Permitir cambio de password:"), op2);
+    fa->addRow(rotulo(this, "LabelNomodpass", QStringLiteral("Permitir cambio de password:")), op2);
     EditCantidad = nuevo<QSpinBox>(acceso, "EditCantidad");
     EditCantidad->setRange(1, 1000);
-    fa->addRow(QStringLiteral("Número de códigos:"), EditCantidad);
+    fa->addRow(rotulo(this, "LabelCantidad", QStringLiteral("Número de códigos:")), EditCantidad);
 
     auto *credito = nuevo<QGroupBox>(this, "GroupCredito");
     credito->setTitle(QStringLiteral("Gestión de crédito"));
@@ -103,18 +104,18 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     DBLookCombo = nuevo<QComboBox>(credito, "DBLookCombo");
     for (const Bono &b : vales_.bonos)
         DBLookCombo->addItem(b.descripcion);
-    fc->addRow(QStringLiteral("Bono:"), DBLookCombo);
+    fc->addRow(rotulo(this, "LabelBono", QStringLiteral("Bono:")), DBLookCombo);
     DBEditcan = nuevo<QLineEdit>(credito, "DBEditcan");
-    fc->addRow(QStringLiteral("Cantidad:"), DBEditcan);
+    fc->addRow(rotulo(this, "LabelCan", QStringLiteral("Cantidad:")), DBEditcan);
     DBEditpre = nuevo<QLineEdit>(credito, "DBEditpre");
     DBEditpre->setReadOnly(true);
-    fc->addRow(QStringLiteral("Importe:"), DBEditpre);
+    fc->addRow(rotulo(this, "LabelImporte", QStringLiteral("Importe:")), DBEditpre);
     DBtiempo = panel(credito, "DBtiempo");
-    fc->addRow(QStringLiteral("Tiempo:"), DBtiempo);
+    fc->addRow(rotulo(this, "LabelTiempo", QStringLiteral("Tiempo:")), DBtiempo);
     Labelsaldoactual = panel(credito, "Labelsaldoactual");
-    fc->addRow(QStringLiteral("Saldo actual:"), Labelsaldoactual);
+    fc->addRow(rotulo(this, "LabelSaldoActualT", QStringLiteral("Saldo actual:")), Labelsaldoactual);
     Labelsaldoresultante = panel(credito, "Labelsaldoresultante");
-    fc->addRow(QStringLiteral("Saldo resultante:"), Labelsaldoresultante);
+    fc->addRow(rotulo(this, "LabelSaldoResultanteT", QStringLiteral("Saldo resultante:")), Labelsaldoresultante);
 
     auto *impresora = nuevo<QGroupBox>(this, "GroupImpresora");
     impresora->setTitle(QStringLiteral("Uso de la impresora"));
@@ -140,7 +141,7 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     cmb_level->addItems({tm("level_pre", "Predeterminado"), tm("level_des", "Desactivado"), tm("level_bajo", "Bajo"),
                          tm("level_medio", "Medio"), tm("level_alto", "Alto")});
     cmb_level->setCurrentIndex(opc_.ini_level_cod);
-    fs->addRow(QStringLiteral("Nivel:"), cmb_level);
+    fs->addRow(rotulo(this, "LabelNivel", QStringLiteral("Nivel:")), cmb_level);
 
     auto *botones = new QHBoxLayout;
     btnnuevo = nuevo<QPushButton>(this, "btnnuevo");
@@ -480,34 +481,34 @@ TFrmCodigosTiempo_m::TFrmCodigosTiempo_m(const FichaCuenta &f, const QStringList
     EditNcuenta = nuevo<QLineEdit>(this, "EditNcuenta");
     EditNcuenta->setText(f.d.Login);
     EditNcuenta->setEnabled(false);
-    fl->addRow(QStringLiteral("Login:"), EditNcuenta);
+    fl->addRow(rotulo(this, "LabelLogin", QStringLiteral("Login:")), EditNcuenta);
     EditNpassword = nuevo<QLineEdit>(this, "EditNpassword");
     mayusculas(EditNpassword);
     EditNpassword->setEchoMode(QLineEdit::Password);
     EditNpassword->setText(f.d.Pass);
-    fl->addRow(QStringLiteral("Password:"), EditNpassword);
+    fl->addRow(rotulo(this, "LabelPassword", QStringLiteral("Password:")), EditNpassword);
     op1 = siNo(this, "op1");
     op1->setCurrentIndex(f.d.Intropass ? 0 : 1);
-    fl->addRow(QStringLiteral("Introducir password en el próximo acceso:"), op1);
+    fl->addRow(rotulo(this, "LabelIntropass", QStringLiteral("Introducir password en el próximo acceso:")), op1);
     op2 = siNo(this, "op2");
     op2->setCurrentIndex(f.d.Nomodpass ? 1 : 0);
-    fl->addRow(QStringLiteral("Permitir cambio de password..."), op2);
+    fl->addRow(rotulo(this, "LabelNomodpass", QStringLiteral("Permitir cambio de password...")), op2);
     cmb_level = nuevo<QComboBox>(this, "cmb_level");
     cmb_level->addItems(niveles);
     cmb_level->setCurrentIndex(f.d.ID_Level);
     cmb_level->setEnabled(nivel);
-    fl->addRow(QStringLiteral("Nivel:"), cmb_level);
+    fl->addRow(rotulo(this, "LabelNivel", QStringLiteral("Nivel:")), cmb_level);
     const QDate hoy = Clock::instance().now().date();
     Dateultima = nuevo<QDateEdit>(this, "Dateultima");
     Dateultima->setCalendarPopup(true);
     Dateultima->setDate(f.d.Ultima.isValid() ? f.d.Ultima.date() : hoy);
     Dateultima->setEnabled(fechas);
-    fl->addRow(QStringLiteral("Última visita :"), Dateultima);
+    fl->addRow(rotulo(this, "LabelUltima", QStringLiteral("Última visita :")), Dateultima);
     DateAlta = nuevo<QDateEdit>(this, "DateAlta");
     DateAlta->setCalendarPopup(true);
     DateAlta->setDate(f.d.Alta.isValid() ? f.d.Alta.date() : hoy);
     DateAlta->setEnabled(fechas);
-    fl->addRow(QStringLiteral("Fecha alta :"), DateAlta);
+    fl->addRow(rotulo(this, "LabelAlta", QStringLiteral("Fecha alta :")), DateAlta);
     auto sync1 = [this] {
         const bool si = op1->currentIndex() == 0;
         EditNpassword->setEnabled(!si);
