@@ -1,5 +1,6 @@
 #include "pos/articles/ArticulosStore.h"
 #include <QSqlRecord>
+#include "pos/browser/Paginas.h"
 #include "shared/db/Database.h"
 
 namespace orv {
@@ -24,6 +25,78 @@ QList<ArticuloTPV> ArticulosStore::articulos(int idFam)
     while (q.next())
         out << Catalogo::leer(q);
     return out;
+}
+
+namespace {
+
+const char *columnaOrden(int c)
+{
+    static const char *const cols[] = {"codigo", "articulo", "des", "precio", "stock"};
+    return cols[qBound(0, c, 4)];
+}
+
+// Empty values first going up and last going down: one order on both engines (their defaults
+// differ), and the exact reverse of the other direction.
+QString ordenSql(ArticulosStore::Orden o)
+{
+    const QString c = QString::fromLatin1(columnaOrden(o.columna));
+    return o.desc ? QStringLiteral("ORDER BY %1 DESC NULLS LAST, id DESC").arg(c)
+                  : QStringLiteral("ORDER BY %1 ASC NULLS FIRST, id ASC").arg(c);
+}
+
+QString filtroFamilia(int idFam, QVariantList *params)
+{
+    if (idFam <= 0)
+        return QStringLiteral("WHERE 1 = 1 ");
+    *params << idFam;
+    return QStringLiteral("WHERE id_fam = ? ");
+}
+
+} // namespace
+
+int ArticulosStore::contar(int idFam)
+{
+    QVariantList params;
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM articulos ") + filtroFamilia(idFam, &params), params).toInt();
+}
+
+QList<ArticuloTPV> ArticulosStore::pagina(int idFam, Orden o, int desde, int n, int total)
+{
+    QVariantList params;
+    const QString where = filtroFamilia(idFam, &params);
+    const Tramo t = tramo(desde, n, total, &params);
+    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas) + where + ordenSql({o.columna, t.alReves ? !o.desc : o.desc})
+                        + t.limite);
+    for (const QVariant &p : params)
+        q.bind(p);
+    q.exec();
+    QList<ArticuloTPV> out;
+    while (q.next())
+        out << Catalogo::leer(q);
+    enOrden(t, out);
+    return out;
+}
+
+int ArticulosStore::posicion(int idFam, Orden o, int id)
+{
+    const QString c = QString::fromLatin1(columnaOrden(o.columna));
+    Query q = db_.query(QStringLiteral("SELECT %1, id_fam FROM articulos WHERE id = ?").arg(c));
+    q.bind(id).exec();
+    if (!q.next() || (idFam > 0 && q.value(1).toInt() != idFam))
+        return -1;
+    const QVariant v = q.value(0);
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM articulos ") + filtroFamilia(idFam, &params);
+    // The rows before it in ordenSql's order.
+    if (v.isNull()) {
+        sql += o.desc ? QStringLiteral("AND (%1 IS NOT NULL OR id > ?)") : QStringLiteral("AND %1 IS NULL AND id < ?");
+        params << id;
+    } else {
+        sql += o.desc ? QStringLiteral("AND (%1 > ? OR (%1 = ? AND id > ?))")
+                      : QStringLiteral("AND (%1 IS NULL OR %1 < ? OR (%1 = ? AND id < ?))");
+        params << v << v << id;
+    }
+    return db_.scalar(sql.arg(c), params).toInt();
 }
 
 QList<ArticuloTPV> ArticulosStore::buscar(int campo, bool contiene, const QString &texto)

@@ -26,6 +26,21 @@ public:
 
     // The articles of a family (idFam > 0) or all, by code.
     QList<ArticuloTPV> articulos(int idFam = 0);
+
+    // The articles window's list, sorted by one of its columns in the database and read a page at
+    // a time, so a catalogue of 100,000 articles opens and sorts without being loaded whole.
+    // Columns: 0 code, 1 name, 2 short description, 3 price, 4 stock; ties (and empty values,
+    // first going up) in id order, so every position is stable on both engines.
+    struct Orden {
+        int columna = 0;
+        bool desc = false;
+    };
+    int contar(int idFam);
+    // n articles from position `desde`; with the total known, pages past the middle are read from
+    // the end so the last ones come without walking the whole list.
+    QList<ArticuloTPV> pagina(int idFam, Orden o, int desde, int n, int total = -1);
+    // The position (from 0) of an article in that list; -1 when it is not in it.
+    int posicion(int idFam, Orden o, int id);
     // The search dialog: field 0 code, 1 barcode, 2 name; "starts with" or "contains"; the text
     // matched literally (% and _ are no wildcards).
     QList<ArticuloTPV> buscar(int campo, bool contiene, const QString &texto);
