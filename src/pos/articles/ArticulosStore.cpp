@@ -31,8 +31,8 @@ namespace {
 
 const char *columnaOrden(int c)
 {
-    static const char *const cols[] = {"codigo", "articulo", "des", "precio", "stock"};
-    return cols[qBound(0, c, 4)];
+    static const char *const cols[] = {"codigo", "articulo", "des", "precio", "stock", "barcode"};
+    return cols[qBound(0, c, 5)];
 }
 
 // Empty values first going up and last going down: one order on both engines (their defaults
@@ -44,26 +44,33 @@ QString ordenSql(ArticulosStore::Orden o)
                   : QStringLiteral("ORDER BY %1 ASC NULLS FIRST, id ASC").arg(c);
 }
 
-QString filtroFamilia(int idFam, QVariantList *params)
+QString donde(const ArticulosStore::Filtro &f, QVariantList *params)
 {
-    if (idFam <= 0)
-        return QStringLiteral("WHERE 1 = 1 ");
-    *params << idFam;
-    return QStringLiteral("WHERE id_fam = ? ");
+    QString w = QStringLiteral("WHERE 1 = 1 ");
+    if (f.idFam > 0) {
+        w += QStringLiteral("AND id_fam = ? ");
+        *params << f.idFam;
+    }
+    if (f.campo >= 0 && !f.texto.isEmpty()) {
+        static const char *const campos[] = {"codigo", "barcode", "articulo"};
+        w += QStringLiteral("AND %1 LIKE ? ESCAPE '\\' ").arg(QString::fromLatin1(campos[qBound(0, f.campo, 2)]));
+        *params << patronLike(f.texto, f.contiene);
+    }
+    return w;
 }
 
 } // namespace
 
-int ArticulosStore::contar(int idFam)
+int ArticulosStore::contar(const Filtro &f)
 {
     QVariantList params;
-    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM articulos ") + filtroFamilia(idFam, &params), params).toInt();
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM articulos ") + donde(f, &params), params).toInt();
 }
 
-QList<ArticuloTPV> ArticulosStore::pagina(int idFam, Orden o, int desde, int n, int total)
+QList<ArticuloTPV> ArticulosStore::pagina(const Filtro &f, Orden o, int desde, int n, int total)
 {
     QVariantList params;
-    const QString where = filtroFamilia(idFam, &params);
+    const QString where = donde(f, &params);
     const Tramo t = tramo(desde, n, total, &params);
     Query q = db_.query(QString::fromLatin1(Catalogo::Columnas) + where + ordenSql({o.columna, t.alReves ? !o.desc : o.desc})
                         + t.limite);
@@ -77,16 +84,18 @@ QList<ArticuloTPV> ArticulosStore::pagina(int idFam, Orden o, int desde, int n, 
     return out;
 }
 
-int ArticulosStore::posicion(int idFam, Orden o, int id)
+int ArticulosStore::posicion(const Filtro &f, Orden o, int id)
 {
+    if (f.campo >= 0 && !f.texto.isEmpty())
+        return -1;   // only the articles window asks, and it filters by family alone
     const QString c = QString::fromLatin1(columnaOrden(o.columna));
     Query q = db_.query(QStringLiteral("SELECT %1, id_fam FROM articulos WHERE id = ?").arg(c));
     q.bind(id).exec();
-    if (!q.next() || (idFam > 0 && q.value(1).toInt() != idFam))
+    if (!q.next() || (f.idFam > 0 && q.value(1).toInt() != f.idFam))
         return -1;
     const QVariant v = q.value(0);
     QVariantList params;
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM articulos ") + filtroFamilia(idFam, &params);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM articulos ") + donde(f, &params);
     // The rows before it in ordenSql's order.
     if (v.isNull()) {
         sql += o.desc ? QStringLiteral("AND (%1 IS NOT NULL OR id > ?)") : QStringLiteral("AND %1 IS NULL AND id < ?");
@@ -99,17 +108,19 @@ int ArticulosStore::posicion(int idFam, Orden o, int id)
     return db_.scalar(sql.arg(c), params).toInt();
 }
 
+int ArticulosStore::ordenBusqueda(int campo)
+{
+    static const int columnas[] = {0, 5, 1};   // code, barcode, name
+    return columnas[qBound(0, campo, 2)];
+}
+
 QList<ArticuloTPV> ArticulosStore::buscar(int campo, bool contiene, const QString &texto)
 {
-    static const char *const campos[] = {"codigo", "barcode", "articulo"};
-    const QString col = QString::fromLatin1(campos[qBound(0, campo, 2)]);
-    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas)
-                        + QStringLiteral("WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1, id").arg(col));
-    q.bind(patronLike(texto, contiene)).exec();
-    QList<ArticuloTPV> out;
-    while (q.next())
-        out << Catalogo::leer(q);
-    return out;
+    Filtro f;
+    f.campo = qBound(0, campo, 2);
+    f.contiene = contiene;
+    f.texto = texto;
+    return pagina(f, {ordenBusqueda(campo), false}, 0, -1);
 }
 
 ArticulosStore::Duplicado ArticulosStore::duplicado(const ArticuloTPV &a)

@@ -55,6 +55,7 @@ private slots:
     void altaModificacionYStock();
     void botonesTrasMantenimiento();
     void ordenYRegistro();
+    void busqueda();
     void imagenes_data() { orvtest::addEngineRows(); }
     void imagenes();
 
@@ -194,6 +195,32 @@ void TstFrmItems::ordenYRegistro()
     hijo<QComboBox>(&w, "cmbFamilia")->setCurrentIndex(1);   // Bebidas: Agua 2.50, Cafe 1.20
     QCOMPARE(cuenta->text(), QStringLiteral("of 2"));
     QCOMPARE(celda(0, 1), QStringLiteral("Agua"));
+}
+
+// The search dialog: the database filters and sorts by the chosen field; OK gives the selected row.
+void TstFrmItems::busqueda()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    Translator tr(QStringLiteral("FrmItems"));
+    TFrmbusqart d(store, tr);
+    d.show();
+    auto *grid = hijo<QTableView>(&d, "DBGrid1");
+    auto celda = [&](int row, int col) { return grid->model()->index(row, col).data().toString(); };
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(celda(0, 0), QStringLiteral("A1"));
+    QTest::keyClicks(hijo<QLineEdit>(&d, "Editfiltro"), QStringLiteral("o'"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(celda(0, 1), QStringLiteral("84'01"));
+    hijo<QComboBox>(&d, "cmb_1")->setCurrentIndex(2);   // name
+    hijo<QComboBox>(&d, "cmb_2")->setCurrentIndex(1);   // contains
+    hijo<QLineEdit>(&d, "Editfiltro")->setText(QStringLiteral("a"));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(celda(0, 2), QStringLiteral("Agua"));      // by name
+    QCOMPARE(celda(2, 2), QStringLiteral("Cafe O'Hara"));
+    grid->selectRow(1);
+    QCOMPARE(d.elegido()->codigo, QStringLiteral("B2"));
 }
 
 // Family pictures from the family dialog to the sale window's picture buttons: a chosen file that

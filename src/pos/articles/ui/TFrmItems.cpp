@@ -304,15 +304,22 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
     h->addWidget(cmb_2);
     h->addWidget(Editfiltro, 1);
     v->addLayout(h);
-    grid_ = new QTableWidget(0, 4, this);
+    grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setHorizontalHeaderLabels({t(tr, "Col0", "Referencia"), t(tr, "Col3", "Código de barras"),
-                                      t(tr, "Col1", "Artículo"), t(tr, "Col2", "Precio")});
+    modelo_ = new ModeloArticulos(this);
+    modelo_->setColumnas({0, 5, 1, 3}, {t(tr, "Col0", "Referencia"), t(tr, "Col3", "Código de barras"),
+                                        t(tr, "Col1", "Artículo"), t(tr, "Col2", "Precio")});
+    grid_->setModel(modelo_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setColumnWidth(0, 140);
+    grid_->setColumnWidth(1, 140);
+    grid_->setColumnWidth(2, 220);
     v->addWidget(grid_);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bb->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
@@ -323,7 +330,7 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
             accept();
     });
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(grid_, &QTableWidget::doubleClicked, this, [this] {
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (elegido())
             accept();
     });
@@ -336,29 +343,27 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
 
 void TFrmbusqart::filtrar()
 {
+    // The database filters and sorts; the grid reads the pages it shows (100,000 articles open
+    // at once).
+    ArticulosStore::Filtro f;
+    f.campo = cmb_1->currentIndex();
+    f.contiene = cmb_2->currentIndex() == 1;
+    f.texto = Editfiltro->text();
+    modelo_->setOrden({ArticulosStore::ordenBusqueda(f.campo), false});
     try {
-        filas_ = store_.buscar(cmb_1->currentIndex(), cmb_2->currentIndex() == 1, Editfiltro->text());
+        modelo_->abrir(&store_, f);
     } catch (const std::exception &e) {
-        filas_.clear();
+        modelo_->abrir(nullptr, {});
         MessageBox::error(this, QString::fromStdString(e.what()));
     }
-    grid_->setRowCount(int(filas_.size()));
-    for (int i = 0; i < filas_.size(); ++i) {
-        const ArticuloTPV &a = filas_.at(i);
-        const QStringList c = {a.codigo, a.barCode, a.articulo, a.precio.toCurrencyString()};
-        for (int j = 0; j < 4; ++j)
-            grid_->setItem(i, j, new QTableWidgetItem(c.at(j)));
-    }
-    if (!filas_.isEmpty())
+    if (modelo_->rowCount() > 0)
         grid_->selectRow(0);
 }
 
 std::optional<ArticuloTPV> TFrmbusqart::elegido() const
 {
-    const int r = grid_->currentRow();
-    if (r < 0 || r >= filas_.size())
-        return std::nullopt;
-    return filas_.at(r);
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? modelo_->fila(i.row()) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@ class QDoubleSpinBox;
 
 namespace orv {
 
+class ModeloArticulos;
+
 // Tfrmnart: one article. New: every field editable, the duplicate checks on OK. Existing: code,
 // name and barcode fixed; the picture path kept unless the operator changes or clears it.
 class Tfrmnart : public QDialog {
@@ -51,8 +53,8 @@ private:
     ArticulosStore &store_;
     QComboBox *cmb_1, *cmb_2;
     QLineEdit *Editfiltro;
-    QTableWidget *grid_;
-    QList<ArticuloTPV> filas_;
+    QTableView *grid_;
+    ModeloArticulos *modelo_;
 };
 
 // The picture file chooser of the article and family dialogs (a file dialog in the programs'
@@ -72,8 +74,6 @@ private:
     QLineEdit *Editdes;
     QLabel *Img;
 };
-
-class ModeloArticulos;
 
 class TFrmItems : public QDialog {
     Q_OBJECT
