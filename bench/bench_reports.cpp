@@ -3,7 +3,11 @@
 //   BM_Listing/<kind>     the whole build up to the first preview page: statement, rows, template,
 //                         layout of the document (one day; the statistics a month)
 //   BM_Query/<kind>       the statement alone through the database layer, and the counter
-//                         "sqlite3_ms": the same statement in the sqlite3 shell (".timer on")
+//                         "sqlite3_ms": the same statement in the sqlite3 shell (".timer on"), its
+//                         first run in a fresh shell; "sqlite3_ms_warm" its second run there
+//   BM_QueryPg/<kind>     the same on PostgreSQL (the cluster of run-bench.sh, a scratch database
+//                         filled alike), and the counters "psql_ms" and "psql_ms_warm": the
+//                         statement in psql ("\timing"), its first and second run in one session
 //   BM_LogMonth           a month of daily logs (30 x 20,000 lines) summed per station, and the
 //                         counter "raw_ms": Base64 and Blowfish-CFB8 of the same bytes alone
 #include <benchmark/benchmark.h>
@@ -15,8 +19,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "platform/Clock.h"
 #include "platform/LegacyCipher.h"
 #include "platform/ProgramPaths.h"
+#include "BenchSupport.h"
 #include "reports/Catalogue.h"
 #include "reports/ListingBuild.h"
 #include "reports/ListingReport.h"
@@ -105,16 +111,36 @@ QString literalSql(const Statement &s)
     return sql;
 }
 
-double shellMs(const QString &sql)
+// The statement's times in a fresh shell: its first run (the schema and pages read anew, as a
+// listing opened once) and a second run in the same shell (warm, as the layer's repeated runs).
+std::pair<double, double> shellMs(const QString &sql)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {dbPath()});
-    p.write(QStringLiteral(".output /dev/null\n.timer on\n%1;\n").arg(sql).toUtf8());
+    p.write(QStringLiteral(".output /dev/null\n.timer on\n%1;\n%1;\n").arg(sql).toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(600000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
+    QList<double> ms;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(out))
+        ms << m.captured(1).toDouble() * 1000.0;
+    return ms.size() == 2 ? std::pair{ms[0], ms[1]} : std::pair{-1.0, -1.0};
+}
+
+// Medians of five fresh runs of a reference: the first run's and the warm run's.
+template<typename F>
+void referenceCounters(benchmark::State &state, const char *name, F run)
+{
+    std::vector<double> first, warm;
+    for (int i = 0; i < 5; ++i) {
+        const auto [a, b] = run();
+        first.push_back(a);
+        warm.push_back(b);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(warm.begin(), warm.end());
+    state.counters[name] = first[2];
+    state.counters[std::string(name) + "_warm"] = warm[2];
 }
 
 void BM_Query(benchmark::State &state)
@@ -125,11 +151,108 @@ void BM_Query(benchmark::State &state)
     for (auto _ : state)
         rows = runStatement(db(), s).rows.size();
     state.counters["rows"] = double(rows);
-    std::vector<double> shell;
-    for (int i = 0; i < 5; ++i)
-        shell.push_back(shellMs(literalSql(s)));
-    std::sort(shell.begin(), shell.end());
-    state.counters["sqlite3_ms"] = shell[2];
+    referenceCounters(state, "sqlite3_ms", [&] { return shellMs(literalSql(s)); });
+}
+
+// The venue on PostgreSQL: the same tables and rows, made once per run in a scratch database, or
+// kept in the database ORV_BENCH_REPORTS_PG names (made and filled when it has no tables).
+struct PgVenue {
+    std::optional<bench::PgScratchDb> scratch;
+    QString name;
+    std::unique_ptr<Database> db;
+    QString error;
+};
+std::unique_ptr<PgVenue> g_pg;
+
+PgVenue &pgVenue()
+{
+    if (g_pg)
+        return *g_pg;
+    g_pg = std::make_unique<PgVenue>();
+    PgVenue &v = *g_pg;
+    if (bench::pgFolder().isEmpty()) {
+        v.error = QStringLiteral("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
+        return v;
+    }
+    try {
+        v.name = qEnvironmentVariable("ORV_BENCH_REPORTS_PG");
+        if (v.name.isEmpty()) {
+            v.scratch.emplace();
+            v.name = v.scratch->name();
+        } else if (Database::open(bench::pgParams(QStringLiteral("postgres")))
+                       ->scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {v.name})
+                       .toInt() == 0) {
+            Database::open(bench::pgParams(QStringLiteral("postgres")))->exec(QStringLiteral("CREATE DATABASE %1").arg(v.name));
+        }
+        v.db = Database::open(bench::pgParams(v.name));
+        if (v.db->scalar(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename = 'ticket'")).toInt() > 0)
+            return v;
+        createSchema(*v.db);
+        const char *const fill[] = {
+            "INSERT INTO articulos (CODIGO, ARTICULO, PRECIO, Stock, id_fam) "
+            "SELECT 'A' || i, 'Artículo ' || i, 10000 + i, 100, i % 10 FROM generate_series(1, 200) i",
+            "INSERT INTO ticket (ID_TICK, NUM_TICKET, FECHA, HORA, IMPORTE, NPUESTO, MODO, CONTA, OPERADOR, OBSERVACIONES) "
+            "SELECT i, i::text, TIMESTAMP '2025-01-01' + make_interval(secs => i * 31.536), "
+            "TIMESTAMP '2025-01-01' + make_interval(secs => i * 31.536), 35000, i % 40, 'CONTADOR', 0, "
+            "CASE i % 3 WHEN 0 THEN 'ANA' WHEN 1 THEN 'LUIS' ELSE 'MARTA' END, '' FROM generate_series(1, 1000000) i",
+            "INSERT INTO lintick (ID_TICK, ID_ART, IMPORTE, CANT, PRECIO, ARTICULO, CODIGO, BONO, IDTAX) "
+            "SELECT ID_TICK, 1 + ID_TICK % 200, 10000, 1, 10000, 'Artículo ' || (1 + ID_TICK % 200), 'A' || (1 + ID_TICK % 200), 0, 1 FROM ticket "
+            "UNION ALL SELECT ID_TICK, -1, 20000, 1, 20000, 'Sesión', '', 0, 1 FROM ticket "
+            "UNION ALL SELECT ID_TICK, 0, 5000, 1, 5000, 'Bono 1 hora', 'B' || (ID_TICK % 5), 1, 1 FROM ticket",
+            "INSERT INTO cuentas (Login, Nombre, Tipo, Credito, BonoTiempo, BonoCopias) "
+            "SELECT 'C' || i, 'Cliente ' || i, (i % 4)::text, i * 100, i, i % 50 FROM generate_series(1, 2000) i",
+            "INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, TICKET, CONCEPTO, SALDO_ANT, SALDO_MOV, SALDO_FIN, "
+            "SALDOTI_ANT_BONO, SALDOTI_MOV_BONO, SALDOTI_FIN_BONO, SALDOTI_MOV, CONTA) "
+            "SELECT 'C' || (1 + i % 2000), i % 3, TIMESTAMP '2025-01-01' + make_interval(secs => i * 31.536), "
+            "TIMESTAMP '2025-01-01' + make_interval(secs => i * 31.536), '', 'Recarga', "
+            "50000, CASE i % 2 WHEN 0 THEN -10000 ELSE 10000 END, 50000 + CASE i % 2 WHEN 0 THEN -10000 ELSE 10000 END, "
+            "3600, CASE i % 2 WHEN 0 THEN -600 ELSE 600 END, 3600 + CASE i % 2 WHEN 0 THEN -600 ELSE 600 END, '', 0 "
+            "FROM generate_series(1, 1000000) i",
+            "INSERT INTO movtpv (ID_ART, FECHA, HORA, STOCK_MOV, OPERADOR, Num_Tick) "
+            "SELECT 1 + ID_TICK % 200, FECHA, HORA, 5, 'ANA', '' FROM ticket WHERE ID_TICK % 10 = 0",
+            "VACUUM ANALYZE",
+        };
+        for (const char *sql : fill)
+            v.db->exec(QString::fromUtf8(sql));
+    } catch (const DbError &e) {
+        v.error = e.text();
+        v.db.reset();
+    }
+    return v;
+}
+
+// The statement in psql, its rows sent to /dev/null; psql's own "\\timing" figures of a first and
+// a second run in one session.
+std::pair<double, double> psqlMs(const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
+                                     QStringLiteral("-h"), bench::pgFolder(), QStringLiteral("-U"),
+                                     QStringLiteral("postgres"), QStringLiteral("-d"), g_pg->name});
+    p.write(QStringLiteral("\\o /dev/null\n\\timing on\n%1;\n%1;\n").arg(sql).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QList<double> ms;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")).globalMatch(out))
+        ms << m.captured(1).toDouble();
+    return ms.size() == 2 ? std::pair{ms[0], ms[1]} : std::pair{-1.0, -1.0};
+}
+
+void BM_QueryPg(benchmark::State &state)
+{
+    PgVenue &v = pgVenue();
+    if (!v.db) {
+        state.SkipWithError(qPrintable(v.error));
+        return;
+    }
+    const int kind = int(state.range(0));
+    const Statement s = buildStatement(kind, filtersFor(kind), v.db->dialect());
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = runStatement(*v.db, s).rows.size();
+    state.counters["rows"] = double(rows);
+    referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
 }
 
 void BM_Listing(benchmark::State &state)
@@ -153,6 +276,7 @@ void kinds(benchmark::internal::Benchmark *b)
         b->Arg(k);
 }
 BENCHMARK(BM_Query)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QueryPg)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Listing)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A month of logs: 30 days of 20,000 lines.
@@ -216,10 +340,12 @@ BENCHMARK(BM_LogMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAgg
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();   // as the listings program starts
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_pg.reset();   // the scratch database goes while the application still stands
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <ctime>
 
 namespace orv {
 
@@ -33,6 +34,15 @@ std::int64_t SystemClock::monotonicMs() const
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTime();
+}
+
+void pinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    // The same zone as unset (both read this file), without the check for a changed file.
+    qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+    tzset();
 }
 
 } // namespace orv

@@ -22,6 +22,12 @@ public:
     QDateTime now() const override;
 };
 
+// Names the local time zone for the rest of the process when the environment names none. Unnamed,
+// the C library checks /etc/localtime again at every local-time conversion (a system call each),
+// and a listing turns thousands of stored stamps into local date-times. The zone stays the one in
+// force at start. Call before threads start.
+void pinLocalTimeZone();
+
 class FakeClock : public Clock {
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0)), std::int64_t ms = 1000000)

@@ -90,12 +90,30 @@ QString LegacyCipher::encrypt(const QString &text) const
 std::optional<QString> LegacyCipher::decrypt(const QString &base64) const
 {
     const QString trimmed = base64.trimmed();
-    if (trimmed.isEmpty())
-        return QString();
     for (QChar c : trimmed)
         if (c.unicode() > 127)
             return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(trimmed.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decryptLatin1(trimmed.toLatin1());
+}
+
+std::optional<QString> LegacyCipher::decryptLatin1(QByteArrayView base64) const
+{
+    // Blank as QString::trimmed() takes it for Latin-1: ASCII white space, NEL and no-break space.
+    const auto blank = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 9 && u <= 13) || u == ' ' || u == 0x85 || u == 0xA0;
+    };
+    while (!base64.isEmpty() && blank(base64.front()))
+        base64 = base64.sliced(1);
+    while (!base64.isEmpty() && blank(base64.back()))
+        base64.chop(1);
+    if (base64.isEmpty())
+        return QString();
+    for (char c : base64)
+        if (static_cast<unsigned char>(c) > 127)
+            return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(base64.data(), base64.size()),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     // A leading U+FEFF is part of the text here, not a byte-order mark.

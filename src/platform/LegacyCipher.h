@@ -27,6 +27,8 @@ public:
     // nullopt when the text is not valid Base64 or does not decipher to valid UTF-8
     // (callers treat such a value as not remembered).
     std::optional<QString> decrypt(const QString &base64) const;
+    // The same from Latin-1 bytes, without the round trip through a QString.
+    std::optional<QString> decryptLatin1(QByteArrayView base64) const;
 
 private:
     // The key schedule and the IV, made once here: setting up the key costs far more than

@@ -3,7 +3,6 @@
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace orv::reports {
@@ -335,9 +334,34 @@ QVariant normalise(Norm n, const QVariant &v)
         return QVariant::fromValue<qlonglong>(Dialect::toMoney(v).raw());
     if (v.metaType().id() == QMetaType::QDate)
         return v;
-    if (v.metaType().id() == QMetaType::QString && v.toString().size() == 10)
-        return QDate::fromString(v.toString(), Qt::ISODate);
+    if (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->size() == 10)
+        return Dialect::toDate(v);
     return Dialect::toDateTime(v);
+}
+
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c.isMark();
+}
+
+// The column's name as the statement writes it: its first occurrence, in any case, after a blank,
+// '.', ',' or '(' and ending where a word does. Empty when the statement does not write it.
+QString writtenName(const QString &sql, const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    const bool wordEnd = wordChar(name.back());
+    for (qsizetype at = sql.indexOf(name, 1, Qt::CaseInsensitive); at > 0;
+         at = sql.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        const QChar before = sql.at(at - 1);
+        if (!before.isSpace() && before != u'.' && before != u',' && before != u'(')
+            continue;
+        const qsizetype end = at + name.size();
+        const bool nextWord = end < sql.size() && wordChar(sql.at(end));
+        if (wordEnd != nextWord)
+            return sql.mid(at, name.size());
+    }
+    return {};
 }
 
 } // namespace
@@ -421,11 +445,8 @@ ListingRows runStatement(Database &db, const Statement &s)
         QString name = rec.fieldName(i);
         // A name written in the statement keeps that spelling ("SumadeCANT" of the one-voucher
         // statistics); a column of "SELECT *" takes the schema's.
-        const QRegularExpression written(QStringLiteral("[\\s.,(]%1\\b").arg(QRegularExpression::escape(name)),
-                                         QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = written.match(s.sql);
-        if (m.hasMatch()) {
-            name = m.captured(0).mid(1);
+        if (const QString written = writtenName(s.sql, name); !written.isEmpty()) {
+            name = written;
         } else {
             const auto it = spellings().constFind(name.toLower());
             if (it != spellings().constEnd())

@@ -1,5 +1,6 @@
 // The listings program: the listings window, then the shared login over it; a cancelled login
 // ends the program.
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
@@ -15,6 +16,7 @@ using namespace orv::reports;
 int main(int argc, char **argv)
 {
     startupTraceBegin();
+    pinLocalTimeZone();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Reports"));
     app.setApplicationDisplayName(QStringLiteral("Listados e informes"));

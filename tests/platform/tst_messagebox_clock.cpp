@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 
 #include <QtTest>
+#include <ctime>
 
 using namespace orv;
 
@@ -59,6 +60,28 @@ private slots:
         QCOMPARE(Clock::instance().now(), QDateTime(QDate(2026, 3, 2), QTime(0, 0, 0, 500)));
         Clock::setInstance(nullptr);
         QVERIFY(Clock::instance().monotonicMs() >= b);
+    }
+
+    // Naming the zone changes no local time; a zone the environment names is kept.
+    void localZonePinned()
+    {
+        const QByteArray before = qgetenv("TZ");
+        const bool was = qEnvironmentVariableIsSet("TZ");
+        qunsetenv("TZ");
+        const QDateTime summer(QDate(2026, 7, 1), QTime(12, 0)), winter(QDate(2026, 1, 1), QTime(12, 0));
+        const qint64 s = summer.toMSecsSinceEpoch(), w = winter.toMSecsSinceEpoch();
+        pinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).toMSecsSinceEpoch(), s);
+        QCOMPARE(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).toMSecsSinceEpoch(), w);
+        qputenv("TZ", "UTC");
+        pinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("UTC"));
+        if (was)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
     }
 };
 

@@ -257,15 +257,20 @@ private slots:
         QCOMPARE(r.value(0, u"FECHA").toDate(), QDate(2026, 3, 10));
     }
 
-    // The day ranges are answered from the schema's indexes, not by reading every ticket.
+    // The day ranges are answered from the schema's indexes, not by reading every ticket; the
+    // sales statistics find a ticket's lines, and what they add up, in an index.
     void rangesUseTheIndexes_data() { orvtest::addEngineRows(); }
     void rangesUseTheIndexes()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
         listingfixture::fill(t.db());
         Filters f = base();
+        f.ventas.statistics = f.recargas.statistics = true;
+        const bool lite = t.engine() == DbEngine::SQLite;
+        const QString lines = lite ? QStringLiteral("COVERING INDEX lintick_ticket") : QStringLiteral("lintick_ticket");
         const QList<QPair<int, QString>> kinds{{KindTickets, "ticket_fecha"}, {KindMovMetalico, "movcuentas_fecha"},
-                                               {KindVentasContador, "ticket_fecha"}};
+                                               {KindVentasContador, "ticket_fecha"}, {KindVentasArticulos, lines},
+                                               {KindVentasRecargas, lines}};
         for (const auto &[kind, index] : kinds) {
             const Statement s = buildStatement(kind, f, t.db().dialect());
             QString plan;

@@ -331,6 +331,53 @@ QVariant Dialect::timeValue(const QTime &t) const
     return QLocale::c().toString(t, QLatin1String(TimeFormat));
 }
 
+namespace {
+
+// Digits of a fixed width from `at`; -1 when one is not a digit.
+int fixedDigits(QStringView s, qsizetype at, int width)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + width; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored layout read by hand ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+// also with 'T'): a listing reads thousands of these, and the general parser costs several times
+// the statement. Invalid when the text has another shape.
+QDate storedDate(QStringView s)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return {};
+    const int y = fixedDigits(s, 0, 4);
+    return y < 0 ? QDate() : QDate(y, fixedDigits(s, 5, 2), fixedDigits(s, 8, 2));
+}
+
+QDateTime storedDateTime(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n != 10 && n != 19 && n != 23)
+        return {};
+    const QDate d = storedDate(s);
+    if (!d.isValid())
+        return {};
+    if (n == 10)
+        return QDateTime(d, QTime(0, 0));
+    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':' || (n == 23 && s[19] != u'.'))
+        return {};
+    const int h = fixedDigits(s, 11, 2), m = fixedDigits(s, 14, 2), sec = fixedDigits(s, 17, 2);
+    const int ms = n == 23 ? fixedDigits(s, 20, 3) : 0;
+    if (h < 0 || m < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, m, sec, ms))
+        return {};
+    return QDateTime(d, QTime(h, m, sec, ms));
+}
+
+} // namespace
+
 QDateTime Dialect::toDateTime(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -346,6 +393,8 @@ QDateTime Dialect::toDateTime(const QVariant &v)
         break;
     }
     const QString s = v.toString().trimmed();
+    if (QDateTime stored = storedDateTime(s); stored.isValid())
+        return stored;
     for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
@@ -353,6 +402,17 @@ QDateTime Dialect::toDateTime(const QVariant &v)
             return dt;
     }
     return {};
+}
+
+QDate Dialect::toDate(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return v.toDate();
+    const QString *s = static_cast<const QString *>(v.constData());
+    if (s->size() == 10)
+        if (const QDate d = storedDate(*s); d.isValid())
+            return d;
+    return QDate::fromString(*s, Qt::ISODate);
 }
 
 Money Dialect::toMoney(const QVariant &v)

@@ -52,6 +52,7 @@ public:
     QVariant timeValue(const QTime &t) const;      // for comparisons with timeOnly()
     // Reading back.
     static QDateTime toDateTime(const QVariant &v);
+    static QDate toDate(const QVariant &v);        // a QDate, or a "yyyy-MM-dd" (ISO) text
     static Money toMoney(const QVariant &v);   // raw 1/10000 units (also an exact numeric's text)
     static QVariant moneyValue(Money m) { return QVariant::fromValue<qlonglong>(m.raw()); }
 private:

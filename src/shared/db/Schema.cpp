@@ -225,12 +225,14 @@ QString createTableSql(const TableDef &table, DbEngine engine)
 const QStringList &schemaIndexes()
 {
     // What the listings select by (the day ranges of tickets, movements and stock entries, and a
-    // ticket's lines) and what a sale looks up at every key (an article by code or barcode).
+    // ticket's lines) and what a sale looks up at every key (an article by code or barcode). A
+    // ticket's lines carry what the month's sales statistics add up, so those read the index
+    // alone instead of a row of the table for every line of the month.
     static const QStringList indexes{
         QStringLiteral("CREATE INDEX ix_articulos_codigo ON articulos (codigo)"),
         QStringLiteral("CREATE INDEX ix_articulos_barcode ON articulos (barcode)"),
         QStringLiteral("CREATE INDEX ticket_fecha ON ticket (FECHA)"),
-        QStringLiteral("CREATE INDEX lintick_id_tick ON lintick (ID_TICK)"),
+        QStringLiteral("CREATE INDEX lintick_ticket ON lintick (ID_TICK, BONO, CODIGO, ARTICULO, CANT, IMPORTE)"),
         QStringLiteral("CREATE INDEX movcuentas_fecha ON movcuentas (FECHA)"),
         QStringLiteral("CREATE INDEX movtpv_fecha ON movtpv (FECHA)"),
     };

@@ -10,8 +10,10 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +26,75 @@ namespace {
 
 const QDate DateTimeEpoch(1899, 12, 30);
 constexpr double MsPerDay = 86400000.0;
+
+// Numbers in the plain shape the console writes ("-12", "46023.5"), read without the locale
+// machinery of QString's readers, which costs more than the rest of a line; any other shape is left
+// to those readers (nullopt). Both round the same way, to the nearest double.
+std::optional<double> plainDecimal(QStringView s)
+{
+    char buf[40];
+    if (s.isEmpty() || s.size() > qsizetype(sizeof buf))
+        return std::nullopt;
+    bool dot = false;
+    bool digit = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !dot)
+            dot = true;
+        else if (!(c == u'-' && i == 0))
+            return std::nullopt;
+        buf[i] = char(c);
+    }
+    double v = 0;
+    const auto r = std::from_chars(buf, buf + s.size(), v);
+    if (!digit || r.ec != std::errc() || r.ptr != buf + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> plainInteger(QStringView s)
+{
+    qsizetype i = !s.isEmpty() && s[0] == u'-' ? 1 : 0;
+    if (s.size() == i || s.size() - i > 18)
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    return s[0] == u'-' ? -v : v;
+}
+
+double readDouble(const QString &s, bool *ok)
+{
+    if (const auto v = plainDecimal(s)) {
+        *ok = true;
+        return *v;
+    }
+    return s.toDouble(ok);
+}
+
+qint64 readLongLong(const QString &s, bool *ok)
+{
+    if (const auto v = plainInteger(s)) {
+        *ok = true;
+        return *v;
+    }
+    return s.toLongLong(ok);
+}
+
+int readInt(const QString &s, bool *ok)
+{
+    if (const auto v = plainInteger(s); v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max()) {
+        *ok = true;
+        return int(*v);
+    }
+    return s.toInt(ok);
+}
 
 // The log's cipher: the pass phrase is empty. LegacyCipher starts a fresh cipher for each call,
 // so one shared instance serves every thread.
@@ -281,11 +352,11 @@ std::optional<SessionLogEntry> parseSessionLogLine(const QString &plain)
 
     SessionLogEntry e;
     bool ok[5] = {};
-    e.moment = parts[0].toDouble(&ok[0]);
-    e.station = parts[1].toInt(&ok[1]);
-    e.event = parts[2].toInt(&ok[2]);
-    e.seconds = parts[5].toLongLong(&ok[3]);
-    e.copies = parts[6].toLongLong(&ok[4]);
+    e.moment = readDouble(parts[0], &ok[0]);
+    e.station = readInt(parts[1], &ok[1]);
+    e.event = readInt(parts[2], &ok[2]);
+    e.seconds = readLongLong(parts[5], &ok[3]);
+    e.copies = readLongLong(parts[6], &ok[4]);
     for (bool b : ok)
         if (!b)
             return std::nullopt;
@@ -337,13 +408,19 @@ SessionLogContents LeerLog(const QString &path, int lockTimeoutMs)
     }
     c.opened = true;
 
-    const QList<QByteArray> lines = data.split('\n');
-    for (const QByteArray &raw : lines) {
-        const QByteArray line = raw.trimmed();
+    // A month's listing reads hundreds of thousands of lines: each is taken as a view of the file's
+    // bytes, without copies of its own on the way to the cipher.
+    const QByteArrayView all(data);
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView line = all.sliced(start, end - start).trimmed();
+        start = end + 1;
         if (line.isEmpty())
             continue;
         std::optional<SessionLogEntry> entry;
-        if (const auto plain = DescifrarLinea(QString::fromLatin1(line)); plain && !plain->isEmpty())
+        if (const auto plain = logCipher().decryptLatin1(line); plain && !plain->isEmpty())
             entry = parseSessionLogLine(*plain);
         if (entry)
             c.entries.append(std::move(*entry));

@@ -41,6 +41,8 @@ private slots:
     void qtQueryOfAStatement_data() { orvtest::addEngineRows(); }
     void qtQueryOfAStatement();
     void lostServerConnection();
+    void storedTextsRead_data();
+    void storedTextsRead();
 };
 
 static QString openError(const ConnectionParams &p)
@@ -543,6 +545,39 @@ void TstDb::lostServerConnection()
         }
     }
     QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("SELECT 1")));
+}
+
+// The hand reader of the stored layout gives what the general parser gives, and leaves every
+// other shape to it.
+void TstDb::storedTextsRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const auto general = [](const char *fmt, const char *text) {
+        return QDateTime::fromString(QString::fromLatin1(text), QLatin1String(fmt));
+    };
+    QTest::newRow("millis") << "2025-06-16 08:30:05.123" << QDateTime(QDate(2025, 6, 16), QTime(8, 30, 5, 123));
+    QTest::newRow("seconds") << "2025-06-16 23:59:59" << QDateTime(QDate(2025, 6, 16), QTime(23, 59, 59));
+    QTest::newRow("T") << "2025-06-16T00:00:01.000" << QDateTime(QDate(2025, 6, 16), QTime(0, 0, 1));
+    QTest::newRow("day") << "2024-02-29" << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    QTest::newRow("blanks") << "  2025-06-16 08:30:05.123 " << QDateTime(QDate(2025, 6, 16), QTime(8, 30, 5, 123));
+    QTest::newRow("minutes") << "2025-06-16 08:30" << general("yyyy-MM-dd HH:mm", "2025-06-16 08:30");
+    QTest::newRow("no such day") << "2025-02-30 10:00:00.000" << QDateTime();
+    QTest::newRow("hour 24") << "2025-06-16 24:00:00" << QDateTime();
+    QTest::newRow("sign") << "-025-06-16 10:00:00" << QDateTime();
+    QTest::newRow("letters") << "2025-06-1x 10:00:00.000" << QDateTime();
+    QTest::newRow("other separator") << "2025-06-16_10:00:00.000" << QDateTime();
+}
+
+void TstDb::storedTextsRead()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const QDateTime got = Dialect::toDateTime(text);
+    QCOMPARE(got, expected);
+    QCOMPARE(got.timeSpec(), expected.isValid() ? Qt::LocalTime : got.timeSpec());
+    if (text.trimmed().size() == 10)
+        QCOMPARE(Dialect::toDate(text), expected.date());
 }
 
 QTEST_GUILESS_MAIN(TstDb)

@@ -97,6 +97,8 @@ private slots:
     void cipherLengthAndSpareBits();
     void plainLineFields_data();
     void plainLineFields();
+    void numberShapes_data();
+    void numberShapes();
     void dateTimeNumber_data();
     void dateTimeNumber();
     void writeReadRoundTrip();
@@ -228,6 +230,40 @@ void TstStationLog::plainLineFields()
     QCOMPARE(entry->when, moment);
     QCOMPARE(entry->station, station);
     QCOMPARE(entry->event, event);
+}
+
+// The numbers of a line read as QString's readers read them, in every shape the console or a hand
+// edit may leave.
+void TstStationLog::numberShapes_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("number");   // the station, the seconds and the copies
+    for (const char *m : {"46023.3333333333", "46023", "-1.5", "0.1", "46023.", ".5", " 46023.5", "+46023.5", "4.6023e4",
+                          "46023,5", "-", "1.2.3", "", "0x10", "46023.33333333333333333333333"})
+        QTest::newRow(qPrintable(QStringLiteral("moment '%1'").arg(QLatin1String(m)))) << QString::fromLatin1(m) << "7";
+    for (const char *n : {"0", "-0", "007", "-12", "+5", " 5", "2147483647", "2147483648", "999999999999999999",
+                          "99999999999999999999", "5x", "-", ""})
+        QTest::newRow(qPrintable(QStringLiteral("number '%1'").arg(QLatin1String(n)))) << "46023.5" << QString::fromLatin1(n);
+}
+
+void TstStationLog::numberShapes()
+{
+    QFETCH(QString, moment);
+    QFETCH(QString, number);
+    bool ok[3] = {};
+    const double m = moment.toDouble(&ok[0]);
+    const int station = number.toInt(&ok[1]);
+    const qint64 n = number.toLongLong(&ok[2]);
+    const bool valid = ok[0] && ok[1] && ok[2];
+    const auto e = parseSessionLogLine(moment + u'\t' + number + QStringLiteral("\t1\t\tCONTADOR\t") + number
+                                       + u'\t' + number + QStringLiteral("\t\tANA\t"));
+    QCOMPARE(bool(e), valid);
+    if (e) {
+        QCOMPARE(e->moment, m);
+        QCOMPARE(e->station, station);
+        QCOMPARE(e->seconds, n);
+        QCOMPARE(e->copies, n);
+    }
 }
 
 void TstStationLog::dateTimeNumber_data()
