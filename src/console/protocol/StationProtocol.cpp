@@ -586,6 +586,12 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
         e.PendingCommand = t.PendingCommand;
         e.ComandoTexto = t.ComandoTexto;
     }
+    // The same for chat texts: a text still queued goes out once the line is free, in order, and
+    // never twice (each text leaves the queue when its line is built).
+    if (!t.ChatEnviar.isEmpty() && t.PendingCommand == Comando::Ninguno) {
+        t.PendingCommand = Comando::Msg;
+        e.PendingCommand = t.PendingCommand;
+    }
     // The oldest decision not sent yet is the one the line carries.
     const bool decisionPendiente = t.ComandoTexto == ComandoTextoImpcon || t.PendingCommand == Comando::ImpCon;
     if (decisionPendiente && t.DecisionesImpcon.isEmpty()) {

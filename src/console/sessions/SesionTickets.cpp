@@ -241,35 +241,39 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
     Database &d = db();
     Transaction tx(d);
     TicketService s = servicio();
-    // The new ticket carries exactly the stations placed on it: its amount is the sum of theirs.
+    // A station whose ticket is gone (its number names no ticket any more) is placed on the new
+    // ticket like a station without one: a sale is always recorded. The new ticket carries exactly
+    // the stations placed on it: its amount is the sum of theirs.
+    QList<std::optional<TicketLeido>> suyo;
     Money importeNuevo;
-    for (auto &[t, sp] : libres)
-        if (t->Ticket.isEmpty())
+    for (auto &[t, sp] : libres) {
+        suyo << (t->Ticket.trimmed().isEmpty() ? std::nullopt : s.BuscarTicket(t->Ticket));
+        if (!suyo.last())
             importeNuevo += sp.Importe;
+    }
     std::optional<TicketEmitido> nuevo;
     QList<VistaTicket::Fila> filasNuevo;
 
     // The database first: should it fail, no station is left with a ticket that was rolled back.
     QList<QString> ticketDe;
     QHash<TTareaCliente *, Money> porCobrar;
-    for (auto &[t, sp] : libres) {
+    for (int i = 0; i < libres.size(); ++i) {
+        auto &[t, sp] = libres[i];
         const QString texto = TextoLineaPuesto(t->NPuesto, sp.Segundos);
         QString ticket = t->Ticket;
-        if (!t->Ticket.isEmpty()) {
-            if (const std::optional<TicketLeido> tk = s.BuscarTicket(t->Ticket)) {
-                // A sale annotated on the station was not paid with this prepaid time: it stays owed.
-                porCobrar[t] += tk->importe;
-                if (conTicket) {
-                    s.InsertarLinTicket(tk->idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
-                    s.SumarSesion(tk->idTick, t->NPuesto, sp.Importe, ModoPrepago);
-                    v = VistaDeTicket(s, tk->idTick);
-                } else {
-                    v = VistaTicket();
-                    for (const LineaLeida &l : s.LineasTicket(tk->idTick))
-                        v.filas << VistaTicket::Fila{l.articulo, l.cant, l.importe};
-                    v.filas << VistaTicket::Fila{texto, 1, sp.Importe};
-                    v.total = tk->importe + sp.Importe;
-                }
+        if (const std::optional<TicketLeido> &tk = suyo.at(i)) {
+            // A sale annotated on the station was not paid with this prepaid time: it stays owed.
+            porCobrar[t] += tk->importe;
+            if (conTicket) {
+                s.InsertarLinTicket(tk->idTick, LineaPuesto(t->NPuesto, sp.Segundos, sp.Importe));
+                s.SumarSesion(tk->idTick, t->NPuesto, sp.Importe, ModoPrepago);
+                v = VistaDeTicket(s, tk->idTick);
+            } else {
+                v = VistaTicket();
+                for (const LineaLeida &l : s.LineasTicket(tk->idTick))
+                    v.filas << VistaTicket::Fila{l.articulo, l.cant, l.importe};
+                v.filas << VistaTicket::Fila{texto, 1, sp.Importe};
+                v.total = tk->importe + sp.Importe;
             }
         } else if (conTicket) {
             if (!nuevo) {

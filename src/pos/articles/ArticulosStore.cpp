@@ -1,5 +1,6 @@
 #include "pos/articles/ArticulosStore.h"
 #include <QSqlRecord>
+#include "pos/browser/Paginas.h"
 #include "shared/db/Database.h"
 
 namespace orv {
@@ -26,17 +27,100 @@ QList<ArticuloTPV> ArticulosStore::articulos(int idFam)
     return out;
 }
 
-QList<ArticuloTPV> ArticulosStore::buscar(int campo, bool contiene, const QString &texto)
+namespace {
+
+const char *columnaOrden(int c)
 {
-    static const char *const campos[] = {"codigo", "barcode", "articulo"};
-    const QString col = QString::fromLatin1(campos[qBound(0, campo, 2)]);
-    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas)
-                        + QStringLiteral("WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1, id").arg(col));
-    q.bind(patronLike(texto, contiene)).exec();
+    static const char *const cols[] = {"codigo", "articulo", "des", "precio", "stock", "barcode"};
+    return cols[qBound(0, c, 5)];
+}
+
+// Empty values first going up and last going down: one order on both engines (their defaults
+// differ), and the exact reverse of the other direction.
+QString ordenSql(ArticulosStore::Orden o)
+{
+    const QString c = QString::fromLatin1(columnaOrden(o.columna));
+    return o.desc ? QStringLiteral("ORDER BY %1 DESC NULLS LAST, id DESC").arg(c)
+                  : QStringLiteral("ORDER BY %1 ASC NULLS FIRST, id ASC").arg(c);
+}
+
+QString donde(const ArticulosStore::Filtro &f, QVariantList *params)
+{
+    QString w = QStringLiteral("WHERE 1 = 1 ");
+    if (f.idFam > 0) {
+        w += QStringLiteral("AND id_fam = ? ");
+        *params << f.idFam;
+    }
+    if (f.campo >= 0 && !f.texto.isEmpty()) {
+        static const char *const campos[] = {"codigo", "barcode", "articulo"};
+        w += QStringLiteral("AND %1 LIKE ? ESCAPE '\\' ").arg(QString::fromLatin1(campos[qBound(0, f.campo, 2)]));
+        *params << patronLike(f.texto, f.contiene);
+    }
+    return w;
+}
+
+} // namespace
+
+int ArticulosStore::contar(const Filtro &f)
+{
+    QVariantList params;
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM articulos ") + donde(f, &params), params).toInt();
+}
+
+QList<ArticuloTPV> ArticulosStore::pagina(const Filtro &f, Orden o, int desde, int n, int total)
+{
+    QVariantList params;
+    const QString where = donde(f, &params);
+    const Tramo t = tramo(desde, n, total, &params);
+    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas) + where + ordenSql({o.columna, t.alReves ? !o.desc : o.desc})
+                        + t.limite);
+    for (const QVariant &p : params)
+        q.bind(p);
+    q.exec();
     QList<ArticuloTPV> out;
     while (q.next())
         out << Catalogo::leer(q);
+    enOrden(t, out);
     return out;
+}
+
+int ArticulosStore::posicion(const Filtro &f, Orden o, int id)
+{
+    if (f.campo >= 0 && !f.texto.isEmpty())
+        return -1;   // only the articles window asks, and it filters by family alone
+    const QString c = QString::fromLatin1(columnaOrden(o.columna));
+    Query q = db_.query(QStringLiteral("SELECT %1, id_fam FROM articulos WHERE id = ?").arg(c));
+    q.bind(id).exec();
+    if (!q.next() || (f.idFam > 0 && q.value(1).toInt() != f.idFam))
+        return -1;
+    const QVariant v = q.value(0);
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM articulos ") + donde(f, &params);
+    // The rows before it in ordenSql's order.
+    if (v.isNull()) {
+        sql += o.desc ? QStringLiteral("AND (%1 IS NOT NULL OR id > ?)") : QStringLiteral("AND %1 IS NULL AND id < ?");
+        params << id;
+    } else {
+        sql += o.desc ? QStringLiteral("AND (%1 > ? OR (%1 = ? AND id > ?))")
+                      : QStringLiteral("AND (%1 IS NULL OR %1 < ? OR (%1 = ? AND id < ?))");
+        params << v << v << id;
+    }
+    return db_.scalar(sql.arg(c), params).toInt();
+}
+
+int ArticulosStore::ordenBusqueda(int campo)
+{
+    static const int columnas[] = {0, 5, 1};   // code, barcode, name
+    return columnas[qBound(0, campo, 2)];
+}
+
+QList<ArticuloTPV> ArticulosStore::buscar(int campo, bool contiene, const QString &texto)
+{
+    Filtro f;
+    f.campo = qBound(0, campo, 2);
+    f.contiene = contiene;
+    f.texto = texto;
+    return pagina(f, {ordenBusqueda(campo), false}, 0, -1);
 }
 
 ArticulosStore::Duplicado ArticulosStore::duplicado(const ArticuloTPV &a)

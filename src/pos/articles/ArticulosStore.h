@@ -26,9 +26,34 @@ public:
 
     // The articles of a family (idFam > 0) or all, by code.
     QList<ArticuloTPV> articulos(int idFam = 0);
+
+    // The articles window's list, sorted by one of its columns in the database and read a page at
+    // a time, so a catalogue of 100,000 articles opens and sorts without being loaded whole.
+    // Columns: 0 code, 1 name, 2 short description, 3 price, 4 stock, 5 barcode; ties (and empty values,
+    // first going up) in id order, so every position is stable on both engines.
+    struct Orden {
+        int columna = 0;
+        bool desc = false;
+    };
+    // Which articles: of a family (0: all) and, for the search dialog, whose code, barcode or
+    // name (campo 0, 1, 2) starts with or contains the text, taken literally (empty: all).
+    struct Filtro {
+        Filtro(int fam = 0) : idFam(fam) {}
+        int idFam = 0;
+        int campo = -1;
+        bool contiene = false;
+        QString texto;
+    };
+    int contar(const Filtro &f);
+    // n articles from position `desde`; with the total known, pages past the middle are read from
+    // the end so the last ones come without walking the whole list.
+    QList<ArticuloTPV> pagina(const Filtro &f, Orden o, int desde, int n, int total = -1);
+    // The position (from 0) of an article in that list; -1 when it is not in it.
+    int posicion(const Filtro &f, Orden o, int id);
     // The search dialog: field 0 code, 1 barcode, 2 name; "starts with" or "contains"; the text
     // matched literally (% and _ are no wildcards).
     QList<ArticuloTPV> buscar(int campo, bool contiene, const QString &texto);
+    static int ordenBusqueda(int campo);   // the Orden column of a search field
 
     enum class Duplicado { Ninguno, Codigo, Articulo, BarCode };
     // The checks of a new article, in order: code, then name, then a non-empty barcode.

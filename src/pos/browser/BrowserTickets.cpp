@@ -1,6 +1,5 @@
 #include "pos/browser/BrowserTickets.h"
 #include <QColor>
-#include <algorithm>
 #include <QSqlRecord>
 #include "shared/db/Database.h"
 #include "shared/tickets/TicketService.h"
@@ -32,19 +31,10 @@ int BrowserTickets::contar(Vista v, const QDate &dia)
 QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, int n, int total)
 {
     QVariantList params;
-    desde = qMax(0, desde);
-    const bool alReves = n >= 0 && total > 0 && desde > total / 2;
-    QString sql = QStringLiteral("SELECT id_tick, num_ticket, fecha, hora, importe FROM ticket ") + donde(v, dia, &params)
-                  + (alReves ? QStringLiteral("ORDER BY id_tick DESC") : QStringLiteral("ORDER BY id_tick"));
-    if (alReves) {
-        const int hasta = qMin(total, desde + n);   // one past the page's last row
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        params << qMax(0, hasta - desde) << total - hasta;
-    } else if (n >= 0) {
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        params << n << desde;
-    }
-    Query q = db_.query(sql);
+    const QString where = donde(v, dia, &params);
+    const Tramo t = tramo(desde, n, total, &params);
+    Query q = db_.query(QStringLiteral("SELECT id_tick, num_ticket, fecha, hora, importe FROM ticket ") + where
+                        + (t.alReves ? QStringLiteral("ORDER BY id_tick DESC") : QStringLiteral("ORDER BY id_tick")) + t.limite);
     for (const QVariant &p : params)
         q.bind(p);
     q.exec();
@@ -52,8 +42,7 @@ QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, i
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), Dialect::toDateTime(q.value(2)),
                     Dialect::toDateTime(q.value(3)), Dialect::toMoney(q.value(4))});
-    if (alReves)
-        std::reverse(out.begin(), out.end());
+    enOrden(t, out);
     return out;
 }
 
@@ -85,7 +74,7 @@ void ModeloTickets::abrir(BrowserTickets *b, BrowserTickets::Vista v, const QDat
     browser_ = b;
     vista_ = v;
     dia_ = dia;
-    paginas_.clear();
+    paginas_.vaciar();
     filas_ = 0;
     try {
         filas_ = b ? b->contar(v, dia) : 0;
@@ -101,27 +90,15 @@ void ModeloTickets::cerrar()
     beginResetModel();
     browser_ = nullptr;
     filas_ = 0;
-    paginas_.clear();
+    paginas_.vaciar();
     endResetModel();
 }
 
 const FilaTicket *ModeloTickets::cargada(int row) const
 {
-    if (!browser_ || row < 0 || row >= filas_)
+    if (!browser_)
         return nullptr;
-    const int p = row / Pagina;
-    auto it = paginas_.find(p);
-    if (it == paginas_.end()) {
-        QList<FilaTicket> l;
-        try {
-            l = browser_->pagina(vista_, dia_, p * Pagina, Pagina, filas_);
-        } catch (const std::exception &) {
-            // Painting never throws: a page that cannot be read shows empty rows.
-        }
-        it = paginas_.insert(p, l);
-    }
-    const int i = row % Pagina;
-    return i < it->size() ? &it->at(i) : nullptr;
+    return paginas_.en(row, filas_, [this](int desde, int n) { return browser_->pagina(vista_, dia_, desde, n, filas_); });
 }
 
 std::optional<FilaTicket> ModeloTickets::fila(int row) const

@@ -9,6 +9,7 @@
 #include <optional>
 #include <QList>
 #include <QLocale>
+#include "pos/browser/Paginas.h"
 #include "pos/sale/VentaTPV.h"
 #include "shared/money/Money.h"
 
@@ -62,13 +63,12 @@ public:
     void setLocale(const QLocale &l) { locale_ = l; }
 
 private:
-    static constexpr int Pagina = 200;
     const FilaTicket *cargada(int row) const;
     BrowserTickets *browser_ = nullptr;
     BrowserTickets::Vista vista_ = BrowserTickets::Vista::Todas;
     QDate dia_;
     int filas_ = 0;
-    mutable QHash<int, QList<FilaTicket>> paginas_;
+    CachePaginas<FilaTicket> paginas_;
     QLocale locale_;
 };
 

@@ -3,7 +3,8 @@
 // dialog it shows, on both engines. A close asks each ticket's whole amount (the sessions and a
 // sale annotated on the station); a prepaid top-up asks only that top-up, and a top-up of a
 // station whose ticket was removed is recorded on a new ticket. An open that reaches no station
-// asks nothing; a session added to the ticket the change dialog shows refreshes it; closing the
+// asks nothing; a prepaid open of a station whose annotated ticket is gone records the sale on a
+// new ticket; a session added to the ticket the change dialog shows refreshes it; closing the
 // change dialog ends the keypad.
 #include <QApplication>
 #include <QPointer>
@@ -123,6 +124,8 @@ private slots:
     void recargaPrepago();
     void prepagoSinPuestoLibre_data() { orvtest::addEngineRows(); }
     void prepagoSinPuestoLibre();
+    void prepagoConTicketPerdido_data() { orvtest::addEngineRows(); }
+    void prepagoConTicketPerdido();
     void ticketCompletadoConCambioAbierto_data() { orvtest::addEngineRows(); }
     void ticketCompletadoConCambioAbierto();
     void cerrarCambioTerminaTeclado_data() { orvtest::addEngineRows(); }
@@ -305,6 +308,61 @@ void TstConsolaCobros::prepagoSinPuestoLibre()
     QCOMPARE(c.puesto(1)->Estado, S::Contador);
     QCOMPARE(c.puesto(1)->CostePrepago, Money());
     QVERIFY(c.puesto(1)->Ticket.isEmpty());
+}
+
+// A prepaid open of 2.00 on station 1, whose annotated ticket was deleted since, and station 2,
+// without a ticket: both go on one new PREPAGO ticket of 4.00 that each then carries, and the
+// change dialog asks for it.
+void TstConsolaCobros::prepagoConTicketPerdido()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    TicketService ts(b.db());
+    const TicketEmitido borrado = ts.EmitirTicket(Money::fromUnits(5), 0, QString(), true);
+    b.db().exec(QStringLiteral("DELETE FROM ticket WHERE id_tick = ?"), {borrado.idTick});
+    c.puesto(1)->Ticket = borrado.numeroTexto();
+    const int tickets = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
+
+    auto pc = std::make_shared<Cobro>();
+    const Cobro &cobro = *pc;
+    LectorCambio lector(c.w->impresion()->cambio(), pc);
+    alMostrarse<TFrmOpen>([](TFrmOpen *k) {
+        QPointer<TFrmOpen> teclado(k);
+        auto *lista = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        lista->setCurrentCell(1, 0);   // prepaid by amount
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        for (int r = 0; r < lista->rowCount(); ++r)
+            if (lista->item(r, 0) && lista->item(r, 0)->text() == u"Fija")
+                lista->setCurrentCell(r, 0);
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T2"));
+        pulsar(k, QStringLiteral("T_Intro"));
+        pulsar(k, QStringLiteral("T_Intro"));   // opened: the ticket shown
+        if (teclado && teclado->isVisible())
+            pulsar(k, QStringLiteral("T_Intro"));   // the change dialog
+        if (teclado && teclado->isVisible())
+            teclado->reject();
+    });
+    c.seleccionar({1, 2});
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY(cobro.visto);
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), tickets + 1);
+    for (int n : {1, 2}) {
+        QCOMPARE(c.puesto(n)->Estado, S::Prepago);
+        QCOMPARE(c.puesto(n)->CostePrepago, Money::fromUnits(2));
+    }
+    QVERIFY(c.puesto(1)->Ticket != borrado.numeroTexto());
+    QCOMPARE(c.puesto(2)->Ticket, c.puesto(1)->Ticket);
+    const std::optional<TicketLeido> nuevo = ts.BuscarTicket(c.puesto(1)->Ticket);
+    QVERIFY(nuevo);
+    QCOMPARE(nuevo->importe, Money::fromUnits(4));
+    QCOMPARE(nuevo->modo, QStringLiteral("PREPAGO"));
+    QCOMPARE(ts.LineasTicket(nuevo->idTick).size(), 2);
+    QCOMPARE(cobro.total, Money::fromUnits(4));
+    QCOMPARE(cobro.idTicket, nuevo->idTick);
 }
 
 // Stations 1 and 2 share a sale of 5.00 and each has a counter session of 1.00; station 3 has

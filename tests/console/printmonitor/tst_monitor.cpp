@@ -245,6 +245,16 @@ void TstMonitor::decisionsGoOutOnceInOrder()
     QVERIFY(c.dice(*c1, QStringLiteral("MSG\thola")));
     QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t1\tHP\t11"));
     QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
+
+    // nor the operator's chat text queued before a decision: the decision first, then the text,
+    // each once
+    ColaMensajes cola(c.subs.puestos());
+    QVERIFY(cola.EnviarMensaje(1, QStringLiteral("espera")));
+    QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t12\tf.pdf\t1\t50")));
+    QVERIFY(c.dice(*c1, QStringLiteral("MSG\tya")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t1\tHP\t12"));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("MSG\tespera"));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
 }
 
 // Jobs of a session without an account wait for the operator, whose print grants exactly their
@@ -478,7 +488,16 @@ void TstMonitor::installedInTheConsole()
     c.subs.timerPuestos();
     QCOMPARE(m.ventanaCola->lista()->topLevelItemCount(), 1);
     QCOMPARE(m.cola->conversacion(1)->Pendientes, QStringList{QStringLiteral("hola")});
-    Q_UNUSED(p1);
+
+    // the operator's answers reach the station once each and in order, whatever lines the station
+    // sends before its next ping
+    QVERIFY(m.cola->EnviarMensaje(1, QStringLiteral("uno")));
+    QVERIFY(m.cola->EnviarMensaje(1, QStringLiteral("dos")));
+    QVERIFY(c.dice(*c1, QStringLiteral("MSG\totra")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("MSG\tuno"));
+    QVERIFY(c.dice(*c1, QStringLiteral("ACK\t")));
+    QCOMPARE(c.ping(p1, *c1), QStringLiteral("MSG\tdos"));
+    QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
 }
 
 QTEST_MAIN(TstMonitor)

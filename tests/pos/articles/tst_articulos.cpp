@@ -21,6 +21,8 @@ private slots:
     void cambiosEnBloque();
     void busqueda_data() { orvtest::addEngineRows(); }
     void busqueda();
+    void ordenYPaginas_data() { orvtest::addEngineRows(); }
+    void ordenYPaginas();
 };
 
 void TstArticulos::altaYDuplicados()
@@ -124,6 +126,54 @@ void TstArticulos::busqueda()
     };
     for (const auto &c : casos)
         QVERIFY2(s.buscar(c.campo, c.contiene, QString::fromUtf8(c.texto)).size() == c.n, c.texto);
+}
+
+// The articles window's list: each column's order up and down, ties and empty values, read a page
+// at a time from either end, and the position of every article in it.
+void TstArticulos::ordenYPaginas()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    // Prices with ties, an empty short name and an empty stock; family 1 holds every third.
+    for (int i = 0; i < 40; ++i)
+        t.db().exec("INSERT INTO articulos (codigo, barcode, articulo, des, precio, stock, id_fam) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    {QStringLiteral("K%1").arg(40 - i, 2, 10, QChar(u'0')), QString(), QStringLiteral("Art %1").arg(i),
+                     i == 7 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("D%1").arg(i % 9)),
+                     Dialect::moneyValue(Money::fromUnits(i % 5)),
+                     i == 11 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(double(i % 4)), i % 3 == 0 ? 1 : 2});
+    ArticulosStore s(t.db(), {});
+    for (int fam : {0, 1}) {
+        const int total = s.contar(fam);
+        QCOMPARE(total, fam ? 16 : 43);
+        for (int col = 0; col < 5; ++col) {
+            const QList<ArticuloTPV> sube = s.pagina(fam, {col, false}, 0, -1);
+            const QList<ArticuloTPV> baja = s.pagina(fam, {col, true}, 0, -1);
+            QCOMPARE(sube.size(), total);
+            QVERIFY(std::equal(sube.cbegin(), sube.cend(), baja.crbegin(), [](auto &a, auto &b) { return a.id == b.id; }));
+            if (col == 3)
+                for (int i = 1; i < total; ++i)
+                    QVERIFY(sube.at(i - 1).precio < sube.at(i).precio
+                            || (sube.at(i - 1).precio == sube.at(i).precio && sube.at(i - 1).id < sube.at(i).id));
+            for (bool desc : {false, true}) {
+                const QList<ArticuloTPV> &todo = desc ? baja : sube;
+                // Pages of 7, the later ones read from the end: the same rows.
+                QList<ArticuloTPV> paginas;
+                for (int desde = 0; desde < total; desde += 7)
+                    paginas += s.pagina(fam, {col, desc}, desde, 7, total);
+                QCOMPARE(paginas.size(), total);
+                for (int i = 0; i < total; ++i) {
+                    QCOMPARE(paginas.at(i).id, todo.at(i).id);
+                    QCOMPARE(s.posicion(fam, {col, desc}, todo.at(i).id), i);
+                }
+            }
+        }
+        const QList<ArticuloTPV> des = s.pagina(fam, {2, false}, 0, -1);
+        if (!fam)
+            QVERIFY(des.constFirst().des.isEmpty());   // the empty short name first going up
+    }
+    QCOMPARE(s.posicion(1, {0, false}, 2), -1);      // article 2 is of family 2
+    QCOMPARE(s.posicion(0, {0, false}, 9999), -1);
+    QCOMPARE(s.pagina(0, {0, false}, 0, 2).constFirst().codigo, QStringLiteral("A1"));
 }
 
 QTEST_GUILESS_MAIN(TstArticulos)

@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include "../sale/PosFixture.h"
 #include "common/TestDb.h"
@@ -22,6 +26,16 @@ using namespace orv;
 using postest::alAparecer;
 using postest::hijo;
 
+// The sale window's start as the program's, logged in as ADMIN on that database.
+ConexionTPV conexion(std::shared_ptr<Database> db)
+{
+    ConexionTPV c;
+    c.login = [](bool) { return true; };
+    c.operador = [] { return QStringLiteral("ADMIN"); };
+    c.database = [db] { return db; };
+    return c;
+}
+
 class TstFrmItems : public QObject {
     Q_OBJECT
 private slots:
@@ -33,9 +47,17 @@ private slots:
             return MessageBox::Answer::Yes;
         });
     }
-    void cleanup() { MessageBox::setHook({}); }
+    void cleanup()
+    {
+        MessageBox::setHook({});
+        setImageChooserForTests({});
+    }
     void altaModificacionYStock();
     void botonesTrasMantenimiento();
+    void ordenYRegistro();
+    void busqueda();
+    void imagenes_data() { orvtest::addEngineRows(); }
+    void imagenes();
 
 private:
     QStringList mensajes_;
@@ -48,8 +70,8 @@ void TstFrmItems::altaModificacionYStock()
     ArticulosStore store(t.db(), QStringLiteral("ana"));
     TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
     w.show();
-    auto *grid = hijo<QTableWidget>(&w, "DBGrid_articulos");
-    QCOMPARE(grid->rowCount(), 3);
+    auto *grid = hijo<QTableView>(&w, "DBGrid_articulos");
+    QCOMPARE(grid->model()->rowCount(), 3);
 
     // A new article whose code exists: refused, the dialog stays; a new code goes in.
     alAparecer([this](QWidget *d) {
@@ -65,7 +87,7 @@ void TstFrmItems::altaModificacionYStock()
         hijo<QPushButton>(d, "BtnOK")->click();
     });
     w.BtnAddClick();
-    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->model()->rowCount(), 4);
     const int id = t.db().scalar("SELECT id FROM articulos WHERE codigo = ?", {"Z'1"}).toInt();
     QVERIFY(id > 0);
     QCOMPARE(Catalogo(t.db()).porId(id)->precio, Money::fromDouble(1.75));
@@ -104,11 +126,7 @@ void TstFrmItems::botonesTrasMantenimiento()
     orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
     postest::catalogo(t.db());
     std::shared_ptr<Database> db(t.connect().release());
-    ConexionTPV c;
-    c.login = [](bool) { return true; };
-    c.operador = [] { return QStringLiteral("ADMIN"); };
-    c.database = [db] { return db; };
-    TFrmTPV frm(c);
+    TFrmTPV frm(conexion(db));
     QSignalSpy spy(&frm, &TFrmTPV::startFinished);
     frm.show();
     QVERIFY(spy.wait(5000));
@@ -127,6 +145,160 @@ void TstFrmItems::botonesTrasMantenimiento()
     f2->click();
     QVERIFY(frm.findChild<QPushButton *>(QStringLiteral("A1"))->text().contains(QLatin1String("Bocata")));
     QVERIFY(frm.findChild<QPushButton *>(QStringLiteral("A2"))->text().isEmpty());
+}
+
+// A click on a column title sorts the grid by that column (up, then down), staying on the current
+// article; the record box follows the current row and Enter in it moves there (within the list).
+void TstFrmItems::ordenYRegistro()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *grid = hijo<QTableView>(&w, "DBGrid_articulos");
+    auto *registro = hijo<QLineEdit>(&w, "Edit_records");
+    auto *cuenta = hijo<QLabel>(&w, "Panel_records");
+    auto celda = [&](int row, int col) { return grid->model()->index(row, col).data().toString(); };
+    QCOMPARE(registro->text(), QStringLiteral("1"));
+    QCOMPARE(cuenta->text(), QStringLiteral("of 3"));
+    QCOMPARE(celda(0, 0), QStringLiteral("A1"));
+
+    grid->selectRow(2);   // O'Brien, 1.20
+    QCOMPARE(registro->text(), QStringLiteral("3"));
+    QHeaderView *h = grid->horizontalHeader();
+    auto clicTitulo = [&](int col) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 10, h->height() / 2));
+    };
+    clicTitulo(3);
+    QCOMPARE(celda(0, 1), QStringLiteral("Cafe O'Hara"));
+    QCOMPARE(celda(2, 1), QStringLiteral("Bocadillo"));
+    QCOMPARE(registro->text(), QStringLiteral("1"));
+    clicTitulo(3);
+    QCOMPARE(celda(0, 1), QStringLiteral("Bocadillo"));
+    QCOMPARE(registro->text(), QStringLiteral("3"));
+    QCOMPARE(grid->currentIndex().row(), 2);
+
+    const struct { const char *typed; int row; } casos[] = {{"2", 1}, {"99", 2}, {"0", 0}};
+    for (const auto &c : casos) {
+        registro->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(registro, Qt::Key_Return);
+        QCOMPARE(grid->currentIndex().row(), c.row);
+        QCOMPARE(registro->text(), QString::number(c.row + 1));
+    }
+    hijo<QToolButton>(&w, "BtnLast")->click();
+    QCOMPARE(registro->text(), QStringLiteral("3"));
+    hijo<QToolButton>(&w, "BtnPrior")->click();
+    QCOMPARE(registro->text(), QStringLiteral("2"));
+    // The order holds under the family filter.
+    hijo<QComboBox>(&w, "cmbFamilia")->setCurrentIndex(1);   // Bebidas: Agua 2.50, Cafe 1.20
+    QCOMPARE(cuenta->text(), QStringLiteral("of 2"));
+    QCOMPARE(celda(0, 1), QStringLiteral("Agua"));
+}
+
+// The search dialog: the database filters and sorts by the chosen field; OK gives the selected row.
+void TstFrmItems::busqueda()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    Translator tr(QStringLiteral("FrmItems"));
+    TFrmbusqart d(store, tr);
+    d.show();
+    auto *grid = hijo<QTableView>(&d, "DBGrid1");
+    auto celda = [&](int row, int col) { return grid->model()->index(row, col).data().toString(); };
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(celda(0, 0), QStringLiteral("A1"));
+    QTest::keyClicks(hijo<QLineEdit>(&d, "Editfiltro"), QStringLiteral("o'"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(celda(0, 1), QStringLiteral("84'01"));
+    hijo<QComboBox>(&d, "cmb_1")->setCurrentIndex(2);   // name
+    hijo<QComboBox>(&d, "cmb_2")->setCurrentIndex(1);   // contains
+    hijo<QLineEdit>(&d, "Editfiltro")->setText(QStringLiteral("a"));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(celda(0, 2), QStringLiteral("Agua"));      // by name
+    QCOMPARE(celda(2, 2), QStringLiteral("Cafe O'Hara"));
+    grid->selectRow(1);
+    QCOMPARE(d.elegido()->codigo, QStringLiteral("B2"));
+}
+
+// Family pictures from the family dialog to the sale window's picture buttons: a chosen file that
+// is no picture is refused with a message, a good one stored by path and shown; stored paths to a
+// missing file or to no picture show no picture.
+void TstFrmItems::imagenes()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    QTemporaryDir dir;
+    const QString buena = dir.filePath(QStringLiteral("postre.png"));
+    QImage rojo(64, 32, QImage::Format_RGB32);
+    rojo.fill(Qt::red);
+    QVERIFY(rojo.save(buena));
+    const QString mala = dir.filePath(QStringLiteral("nota.png"));
+    {
+        QFile f(mala);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no es una imagen");
+    }
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
+    w.show();
+    // The file the operator picks in the picture dialog.
+    auto elegir = [](const QString &file) { setImageChooserForTests([file] { return file; }); };
+    t.db().exec("UPDATE familias SET img = ? WHERE familia = 'Bebidas'", {dir.filePath(QStringLiteral("ya-no.png"))});
+    bool hecho = false;
+    alAparecer([&](QWidget *fams) {
+        QCOMPARE(fams->objectName(), QStringLiteral("FrmFamilias"));
+        alAparecer([&](QWidget *d) {
+            QCOMPARE(d->objectName(), QStringLiteral("Frmnfamilia"));
+            hijo<QLineEdit>(d, "Editdes")->setText(QStringLiteral("Postres"));
+            elegir(mala);
+            hijo<QPushButton>(d, "BtnImgAdd")->click();
+            QCOMPARE(mensajes_.size(), 1);
+            QVERIFY(mensajes_.at(0).contains(QLatin1String("nota.png")));
+            QVERIFY(hijo<QLabel>(d, "Img")->pixmap().isNull());
+            elegir(buena);
+            hijo<QPushButton>(d, "BtnImgChange")->click();
+            QVERIFY(!hijo<QLabel>(d, "Img")->pixmap().isNull());
+            hijo<QPushButton>(d, "BtnOK")->click();
+        });
+        hijo<QPushButton>(fams, "BtnAdd")->click();
+        // A family whose stored file is gone: no picture, and its path stays unless changed.
+        auto *lista = hijo<QListWidget>(fams, "DBGrid1");
+        lista->setCurrentRow(0);
+        QCOMPARE(lista->currentItem()->text(), QStringLiteral("Bebidas"));
+        alAparecer([&](QWidget *d) {
+            QVERIFY(hijo<QLabel>(d, "Img")->pixmap().isNull());
+            hijo<QPushButton>(d, "BtnOK")->click();
+        });
+        hijo<QPushButton>(fams, "BtnMod")->click();
+        hijo<QPushButton>(fams, "BtnClose")->click();
+        hecho = true;
+    });
+    w.BtnFamiliasClick();
+    QVERIFY(hecho);
+    QCOMPARE(t.db().scalar("SELECT img FROM familias WHERE familia = 'Postres'").toString(), buena);
+    QCOMPARE(t.db().scalar("SELECT img FROM familias WHERE familia = 'Bebidas'").toString(), dir.filePath(QStringLiteral("ya-no.png")));
+    t.db().exec("UPDATE familias SET img = ? WHERE familia = 'Comida'", {mala});
+    t.db().exec("UPDATE articulos SET img = ? WHERE id = 1", {buena});   // Agua, the first article button
+
+    // The sale window as the program builds it, on its picture panel.
+    std::shared_ptr<Database> db(t.connect().release());
+    TFrmTPV frm(conexion(db));
+    QSignalSpy spy(&frm, &TFrmTPV::startFinished);
+    frm.show();
+    QVERIFY(spy.wait(5000));
+    frm.findChild<QToolButton *>(QStringLiteral("Btn_Imagenes"))->click();
+    auto boton = [&](const char *name) { return frm.findChild<QToolButton *>(QString::fromLatin1(name)); };
+    QCOMPARE(boton("IF4")->text(), QStringLiteral("Postres"));
+    const QImage pintada = boton("IF4")->icon().pixmap(boton("IF4")->iconSize()).toImage();
+    QVERIFY(!pintada.isNull());
+    QCOMPARE(QColor(pintada.pixel(pintada.width() / 2, pintada.height() / 2)), QColor(Qt::red));
+    QVERIFY(boton("IF2")->icon().isNull());   // Bebidas: the file is gone
+    QVERIFY(boton("IF3")->icon().isNull());   // Comida: not a picture
+    QVERIFY(!boton("IA1")->icon().isNull());  // Agua
+    QVERIFY(boton("IA2")->icon().isNull());
 }
 
 QTEST_MAIN(TstFrmItems)

@@ -3,21 +3,28 @@
 #include <cmath>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include "pos/articles/Imagenes.h"
+#include "pos/articles/ModeloArticulos.h"
 #include "shared/db/Database.h"
 
 namespace orv {
@@ -51,47 +58,76 @@ std::optional<double> numero(const QString &texto)
     return v;
 }
 
-// The family dialog TFrmnfamilia: a name and a picture.
-bool dialogoFamilia(QWidget *parent, const Translator &tr, QString *nombre, QString *img)
+// The picture box of the article and family dialogs: the picture, or a short note when the
+// stored file cannot be shown (its path is kept until the operator changes or clears it).
+void mostrarImagen(QLabel *img, const QString &ruta)
 {
-    QDialog d(parent);
-    d.setObjectName(QStringLiteral("Frmnfamilia"));
-    d.setWindowTitle(QStringLiteral("Familia"));
-    auto *f = new QFormLayout(&d);
-    auto *edit = new QLineEdit(*nombre, &d);
-    edit->setObjectName(QStringLiteral("Editdes"));
-    edit->setMaxLength(50);
-    f->addRow(QStringLiteral("Descripción:"), edit);
-    auto *ruta = new QLabel(*img, &d);
-    ruta->setObjectName(QStringLiteral("Img"));
+    const QPixmap p = imagenes::cargar(ruta, QSize(96, 96));
+    img->setPixmap(p);
+    if (p.isNull())
+        img->setText(ruta.trimmed().isEmpty() ? QString() : QStringLiteral("(sin imagen)"));
+    img->setToolTip(imagenes::archivo(ruta));
+}
+
+// "Añadir" and "Cambiar": a picture file chosen in the programs' folder. A file that is not a
+// picture is refused with a message, and the picture shown stays as it was.
+std::function<QString()> &selectorPruebas()
+{
+    static std::function<QString()> f;
+    return f;
+}
+
+std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
+{
+    const QString file = selectorPruebas() ? selectorPruebas()()
+                                           : QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
+                                                                          QStringLiteral("Imágenes (*.bmp *.png *.jpg *.jpeg);;* (*)"));
+    if (file.isEmpty())
+        return std::nullopt;
+    const QString porque = imagenes::motivo(file);
+    if (!porque.isEmpty()) {
+        MessageBox::info(parent, t(tr, "ImagenNoValida", "No se puede cargar la imagen") + QStringLiteral(":\n")
+                                     + QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + porque,
+                         t(tr, "Atencion", "Atencion"));
+        return std::nullopt;
+    }
+    return file;
+}
+
+// The picture row of both dialogs: the picture and "Añadir", "Cambiar", "Borrar".
+QLabel *filaImagen(QDialog *d, QFormLayout *f, const Translator &tr, QString *ruta)
+{
+    auto *img = new QLabel(d);
+    img->setObjectName(QStringLiteral("Img"));
+    img->setFixedSize(100, 100);
+    img->setAlignment(Qt::AlignCenter);
+    img->setFrameShape(QFrame::StyledPanel);
     auto *h = new QHBoxLayout;
-    auto *add = boton(&d, "BtnImgAdd", QStringLiteral("Añadir"));
-    auto *del = boton(&d, "BtnImgDel", QStringLiteral("Borrar"));
-    h->addWidget(ruta, 1);
-    h->addWidget(add);
-    h->addWidget(del);
+    auto *add = boton(d, "BtnImgAdd", QStringLiteral("Añadir"));
+    auto *chg = boton(d, "BtnImgChange", QStringLiteral("Cambiar"));
+    auto *del = boton(d, "BtnImgDel", QStringLiteral("Borrar"));
+    auto *botones = new QVBoxLayout;
+    for (QPushButton *b : {add, chg, del})
+        botones->addWidget(b);
+    botones->addStretch();
+    h->addWidget(img);
+    h->addLayout(botones);
+    h->addStretch();
     f->addRow(QStringLiteral("Imagen"), h);
-    QObject::connect(add, &QPushButton::clicked, &d, [&] {
-        const QString file = QFileDialog::getOpenFileName(&d, QString(), ProgramPaths::home(), QStringLiteral("*.bmp *.png *.jpg"));
-        if (!file.isEmpty())
-            ruta->setText(file);
-    });
-    QObject::connect(del, &QPushButton::clicked, &d, [&] { ruta->clear(); });
-    auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    f->addRow(bb);
-    QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-        if (edit->text().trimmed().isEmpty()) {
-            MessageBox::info(&d, t(tr, "nofamilia", "Introduzca la descripción de la familia."), t(tr, "Atencion", "Atencion"));
-            return;
+    auto elegir = [d, img, ruta, &tr] {
+        if (const auto file = elegirImagen(d, tr)) {
+            *ruta = *file;
+            mostrarImagen(img, *ruta);
         }
-        d.accept();
+    };
+    QObject::connect(add, &QPushButton::clicked, d, elegir);
+    QObject::connect(chg, &QPushButton::clicked, d, elegir);
+    QObject::connect(del, &QPushButton::clicked, d, [img, ruta] {
+        ruta->clear();
+        mostrarImagen(img, *ruta);
     });
-    if (d.exec() != QDialog::Accepted)
-        return false;
-    *nombre = edit->text().trimmed();
-    *img = ruta->text();
-    return true;
+    mostrarImagen(img, *ruta);
+    return img;
 }
 
 } // namespace
@@ -145,47 +181,12 @@ Tfrmnart::Tfrmnart(ArticulosStore &store, const Translator &tr, const ArticuloTP
     f->addRow(QStringLiteral("Stock"), DBStock);
     f->addRow(QStringLiteral("Impuesto"), DBLookupComboTax);
     f->addRow(QStringLiteral("Familia"), DBLookupComboFam);
-    Img = new QLabel(this);
-    Img->setObjectName(QStringLiteral("Img"));
-    Img->setMinimumSize(96, 96);
-    Img->setAlignment(Qt::AlignCenter);
-    auto *h = new QHBoxLayout;
-    auto *add = boton(this, "BtnImgAdd", QStringLiteral("Añadir"));
-    auto *chg = boton(this, "BtnImgChange", QStringLiteral("Cambiar"));
-    auto *del = boton(this, "BtnImgDel", QStringLiteral("Borrar"));
-    h->addWidget(Img, 1);
-    h->addWidget(add);
-    h->addWidget(chg);
-    h->addWidget(del);
-    f->addRow(QStringLiteral("Imagen"), h);
-    connect(add, &QPushButton::clicked, this, &Tfrmnart::elegirImagen);
-    connect(chg, &QPushButton::clicked, this, &Tfrmnart::elegirImagen);
-    connect(del, &QPushButton::clicked, this, [this] {
-        a_.img.clear();
-        mostrarImagen();
-    });
+    Img = filaImagen(this, f, tr, &a_.img);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bb->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::accepted, this, &Tfrmnart::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    mostrarImagen();
-}
-
-void Tfrmnart::elegirImagen()
-{
-    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(), QStringLiteral("*.bmp *.png *.jpg"));
-    if (file.isEmpty())
-        return;
-    a_.img = file;
-    mostrarImagen();
-}
-
-void Tfrmnart::mostrarImagen()
-{
-    // A picture that cannot be loaded shows nothing, but its path stays as stored.
-    const QPixmap p(a_.img);
-    Img->setPixmap(p.isNull() ? QPixmap() : p.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void Tfrmnart::accept()
@@ -244,6 +245,46 @@ void Tfrmnart::accept()
     QDialog::accept();
 }
 
+void setImageChooserForTests(std::function<QString()> f)
+{
+    selectorPruebas() = std::move(f);
+}
+
+// ---------------------------------------------------------------------------------------------
+TFrmnfamilia::TFrmnfamilia(const Translator &tr, const FamiliaTPV &fam, QWidget *parent) : QDialog(parent), tr_(tr)
+{
+    setObjectName(QStringLiteral("Frmnfamilia"));
+    setWindowTitle(QStringLiteral("Familia"));
+    RutaImagen = fam.img;
+    auto *f = new QFormLayout(this);
+    Editdes = new QLineEdit(fam.familia, this);
+    Editdes->setObjectName(QStringLiteral("Editdes"));
+    Editdes->setMaxLength(50);
+    Editdes->setMinimumWidth(260);
+    f->addRow(QStringLiteral("Descripción:"), Editdes);
+    Img = filaImagen(this, f, tr, &RutaImagen);
+    auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    bb->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
+    f->addRow(bb);
+    connect(bb, &QDialogButtonBox::accepted, this, &TFrmnfamilia::accept);
+    connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QString TFrmnfamilia::nombre() const
+{
+    return Editdes->text().trimmed();
+}
+
+void TFrmnfamilia::accept()
+{
+    if (nombre().isEmpty()) {
+        MessageBox::info(this, t(tr_, "nofamilia", "Introduzca la descripción de la familia."), t(tr_, "Atencion", "Atencion"));
+        Editdes->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
 // ---------------------------------------------------------------------------------------------
 TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *parent) : QDialog(parent), store_(store)
 {
@@ -263,15 +304,22 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
     h->addWidget(cmb_2);
     h->addWidget(Editfiltro, 1);
     v->addLayout(h);
-    grid_ = new QTableWidget(0, 4, this);
+    grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setHorizontalHeaderLabels({t(tr, "Col0", "Referencia"), t(tr, "Col3", "Código de barras"),
-                                      t(tr, "Col1", "Artículo"), t(tr, "Col2", "Precio")});
+    modelo_ = new ModeloArticulos(this);
+    modelo_->setColumnas({0, 5, 1, 3}, {t(tr, "Col0", "Referencia"), t(tr, "Col3", "Código de barras"),
+                                        t(tr, "Col1", "Artículo"), t(tr, "Col2", "Precio")});
+    grid_->setModel(modelo_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setColumnWidth(0, 140);
+    grid_->setColumnWidth(1, 140);
+    grid_->setColumnWidth(2, 220);
     v->addWidget(grid_);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bb->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
@@ -282,7 +330,7 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
             accept();
     });
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(grid_, &QTableWidget::doubleClicked, this, [this] {
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (elegido())
             accept();
     });
@@ -295,29 +343,27 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
 
 void TFrmbusqart::filtrar()
 {
+    // The database filters and sorts; the grid reads the pages it shows (100,000 articles open
+    // at once).
+    ArticulosStore::Filtro f;
+    f.campo = cmb_1->currentIndex();
+    f.contiene = cmb_2->currentIndex() == 1;
+    f.texto = Editfiltro->text();
+    modelo_->setOrden({ArticulosStore::ordenBusqueda(f.campo), false});
     try {
-        filas_ = store_.buscar(cmb_1->currentIndex(), cmb_2->currentIndex() == 1, Editfiltro->text());
+        modelo_->abrir(&store_, f);
     } catch (const std::exception &e) {
-        filas_.clear();
+        modelo_->abrir(nullptr, {});
         MessageBox::error(this, QString::fromStdString(e.what()));
     }
-    grid_->setRowCount(int(filas_.size()));
-    for (int i = 0; i < filas_.size(); ++i) {
-        const ArticuloTPV &a = filas_.at(i);
-        const QStringList c = {a.codigo, a.barCode, a.articulo, a.precio.toCurrencyString()};
-        for (int j = 0; j < 4; ++j)
-            grid_->setItem(i, j, new QTableWidgetItem(c.at(j)));
-    }
-    if (!filas_.isEmpty())
+    if (modelo_->rowCount() > 0)
         grid_->selectRow(0);
 }
 
 std::optional<ArticuloTPV> TFrmbusqart::elegido() const
 {
-    const int r = grid_->currentRow();
-    if (r < 0 || r >= filas_.size())
-        return std::nullopt;
-    return filas_.at(r);
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? modelo_->fila(i.row()) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,23 +398,78 @@ TFrmItems::TFrmItems(ArticulosStore &store, std::function<bool(int)> tienePermis
     cmbFamilia->setMinimumWidth(180);
     bar->addWidget(cmbFamilia);
     v->addLayout(bar);
-    DBGrid_articulos = new QTableWidget(0, 5, this);
+    DBGrid_articulos = new QTableView(this);
     DBGrid_articulos->setObjectName(QStringLiteral("DBGrid_articulos"));
-    DBGrid_articulos->setHorizontalHeaderLabels({QStringLiteral("Referencia"), QStringLiteral("Artículo"),
-                                                 QStringLiteral("Descripcion"), QStringLiteral("Precio"),
-                                                 QStringLiteral("Stock actual")});
+    modelo_ = new ModeloArticulos(this);
+    DBGrid_articulos->setModel(modelo_);
     DBGrid_articulos->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid_articulos->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid_articulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid_articulos->setAlternatingRowColors(true);
     DBGrid_articulos->verticalHeader()->setVisible(false);
+    DBGrid_articulos->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid_articulos->verticalHeader()->setDefaultSectionSize(DBGrid_articulos->fontMetrics().height() + 6);
     DBGrid_articulos->horizontalHeader()->setStretchLastSection(true);
-    DBGrid_articulos->setSortingEnabled(false);
-    connect(DBGrid_articulos, &QTableWidget::doubleClicked, this, &TFrmItems::BtnModClick);
+    DBGrid_articulos->horizontalHeader()->setSectionsClickable(true);
+    DBGrid_articulos->horizontalHeader()->setSortIndicatorShown(true);
+    // Sorted on the code upward at start; a title click sorts by its column, upward when the
+    // marker points up and downward when it points down (the model asks the database for that
+    // order). Qt draws DescendingOrder as the marker pointing up, hence the inversion; a column
+    // clicked for the first time starts upward (the model's initial sort order).
+    DBGrid_articulos->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    connect(DBGrid_articulos->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int col, Qt::SortOrder o) {
+        const std::optional<ArticuloTPV> a = actual();
+        modelo_->setOrden({qBound(0, col, 4), o == Qt::AscendingOrder});
+        ejecutar([&] { recargar(a ? a->id : 0); });
+    });
+    const struct { int col, ancho; } anchos[] = {{0, 150}, {1, 260}, {2, 130}, {3, 110}};
+    for (const auto &x : anchos)
+        DBGrid_articulos->setColumnWidth(x.col, x.ancho);
+    connect(DBGrid_articulos, &QTableView::doubleClicked, this, &TFrmItems::BtnModClick);
+    connect(DBGrid_articulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmItems::registroCambiado);
     v->addWidget(DBGrid_articulos, 1);
     auto *abajo = new QHBoxLayout;
+    // The record navigators around the record number and count.
+    auto navegador = [this](const char *name, QStyle::StandardPixmap p1, const char *n1, const char *h1,
+                            QStyle::StandardPixmap p2, const char *n2, const char *h2, std::function<int(int, int)> destino1,
+                            std::function<int(int, int)> destino2) {
+        auto *w = new QWidget(this);
+        w->setObjectName(QString::fromLatin1(name));
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(1);
+        const struct { QStyle::StandardPixmap p; const char *n, *hint; std::function<int(int, int)> destino; } bs[] = {
+            {p1, n1, h1, destino1}, {p2, n2, h2, destino2}};
+        for (const auto &b : bs) {
+            auto *t = new QToolButton(w);
+            t->setObjectName(QString::fromLatin1(b.n));
+            t->setIcon(style()->standardIcon(b.p));
+            t->setToolTip(QString::fromUtf8(b.hint));
+            t->setAutoRaise(true);
+            connect(t, &QToolButton::clicked, this, [this, d = b.destino] {
+                irARegistro(d(DBGrid_articulos->currentIndex().row() + 1, modelo_->rowCount()));
+            });
+            h->addWidget(t);
+        }
+        return w;
+    };
+    abajo->addWidget(navegador("DBBackward", QStyle::SP_MediaSkipBackward, "BtnFirst", "Primer artículo",
+                               QStyle::SP_MediaSeekBackward, "BtnPrior", "Artículo anterior",
+                               [](int, int) { return 1; }, [](int n, int) { return n - 1; }));
+    Edit_records = new QLineEdit(this);
+    Edit_records->setObjectName(QStringLiteral("Edit_records"));
+    Edit_records->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), Edit_records));
+    Edit_records->setAlignment(Qt::AlignRight);
+    Edit_records->setFixedWidth(80);
+    Edit_records->installEventFilter(this);
+    abajo->addWidget(Edit_records);
     Panel_records = new QLabel(this);
     Panel_records->setObjectName(QStringLiteral("Panel_records"));
+    Panel_records->setMinimumWidth(90);
     abajo->addWidget(Panel_records);
+    abajo->addWidget(navegador("DBForward", QStyle::SP_MediaSeekForward, "BtnNext", "Siguiente artículo",
+                               QStyle::SP_MediaSkipForward, "BtnLast", "Último artículo",
+                               [](int n, int) { return n + 1; }, [](int, int total) { return total; }));
     abajo->addStretch();
     const struct { const char *name, *text; void (TFrmItems::*slot)(); } bloque[] = {
         {"BtnEditarTasas", "Editar Impuestos", &TFrmItems::BtnEditarTasasClick},
@@ -384,11 +485,30 @@ TFrmItems::TFrmItems(ArticulosStore &store, std::function<bool(int)> tienePermis
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     abajo->addWidget(ok);
     v->addLayout(abajo);
+    // Tool buttons, as on a tool bar: Enter in the grid or the record box clicks none of them.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     lenguaje_.apply(this);
     resize(900, 560);
     ejecutar([this] { CargarFamilias(); });
     connect(cmbFamilia, &QComboBox::currentIndexChanged, this, [this] { ejecutar([this] { recargar(); }); });
     ejecutar([this] { recargar(); });
+}
+
+bool TFrmItems::eventFilter(QObject *o, QEvent *e)
+{
+    // Enter in the record box moves to that record and goes no further (not to a default button).
+    if (o == Edit_records && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (Edit_records->text().isEmpty())
+                registroCambiado();
+            else
+                irARegistro(Edit_records->text().toInt());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 bool TFrmItems::ejecutar(const std::function<void()> &f)
@@ -427,29 +547,45 @@ int TFrmItems::familiaFiltro() const
     return cmbFamilia->currentData().toInt();
 }
 
-void TFrmItems::recargar()
+void TFrmItems::recargar(int idArticulo)
 {
-    filas_ = store_.articulos(familiaFiltro());
-    DBGrid_articulos->setRowCount(int(filas_.size()));
-    for (int i = 0; i < filas_.size(); ++i) {
-        const ArticuloTPV &a = filas_.at(i);
-        const QStringList c = {a.codigo, a.articulo, a.des, a.precio.toCurrencyString(), QLocale().toString(a.stock)};
-        for (int j = 0; j < 5; ++j) {
-            auto *it = new QTableWidgetItem(c.at(j));
-            if (j >= 3)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            DBGrid_articulos->setItem(i, j, it);
-        }
+    modelo_->abrir(&store_, familiaFiltro());
+    const int fila = idArticulo > 0 ? modelo_->filaDe(idArticulo) : -1;
+    irARegistro(fila >= 0 ? fila + 1 : 1);
+    Panel_records->setText(QStringLiteral("of %1").arg(modelo_->rowCount()));
+}
+
+void TFrmItems::irARegistro(int n)
+{
+    const int total = modelo_->rowCount();
+    if (total == 0) {
+        registroCambiado();
+        return;
     }
-    Panel_records->setText(QStringLiteral("of %1").arg(filas_.size()));
+    const QModelIndex i = modelo_->index(qBound(1, n, total) - 1, 0);
+    DBGrid_articulos->setCurrentIndex(i);   // selects its row and scrolls to it
+    DBGrid_articulos->scrollTo(i);
+    registroCambiado();
+}
+
+void TFrmItems::registroCambiado()
+{
+    const QModelIndex i = DBGrid_articulos->currentIndex();
+    Edit_records->setText(i.isValid() ? QString::number(i.row() + 1) : QString());
+}
+
+std::optional<ArticuloTPV> TFrmItems::actual() const
+{
+    const QModelIndex i = DBGrid_articulos->currentIndex();
+    return i.isValid() ? modelo_->fila(i.row()) : std::nullopt;
 }
 
 QList<int> TFrmItems::seleccionados() const
 {
     QList<int> ids;
     for (const QModelIndex &i : DBGrid_articulos->selectionModel()->selectedRows())
-        if (i.row() < filas_.size())
-            ids << filas_.at(i.row()).id;
+        if (const auto a = modelo_->fila(i.row()))
+            ids << a->id;
     return ids;
 }
 
@@ -460,33 +596,30 @@ void TFrmItems::BtnAddClick()
     Tfrmnart d(store_, lenguaje_, nullptr, columna_(QStringLiteral("EDITTAX")), columna_(QStringLiteral("EDITSTOCKS")), this);
     if (d.exec() != QDialog::Accepted)
         return;
-    ejecutar([&] {
-        store_.anadir(d.articulo());
-        recargar();
-    });
+    ejecutar([&] { recargar(store_.anadir(d.articulo())); });
 }
 
 void TFrmItems::BtnModClick()
 {
-    const int r = DBGrid_articulos->currentRow();
-    if (filas_.isEmpty() || r < 0 || r >= filas_.size() || !tienePermiso_(6))
+    const std::optional<ArticuloTPV> a = actual();
+    if (!a || !tienePermiso_(6))
         return;
-    const ArticuloTPV antes = filas_.at(r);
+    const ArticuloTPV antes = *a;
     Tfrmnart d(store_, lenguaje_, &antes, columna_(QStringLiteral("EDITTAX")), columna_(QStringLiteral("EDITSTOCKS")), this);
     if (d.exec() != QDialog::Accepted)
         return;
     ejecutar([&] {
         store_.modificar(d.articulo(), antes.stock);
-        recargar();
+        recargar(antes.id);
     });
 }
 
 void TFrmItems::BtnDelClick()
 {
-    const int r = DBGrid_articulos->currentRow();
-    if (filas_.isEmpty() || r < 0 || r >= filas_.size() || !tienePermiso_(6))
+    const std::optional<ArticuloTPV> actual = this->actual();
+    if (!actual || !tienePermiso_(6))
         return;
-    const ArticuloTPV a = filas_.at(r);
+    const ArticuloTPV a = *actual;
     if (!MessageBox::confirm(this, t(lenguaje_, "MensajeBorrar", "¿Desea eliminar el artículo") + QStringLiteral("\n\n") + a.codigo
                                        + u'\n' + a.articulo + QStringLiteral(" ?"),
                              t(lenguaje_, "Atencion", "Atencion")))
@@ -502,10 +635,13 @@ void TFrmItems::BtnSearchClick()
     TFrmbusqart d(store_, lenguaje_, this);
     if (d.exec() != QDialog::Accepted)
         return;
+    // Stays on the chosen article when the family filter lists it.
     if (const auto a = d.elegido())
-        for (int i = 0; i < filas_.size(); ++i)
-            if (filas_.at(i).id == a->id)
-                DBGrid_articulos->selectRow(i);
+        ejecutar([&] {
+            const int fila = modelo_->filaDe(a->id);
+            if (fila >= 0)
+                irARegistro(fila + 1);
+        });
 }
 
 void TFrmItems::BtnFamiliasClick()
@@ -537,18 +673,18 @@ void TFrmItems::BtnFamiliasClick()
         h->addWidget(b);
     v->addLayout(h);
     connect(add, &QPushButton::clicked, &d, [&] {
-        QString nombre, img;
-        if (dialogoFamilia(&d, lenguaje_, &nombre, &img))
-            ejecutar([&] { store_.anadirFamilia(nombre, img); });
+        TFrmnfamilia f(lenguaje_, FamiliaTPV{}, &d);
+        if (f.exec() == QDialog::Accepted)
+            ejecutar([&] { store_.anadirFamilia(f.nombre(), f.RutaImagen); });
         llenar();
     });
     auto modificar = [&] {
         const int r = lista->currentRow();
         if (r < 0 || r >= fams.size())
             return;
-        QString nombre = fams.at(r).familia, img = fams.at(r).img;
-        if (dialogoFamilia(&d, lenguaje_, &nombre, &img))
-            ejecutar([&] { store_.modificarFamilia(fams.at(r).id, nombre, img); });
+        TFrmnfamilia f(lenguaje_, fams.at(r), &d);
+        if (f.exec() == QDialog::Accepted)
+            ejecutar([&] { store_.modificarFamilia(fams.at(r).id, f.nombre(), f.RutaImagen); });
         llenar();
     };
     connect(mod, &QPushButton::clicked, &d, modificar);
@@ -678,7 +814,7 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk
 
 void TFrmItems::BtnEditarTasasClick()
 {
-    if (filas_.isEmpty() || !tienePermiso_(1))
+    if (modelo_->rowCount() == 0 || !tienePermiso_(1))
         return;
     QList<TasaTPV> tasas;
     if (!ejecutar([&] { tasas = store_.tasas(); }))
@@ -693,7 +829,7 @@ void TFrmItems::BtnEditarTasasClick()
 
 void TFrmItems::BtnEditarFamiliasClick()
 {
-    if (filas_.isEmpty() || !tienePermiso_(2))
+    if (modelo_->rowCount() == 0 || !tienePermiso_(2))
         return;
     const auto a = dialogoBloque(this, lenguaje_, Bulk::Familia, {}, familias_);
     if (a)
@@ -705,7 +841,7 @@ void TFrmItems::BtnEditarFamiliasClick()
 
 void TFrmItems::BtnEditarStocksClick()
 {
-    if (filas_.isEmpty() || !tienePermiso_(3))
+    if (modelo_->rowCount() == 0 || !tienePermiso_(3))
         return;
     const auto a = dialogoBloque(this, lenguaje_, Bulk::Stock, {}, familias_);
     if (a)

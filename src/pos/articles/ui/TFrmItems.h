@@ -12,11 +12,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTableView;
 class QPushButton;
 class QButtonGroup;
 class QDoubleSpinBox;
 
 namespace orv {
+
+class ModeloArticulos;
 
 // Tfrmnart: one article. New: every field editable, the duplicate checks on OK. Existing: code,
 // name and barcode fixed; the picture path kept unless the operator changes or clears it.
@@ -28,8 +31,6 @@ public:
     ArticuloTPV articulo() const { return a_; }
     void accept() override;
 private:
-    void elegirImagen();
-    void mostrarImagen();
     ArticulosStore &store_;
     const Translator &tr_;
     bool nuevo_;
@@ -52,8 +53,26 @@ private:
     ArticulosStore &store_;
     QComboBox *cmb_1, *cmb_2;
     QLineEdit *Editfiltro;
-    QTableWidget *grid_;
-    QList<ArticuloTPV> filas_;
+    QTableView *grid_;
+    ModeloArticulos *modelo_;
+};
+
+// The picture file chooser of the article and family dialogs (a file dialog in the programs'
+// folder); tests put their own (empty: the file dialog again).
+void setImageChooserForTests(std::function<QString()> f);
+
+// TFrmnfamilia: a family's name and picture. The picture is a file; the family keeps its path.
+class TFrmnfamilia : public QDialog {
+    Q_OBJECT
+public:
+    TFrmnfamilia(const Translator &tr, const FamiliaTPV &f, QWidget *parent = nullptr);
+    QString nombre() const;
+    QString RutaImagen;
+    void accept() override;
+private:
+    const Translator &tr_;
+    QLineEdit *Editdes;
+    QLabel *Img;
 };
 
 class TFrmItems : public QDialog {
@@ -73,24 +92,33 @@ public:
     void BtnEditarTasasClick();
     void BtnEditarFamiliasClick();
     void BtnEditarStocksClick();
-    void recargar();
+    // The list read again (family filter, order), staying on that article when it is listed.
+    void recargar(int idArticulo = 0);
+    // Edit_records' Enter: the record of that number (1 on), kept within the list.
+    void irARegistro(int n);
 
 signals:
-    void etiquetas(int idFam);   // BtnLabels with the family filter (0: all)
+    void etiquetas(int idFam);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;   // BtnLabels with the family filter (0: all)
 
 private:
     void CargarFamilias();
     QList<int> seleccionados() const;
+    std::optional<ArticuloTPV> actual() const;
+    void registroCambiado();
     int familiaFiltro() const;
     bool ejecutar(const std::function<void()> &f);
     ArticulosStore &store_;
     std::function<bool(int)> tienePermiso_;
     std::function<bool(const QString &)> columna_;
     Translator lenguaje_;
-    QTableWidget *DBGrid_articulos;
+    QTableView *DBGrid_articulos;
+    ModeloArticulos *modelo_;
     QComboBox *cmbFamilia;
+    QLineEdit *Edit_records;
     QLabel *Panel_records;
-    QList<ArticuloTPV> filas_;
     QList<FamiliaTPV> familias_;
 };
 

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "pos/articles/ArticulosStore.h"
+#include "pos/articles/Imagenes.h"
 #include "pos/articles/ui/TFrmItems.h"
 #include "pos/browser/BrowserTickets.h"
 #include "pos/labels/ui/TFrmBarCode.h"
@@ -806,8 +806,8 @@ void TFrmTPV::pintarFamilias()
                 const FamiliaTPV &f = familias_.at(pagFamilias_.visibles().at(i - 1) - 1);
                 caption = QStringLiteral("%1/\n").arg(i + 1) + f.familia.left(10);
                 label = f.familia.left(10);
-                if (p && !f.img.isEmpty() && QFile::exists(f.img))
-                    icon = QIcon(f.img);
+                if (p)
+                    icon = QIcon(imagenes::cargar(f.img, b->iconSize()));
             }
             b->setText(p ? label : caption);
             b->setIcon(icon);
@@ -838,8 +838,8 @@ void TFrmTPV::pintarArticulos()
                 const ArticuloTPV &a = articulos_.at(pagArticulos_.visibles().at(i) - 1);
                 caption = QStringLiteral("%1\n").arg(i + 1) + a.des.left(10);
                 label = a.des.left(10);
-                if (p && !a.img.isEmpty() && QFile::exists(a.img))
-                    icon = QIcon(a.img);
+                if (p)
+                    icon = QIcon(imagenes::cargar(a.img, b->iconSize()));
             }
             b->setText(p ? label : caption);
             b->setIcon(icon);

@@ -1,0 +1,93 @@
+#include "pos/articles/ModeloArticulos.h"
+#include <QLocale>
+
+namespace orv {
+
+void ModeloArticulos::setColumnas(QList<int> columnas, QStringList titulos)
+{
+    beginResetModel();
+    columnas_ = std::move(columnas);
+    titulos_ = std::move(titulos);
+    endResetModel();
+}
+
+void ModeloArticulos::abrir(ArticulosStore *store, const ArticulosStore::Filtro &f)
+{
+    beginResetModel();
+    store_ = store;
+    filtro_ = f;
+    paginas_.vaciar();
+    filas_ = 0;
+    try {
+        filas_ = store ? store->contar(f) : 0;
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+const ArticuloTPV *ModeloArticulos::cargado(int row) const
+{
+    if (!store_)
+        return nullptr;
+    return paginas_.en(row, filas_, [this](int desde, int n) { return store_->pagina(filtro_, orden_, desde, n, filas_); });
+}
+
+std::optional<ArticuloTPV> ModeloArticulos::fila(int row) const
+{
+    if (const ArticuloTPV *a = cargado(row))
+        return *a;
+    return std::nullopt;
+}
+
+int ModeloArticulos::filaDe(int id) const
+{
+    if (!store_)
+        return -1;
+    const int r = store_->posicion(filtro_, orden_, id);
+    return r < filas_ ? r : -1;
+}
+
+int ModeloArticulos::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : filas_;
+}
+
+int ModeloArticulos::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columnas_.size());
+}
+
+QVariant ModeloArticulos::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= filas_)
+        return {};
+    if (role == Qt::DisplayRole) {
+        const ArticuloTPV *a = cargado(index.row());
+        if (!a)
+            return {};
+        switch (columnas_.value(index.column(), -1)) {
+        case 5: return a->barCode;
+        case 0: return a->codigo;
+        case 1: return a->articulo;
+        case 2: return a->des;
+        case 3: return a->precio.toCurrencyString();
+        case 4: return QLocale().toString(a->stock);
+        }
+    } else if (role == Qt::TextAlignmentRole && (columnas_.value(index.column()) == 3 || columnas_.value(index.column()) == 4)) {
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ModeloArticulos::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::DescendingOrder);   // drawn as the marker pointing up: upward
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    return section >= 0 && section < titulos_.size() ? titulos_.at(section) : QVariant();
+}
+
+} // namespace orv
