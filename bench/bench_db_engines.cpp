@@ -156,7 +156,9 @@ struct Lite {
     sqlite3 *db = nullptr;
     explicit Lite(const QString &file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        // Without the library's own locking, as Qt's driver opens the layer's connection: one
+        // connection used by one thread at a time.
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
         exec("PRAGMA journal_mode=WAL");
         sqlite3_busy_timeout(db, 10000);
@@ -374,18 +376,25 @@ void liteClose(Lite &l, int round)
     l.exec("COMMIT");
 }
 
+// The raw reads decode what the layer's callers receive: the text as a string, the date as the
+// layer gives it on that engine (SQLite: its stored text; PostgreSQL: a local date-time).
+QString liteText(sqlite3_stmt *q, int i)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(q, i));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(q, i)) : QString();
+}
+
 qint64 liteRead(Lite &l)
 {
     sqlite3_stmt *q = l.prepare(QString::fromLatin1(ReadSql));
     qint64 sum = 0;
     while (sqlite3_step(q) == SQLITE_ROW) {
         const sqlite3_int64 m = sqlite3_column_int64(q, 0);
-        const unsigned char *s = sqlite3_column_text(q, 1);
-        const int len = sqlite3_column_bytes(q, 1);
-        const unsigned char *d = sqlite3_column_text(q, 2);
+        const QString s = liteText(q, 1);
+        const QString d = liteText(q, 2);
         const int n = sqlite3_column_int(q, 3);
         const bool b = sqlite3_column_int(q, 4) != 0;
-        sum += m + (s ? len : 0) + (d ? 1 : 0) + n + b;
+        sum += m + s.size() + (d.isNull() ? 0 : 1) + n + b;
     }
     sqlite3_finalize(q);
     return sum;
@@ -443,6 +452,21 @@ void pqClose(Pq &p, int round)
     p.exec("COMMIT");
 }
 
+// "YYYY-MM-DD HH:MM:SS[.ffffff]", the server's text of a timestamp, as a local date-time.
+QDateTime pqStamp(const char *p, int len)
+{
+    auto num = [p](int at, int width) {
+        int v = 0;
+        for (int k = 0; k < width; ++k)
+            v = v * 10 + (p[at + k] - '0');
+        return v;
+    };
+    int ms = 0;
+    for (int k = 20, scale = 100; k < len && k < 23; ++k, scale /= 10)
+        ms += (p[k] - '0') * scale;
+    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), ms));
+}
+
 qint64 pqRead(Pq &p)
 {
     p.prepare("read", ReadSql, 0);
@@ -451,11 +475,11 @@ qint64 pqRead(Pq &p)
     const int rows = PQntuples(r);
     for (int i = 0; i < rows; ++i) {
         const qint64 m = std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
-        const int len = PQgetlength(r, i, 1);
-        const char *d = PQgetvalue(r, i, 2);
+        const QString s = QString::fromUtf8(PQgetvalue(r, i, 1), PQgetlength(r, i, 1));
+        const QDateTime d = PQgetisnull(r, i, 2) ? QDateTime() : pqStamp(PQgetvalue(r, i, 2), PQgetlength(r, i, 2));
         const int n = std::atoi(PQgetvalue(r, i, 3));
         const bool b = std::atoi(PQgetvalue(r, i, 4)) != 0;
-        sum += m + len + (*d ? 1 : 0) + n + b;
+        sum += m + s.size() + (d.isNull() ? 0 : 1) + n + b;
     }
     PQclear(r);
     p.exec("DEALLOCATE ALL");
@@ -527,9 +551,13 @@ void run(benchmark::State &state, DbEngine engine, Work work, Side side)
                 tidy(*db, false);
                 state.ResumeTiming();
                 break;
-            case Work::Read:
-                benchmark::DoNotOptimize(side == Side::Layer ? layerRead(*db) : lite ? liteRead(*lite) : pqRead(*pq));
+            case Work::Read: {
+                const qint64 sum = side == Side::Layer ? layerRead(*db) : lite ? liteRead(*lite) : pqRead(*pq);
+                benchmark::DoNotOptimize(sum);
+                // Shown beside the time: layer and raw must have read the same values.
+                state.counters["sum"] = double(sum);
                 break;
+            }
             case Work::Listing:
                 benchmark::DoNotOptimize(side == Side::Layer ? layerListing(*db) : lite ? liteListing(*lite, d) : pqListing(*pq, d));
                 break;

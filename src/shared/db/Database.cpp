@@ -58,16 +58,16 @@ bool hasSqliteHeader(const QString &path, bool *empty)
 
 QVariant normalised(const QVariant &v, DbEngine engine)
 {
-    if (!v.isValid() || v.isNull())
-        return v;
+    // Most values are bound as they are: their type is looked at once, before anything else.
+    static const int moneyType = QMetaType::fromType<Money>().id();
     const int id = v.metaType().id();
+    if ((id != QMetaType::Bool && id != QMetaType::QDateTime && id != moneyType) || v.isNull())
+        return v;
     if (id == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     if (id == QMetaType::QDateTime)
         return Dialect(engine).dateTimeValue(v.toDateTime());
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return QVariant::fromValue<qlonglong>(v.value<Money>().raw());
-    return v;
+    return QVariant::fromValue<qlonglong>(v.value<Money>().raw());
 }
 
 // SQLite's NOCASE folds ASCII letters only ("Ñ" and "ñ" differ). Every connection of ours replaces
@@ -536,8 +536,10 @@ Query &Query::exec()
 {
     detail::QueryState &d = *d_;
     // The values are taken whatever happens: a failed run does not leave them for the next one.
+    // The next run of the statement binds as many: room for them is made once.
     const QVariantList positional = std::exchange(d.positional, {});
     const detail::NamedValues named = std::exchange(d.named, {});
+    d.positional.reserve(positional.size());
     if (!d.viaQt && !d.st && d.db->engine_)
         d.st = d.db->engine_->statement(d.sql);
     if (d.viaQt || !d.st) {

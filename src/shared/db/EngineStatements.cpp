@@ -33,7 +33,7 @@ enum class Kind { Null, Integer, Unsigned, Real, Text, Bytes, Other };
 
 Kind kindOf(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
+    if (v.isNull())   // also an invalid one
         return Kind::Null;
     // As Qt's drivers: a null text or byte array and an invalid date or time are NULL.
     switch (v.metaType().id()) {
@@ -47,10 +47,6 @@ Kind kindOf(const QVariant &v)
         return static_cast<const QTime *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
     case QMetaType::QDateTime:
         return static_cast<const QDateTime *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
-    default:
-        break;
-    }
-    switch (v.metaType().id()) {
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::Short:
@@ -68,12 +64,20 @@ Kind kindOf(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return Kind::Real;
-    case QMetaType::QString:
-        return Kind::Text;
-    case QMetaType::QByteArray:
-        return Kind::Bytes;
     default:
         return Kind::Other;
+    }
+}
+
+// The value of a Kind::Integer, read straight for the usual types (QVariant::toLongLong() goes
+// through Qt's general conversion for anything but a qlonglong).
+qlonglong integerOf(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong: return *static_cast<const qlonglong *>(v.constData());
+    case QMetaType::Int: return *static_cast<const int *>(v.constData());
+    case QMetaType::Bool: return *static_cast<const bool *>(v.constData()) ? 1 : 0;
+    default: return v.toLongLong();
     }
 }
 
@@ -91,7 +95,7 @@ QString otherText(const QVariant &v)
 
 class LiteEngine : public Engine, public std::enable_shared_from_this<LiteEngine> {
 public:
-    explicit LiteEngine(sqlite3 *h) : h_(h) {}
+    explicit LiteEngine(sqlite3 *h) : h_(h), unlocked_(sqlite3_db_mutex(h) == nullptr) {}
     ~LiteEngine() override { close(); }
     std::unique_ptr<Statement> statement(const QString &sql) override;
     void close() override
@@ -125,7 +129,10 @@ public:
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt *s = nullptr;
         const char *tail = nullptr;
-        if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail) != SQLITE_OK)
+        // Not SQLITE_PREPARE_PERSISTENT although the statement is kept: that flag keeps the
+        // statement out of the connection's lookaside memory, and long reads measured slower
+        // with it (the texts of each row are copied into heap memory instead).
+        if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), 0, &s, &tail) != SQLITE_OK)
             throw DbError(withSql(QString::fromUtf8(sqlite3_errmsg(h_)), sql));
         for (; tail && *tail; ++tail) {
             if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
@@ -153,17 +160,42 @@ public:
 
     bool closed() const { return closed_; }
     sqlite3 *handle() const { return h_; }
+    bool unlocked() const { return unlocked_; }
 
 private:
     sqlite3 *h_;
+    bool unlocked_;
     QMutex mutex_;
     QHash<QString, sqlite3_stmt *> idle_;
     std::unordered_set<sqlite3_stmt *> lent_;
     bool closed_ = false;
 };
 
-QVariant liteValue(sqlite3_stmt *s, int i)
+// A column's value is taken once with sqlite3_column_value() and read through the value's own
+// calls, which skip the mutex and error bookkeeping every sqlite3_column_*() call does. The
+// library allows that only on a connection without a mutex (Qt's driver opens it so); on any
+// other, the column calls.
+QVariant liteValue(sqlite3_stmt *s, int i, bool unlocked)
 {
+    if (unlocked) {
+        sqlite3_value *v = sqlite3_column_value(s, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const auto *b = static_cast<const char *>(sqlite3_value_blob(v));
+            return QVariant(QByteArray(b, sqlite3_value_bytes(v)));
+        }
+        default: {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            return QVariant(QString::fromUtf8(t, sqlite3_value_bytes(v)));
+        }
+        }
+    }
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(s, i)));
@@ -226,6 +258,9 @@ public:
             bindAt(index, bound_.constLast());
         }
         const int rc = sqlite3_step(s_);
+        // Read once per run: the first step may have prepared the statement anew (the schema
+        // changed), with another number of columns for a "SELECT *".
+        columns_ = sqlite3_column_count(s_);
         if (rc == SQLITE_ROW) {
             if (sqlite3_stmt_readonly(s_)) {
                 streaming_ = pending_ = true;
@@ -239,7 +274,7 @@ public:
                 QVariantList values;
                 values.reserve(n);
                 for (int i = 0; i < n; ++i)
-                    values.append(liteValue(s_, i));
+                    values.append(liteValue(s_, i, engine_->unlocked()));
                 rows_.push_back(std::move(values));
                 r = sqlite3_step(s_);
             }
@@ -279,14 +314,14 @@ public:
 
     QVariant value(int i) const override
     {
-        if (!current_ || i < 0 || i >= columnCount())
+        if (!current_ || uint(i) >= uint(columns_))
             return {};
         if (buffered_)
             return rows_[row_].at(i);
-        return liteValue(s_, i);
+        return liteValue(s_, i, engine_->unlocked());
     }
 
-    int columnCount() const override { return s_ ? sqlite3_column_count(s_) : 0; }
+    int columnCount() const override { return columns_; }
     QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(s_, i)); }
     QMetaType columnType(int i) const override
     {
@@ -322,7 +357,7 @@ private:
             sqlite3_bind_null(s_, index);
             break;
         case Kind::Integer:
-            sqlite3_bind_int64(s_, index, v.toLongLong());
+            sqlite3_bind_int64(s_, index, integerOf(v));
             break;
         case Kind::Unsigned:
             sqlite3_bind_int64(s_, index, sqlite3_int64(v.toULongLong()));
@@ -394,6 +429,7 @@ private:
     std::shared_ptr<LiteEngine> engine_;
     QString sql_;
     sqlite3_stmt *s_ = nullptr;
+    int columns_ = 0;
     std::vector<std::string> texts_;
     bool prepared_ = false;
     QVariantList bound_;
@@ -784,7 +820,7 @@ private:
         case Kind::Null:
             return false;
         case Kind::Integer:
-            *out = QByteArray::number(v.toLongLong());
+            *out = QByteArray::number(integerOf(v));
             return true;
         case Kind::Unsigned:
             *out = QByteArray::number(v.toULongLong());

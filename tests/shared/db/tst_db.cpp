@@ -478,6 +478,32 @@ void TstDb::valuesRoundTrip()
         QVERIFY2(q.value(i).isValid() && q.value(i).isNull(), qPrintable(QString::number(i)));
     QVERIFY(!q.next());
 
+    // The types callers receive, a value and a NULL of each kind: SQLite's by the stored value
+    // (a NULL as a null text), PostgreSQL's by the column; a date-time is the local wall time.
+    const bool lite = db.engine() == DbEngine::SQLite;
+    const struct {
+        int value, null;
+    } types[] = {
+        {QMetaType::LongLong, lite ? QMetaType::QString : QMetaType::LongLong},   // money
+        {QMetaType::QString, QMetaType::QString},                                 // text
+        {lite ? QMetaType::QString : QMetaType::QDateTime, lite ? QMetaType::QString : QMetaType::QDateTime},
+        {lite ? QMetaType::LongLong : QMetaType::Int, lite ? QMetaType::QString : QMetaType::Int},
+    };
+    q.exec();
+    QVERIFY(q.next());
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(q.value(i).metaType().id() == types[i].value, qPrintable(QStringLiteral("%1: %2").arg(i).arg(q.value(i).typeName())));
+    if (!lite) {
+        QCOMPARE(q.value(2).toDateTime().timeSpec(), Qt::LocalTime);
+        QCOMPARE(q.value(2).toDateTime(), when);
+    }
+    while (q.next()) {}
+    q.exec();
+    for (size_t k = 0; k <= std::size(rows); ++k)
+        QVERIFY(q.next());
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(q.value(i).metaType().id() == types[i].null, qPrintable(QStringLiteral("NULL %1: %2").arg(i).arg(q.value(i).typeName())));
+
     // Floats keep every digit, also in a process whose locale writes a decimal comma.
     const QList<double> floats{0.1, 1e-7, 123456.789, -2.5, 1e300};
     for (double f : floats)
