@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the demonstration database beside the programs for `make run`, once:
 # BINDIR/database/orvenda.db, created with venue-db (operator ADMIN, password "admin") and filled
-# with the demonstration venue, and config.ini told to offer that file first in the login dialog.
+# with the demonstration venue, and config.ini told to offer that file first in the login dialog
+# (and given the list of languages when it has none).
 # Running it again changes nothing: an existing database and the user's config.ini are kept.
 # Usage: demo-db.sh BINDIR
 set -euo pipefail
@@ -77,6 +78,29 @@ if [ "$created" -eq 1 ] || ! has_files; then
     }
   ' "$ini" > "$new"
   mv "$new" "$ini"
+fi
+
+# The two languages of the shipped language files, each with its built-in flag (its position in
+# flags.ini), when config.ini lists no languages yet.
+has_languages() {
+  awk '
+    { t = $0; sub(/\r$/, "", t); gsub(/^[ \t]+|[ \t]+$/, "", t) }
+    t ~ /^\[.*\]$/ { s = tolower(substr(t, 2, length(t) - 2)); gsub(/^[ \t]+|[ \t]+$/, "", s); if (s == "languages") found = 1 }
+    END { exit found ? 0 : 1 }
+  ' "$ini"
+}
+flag_number() {
+  [ -f "$bin/flags.ini" ] || { echo 0; return; }
+  awk -v want="$1" '
+    { t = $0; sub(/\r$/, "", t); gsub(/^[ \t]+|[ \t]+$/, "", t) }
+    t ~ /^\[.*\]$/ { s = tolower(substr(t, 2, length(t) - 2)); gsub(/^[ \t]+|[ \t]+$/, "", s); sec = s; next }
+    sec == "ico" && t != "" && t !~ /^;/ { k = t; sub(/[ \t]*=.*/, "", k); if (k == want) { print n; found = 1; exit } n++ }
+    END { if (!found) print 0 }
+  ' "$bin/flags.ini"
+}
+if ! has_languages; then
+  [ -s "$ini" ] && [ -n "$(tail -c1 "$ini")" ] && echo >> "$ini"
+  printf '[Languages]\nEspañol=%s\nEnglish=%s\n' "$(flag_number "España")" "$(flag_number "Reino Unido")" >> "$ini"
 fi
 
 if [ "$created" -eq 1 ]; then

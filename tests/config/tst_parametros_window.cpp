@@ -104,6 +104,12 @@ private slots:
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
         for (const QString &f : QDir(languages).entryList({"*.sil"}))
             QFile::copy(languages + f, home_.path() + "/language/" + f);
+        // The built-in flags as the build ships them beside the programs.
+        const QString resources = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/";
+        QFile::copy(resources + "flags.ini", home_.path() + "/flags.ini");
+        QDir(home_.path()).mkpath("flags");
+        for (const QString &f : QDir(resources + "flags").entryList(QDir::Files))
+            QFile::copy(resources + "flags/" + f, home_.path() + "/flags/" + f);
         IniFile ini(ProgramPaths::configIni());
         ini.writeInt("Language", "Language", 1);
         ini.writeInt("Languages", QStringLiteral("Español"), 0);
@@ -399,6 +405,77 @@ private slots:
         QCOMPARE(del.idiomas().first().first, QStringLiteral("Español"));
         QCOMPARE(boxes_.size(), 3);   // two questions and the refusal of the last
         ProgramPaths::setHomeForTests(home_.path());
+    }
+
+    // A built-in flag chosen for a language in the editor, opened from the general page of the
+    // program: config.ini stores its number and the language list shows its picture, also after
+    // the program starts again.
+    void languageFlag()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        const FlagsImageList flags = FlagsImageList::delPrograma();
+        const int gb = int(flags.nombres().indexOf(QStringLiteral("Reino Unido")));
+        QVERIFY(gb > 1);
+        const QImage picture = flags.imagen(gb);
+        auto shown = [](QComboBox *c, int i) { return c->itemIcon(i).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+        // What the windows showed is checked once they are closed (a failed check inside a modal
+        // window would leave it open).
+        QString offered;
+        int data = -1;
+        QImage spanish, english;
+        {
+            Program p(t);
+            QVERIFY(p.started);
+            ModalAnswer opciones, editor, nombre;
+            nombre.action = [gb, &offered](QWidget *w) {
+                auto *combo = w->findChild<QComboBox *>("PTFlagIco");
+                offered = combo->itemText(gb);
+                combo->setCurrentIndex(gb);
+                w->findChild<QPushButton *>("BtnOK")->click();
+            };
+            editor.action = [&nombre](QWidget *w) {
+                auto *list = w->findChild<QTreeWidget *>("PTListView");
+                list->setCurrentItem(list->topLevelItem(1));
+                nombre.arm();
+                w->findChild<QPushButton *>("BtnMod")->click();
+                w->findChild<QPushButton *>("BtnOK")->click();
+            };
+            opciones.action = [&](QWidget *w) {
+                auto *pt = w->findChild<QComboBox *>("PTIdioma");
+                spanish = shown(pt, 0);
+                editor.arm();
+                w->findChild<QPushButton *>("BtnLanguages")->click();
+                data = pt->itemData(1).toInt();
+                english = shown(pt, 1);
+                static_cast<QDialog *>(w)->reject();
+            };
+            opciones.arm();
+            p.frm->findChild<QCommandLinkButton *>("JvLabel1")->click();
+            QCOMPARE(nombre.seen, QStringList{"FrmnLanguages"});
+        }
+        QCOMPARE(offered, QStringLiteral("Reino Unido"));
+        QCOMPARE(spanish, flags.imagen(0).convertToFormat(QImage::Format_ARGB32));   // Español=0
+        QCOMPARE(data, gb);
+        QCOMPARE(english, picture.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(IniFile(ProgramPaths::configIni()).readInt("Languages", "English", -1), gb);
+
+        Program again(t);
+        QVERIFY(again.started);
+        ModalAnswer reopened;
+        QString caption;
+        english = {};
+        reopened.action = [&](QWidget *w) {
+            auto *pt = w->findChild<QComboBox *>("PTIdioma");
+            caption = pt->itemText(1);
+            english = shown(pt, 1);
+            static_cast<QDialog *>(w)->reject();
+        };
+        reopened.arm();
+        again.frm->findChild<QCommandLinkButton *>("JvLabel1")->click();
+        QCOMPARE(reopened.seen, QStringList{"FrmOpciones"});
+        QCOMPARE(caption, QStringLiteral("English"));
+        QCOMPARE(english, picture.convertToFormat(QImage::Format_ARGB32));
+        IniFile(ProgramPaths::configIni()).writeInt("Languages", "English", 1);
     }
 
     void loginCancelled()

@@ -2,7 +2,6 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
-#include "shared/icons/IconLibrary.h"
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,7 +32,8 @@ QPushButton *button(QWidget *parent, const char *name, const char *text)
 
 void TFrmnLanguages::setFileChooserForTests(std::function<QString()> f) { fileChooser() = std::move(f); }
 
-TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int language, QWidget *parent)
+TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int language, const FlagsImageList &banderas,
+                               QWidget *parent)
     : QDialog(parent), lenguaje_(QStringLiteral("FrmnLanguages")), siguienteExtra_(siguienteExtra)
 {
     setObjectName(QStringLiteral("FrmnLanguages"));
@@ -45,15 +45,15 @@ TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int lan
     nombre_->setObjectName(QStringLiteral("EditNombre"));
     flags_ = new QComboBox(this);
     flags_->setObjectName(QStringLiteral("PTFlagIco"));
-    // The built-in flags by the names of flags.ini, padded to 231; then "other".
-    const QStringList names = IniFile(ProgramPaths::resolve(QStringLiteral("flags.ini"))).keyNames(QStringLiteral("Ico"));
+    flags_->setMaxVisibleItems(20);
+    // The built-in flags by the names of flags.ini (a flag it does not name shows its number),
+    // then "other".
     for (int i = 0; i < FlagsIncorporadas; ++i)
-        flags_->addItem(i < names.size() ? names.at(i) : QString::number(i));
+        flags_->addItem(FlagsImageList::icono(banderas.imagen(i)), banderas.nombre(i), i);
     flags_->addItem(lenguaje_.str(QStringLiteral("otros"), QStringLiteral("Otros...")));
     if (idioma.flag >= FlagsIncorporadas) {
         fichero_ = idioma.fichero;
-        flags_->addItem(QIcon(IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), fichero_), 0)),
-                        QFileInfo(fichero_).completeBaseName(), idioma.flag);
+        flags_->addItem(FlagsImageList::icono(banderas.imagenIdioma(idioma.flag, fichero_)), QFileInfo(fichero_).completeBaseName(), idioma.flag);
         flags_->setCurrentIndex(FlagsIncorporadas + 1);
     } else {
         flags_->setCurrentIndex(std::clamp(idioma.flag, 0, FlagsIncorporadas - 1));
@@ -87,7 +87,7 @@ void TFrmnLanguages::onFlag(int index)
     while (flags_->count() > FlagsIncorporadas + 1)
         flags_->removeItem(flags_->count() - 1);
     fichero_ = file;
-    flags_->addItem(QIcon(IconLibrary::extractSmallIcon(file, 0)), QFileInfo(file).completeBaseName(), siguienteExtra_);
+    flags_->addItem(FlagsImageList::icono(FlagsImageList::cargarImagen(file)), QFileInfo(file).completeBaseName(), siguienteExtra_);
     flags_->setCurrentIndex(FlagsIncorporadas + 1);
 }
 
@@ -115,7 +115,7 @@ void TFrmnLanguages::onOk()
 }
 
 TFrmLanguages::TFrmLanguages(const QList<QPair<QString, int>> &idiomas, int language, QWidget *parent)
-    : QDialog(parent), lenguaje_(QStringLiteral("FrmLanguages"))
+    : QDialog(parent), lenguaje_(QStringLiteral("FrmLanguages")), banderas_(FlagsImageList::delPrograma())
 {
     setObjectName(QStringLiteral("FrmLanguages"));
     setWindowTitle(QStringLiteral("Lenguajes disponibles"));
@@ -135,6 +135,7 @@ TFrmLanguages::TFrmLanguages(const QList<QPair<QString, int>> &idiomas, int lang
     list_->setObjectName(QStringLiteral("PTListView"));
     list_->setHeaderLabels({QStringLiteral("Nombre Idioma")});
     list_->setRootIsDecorated(false);
+    list_->setIconSize(QSize(16, 16));
     lay->addWidget(list_, 1);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TFrmLanguages::modificar);
     auto *col = new QVBoxLayout;
@@ -164,8 +165,7 @@ void TFrmLanguages::refresh(int select)
     for (const Idioma &i : lista_.idiomas()) {
         auto *it = new QTreeWidgetItem(list_, {i.nombre});
         it->setData(0, Qt::UserRole, i.flag);
-        if (!i.fichero.isEmpty())
-            it->setIcon(0, QIcon(IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), i.fichero), 0)));
+        it->setIcon(0, FlagsImageList::icono(banderas_.imagenIdioma(i.flag, i.fichero)));
     }
     if (select >= 0 && select < list_->topLevelItemCount())
         list_->setCurrentItem(list_->topLevelItem(select));
@@ -182,7 +182,7 @@ QList<QPair<QString, int>> TFrmLanguages::idiomas() const
 void TFrmLanguages::anadir()
 {
     TFrmnLanguages dlg({lenguaje_.str(QStringLiteral("nuevo_lenguaje"), QStringLiteral("Nuevo lenguaje")), 230, {}},
-                       lista_.siguienteFlagExtra(), lenguaje_.language(), this);
+                       lista_.siguienteFlagExtra(), lenguaje_.language(), banderas_, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     lista_.anadir(dlg.idioma());
@@ -194,7 +194,7 @@ void TFrmLanguages::modificar()
     const int row = list_->currentItem() ? list_->indexOfTopLevelItem(list_->currentItem()) : -1;
     if (row < 0)
         return;
-    TFrmnLanguages dlg(lista_.idiomas().at(row), lista_.siguienteFlagExtra(), lenguaje_.language(), this);
+    TFrmnLanguages dlg(lista_.idiomas().at(row), lista_.siguienteFlagExtra(), lenguaje_.language(), banderas_, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     lista_.modificar(row, dlg.idioma());

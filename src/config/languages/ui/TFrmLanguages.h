@@ -1,6 +1,7 @@
 #pragma once
 // The language list editor (Lenguajes disponibles) and its name dialog.
 #include <QDialog>
+#include "config/languages/Banderas.h"
 #include "config/languages/LanguageFiles.h"
 #include "platform/Translator.h"
 
@@ -13,7 +14,9 @@ namespace orv {
 class TFrmnLanguages : public QDialog {
     Q_OBJECT
 public:
-    TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int language, QWidget *parent = nullptr);
+    // The flag combo offers the built-in flags of that list by name, then "other" (a picture file).
+    TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int language, const FlagsImageList &banderas,
+                   QWidget *parent = nullptr);
     Idioma idioma() const;
     void onOk();
     // The picture file chooser ("Other"); tests replace it.
@@ -41,6 +44,7 @@ public:
 private:
     void refresh(int select);
     Translator lenguaje_;
+    FlagsImageList banderas_;
     ListaIdiomas lista_;
     QTreeWidget *list_ = nullptr;
 };

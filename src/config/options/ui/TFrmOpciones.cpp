@@ -94,7 +94,7 @@ QString TFrmOpciones::tr2(const char *key, const char *fallback) const
 Database &TFrmOpciones::db() const { return *consola_.database(); }
 
 TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
-    : QDialog(&consola), consola_(consola), lenguaje_(QStringLiteral("FrmOpciones"))
+    : QDialog(&consola), consola_(consola), lenguaje_(QStringLiteral("FrmOpciones")), banderas_(FlagsImageList::delPrograma())
 {
     setObjectName(QStringLiteral("FrmOpciones"));
     setWindowTitle(QStringLiteral("Parámetros generales"));
@@ -362,13 +362,8 @@ void TFrmOpciones::refreshIdiomas()
     pt->clear();
     IniFile ini(ProgramPaths::configIni());
     for (const auto &[name, flag] : idiomas_) {
-        QIcon icon;
-        if (flag > 230) {
-            const QString file = ini.readString(QStringLiteral("ExtraIcons"), QString::number(flag));
-            if (!file.isEmpty())
-                icon = QIcon(IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), file), 0));
-        }
-        pt->addItem(icon, name, flag);
+        const QString file = flag >= FlagsIncorporadas ? ini.readString(QStringLiteral("ExtraIcons"), QString::number(flag)) : QString();
+        pt->addItem(FlagsImageList::icono(banderas_.imagenIdioma(flag, file)), name, flag);
     }
     setCombo(pt, keep);
 }

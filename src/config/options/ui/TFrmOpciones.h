@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <array>
 #include "config/app/ConfigLinks.h"
+#include "config/languages/Banderas.h"
 #include "config/options/OpcionesPaginas.h"
 #include "platform/Translator.h"
 
@@ -70,6 +71,7 @@ private:
 
     TFrmConsola &consola_;
     Translator lenguaje_;
+    FlagsImageList banderas_;   // the built-in flags of flags.ini, loaded once
     Opciones o_;
     OpcionesPagina pagina_ = OpcionesPagina::Generales;
     QList<QPair<QString, int>> idiomas_;
