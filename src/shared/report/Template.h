@@ -1,7 +1,7 @@
 #pragma once
 // The report template: page setup, groups and bands holding items, and its file format.
 //
-// File format (UTF-8 XML, ours; see resources/reports/README.md for the full list):
+// File format (UTF-8 XML, ours; the loader in Template.cpp holds the full list of attributes):
 //   <report format="orvenda-report" version="1">
 //     <page width="85.6" height="54" left="0" top="0" right="0" bottom="0" printer=""/>
 //     <group name="Ticket" field="ID_TICK" newPage="0"/>
