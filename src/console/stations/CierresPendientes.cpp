@@ -107,7 +107,8 @@ bool DiarioCierres::guardar(const CierreSesion &c)
     if (folder_.isEmpty())
         return false;
     if (!QDir().mkpath(folder_)) {
-        error_ = QStringLiteral("The folder \"%1\" cannot be made.").arg(folder_);
+        // The notice that shows it says what failed, in the operator's language: only the path here.
+        error_ = QStringLiteral("\"%1\"").arg(folder_);
         return false;
     }
     // Written beside, synced, then renamed: the journal never holds half a close.
@@ -147,7 +148,7 @@ bool DiarioCierres::quitar(const QString &id)
         return true;
     const QString r = ruta(id);
     if (QFile::exists(r) && !QFile::remove(r)) {
-        error_ = QStringLiteral("\"%1\" cannot be removed.").arg(r);
+        error_ = QStringLiteral("\"%1\"").arg(r);
         return false;
     }
     sincronizar(folder_, true);
@@ -175,7 +176,7 @@ QList<CierreSesion> DiarioCierres::cargar()
             out << c;
     }
     if (!malos.isEmpty())
-        error_ = QStringLiteral("Unreadable pending closes: %1").arg(malos.join(QStringLiteral(", ")));
+        error_ = malos.join(QStringLiteral(", "));
     return out;
 }
 
