@@ -6,7 +6,7 @@
 #include "shared/db/Database.h"
 #include "shared/report/ui/PreviewDialog.h"
 #include "shared/report/ui/ReportDesigner.h"
-#include "console/accounts/ui/Rotulo.h"
+#include "console/accounts/ui/Controles.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
-#include "console/accounts/ui/Rotulo.h"
+#include "console/accounts/ui/Controles.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,14 +25,6 @@ namespace orv {
 
 namespace {
 
-template <class W>
-W *nuevo(QWidget *p, const char *name)
-{
-    auto *w = new W(p);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QLabel *panelCredito(QWidget *p, const char *name)
 {
     auto *l = nuevo<QLabel>(p, name);
@@ -40,23 +32,6 @@ QLabel *panelCredito(QWidget *p, const char *name)
     l->setMinimumWidth(100);
     l->setStyleSheet(QStringLiteral("QLabel { background: #f4f6fa; padding: 2px 4px; } QLabel:disabled { color: #888; }"));
     return l;
-}
-
-// Login and password edits: upper case, no apostrophe, at most 10 characters.
-void filtroLogin(QLineEdit *e, bool mayusculas)
-{
-    e->setMaxLength(10);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e, mayusculas](const QString &t) {
-        QString s = t;
-        s.remove(QLatin1Char('\''));
-        if (mayusculas)
-            s = s.toUpper();
-        if (s != t) {
-            const int pos = e->cursorPosition();
-            e->setText(s);
-            e->setCursorPosition(qMin(pos, int(s.size())));
-        }
-    });
 }
 
 } // namespace
@@ -91,16 +66,16 @@ void TFrmModusr::construir()
     };
     etiqueta(gl, "Label1", QStringLiteral("Usuario:"), f);
     EDITCUENTA = nuevo<QLineEdit>(login, "EDITCUENTA");
-    filtroLogin(EDITCUENTA, true);
+    filtroLogin(EDITCUENTA);
     gl->addWidget(EDITCUENTA, f++, 1, 1, 2);
     etiqueta(gl, "Label2", QStringLiteral("Contraseña:"), f);
     EditPass1 = nuevo<QLineEdit>(login, "EditPass1");
-    filtroLogin(EditPass1, true);
+    filtroLogin(EditPass1);
     EditPass1->setEchoMode(QLineEdit::Password);
     gl->addWidget(EditPass1, f++, 1, 1, 2);
     etiqueta(gl, "Label3", QStringLiteral("Repetir contraseña:"), f);
     Editpass2 = nuevo<QLineEdit>(login, "Editpass2");
-    filtroLogin(Editpass2, true);
+    filtroLogin(Editpass2);
     Editpass2->setEchoMode(QLineEdit::Password);
     gl->addWidget(Editpass2, f++, 1, 1, 2);
     CheckBoxcamcon1 = nuevo<QCheckBox>(login, "CheckBoxcamcon1");

@@ -6,7 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
-#include "console/accounts/ui/Rotulo.h"
+#include "console/accounts/ui/Controles.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,14 +24,6 @@ namespace orv {
 
 namespace {
 
-template <class W>
-W *nuevo(QWidget *p, const char *name)
-{
-    auto *w = new W(p);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QLabel *panel(QWidget *p, const char *name)
 {
     auto *l = nuevo<QLabel>(p, name);
@@ -46,20 +38,6 @@ QComboBox *siNo(QWidget *p, const char *name)
     auto *c = nuevo<QComboBox>(p, name);
     c->addItems({QStringLiteral("Sí"), QStringLiteral("No")});
     return c;
-}
-
-void mayusculas(QLineEdit *e)
-{
-    e->setMaxLength(10);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        QString s = t.toUpper();
-        s.remove(QLatin1Char('\''));
-        if (s != t) {
-            const int pos = e->cursorPosition();
-            e->setText(s);
-            e->setCursorPosition(qMin(pos, int(s.size())));
-        }
-    });
 }
 
 } // namespace
@@ -84,10 +62,10 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     acceso->setTitle(QStringLiteral("Acceso"));
     auto *fa = new QFormLayout(acceso);
     EditNcuenta = nuevo<QLineEdit>(acceso, "EditNcuenta");
-    mayusculas(EditNcuenta);
+    filtroLogin(EditNcuenta);
     fa->addRow(rotulo(this, "LabelLogin", QStringLiteral("Login:")), EditNcuenta);
     EditNpassword = nuevo<QLineEdit>(acceso, "EditNpassword");
-    mayusculas(EditNpassword);
+    filtroLogin(EditNpassword);
     EditNpassword->setEchoMode(QLineEdit::Password);
     fa->addRow(rotulo(this, "LabelPassword", QStringLiteral("Password:")), EditNpassword);
     op1 = siNo(acceso, "op1");
@@ -483,7 +461,7 @@ TFrmCodigosTiempo_m::TFrmCodigosTiempo_m(const FichaCuenta &f, const QStringList
     EditNcuenta->setEnabled(false);
     fl->addRow(rotulo(this, "LabelLogin", QStringLiteral("Login:")), EditNcuenta);
     EditNpassword = nuevo<QLineEdit>(this, "EditNpassword");
-    mayusculas(EditNpassword);
+    filtroLogin(EditNpassword);
     EditNpassword->setEchoMode(QLineEdit::Password);
     EditNpassword->setText(f.d.Pass);
     fl->addRow(rotulo(this, "LabelPassword", QStringLiteral("Password:")), EditNpassword);

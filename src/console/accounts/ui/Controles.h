@@ -1,0 +1,30 @@
+#pragma once
+// Small builders shared by the account windows: controls created with the name the language
+// files address them by, and the login and password edits' filter.
+#include <QLabel>
+#include <QString>
+
+class QLineEdit;
+
+namespace orv {
+
+template <class W>
+W *nuevo(QWidget *p, const char *name)
+{
+    auto *w = new W(p);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A form row's label with a name, so the window's language file can give it its text.
+inline QLabel *rotulo(QWidget *ventana, const char *nombre, const QString &texto)
+{
+    auto *l = new QLabel(texto, ventana);
+    l->setObjectName(QString::fromLatin1(nombre));
+    return l;
+}
+
+// Login and password edits: upper case, no apostrophe, at most 10 characters.
+void filtroLogin(QLineEdit *e);
+
+} // namespace orv
