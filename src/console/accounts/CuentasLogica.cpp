@@ -87,7 +87,30 @@ Money importe(double unidades, Money precio)
 {
     if (!std::isfinite(unidades))
         return Money();
-    return Money::fromRaw(redondeoPar(double(precio.raw()) * unidades));
+    return Money::multiply(precio, unidades);
+}
+
+std::optional<Money> importeAcotado(double unidades, Money precio)
+{
+    const Money max = Money::typedLimit();
+    if (precio > max || precio < -max)
+        return std::nullopt;
+    return Money::multiplyBounded(precio, unidades, max);
+}
+
+bool lineasAcotadas(const Lineas &l)
+{
+    Money s;
+    const Money max = Money::typedLimit();
+    for (const LineaPendiente &x : l) {
+        const auto m = importeAcotado(x.unidades, x.precio);
+        if (!m)
+            return false;
+        s += *m;
+        if (s > max || s < -max)
+            return false;
+    }
+    return true;
 }
 
 Money sumaImporte(const Lineas &l)
@@ -210,6 +233,9 @@ ErrorCuenta validarCuenta(const FormCuenta &f, const std::function<bool(const QS
         return ErrorCuenta::PasswordDistinto;
     if (f.chkDinero && f.tarifa < 0)
         return ErrorCuenta::NoTarifa;
+    // What the new account's ticket would charge: every line and the sum within range.
+    if (f.esNueva && !lineasAcotadas(f.dinero + f.tiempo + f.copias))
+        return ErrorCuenta::Importe;
     return ErrorCuenta::Ninguno;
 }
 
@@ -220,6 +246,7 @@ QString claveError(ErrorCuenta e)
     case ErrorCuenta::CuentaExiste: return QStringLiteral("cuentaexiste");
     case ErrorCuenta::PasswordDistinto: return QStringLiteral("RepetirPass");
     case ErrorCuenta::NoTarifa: return QStringLiteral("NoTarifa");
+    case ErrorCuenta::Importe: return QStringLiteral("ImporteMaximo");
     case ErrorCuenta::Ninguno: break;
     }
     return {};
@@ -366,15 +393,15 @@ QString claveError(ErrorRecarga e)
     case ErrorRecarga::NoDes: return QStringLiteral("NoDes");
     case ErrorRecarga::Bono: return QStringLiteral("Bono");
     case ErrorRecarga::Cantidad: return QStringLiteral("CantidadInvalida");
+    case ErrorRecarga::Importe: return QStringLiteral("ImporteMaximo");
     case ErrorRecarga::Ninguno: break;
     }
     return {};
 }
 
 namespace {
-// Beyond these a quantity or an amount is a typing error, not a sale.
+// Beyond this a quantity is a typing error, not a sale.
 constexpr double MaxUnidades = 100000;
-const Money MaxImporte = Money::fromUnits(10000000);
 
 std::int64_t segundosDe(const EntradaRecarga &e)
 {
@@ -386,9 +413,8 @@ ErrorRecarga validarRecarga(const EntradaRecarga &e, std::int64_t saldoVentana)
 {
     if (!std::isfinite(e.ud) || std::abs(e.ud) > MaxUnidades)
         return ErrorRecarga::Cantidad;
-    const Money imp = importe(e.ud, e.pre);
-    if (imp > MaxImporte || imp < -MaxImporte || e.pre > MaxImporte || e.pre < -MaxImporte)
-        return ErrorRecarga::Cantidad;
+    if (!importeAcotado(e.ud, e.pre))
+        return ErrorRecarga::Importe;
     switch (e.kind) {
     case Credito::Tiempo:
         if (!e.bono)

@@ -70,8 +70,12 @@ std::optional<double> cantidadDe(const QString &texto);
 
 // Half to even to a whole number (units, pages and minutes).
 std::int64_t redondeoPar(double v);
-// quantity x unit price, half to even to 1/10000.
+// quantity x unit price, half to even to 1/10000 (saturating: check with importeAcotado first).
 Money importe(double unidades, Money precio);
+// quantity x unit price when it is within what a typed amount may be; nullopt beyond it.
+std::optional<Money> importeAcotado(double unidades, Money precio);
+// The lines' amounts, each and all together, within what a typed amount may be.
+bool lineasAcotadas(const Lineas &l);
 
 Money sumaImporte(const Lineas &l);            // SumaCreditoMetalico, SumaImporteTiempo, SumaImporteCopias
 std::int64_t sumaCantidad(const Lineas &l);    // SumaTiempo (minutes), SumaCreditoCopias (pages)
@@ -137,7 +141,7 @@ struct FormCuenta {
     Lineas tiempo, dinero, copias;
 };
 
-enum class ErrorCuenta { Ninguno, LoginVacio, CuentaExiste, PasswordDistinto, NoTarifa };
+enum class ErrorCuenta { Ninguno, LoginVacio, CuentaExiste, PasswordDistinto, NoTarifa, Importe };
 // Checks in the editor's order; existe(login) tells whether a row with that login exists.
 ErrorCuenta validarCuenta(const FormCuenta &f, const std::function<bool(const QString &)> &existe);
 // The language key of the refusal.
@@ -181,7 +185,7 @@ struct EntradaRecarga {
     bool bono = false;          // a voucher was chosen (time and copies need one)
 };
 
-enum class ErrorRecarga { Ninguno, NoDescripcion, NoDes, Bono, Cantidad };
+enum class ErrorRecarga { Ninguno, NoDescripcion, NoDes, Bono, Cantidad, Importe };
 QString claveError(ErrorRecarga e);
 // Checks before anything is written; saldoVentana: the balance the window shows (seconds).
 ErrorRecarga validarRecarga(const EntradaRecarga &e, std::int64_t saldoVentana);

@@ -184,7 +184,7 @@ void TecladoLogica::abrirPaso4()
             s.Segundos = std::int64_t(iv.franja_fin) * 60;
         }
     } else if (opcion_ == 2) {
-        const auto importe = Money::parse(entrada_, locale_);
+        const auto importe = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;
         if (!importe || *importe <= Money())
             return;   // nothing (or nothing sensible) typed yet
         if (tf.CosMin > *importe) {

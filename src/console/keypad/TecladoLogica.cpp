@@ -319,6 +319,18 @@ void TecladoLogica::digito(int d)
         cambiado();
         return;
     }
+    if (paso_ == 3 && opcion_ == 2) {
+        // An amount: a digit that would take it beyond what a typed amount may be is refused.
+        const Money::Input m = Money::parseBounded(entrada_ + QString::number(d), Money::typedLimit(), locale_);
+        if (m.error == Money::InputError::OutOfRange) {
+            v_.lblAux = Money::inputErrorText(m.error, Money::typedLimit(), [this](const QString &k, const QString &def) {
+                const QString s = tr_ ? tr_(k) : QString();
+                return s.isEmpty() || s == k ? def : s;
+            }, locale_);
+            cambiado();
+            return;
+        }
+    }
     entrada_ += QString::number(d);
     if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {
         numCuentas_ = NumCuentasTras(entrada_, d);
@@ -327,7 +339,7 @@ void TecladoLogica::digito(int d)
     } else if (accion_ == AccionTeclado::Detener && paso_ == 2) {
         echoMinutos();
     } else if (paso_ == 3 && opcion_ == 2) {
-        const auto m = Money::parse(entrada_, locale_);
+        const auto m = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;
         v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
     } else if (paso_ == 3 && opcion_ == 3) {
         echoMinutos();
@@ -369,7 +381,7 @@ void TecladoLogica::supr()
     if ((accion_ == AccionTeclado::Detener && paso_ == 2) || (paso_ == 3 && opcion_ == 3))
         echoMinutos();
     else if (paso_ == 3 && opcion_ == 2) {
-        const auto m = Money::parse(entrada_, locale_);
+        const auto m = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;
         v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
     }
     if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {

@@ -1,4 +1,5 @@
 #include "pos/articles/ArticulosStore.h"
+#include <algorithm>
 #include <QSqlRecord>
 #include "pos/browser/Paginas.h"
 #include "shared/db/Database.h"
@@ -47,6 +48,10 @@ QString ordenSql(ArticulosStore::Orden o)
 QString donde(const ArticulosStore::Filtro &f, QVariantList *params)
 {
     QString w = QStringLiteral("WHERE 1 = 1 ");
+    if (f.hastaId > 0) {
+        w += QStringLiteral("AND id <= ? ");
+        *params << f.hastaId;
+    }
     if (f.idFam > 0) {
         w += QStringLiteral("AND id_fam = ? ");
         *params << f.idFam;
@@ -60,6 +65,11 @@ QString donde(const ArticulosStore::Filtro &f, QVariantList *params)
 }
 
 } // namespace
+
+int ArticulosStore::ultimoId()
+{
+    return db_.scalar(QStringLiteral("SELECT MAX(id) FROM articulos")).toInt();
+}
 
 int ArticulosStore::contar(const Filtro &f)
 {
@@ -179,8 +189,14 @@ void ArticulosStore::borrar(int id)
 
 QList<int> ArticulosStore::idsDe(Ambito ambito, const QList<int> &ids, int idFam)
 {
-    if (ambito == Ambito::Seleccion)
-        return ids;
+    if (ambito == Ambito::Seleccion) {
+        // Ascending ids, once each: the order every writer of articles locks them in (see
+        // TicketService), so a bulk change never deadlocks with a till's sale.
+        QList<int> out = ids;
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
     QList<int> out;
     Query q = db_.query(ambito == Ambito::Familia ? QStringLiteral("SELECT id FROM articulos WHERE id_fam = ? ORDER BY id")
                                                   : QStringLiteral("SELECT id FROM articulos ORDER BY id"));
@@ -194,36 +210,42 @@ QList<int> ArticulosStore::idsDe(Ambito ambito, const QList<int> &ids, int idFam
 
 int ArticulosStore::cambiarIva(int idTax, Ambito ambito, const QList<int> &ids, int idFam)
 {
-    Transaction tx(db_);
-    const QList<int> lista = idsDe(ambito, ids, idFam);
-    for (int id : lista)
-        db_.exec(QStringLiteral("UPDATE articulos SET idtax = ? WHERE id = ?"), {idTax, id});
-    tx.commit();
-    return int(lista.size());
+    return conReintento(db_, [&] {
+        Transaction tx(db_);
+        const QList<int> lista = idsDe(ambito, ids, idFam);
+        for (int id : lista)
+            db_.exec(QStringLiteral("UPDATE articulos SET idtax = ? WHERE id = ?"), {idTax, id});
+        tx.commit();
+        return int(lista.size());
+    });
 }
 
 int ArticulosStore::cambiarFamilia(int idFam, Ambito ambito, const QList<int> &ids)
 {
-    Transaction tx(db_);
-    const QList<int> lista = idsDe(ambito == Ambito::Familia ? Ambito::Todos : ambito, ids, 0);
-    for (int id : lista)
-        db_.exec(QStringLiteral("UPDATE articulos SET id_fam = ? WHERE id = ?"), {idFam, id});
-    tx.commit();
-    return int(lista.size());
+    return conReintento(db_, [&] {
+        Transaction tx(db_);
+        const QList<int> lista = idsDe(ambito == Ambito::Familia ? Ambito::Todos : ambito, ids, 0);
+        for (int id : lista)
+            db_.exec(QStringLiteral("UPDATE articulos SET id_fam = ? WHERE id = ?"), {idFam, id});
+        tx.commit();
+        return int(lista.size());
+    });
 }
 
 int ArticulosStore::cambiarStock(double cambio, Ambito ambito, const QList<int> &ids, int idFam)
 {
     if (cambio == 0)
         return 0;
-    Transaction tx(db_);
-    const QList<int> lista = idsDe(ambito, ids, idFam);
-    for (int id : lista) {
-        db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) + ? WHERE id = ?"), {cambio, id});
-        movimiento(id, cambio);
-    }
-    tx.commit();
-    return int(lista.size());
+    return conReintento(db_, [&] {
+        Transaction tx(db_);
+        const QList<int> lista = idsDe(ambito, ids, idFam);
+        for (int id : lista) {
+            db_.exec(QStringLiteral("UPDATE articulos SET stock = COALESCE(stock, 0) + ? WHERE id = ?"), {cambio, id});
+            movimiento(id, cambio);
+        }
+        tx.commit();
+        return int(lista.size());
+    });
 }
 
 QList<FamiliaTPV> ArticulosStore::familias()
@@ -263,6 +285,11 @@ int ArticulosStore::anadirTasa(const QString &nombre, double valor)
     return db_.insertReturning(QStringLiteral("INSERT INTO tasas (nombre, valor) VALUES (?, ?)"), {nombre, valor},
                                QStringLiteral("idtax"))
         .toInt();
+}
+
+bool ArticulosStore::existeTasa(const QString &nombre)
+{
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM tasas WHERE nombre = ?"), {nombre.trimmed()}).toInt() > 0;
 }
 
 void ArticulosStore::modificarTasa(int id, double valor)

@@ -43,7 +43,12 @@ public:
         int campo = -1;
         bool contiene = false;
         QString texto;
+        // The list as it stood when opened: only articles whose id is at most this (0: all).
+        // Articles another program adds meanwhile stay out, so no page shifts under the grid.
+        int hastaId = 0;
     };
+    // The id of the newest article (0 when there is none): the hastaId of a list opened now.
+    int ultimoId();
     int contar(const Filtro &f);
     // n articles from position `desde`; with the total known, pages past the middle are read from
     // the end so the last ones come without walking the whole list.
@@ -80,6 +85,8 @@ public:
     // Tax types, highest rate first.
     QList<TasaTPV> tasas();
     int anadirTasa(const QString &nombre, double valor);
+    // A tax type of that name exists already (the check the settings make before adding one).
+    bool existeTasa(const QString &nombre);
     void modificarTasa(int id, double valor);
     void borrarTasa(int id);
 

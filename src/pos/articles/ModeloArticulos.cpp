@@ -19,7 +19,11 @@ void ModeloArticulos::abrir(ArticulosStore *store, const ArticulosStore::Filtro 
     paginas_.vaciar();
     filas_ = 0;
     try {
-        filas_ = store ? store->contar(f) : 0;
+        // The list is taken as it stands now, bounded by the newest id: rows added meanwhile
+        // never shift a page, so none hides another.
+        if (store)
+            filtro_.hastaId = store->ultimoId();
+        filas_ = store ? store->contar(filtro_) : 0;
     } catch (...) {
         endResetModel();
         throw;

@@ -6,32 +6,41 @@
 
 namespace orv {
 
-QString BrowserTickets::donde(Vista v, const QDate &dia, QVariantList *params) const
+QString BrowserTickets::donde(Vista v, const QDate &dia, int hastaId, QVariantList *params) const
 {
     // A day is a range of FECHA, so an index on FECHA serves it on both engines.
     const QDateTime desde(dia, QTime(0, 0));
+    QString w = QStringLiteral("WHERE 1 = 1 ");
     if (v == Vista::ConFecha) {
         *params << db_.dialect().dateTimeValue(desde) << db_.dialect().dateTimeValue(desde.addDays(1));
-        return QStringLiteral("WHERE fecha >= ? AND fecha < ? ");
-    }
-    if (v == Vista::DesdeFecha) {
+        w += QStringLiteral("AND fecha >= ? AND fecha < ? ");
+    } else if (v == Vista::DesdeFecha) {
         *params << db_.dialect().dateTimeValue(desde);
-        return QStringLiteral("WHERE fecha >= ? ");
+        w += QStringLiteral("AND fecha >= ? ");
     }
-    return {};
+    if (hastaId > 0) {
+        *params << hastaId;
+        w += QStringLiteral("AND id_tick <= ? ");
+    }
+    return w;
 }
 
-int BrowserTickets::contar(Vista v, const QDate &dia)
+int BrowserTickets::ultimoId()
+{
+    return db_.scalar(QStringLiteral("SELECT MAX(id_tick) FROM ticket")).toInt();
+}
+
+int BrowserTickets::contar(Vista v, const QDate &dia, int hastaId)
 {
     QVariantList params;
-    const QString where = donde(v, dia, &params);
+    const QString where = donde(v, dia, hastaId, &params);
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket ") + where, params).toInt();
 }
 
-QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, int n, int total)
+QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, int n, int total, int hastaId)
 {
     QVariantList params;
-    const QString where = donde(v, dia, &params);
+    const QString where = donde(v, dia, hastaId, &params);
     const Tramo t = tramo(desde, n, total, &params);
     Query q = db_.query(QStringLiteral("SELECT id_tick, num_ticket, fecha, hora, importe FROM ticket ") + where
                         + (t.alReves ? QStringLiteral("ORDER BY id_tick DESC") : QStringLiteral("ORDER BY id_tick")) + t.limite);
@@ -76,8 +85,12 @@ void ModeloTickets::abrir(BrowserTickets *b, BrowserTickets::Vista v, const QDat
     dia_ = dia;
     paginas_.vaciar();
     filas_ = 0;
+    hastaId_ = 0;
     try {
-        filas_ = b ? b->contar(v, dia) : 0;
+        // The list as it stands now, bounded by the newest ticket: a ticket another program
+        // records meanwhile never shifts a page, so none hides another.
+        hastaId_ = b ? b->ultimoId() : 0;
+        filas_ = b ? b->contar(v, dia, hastaId_) : 0;
     } catch (...) {
         endResetModel();
         throw;
@@ -98,7 +111,7 @@ const FilaTicket *ModeloTickets::cargada(int row) const
 {
     if (!browser_)
         return nullptr;
-    return paginas_.en(row, filas_, [this](int desde, int n) { return browser_->pagina(vista_, dia_, desde, n, filas_); });
+    return paginas_.en(row, filas_, [this](int desde, int n) { return browser_->pagina(vista_, dia_, desde, n, filas_, hastaId_); });
 }
 
 std::optional<FilaTicket> ModeloTickets::fila(int row) const

@@ -34,15 +34,19 @@ public:
     QList<FilaTicket> listar(Vista v, const QDate &dia);
     // The same a page at a time (the grid reads only what it shows, so a million tickets open at
     // once): how many there are, and `n` of them from position `desde` in ID_TICK order.
-    int contar(Vista v, const QDate &dia);
+    // hastaId (> 0): the list as it stood when opened, the tickets whose ID_TICK is at most that
+    // (ultimoId() then); tickets recorded meanwhile stay out, so no page shifts and none hides
+    // another.
+    int ultimoId();
+    int contar(Vista v, const QDate &dia, int hastaId = 0);
     // total (when known): pages in the second half are read from the end, so the last tickets,
     // where the browser opens, come without walking the whole list.
-    QList<FilaTicket> pagina(Vista v, const QDate &dia, int desde, int n, int total = -1);
+    QList<FilaTicket> pagina(Vista v, const QDate &dia, int desde, int n, int total = -1, int hastaId = 0);
     // CargarTicket's lines: ID, name, quantity, price, amount and tax type as stored, no code.
     QList<LineaTPV> cargar(int idTick);
 
 private:
-    QString donde(Vista v, const QDate &dia, QVariantList *params) const;
+    QString donde(Vista v, const QDate &dia, int hastaId, QVariantList *params) const;
     Database &db_;
 };
 
@@ -68,6 +72,7 @@ private:
     BrowserTickets::Vista vista_ = BrowserTickets::Vista::Todas;
     QDate dia_;
     int filas_ = 0;
+    int hastaId_ = 0;
     CachePaginas<FilaTicket> paginas_;
     QLocale locale_;
 };

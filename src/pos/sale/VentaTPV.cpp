@@ -59,7 +59,7 @@ void VentaTPV::modificar(int idTick, const QList<LineaTPV> &cargadas)
 
 Money VentaTPV::importe(Money precio, double cant)
 {
-    return Money::fromDouble(precio.toDouble() * cant);
+    return Money::multiply(precio, cant);
 }
 
 bool VentaTPV::cantidadValida(double cant)
@@ -69,7 +69,7 @@ bool VentaTPV::cantidadValida(double cant)
 
 bool VentaTPV::importeValido(Money m)
 {
-    const Money max = Money::fromUnits(MaxImporteUnidades);
+    const Money max = Money::typedLimit();
     return m <= max && -m <= max;
 }
 
@@ -91,12 +91,58 @@ std::optional<double> VentaTPV::leerCantidad(const QString &texto) const
     return v;
 }
 
-std::optional<Money> VentaTPV::leerPrecio(const QString &texto) const
+Money::Input VentaTPV::leerPrecio(const QString &texto) const
 {
-    const auto v = leerCantidad(texto);
-    if (!v || std::fabs(*v) > double(MaxImporteUnidades))
-        return std::nullopt;
-    return Money::fromDouble(*v);
+    // Read as the decimal it is (never through a double): a price keeps its four decimals. A "."
+    // typed is the decimal separator, unless the text already has the locale's own.
+    QString t = texto;
+    const QString dp = locale_.decimalPoint();
+    if (!t.contains(dp))
+        t.replace(QLatin1Char('.'), dp);
+    return Money::parseBounded(t, Money::typedLimit(), locale_);
+}
+
+VentaTPV::EntradaCodigo VentaTPV::camposDeArticulo(const ArticuloTPV &a, double cant) const
+{
+    return {a.codigo, a.articulo, locale_.toString(cant, 'f', 2), a.precio.toEditString(locale_)};
+}
+
+VentaTPV::ResultadoCodigo VentaTPV::anadirDeCodigo(const EntradaCodigo &e, const std::optional<ArticuloTPV> &hallado)
+{
+    ResultadoCodigo r;
+    if (!abierta_) {
+        r.rechazo = Rechazo::Cerrada;
+        return r;
+    }
+    if (e.articulo.trimmed().isEmpty()) {
+        r.rechazo = Rechazo::SinDescripcion;
+        return r;
+    }
+    const auto cant = leerCantidad(e.cantidad);
+    if (!cant || !cantidadValida(*cant)) {
+        r.rechazo = Rechazo::Cantidad;
+        return r;
+    }
+    const Money::Input precio = leerPrecio(e.precio);
+    if (!precio.ok()) {
+        r.rechazo = Rechazo::Precio;
+        r.errorImporte = precio.error;
+        return r;
+    }
+    LineaTPV &l = r.linea;
+    if (hallado) {
+        l.id = hallado->id;
+        l.idTax = hallado->idTax;
+    }
+    l.codigo = e.codigo;
+    l.articulo = e.articulo;
+    l.cant = *cant;
+    l.precio = *precio.value;
+    l.importe = importe(l.precio, l.cant);
+    r.rechazo = anadir(l);
+    if (r.rechazo == Rechazo::Importe)
+        r.errorImporte = Money::InputError::OutOfRange;
+    return r;
 }
 
 LineaTPV VentaTPV::lineaDeArticulo(const ArticuloTPV &a, double cant)

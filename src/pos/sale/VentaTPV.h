@@ -30,9 +30,8 @@ enum class PanelTPV { Botones, Imagenes, Codigo, Buscar };
 
 class VentaTPV {
 public:
-    // Quantities and amounts beyond these are typing errors, refused with a message.
+    // Quantities beyond this are typing errors, refused with a message (amounts: Money::typedLimit).
     static constexpr double MaxCantidad = 100000;
-    static constexpr std::int64_t MaxImporteUnidades = 10000000;
 
     explicit VentaTPV(TicketService &tickets, QLocale locale = QLocale());
 
@@ -57,21 +56,38 @@ public:
     // Reopens a stored ticket to add lines to it.
     void modificar(int idTick, const QList<LineaTPV> &cargadas);
 
-    enum class Rechazo { Ninguno, Cerrada, SinDescripcion, Cantidad, Importe };
+    enum class Rechazo { Ninguno, Cerrada, SinDescripcion, Cantidad, Precio, Importe };
     // Appends a line to the open sale; the factor goes back to 1 and the buffer is emptied when
     // asked (lines from the code panel).
     Rechazo anadir(const LineaTPV &linea, bool vaciarBuffer = true);
     // A button's article with the current factor as quantity.
     Rechazo anadirArticulo(const ArticuloTPV &a);
     static LineaTPV lineaDeArticulo(const ArticuloTPV &a, double cant);
-    // precio × cant to 1/10000.
+    // precio × cant, exact, half to even to 1/10000 (beyond the limit it saturates, and anadir
+    // refuses it).
     static Money importe(Money precio, double cant);
     static bool cantidadValida(double cant);
     static bool importeValido(Money m);
     // A quantity or price typed in the locale's format ("." also accepted as the separator);
-    // nothing when it is no number.
+    // nothing when it is no number (a price: why, too).
     std::optional<double> leerCantidad(const QString &texto) const;
-    std::optional<Money> leerPrecio(const QString &texto) const;
+    Money::Input leerPrecio(const QString &texto) const;
+
+    // The code panel: what its edits hold (the code box, description, quantity and price).
+    struct EntradaCodigo {
+        QString codigo, articulo, cantidad, precio;
+    };
+    // What the edits show for an article found by the code box or the search: its name, the
+    // quantity and its price with every decimal it has, so the line keeps the exact price.
+    EntradaCodigo camposDeArticulo(const ArticuloTPV &a, double cant) const;
+    // F10: the line the code panel's edits make, added to the sale. hallado: the article the code
+    // box names (by code or barcode), which gives the line its id and tax type.
+    struct ResultadoCodigo {
+        Rechazo rechazo = Rechazo::Ninguno;
+        Money::InputError errorImporte = Money::InputError::None;   // Precio / Importe: why
+        LineaTPV linea;
+    };
+    ResultadoCodigo anadirDeCodigo(const EntradaCodigo &e, const std::optional<ArticuloTPV> &hallado);
 
     // The keypad (on screen and the physical keys routed to it).
     enum class Tecla { Digito, Punto, Menos, Por, C, Supr, Barra, Intro };

@@ -275,7 +275,10 @@ bool installNoCase(const QVariant &handle)
 
 } // namespace
 
-DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+DbError::DbError(const QString &text, QByteArray sqlState)
+    : std::runtime_error(text.toStdString()), text_(text), sqlState_(std::move(sqlState))
+{
+}
 
 // --- Dialect ---------------------------------------------------------------------------------
 

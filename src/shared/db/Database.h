@@ -32,10 +32,16 @@ struct ConnectionParams {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text);
+    explicit DbError(const QString &text, QByteArray sqlState = {});
     QString text() const { return text_; }
+    // The engine's SQLSTATE when it gave one (PostgreSQL), empty otherwise.
+    const QByteArray &sqlState() const { return sqlState_; }
+    // The engine aborted the transaction for a conflict with another one (a deadlock or a
+    // serialization failure): the same transaction run again may well succeed.
+    bool conflicto() const { return sqlState_ == "40P01" || sqlState_ == "40001"; }
 private:
     QString text_;
+    QByteArray sqlState_;
 };
 
 class Dialect {
@@ -153,5 +159,23 @@ private:
     Database &db_;
     bool done_ = false;
 };
+
+// Runs work, a whole transaction of its own, once more when the engine aborted it for a conflict
+// with another connection (DbError::conflicto): the operator never sees a deadlock the engine
+// resolved by choosing this side. Inside an enclosing transaction it runs once, since only the
+// outermost level can start again.
+template <class F>
+auto conReintento(Database &db, F &&work) -> decltype(work())
+{
+    if (db.transactionDepth() == 0) {
+        try {
+            return work();
+        } catch (const DbError &e) {
+            if (!e.conflicto())
+                throw;
+        }
+    }
+    return work();
+}
 
 } // namespace orv

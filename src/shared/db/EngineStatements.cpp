@@ -761,10 +761,12 @@ public:
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             const QString error = pgError(engine_->handle(), r);
             const bool drop = r && isStale(r);
+            const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+            QByteArray sqlState = state ? QByteArray(state) : QByteArray();
             PQclear(r);
             if (drop)
                 engine_->forgetLocked(sql_);
-            throw DbError(withSql(error, sql_));
+            throw DbError(withSql(error, sql_), std::move(sqlState));
         }
         result_.reset(r, PQclear);
         rows_ = PQntuples(r);

@@ -240,8 +240,11 @@ Money Money::mulPercent(double percent) const
     return fromRaw(saturate(wholePart + fracPart));
 }
 
-std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
+namespace {
+// Money::parse; overflow tells an amount refused only for its size.
+std::optional<Money> parseMoney(const QString &text, const QLocale &locale, bool &overflow)
 {
+    overflow = false;
     // Digits of other scripts and the locale's own separators become their ASCII forms.
     QString s;
     s.reserve(text.size());
@@ -406,9 +409,92 @@ std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
         return std::nullopt;
 
     i128 v = 0;
-    if (!decimalToScaled(intDigits, fracDigits, 4, i128(I64Max), v))
+    if (!decimalToScaled(intDigits, fracDigits, 4, i128(I64Max), v)) {
+        overflow = true;
         return std::nullopt;   // beyond the range: junk, never a wrapped value
-    return fromRaw(std::int64_t(negative ? -v : v));
+    }
+    return Money::fromRaw(std::int64_t(negative ? -v : v));
+}
+} // namespace
+
+std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
+{
+    bool overflow = false;
+    return parseMoney(text, locale, overflow);
+}
+
+Money::Input Money::parseBounded(const QString &text, Money limit, const QLocale &locale)
+{
+    Input in;
+    if (text.trimmed().isEmpty()) {
+        in.error = InputError::Empty;
+        return in;
+    }
+    bool overflow = false;
+    const std::optional<Money> m = parseMoney(text, locale, overflow);
+    if (!m) {
+        in.error = overflow ? InputError::OutOfRange : InputError::NotANumber;
+        return in;
+    }
+    const Money lim = limit < Money() ? -limit : limit;
+    if (*m > lim || *m < -lim) {
+        in.error = InputError::OutOfRange;
+        return in;
+    }
+    in.value = m;
+    return in;
+}
+
+namespace {
+constexpr int QuantityDecimals = 6;
+// The quantity as the decimal it reads as, scaled by 10^6; false beyond 10^12 units or not finite.
+bool scaledQuantity(double quantity, i128 &out)
+{
+    return doubleToScaled(quantity, QuantityDecimals, i128(1000000000000000000LL), out);
+}
+i128 quantityScale()
+{
+    i128 s = 1;
+    for (int i = 0; i < QuantityDecimals; ++i)
+        s *= 10;
+    return s;
+}
+} // namespace
+
+std::optional<Money> Money::multiplyBounded(Money price, double quantity, Money limit)
+{
+    i128 q = 0;
+    if (!scaledQuantity(quantity, q))
+        return std::nullopt;
+    const i128 v = divHalfEven128(i128(price.raw()) * q, quantityScale());
+    const i128 lim = limit.raw() < 0 ? -i128(limit.raw()) : i128(limit.raw());
+    if (v > lim || v < -lim)
+        return std::nullopt;
+    return fromRaw(std::int64_t(v));
+}
+
+Money Money::multiply(Money price, double quantity)
+{
+    if (std::isnan(quantity))
+        return Money();
+    i128 q = 0;
+    if (!scaledQuantity(quantity, q))
+        return fromRaw((quantity < 0) != (price.raw() < 0) ? -I64Max : I64Max);
+    return fromRaw(saturate(divHalfEven128(i128(price.raw()) * q, quantityScale())));
+}
+
+QString Money::inputErrorText(InputError e, Money limit, const Translate &tr, const QLocale &locale)
+{
+    auto t = [&tr](const char *key, const char *text) {
+        const QString k = QString::fromLatin1(key), d = QString::fromUtf8(text);
+        return tr ? tr(k, d) : d;
+    };
+    if (e == InputError::OutOfRange) {
+        QString s = t("ImporteMaximo", "El importe supera el máximo permitido (%1).");
+        const QString shown = limit.toString(2, locale);
+        return s.contains(QLatin1String("%1")) ? s.arg(shown) : s + QLatin1Char(' ') + shown;
+    }
+    return t("ImporteNoValido", "El importe no es válido.");
 }
 
 QString Money::toString(int decimals, const QLocale &locale) const
@@ -422,6 +508,18 @@ QString Money::toString(int decimals, const QLocale &locale) const
     if (decimals > 0)
         out += locale.decimalPoint() + fracText(sp.frac, decimals, locale);
     return out;
+}
+
+QString Money::toEditString(const QLocale &locale) const
+{
+    int decimals = 4;
+    // Trailing zero decimals dropped down to two.
+    const std::int64_t r = v_ % 100;   // the third and fourth decimals (sign irrelevant)
+    if (r == 0)
+        decimals = 2;
+    else if (r % 10 == 0)
+        decimals = 3;
+    return toString(decimals, locale);
 }
 
 QString Money::toPlainString() const

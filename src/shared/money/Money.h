@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <compare>
+#include <functional>
 
 namespace orv {
+
+struct MoneyInput;
 
 class Money {
 public:
@@ -33,6 +36,9 @@ public:
     QString toPlainString() const;
     // Fixed decimals with the locale's separator, no symbol ("12,50").
     QString toString(int decimals = 2, const QLocale &locale = QLocale()) const;
+    // For an edit box that reads it back: two decimals, or up to four when the amount has them
+    // ("2,50", "0,035", "1,2345"), so editing never rounds what is stored.
+    QString toEditString(const QLocale &locale = QLocale()) const;
 
     // Rounds to a whole multiple of step (half to even on the number of steps). step <= 0: unchanged.
     Money roundToStep(Money step) const;
@@ -42,6 +48,26 @@ public:
     // Results beyond the range saturate; a denominator of 0 gives 0.
     Money mulDiv(std::int64_t numerator, std::int64_t denominator) const;
     Money mulPercent(double percent) const;   // this * percent / 100, half even
+
+    // --- Money an operator types ----------------------------------------------------------------
+    // The most any typed amount may be (a price, a line, a top-up, a total): far above any sale
+    // and far below the range, so adding such amounts can never wrap.
+    static constexpr std::int64_t TypedLimitUnits = 10000000;
+    static constexpr Money typedLimit() { return fromUnits(TypedLimitUnits); }
+
+    enum class InputError { None, Empty, NotANumber, OutOfRange };
+    using Input = MoneyInput;   // the value, or why there is none
+    // parse(), then refused (OutOfRange) when beyond -limit .. limit: never wrapped or saturated.
+    static Input parseBounded(const QString &text, Money limit = typedLimit(), const QLocale &locale = QLocale());
+    // price × quantity, exact (the quantity as the decimal it reads as, to 1e-6) and rounded half
+    // to even to 1/10000; nullopt when the quantity is not finite or the result is beyond ±limit.
+    static std::optional<Money> multiplyBounded(Money price, double quantity, Money limit = typedLimit());
+    // price × quantity as above, saturating instead of refusing (for amounts already checked).
+    static Money multiply(Money price, double quantity);
+    // What to tell the operator about a refused amount, through the window's translator
+    // (key, default text): "ImporteNoValido" or "ImporteMaximo" with the limit in it.
+    using Translate = std::function<QString(const QString &key, const QString &defaultText)>;
+    static QString inputErrorText(InputError e, Money limit, const Translate &tr, const QLocale &locale = QLocale());
 
     constexpr Money operator+(Money o) const { return fromRaw(v_ + o.v_); }
     constexpr Money operator-(Money o) const { return fromRaw(v_ - o.v_); }
@@ -54,6 +80,12 @@ public:
 
 private:
     std::int64_t v_ = 0;
+};
+
+struct MoneyInput {
+    std::optional<Money> value;
+    Money::InputError error = Money::InputError::None;
+    bool ok() const { return value.has_value(); }
 };
 
 // Integer division of a by b rounded half to even. Used wherever seconds, pages or amounts are

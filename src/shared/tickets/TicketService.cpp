@@ -25,6 +25,40 @@ TicketLeido leerTicket(const Query &q)
 const char *const ColumnasTicket =
     "SELECT id_tick, num_ticket, fecha, importe, npuesto, modo, conta, operador, observaciones FROM ticket ";
 
+// A line beyond what any typed amount may be is a fault upstream: it never reaches a ticket.
+void comprobarImporte(Money importe, Money precio)
+{
+    const Money max = Money::typedLimit();
+    if (importe > max || importe < -max || precio > max || precio < -max)
+        throw DbError(QStringLiteral("A ticket line's amount is out of range (at most %1): nothing was written.")
+                          .arg(max.toString(2)));
+}
+
+void comprobarImportes(const QList<LineaTicket> &lineas)
+{
+    for (const LineaTicket &l : lineas)
+        comprobarImporte(l.importe, l.precio);
+}
+
+// The stock changes of these lines, one per article, in ascending article id: every writer of
+// stock takes the articles' row locks in this one order, so two tills never wait on each other
+// in a circle.
+QList<std::pair<int, double>> cambiosDeStock(const QList<LineaTicket> &lineas)
+{
+    QList<std::pair<int, double>> r;
+    for (const LineaTicket &l : lineas) {
+        if (!l.bajarStock)
+            continue;
+        auto it = std::find_if(r.begin(), r.end(), [&l](const auto &c) { return c.first == l.idArt; });
+        if (it == r.end())
+            r.append({l.idArt, l.cant});
+        else
+            it->second += l.cant;
+    }
+    std::sort(r.begin(), r.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return r;
+}
+
 } // namespace
 
 TicketService::TicketService(Database &db, QString operador) : db_(db), operador_(std::move(operador)) {}
@@ -69,6 +103,7 @@ void TicketService::InsertarLinTicket(int idTick, int idArt, Money importe, doub
                                       const QString &articulo, const QString &codigo, bool bono, int idTax,
                                       bool bajarStock)
 {
+    comprobarImporte(importe, precio);
     db_.exec(QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {idTick, idArt, Dialect::moneyValue(importe), cant, Dialect::moneyValue(precio),
@@ -87,17 +122,28 @@ TicketEmitido TicketService::EmitirTicket(Money importe, int npuesto, const QStr
                                           const QList<LineaTicket> &lineas,
                                           const std::function<void(const TicketEmitido &)> &extra)
 {
+    comprobarImportes(lineas);
+    // A ticket of lines alone is run again when the engine aborts it for a conflict with another
+    // till; `extra` may hold effects of its caller's, so a ticket with it runs once.
+    if (!extra)
+        return conReintento(db_, [&] { return emitir(importe, npuesto, modo, contabilizado, lineas, extra); });
+    return emitir(importe, npuesto, modo, contabilizado, lineas, extra);
+}
+
+TicketEmitido TicketService::emitir(Money importe, int npuesto, const QString &modo, bool contabilizado,
+                                    const QList<LineaTicket> &lineas,
+                                    const std::function<void(const TicketEmitido &)> &extra)
+{
+    const QList<std::pair<int, double>> stock = cambiosDeStock(lineas);
     if (db_.engine() == DbEngine::PostgreSQL) {
         // A server is a round trip away: the number, the ticket and its lines go in one statement.
         // Alone it is its own transaction; with stock changes or `extra` it runs inside one.
-        const bool stock = std::any_of(lineas.begin(), lineas.end(), [](const LineaTicket &l) { return l.bajarStock; });
-        if (!extra && !stock && db_.transactionDepth() == 0)
+        if (!extra && stock.isEmpty() && db_.transactionDepth() == 0)
             return emitirDeUnaVez(importe, npuesto, modo, contabilizado, lineas);
         Transaction tx(db_);
         const TicketEmitido t = emitirDeUnaVez(importe, npuesto, modo, contabilizado, lineas);
-        for (const LineaTicket &l : lineas)
-            if (l.bajarStock)
-                bajarStock(l.idArt, l.cant);
+        for (const auto &[id, cant] : stock)
+            bajarStock(id, cant);
         if (extra)
             extra(t);
         tx.commit();
@@ -107,8 +153,12 @@ TicketEmitido TicketService::EmitirTicket(Money importe, int npuesto, const QStr
     TicketEmitido t;
     t.numero = SiguienteNumTicket();
     t.idTick = InsertarTicket(t.numeroTexto(), importe, npuesto, modo, contabilizado);
-    for (const LineaTicket &l : lineas)
+    for (LineaTicket l : lineas) {
+        l.bajarStock = false;
         InsertarLinTicket(t.idTick, l);
+    }
+    for (const auto &[id, cant] : stock)
+        bajarStock(id, cant);
     if (extra)
         extra(t);
     tx.commit();
@@ -166,15 +216,22 @@ void TicketService::bajarStock(int idArt, double cant)
 
 void TicketService::AnadirLineas(int idTick, const QList<LineaTicket> &lineas)
 {
-    Transaction tx(db_);
-    Money suma;
-    for (const LineaTicket &l : lineas) {
-        InsertarLinTicket(idTick, l);
-        suma += l.importe;
-    }
-    db_.exec(QStringLiteral("UPDATE ticket SET importe = COALESCE(importe, 0) + ? WHERE id_tick = ?"),
-             {Dialect::moneyValue(suma), idTick});
-    tx.commit();
+    comprobarImportes(lineas);
+    conReintento(db_, [&] {
+        // Locks in the order a sale takes them: the articles' stock (ascending id), then the ticket.
+        Transaction tx(db_);
+        for (const auto &[id, cant] : cambiosDeStock(lineas))
+            bajarStock(id, cant);
+        Money suma;
+        for (LineaTicket l : lineas) {
+            l.bajarStock = false;
+            InsertarLinTicket(idTick, l);
+            suma += l.importe;
+        }
+        db_.exec(QStringLiteral("UPDATE ticket SET importe = COALESCE(importe, 0) + ? WHERE id_tick = ?"),
+                 {Dialect::moneyValue(suma), idTick});
+        tx.commit();
+    });
 }
 
 void TicketService::SumarSesion(int idTick, int npuesto, Money importe, const QString &modo)

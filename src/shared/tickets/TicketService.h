@@ -99,12 +99,15 @@ public:
 
     // --- Whole tickets ----------------------------------------------------------------------------
     // Issues a ticket in one transaction: the next number, the ticket row, its lines and their
-    // stock changes, then `extra` (movements, balances) with the new ticket. All or nothing.
+    // stock changes (by ascending article id), then `extra` (movements, balances) with the new
+    // ticket. All or nothing; without `extra`, run once more when the engine aborts it for a
+    // deadlock or a serialization failure.
     TicketEmitido EmitirTicket(Money importe, int npuesto, const QString &modo, bool contabilizado,
                                const QList<LineaTicket> &lineas = {},
                                const std::function<void(const TicketEmitido &)> &extra = {});
     // Adds lines to an existing ticket and their amounts to its total, in one transaction
-    // (IMPORTE is raised relative to its current value).
+    // (IMPORTE is raised relative to its current value); stock as EmitirTicket, and run once more
+    // on a deadlock or a serialization failure.
     void AnadirLineas(int idTick, const QList<LineaTicket> &lineas);
 
     // A session's amount onto a ticket: NPUESTO = the station, IMPORTE raised by the amount
@@ -120,6 +123,8 @@ public:
     int UltimoNumTicket();
 
 private:
+    TicketEmitido emitir(Money importe, int npuesto, const QString &modo, bool contabilizado,
+                         const QList<LineaTicket> &lineas, const std::function<void(const TicketEmitido &)> &extra);
     // PostgreSQL: number, ticket and lines in one statement (one round trip).
     TicketEmitido emitirDeUnaVez(Money importe, int npuesto, const QString &modo, bool contabilizado,
                                  const QList<LineaTicket> &lineas);

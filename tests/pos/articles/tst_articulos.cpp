@@ -5,6 +5,7 @@
 #include "../sale/PosFixture.h"
 #include "common/TestDb.h"
 #include "pos/articles/ArticulosStore.h"
+#include "pos/articles/ModeloArticulos.h"
 #include "pos/sale/VentaTPV.h"
 #include "shared/tickets/TicketService.h"
 
@@ -23,6 +24,8 @@ private slots:
     void busqueda();
     void ordenYPaginas_data() { orvtest::addEngineRows(); }
     void ordenYPaginas();
+    void anadidosConLaListaAbierta_data() { orvtest::addEngineRows(); }
+    void anadidosConLaListaAbierta();
 };
 
 void TstArticulos::altaYDuplicados()
@@ -174,6 +177,33 @@ void TstArticulos::ordenYPaginas()
     QCOMPARE(s.posicion(1, {0, false}, 2), -1);      // article 2 is of family 2
     QCOMPARE(s.posicion(0, {0, false}, 9999), -1);
     QCOMPARE(s.pagina(0, {0, false}, 0, 2).constFirst().codigo, QStringLiteral("A1"));
+}
+
+// Articles another program adds while the list is open (codes that sort among the others) never
+// shift a page: every article of the list is still shown once, in order.
+void TstArticulos::anadidosConLaListaAbierta()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    {
+        Transaction tx(t.db());
+        for (int i = 0; i < 1000; ++i)
+            t.db().exec("INSERT INTO articulos (codigo, articulo, des, precio, stock, id_fam) VALUES (?, ?, ?, 0, 0, 1)",
+                        {QStringLiteral("C%1").arg(i * 2, 4, 10, QChar(u'0')), QStringLiteral("Art %1").arg(i), QStringLiteral("D")});
+        tx.commit();
+    }
+    ArticulosStore s(t.db(), {});
+    ModeloArticulos m;
+    m.abrir(&s, ArticulosStore::Filtro());
+    QCOMPARE(m.rowCount(), 1000);
+    const QList<ArticuloTPV> antes = s.pagina(ArticulosStore::Filtro(), {0, false}, 0, -1);
+    QCOMPARE(m.fila(999)->id, antes.last().id);
+    for (int i = 0; i < 3; ++i)   // C0001, C0003, C0005: between the first ones
+        t.db().exec("INSERT INTO articulos (codigo, articulo, des, precio, stock, id_fam) VALUES (?, ?, 'D', 0, 0, 1)",
+                    {QStringLiteral("C%1").arg(i * 2 + 1, 4, 10, QChar(u'0')), QStringLiteral("Nuevo %1").arg(i)});
+    for (int row = 0; row < m.rowCount(); ++row)
+        QCOMPARE(m.fila(row)->id, antes.at(row).id);
+    m.abrir(&s, ArticulosStore::Filtro());
+    QCOMPARE(m.rowCount(), 1003);
 }
 
 QTEST_GUILESS_MAIN(TstArticulos)

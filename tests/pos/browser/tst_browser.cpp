@@ -4,6 +4,7 @@
 #include "common/TestDb.h"
 #include "pos/browser/BrowserTickets.h"
 #include "shared/db/Database.h"
+#include "shared/tickets/TicketService.h"
 
 using namespace orv;
 
@@ -12,6 +13,8 @@ class TstBrowser : public QObject {
 private slots:
     void vistas_data() { orvtest::addEngineRows(); }
     void vistas();
+    void ticketsAnadidosConLaListaAbierta_data() { orvtest::addEngineRows(); }
+    void ticketsAnadidosConLaListaAbierta();
 };
 
 void TstBrowser::vistas()
@@ -55,6 +58,37 @@ void TstBrowser::vistas()
     m.abrir(&b, V::ConFecha, d0.addDays(500));
     QCOMPARE(m.rowCount(), 0);
     QVERIFY(!m.fila(0));
+}
+
+// Another program records tickets while the list is open: every ticket of the list is still shown
+// once, in order, whichever page is read afterwards.
+void TstBrowser::ticketsAnadidosConLaListaAbierta()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    TicketService consola(t.db(), QStringLiteral("consola"));
+    QList<int> ids;
+    {
+        Transaction tx(t.db());
+        for (int i = 0; i < 1000; ++i)
+            ids << consola.EmitirTicket(Money::fromUnits(1), 1, ModoContador, false).idTick;
+        tx.commit();
+    }
+    BrowserTickets b(t.db());
+    ModeloTickets m;
+    m.abrir(&b, BrowserTickets::Vista::ConFecha, QDate::currentDate());
+    QCOMPARE(m.rowCount(), 1000);
+    QCOMPARE(m.fila(999)->idTick, ids.last());   // the browser opens on the last ticket
+    auto otro = t.connect();
+    TicketService tpv(*otro, QStringLiteral("tpv"));
+    for (int i = 0; i < 3; ++i)
+        tpv.EmitirTicket(Money::fromUnits(2), 0, QString(), true);
+    QList<int> vistos;
+    for (int row = 0; row < m.rowCount(); ++row)
+        vistos << m.fila(row)->idTick;
+    QCOMPARE(vistos, ids);
+    // Opened again, the new tickets are there.
+    m.abrir(&b, BrowserTickets::Vista::ConFecha, QDate::currentDate());
+    QCOMPARE(m.rowCount(), 1003);
 }
 
 QTEST_GUILESS_MAIN(TstBrowser)

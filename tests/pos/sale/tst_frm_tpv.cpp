@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 #include "PosFixture.h"
@@ -98,6 +99,11 @@ private slots:
     void ventaPorCodigoYBotones();
     void modificarDesdeElBrowser_data() { orvtest::addEngineRows(); }
     void modificarDesdeElBrowser();
+    void preciosConMasDeDosDecimales_data() { orvtest::addEngineRows(); }
+    void preciosConMasDeDosDecimales();
+    void cadaCajaImprimeSuPago_data() { orvtest::addEngineRows(); }
+    void cadaCajaImprimeSuPago();
+    void importeFueraDeRango();
     void sinDerechoNoArranca();
     void salirConVentaAbierta();
 
@@ -223,6 +229,160 @@ void TstFrmTPV::modificarDesdeElBrowser()
     QCOMPARE(consola.LeerTicket(tk.idTick)->importe, Money::fromDouble(3.00 + 0.50 + 2.50));
     QCOMPARE(consola.LineasTicket(tk.idTick).size(), 2);
     QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 1);
+}
+
+// Prices of three and four decimals keep them from the article to the ticket line on every path:
+// a button, the code box by code and by barcode, and the F9 search.
+void TstFrmTPV::preciosConMasDeDosDecimales()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    // After Agua, Bocata and Cafe by short name: buttons A4 and A5.
+    t.db().exec("INSERT INTO articulos (codigo, barcode, articulo, des, precio, idtax, stock, id_fam, img) "
+                "VALUES ('D3', '8400000000024', 'Dulce', 'Dulce', ?, 1, 1000, 1, ''), "
+                "('E4', '8400000000031', 'Empanada', 'Empanada', ?, 1, 1000, 2, '')",
+                {Dialect::moneyValue(Money::fromRaw(350)), Dialect::moneyValue(Money::fromRaw(12345))});
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    auto *edit1 = v.w<QLineEdit>("Edit1");
+    auto *cant = v.w<QLineEdit>("DBEdit4");
+    auto porCodigo = [&](const QString &codigo, const QString &cantidad) {
+        edit1->clear();
+        edit1->setFocus();
+        QTest::keyClicks(edit1, codigo);
+        QTest::keyClick(edit1, Qt::Key_Return);
+        cant->selectAll();
+        QTest::keyClicks(cant, cantidad);
+        v.tecla(Qt::Key_F10);
+    };
+    v.tecla(Qt::Key_F1);
+    // Button: 100 * Dulce; 3 * Empanada.
+    for (const char *k : {"1", "0", "0"})
+        v.tecla(Qt::Key(Qt::Key_0 + (k[0] - '0')));
+    v.tecla(Qt::Key_Asterisk, Qt::KeypadModifier);
+    v.w<QPushButton>("A4")->click();
+    v.tecla(Qt::Key_3);
+    v.tecla(Qt::Key_Asterisk, Qt::KeypadModifier);
+    v.w<QPushButton>("A5")->click();
+    // The code box: by code and by barcode.
+    v.w<QToolButton>("Btn_Codebar")->click();
+    porCodigo(QStringLiteral("D3"), QStringLiteral("100"));
+    QCOMPARE(v.w<QLineEdit>("DBEdit6")->text(), QString());   // emptied after the line
+    porCodigo(QStringLiteral("8400000000031"), QStringLiteral("3"));
+    // F9: the search dialog, filtered to Dulce and accepted.
+    postest::alAparecer([](QWidget *d) {
+        postest::hijo<QLineEdit>(d, "Editfiltro")->setText(QStringLiteral("D3"));
+        postest::hijo<QPushButton>(d, "BtnOK")->click();
+    });
+    v.tecla(Qt::Key_F9);
+    QCOMPARE(v.w<QLineEdit>("DBEdit6")->text(), QStringLiteral("0,035"));
+    cant->selectAll();
+    QTest::keyClicks(cant, QStringLiteral("100"));
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 5);
+    v.cerrarCambioAlAparecer();
+    v.tecla(Qt::Key_F2);
+
+    TicketService s(t.db());
+    const auto ticket = s.BuscarTicket(QStringLiteral("1"));
+    QVERIFY(ticket);
+    const QList<LineaLeida> lineas = s.LineasTicket(ticket->idTick);
+    QCOMPARE(lineas.size(), 5);
+    const struct { const char *via; qint64 precio, importe; } esperado[] = {
+        {"button", 350, 35000}, {"button", 12345, 37035}, {"code", 350, 35000}, {"barcode", 12345, 37035}, {"F9", 350, 35000},
+    };
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY2(lineas.at(i).precio.raw() == esperado[i].precio, esperado[i].via);
+        QVERIFY2(lineas.at(i).importe.raw() == esperado[i].importe, esperado[i].via);
+    }
+    QCOMPARE(ticket->importe, Money::fromRaw(3 * 35000 + 2 * 37035));
+    QCOMPARE(lineas.at(3).idArt, 5);   // the barcode's article, for the stock
+    QCOMPARE(postest::stock(t.db(), 4), 1000.0 - 300);
+}
+
+// Two tills on one database: each receipt prints the amount handed over at its own till, even when
+// another till records a payment while this one's change dialog is open.
+void TstFrmTPV::cadaCajaImprimeSuPago()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    const QString recibo = home_.filePath(QStringLiteral("cajas-%1.out").arg(int(engine)));
+    QFile::remove(recibo);
+    t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {recibo});
+    Ventana a(abrir(t));
+    QVERIFY(a.arrancar());
+    Ventana b(abrir(t));
+    QVERIFY(b.arrancar());
+    auto pagar = [](Ventana &v, const QString &entregado, const std::function<void()> &entretanto) {
+        QTimer::singleShot(50, [&v, entregado, entretanto] {
+            auto *dlg = v.frm->cambio();
+            QVERIFY(dlg && dlg->isVisible());
+            auto *e = dlg->findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
+            e->setText(entregado);
+            QTest::keyClick(e, Qt::Key_Return);
+            if (entretanto)
+                entretanto();
+            dlg->findChild<QPushButton *>(QStringLiteral("BtnImprimir"))->click();
+            dlg->reject();
+        });
+    };
+    auto leido = [&recibo](qint64 desde) {
+        QFile f(recibo);
+        return f.open(QIODevice::ReadOnly) && f.seek(desde) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    // Till A: Agua 2.50 paid with 20.00; meanwhile another till's payment lands in the shared row.
+    a.tecla(Qt::Key_F1);
+    a.w<QPushButton>("A1")->click();
+    pagar(a, QStringLiteral("20"), [&t] { t.db().exec("UPDATE udart_tpv SET entregado = ?, cambio = ?",
+                                                      {Dialect::moneyValue(Money::fromUnits(5)), Dialect::moneyValue(Money::fromUnits(1))}); });
+    a.tecla(Qt::Key_F2);
+    const QString deA = leido(0);
+    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("ENTREGADO +20,00"))), qPrintable(deA));
+    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("CAMBIO +17,50"))), qPrintable(deA));
+    // Till B: Bocadillo 4.00 paid with 5.00.
+    const qint64 finA = QFileInfo(recibo).size();
+    QApplication::setActiveWindow(b.frm.get());
+    b.tecla(Qt::Key_F1);
+    b.w<QPushButton>("A2")->click();
+    pagar(b, QStringLiteral("5"), {});
+    b.tecla(Qt::Key_F2);
+    const QString deB = leido(finA);
+    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("ENTREGADO +5,00"))), qPrintable(deB));
+    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("CAMBIO +1,00"))), qPrintable(deB));
+    // Reprinting from the browser, outside any payment, prints none.
+    QApplication::setActiveWindow(a.frm.get());
+    a.tecla(Qt::Key_F6);
+    const qint64 finB = QFileInfo(recibo).size();
+    a.w<QToolButton>("Btn_Imprimir")->click();
+    QVERIFY(leido(finB).contains(QRegularExpression(QStringLiteral("ENTREGADO +0,00"))));
+}
+
+// A price or line beyond what a typed amount may be is refused with a message naming the limit,
+// and nothing reaches the sale.
+void TstFrmTPV::importeFueraDeRango()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.tecla(Qt::Key_F1);
+    v.w<QToolButton>("Btn_Codebar")->click();
+    const struct { const char *cant, *precio; } casos[] = {
+        {"1", "900000000000000"},            // the price alone
+        {"100000", "900000000000000"},       // the overflow of the issue
+        {"100000", "101"},                   // a line beyond the limit from two sane fields
+    };
+    for (const auto &c : casos) {
+        v.mensajes.clear();
+        v.w<QLineEdit>("DBEdit5")->setText(QStringLiteral("Fotocopia"));
+        v.w<QLineEdit>("DBEdit4")->setText(QString::fromLatin1(c.cant));
+        v.w<QLineEdit>("DBEdit6")->setText(QString::fromLatin1(c.precio));
+        v.tecla(Qt::Key_F10);
+        QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 0);
+        QCOMPARE(v.mensajes.size(), 1);
+        QVERIFY2(v.mensajes.at(0).contains(QStringLiteral("10.000.000,00")), qPrintable(v.mensajes.at(0)));
+    }
+    v.tecla(Qt::Key_F3);
 }
 
 void TstFrmTPV::sinDerechoNoArranca()

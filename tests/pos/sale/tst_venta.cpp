@@ -290,7 +290,7 @@ void TstVenta::entradaNoValida()
         if (r)
             QCOMPARE(*r, c.valor);
     }
-    QVERIFY(!v.leerPrecio(QStringLiteral("99999999999")));
+    QCOMPARE(v.leerPrecio(QStringLiteral("99999999999")).error, Money::InputError::OutOfRange);
     v.abrir();
     LineaTPV l;
     l.articulo = QStringLiteral("X");

@@ -2,6 +2,8 @@
 // next ticket number, the codes of printer.ini, the receipt header; Cancel changes nothing.
 #include <QtTest>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +29,8 @@ class TstFrmConfTPV : public QObject {
     Q_OBJECT
 private slots:
     void desdeLaVentana();
+    void tasaRepetida_data() { orvtest::addEngineRows(); }
+    void tasaRepetida();
 };
 
 void TstFrmConfTPV::desdeLaVentana()
@@ -86,6 +90,51 @@ void TstFrmConfTPV::desdeLaVentana()
     QCOMPARE(mensajes.size(), 1);
     QVERIFY(mensajes.at(0).startsWith(QStringLiteral("ana:\n\n")));
     MessageBox::setHook({});
+}
+
+// A tax type named like an existing one is refused with a message and the dialog stays open with
+// what was typed; another name is then added.
+void TstFrmConfTPV::tasaRepetida()
+{
+    QStringList mensajes;
+    MessageBox::setHook([&](const MessageBox::Request &r) {
+        mensajes << r.text;
+        return MessageBox::Answer::Ok;
+    });
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    QTemporaryDir dir;
+    std::shared_ptr<Database> db(t.connect().release());
+    ConexionTPV c;
+    c.login = [](bool) { return true; };
+    c.operador = [] { return QStringLiteral("ADMIN"); };
+    c.database = [db] { return db; };
+    TFrmTPV frm(c);
+    frm.setPrinterIni(dir.filePath(QStringLiteral("printer.ini")));
+    QSignalSpy spy(&frm, &TFrmTPV::startFinished);
+    frm.show();
+    QVERIFY(spy.wait(5000));
+    bool seguiaAbierto = false;
+    int filas = 0;
+    alAparecer([&](QWidget *conf) {
+        alAparecer([&](QWidget *d) {
+            auto *ok = d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("IVA 21"));
+            ok->click();
+            seguiaAbierto = d->isVisible() && hijo<QLineEdit>(d, "EditNombre")->text() == QStringLiteral("IVA 21");
+            hijo<QLineEdit>(d, "EditNombre")->setText(QStringLiteral("IVA 4"));
+            ok->click();
+        });
+        hijo<QPushButton>(conf, "Btn9_1")->click();
+        filas = hijo<QTableWidget>(conf, "DBGridTasas")->rowCount();
+        hijo<QPushButton>(conf, "btnCancelar")->click();
+    });
+    frm.findChild<QToolButton *>(QStringLiteral("Btn_opciones"))->click();
+    MessageBox::setHook({});
+    QVERIFY(seguiaAbierto);
+    QCOMPARE(mensajes, QStringList{QStringLiteral("Ya existe un impuesto con ese nombre.")});
+    QCOMPARE(filas, 3);
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM tasas WHERE nombre = 'IVA 4'").toInt(), 1);
 }
 
 QTEST_MAIN(TstFrmConfTPV)

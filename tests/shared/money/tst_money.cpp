@@ -1,5 +1,6 @@
 // Money: exact 1/10000 arithmetic, half-to-even rounding, locale-aware parsing and formatting.
 #include <QtTest>
+#include <cmath>
 #include <limits>
 #include "shared/money/Money.h"
 
@@ -25,6 +26,10 @@ private slots:
     void plainString_data();
     void plainString();
     void roundTrip();
+    void parseBounded_data();
+    void parseBounded();
+    void multiplyBounded_data();
+    void multiplyBounded();
 };
 
 void TstMoney::divRoundHalfEven_data()
@@ -319,6 +324,88 @@ void TstMoney::roundTrip()
     }
     for (qint64 v : values)
         QCOMPARE(Money::parse(Money::fromRaw(v).toPlainString(), QLocale::c())->raw(), v);
+}
+
+void TstMoney::parseBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("limitUnits");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<qint64>("raw");
+    const int none = int(Money::InputError::None), empty = int(Money::InputError::Empty),
+              junk = int(Money::InputError::NotANumber), range = int(Money::InputError::OutOfRange);
+    QTest::newRow("plain") << "12,3456" << qint64(100) << none << qint64(123456);
+    QTest::newRow("at the limit") << "100" << qint64(100) << none << qint64(1000000);
+    QTest::newRow("negative at the limit") << "-100" << qint64(100) << none << qint64(-1000000);
+    QTest::newRow("above the limit") << "100,0001" << qint64(100) << range << qint64(0);
+    QTest::newRow("below minus the limit") << "-101" << qint64(100) << range << qint64(0);
+    QTest::newRow("beyond 64 bits") << "900000000000000000000" << qint64(100) << range << qint64(0);
+    QTest::newRow("beyond 64 bits, negative") << "-9223372036854775808" << qint64(100) << range << qint64(0);
+    QTest::newRow("the default limit") << "10000001" << qint64(0) << range << qint64(0);
+    QTest::newRow("letters") << "12a" << qint64(100) << junk << qint64(0);
+    QTest::newRow("blank") << "  " << qint64(100) << empty << qint64(0);
+}
+
+void TstMoney::parseBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, limitUnits);
+    QFETCH(int, error);
+    QFETCH(qint64, raw);
+    const QLocale es(QStringLiteral("es_ES"));
+    const Money::Input in = limitUnits ? Money::parseBounded(text, Money::fromUnits(limitUnits), es)
+                                       : Money::parseBounded(text, Money::typedLimit(), es);
+    QCOMPARE(int(in.error), error);
+    QCOMPARE(in.ok(), error == int(Money::InputError::None));
+    if (in.ok())
+        QCOMPARE(in.value->raw(), raw);
+    // What an edit box shows reads back exactly.
+    for (qint64 v : {qint64(350), qint64(25000), qint64(-12345), qint64(1200), qint64(1)}) {
+        const QString shown = Money::fromRaw(v).toEditString(es);
+        QCOMPARE(Money::parseBounded(shown, Money::typedLimit(), es).value->raw(), v);
+    }
+    QCOMPARE(Money::fromRaw(350).toEditString(es), QStringLiteral("0,035"));
+    QCOMPARE(Money::fromRaw(25000).toEditString(es), QStringLiteral("2,50"));
+    // The operator is told the limit in the locale's format.
+    const QString msg = Money::inputErrorText(Money::InputError::OutOfRange, Money::fromUnits(10000000),
+                                              [](const QString &, const QString &d) { return d; }, es);
+    QVERIFY2(msg.contains(QStringLiteral("10.000.000,00")), qPrintable(msg));
+}
+
+void TstMoney::multiplyBounded_data()
+{
+    QTest::addColumn<qint64>("price");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("raw");
+    QTest::newRow("0.035 x 100 keeps its decimals") << qint64(350) << 100.0 << true << qint64(35000);
+    QTest::newRow("0.0035 x 3, exact") << qint64(35) << 3.0 << true << qint64(105);
+    QTest::newRow("1.1 x 0.3, the decimal it reads as") << qint64(11000) << 0.3 << true << qint64(3300);
+    QTest::newRow("half to even down") << qint64(5) << 0.5 << true << qint64(2);
+    QTest::newRow("half to even up") << qint64(15) << 0.5 << true << qint64(8);
+    QTest::newRow("negative quantity") << qint64(25000) << -2.0 << true << qint64(-50000);
+    QTest::newRow("the limit exactly") << qint64(1000000000) << 100.0 << true << qint64(100000000000LL);
+    QTest::newRow("100000 x 900000000000000 overflows") << qint64(9000000000000000000LL) << 100000.0 << false << qint64(0);
+    QTest::newRow("just above the limit") << qint64(1000000001) << 100.0 << false << qint64(0);
+    QTest::newRow("not finite") << qint64(10000) << std::numeric_limits<double>::infinity() << false << qint64(0);
+    QTest::newRow("not a number") << qint64(10000) << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+}
+
+void TstMoney::multiplyBounded()
+{
+    QFETCH(qint64, price);
+    QFETCH(double, quantity);
+    QFETCH(bool, ok);
+    QFETCH(qint64, raw);
+    const auto m = Money::multiplyBounded(Money::fromRaw(price), quantity);
+    QCOMPARE(m.has_value(), ok);
+    if (ok) {
+        QCOMPARE(m->raw(), raw);
+        QCOMPARE(Money::multiply(Money::fromRaw(price), quantity).raw(), raw);
+    } else if (std::isfinite(quantity)) {
+        // The saturating form never wraps to the other sign.
+        QVERIFY(Money::multiply(Money::fromRaw(price), quantity) > Money());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMoney)

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QProcess>
 #include <QSqlRecord>
+#include <thread>
 #include "common/TestDb.h"
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
@@ -44,6 +45,8 @@ private slots:
     void counterAndLookups();
     void twoProgramsAtOnce_data() { orvtest::addEngineRows(); }
     void twoProgramsAtOnce();
+    void crossingStockOrders();
+    void deadlockRetriedOnce();
 };
 
 void TstTicketService::issueWithLinesAndStock()
@@ -223,6 +226,109 @@ void TstTicketService::twoProgramsAtOnce()
     }
     QCOMPARE(tickets, 2 * n);
     QCOMPARE(codigos.size(), 2 * n);
+}
+
+namespace {
+
+// Waits until some connection of the database waits for a row lock.
+bool alguienEspera(Database &db)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                     "AND wait_event_type = 'Lock'")).toInt() > 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// A till's sale on its own connection, in a thread of its own; the error text it met, if any.
+struct Venta {
+    QString error;           // before the thread, which writes them
+    TicketEmitido emitido;
+    std::thread hilo;
+    Venta(const orvtest::TestDb &t, QList<LineaTicket> lineas, const QString &ajuste = {})
+        : hilo([this, &t, lineas, ajuste] {
+              try {
+                  auto db = t.connect();
+                  if (!ajuste.isEmpty())
+                      db->exec(ajuste);
+                  TicketService s(*db);
+                  Money total;
+                  for (const LineaTicket &l : lineas)
+                      total += l.importe;
+                  emitido = s.EmitirTicket(total, 0, QString(), true, lineas);
+              } catch (const std::exception &e) {
+                  error = QString::fromUtf8(e.what());
+              }
+          })
+    {
+    }
+};
+
+} // namespace
+
+// Another program holding the first article and then asking for the second (as a ticket
+// modification does) while a sale lists the articles the other way round: no deadlock, both done.
+void TstTicketService::crossingStockOrders()
+{
+    if (!orvtest::engineAvailable(DbEngine::PostgreSQL))
+        QSKIP("No PostgreSQL test cluster");
+    orvtest::TestDb t(DbEngine::PostgreSQL, orvtest::TestDb::Seeded);
+    const int a = articulo(t.db(), QStringLiteral("A"), 10);
+    const int b = articulo(t.db(), QStringLiteral("B"), 10);
+    auto otro = t.connect();
+    otro->exec(QStringLiteral("SET deadlock_timeout = '100ms'"));   // it would be the one to fail
+    otro->begin();
+    otro->exec(QStringLiteral("UPDATE articulos SET stock = stock - 1 WHERE id = ?"), {a});
+    Venta v(t, {linea(b, 10000, 1, QStringLiteral("B"), QStringLiteral("B"), true),
+                linea(a, 10000, 1, QStringLiteral("A"), QStringLiteral("A"), true)});
+    QVERIFY(alguienEspera(t.db()));
+    QThread::msleep(300);   // the sale has taken whatever it takes before waiting
+    try {
+        otro->exec(QStringLiteral("UPDATE articulos SET stock = stock - 1 WHERE id = ?"), {b});
+        otro->commit();
+    } catch (const DbError &e) {
+        otro->rollback();
+        v.hilo.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    v.hilo.join();
+    QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {a}).toDouble(), 8.0);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {b}).toDouble(), 8.0);
+}
+
+// A sale the server aborts to resolve a deadlock is run again once, and the operator sees none of
+// it: one ticket, its stock lowered once.
+void TstTicketService::deadlockRetriedOnce()
+{
+    if (!orvtest::engineAvailable(DbEngine::PostgreSQL))
+        QSKIP("No PostgreSQL test cluster");
+    orvtest::TestDb t(DbEngine::PostgreSQL, orvtest::TestDb::Seeded);
+    const int a = articulo(t.db(), QStringLiteral("A"), 10);
+    auto otro = t.connect();
+    otro->exec(QStringLiteral("SET deadlock_timeout = '10s'"));   // the sale detects it first
+    otro->begin();
+    otro->exec(QStringLiteral("UPDATE articulos SET stock = stock WHERE id = ?"), {a});
+    // The sale takes the counter, then waits for the article; the other asks for the counter.
+    Venta v(t, {linea(a, 10000, 2, QStringLiteral("A"), QStringLiteral("A"), true)},
+            QStringLiteral("SET deadlock_timeout = '200ms'"));
+    QVERIFY(alguienEspera(t.db()));
+    try {
+        otro->exec(QStringLiteral("UPDATE contador SET num_ticket = num_ticket"));
+        otro->commit();
+    } catch (const DbError &e) {
+        otro->rollback();
+        v.hilo.join();
+        QFAIL(qPrintable(QStringLiteral("the sale should have been the one aborted: ") + e.text()));
+    }
+    v.hilo.join();
+    QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
+    QCOMPARE(v.emitido.numero, 1);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM lintick")).toInt(), 1);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {a}).toDouble(), 8.0);
 }
 
 QTEST_GUILESS_MAIN(TstTicketService)

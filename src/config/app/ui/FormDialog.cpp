@@ -107,10 +107,14 @@ Comprobacion FormDialog::money(const QString &name, Money &out) const
 {
     auto *e = findChild<QLineEdit *>(name);
     const QString text = e ? e->text().trimmed() : QString();
-    const std::optional<Money> m = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
-    if (!m)
+    const Money::Input m = text.isEmpty() ? Money::Input{Money(), Money::InputError::None} : Money::parseBounded(text);
+    if (m.error == Money::InputError::OutOfRange)
+        return Rechazo{QString(), Money::inputErrorText(m.error, Money::typedLimit(),
+                                                        [this](const QString &k, const QString &d) { return lenguaje_.str(k, d); }),
+                       name};
+    if (!m.ok())
         return Rechazo{QStringLiteral("ValorNoValido"), QStringLiteral("Introduzca un importe válido."), name};
-    out = *m;
+    out = *m.value;
     return std::nullopt;
 }
 

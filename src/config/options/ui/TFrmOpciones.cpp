@@ -1016,7 +1016,7 @@ void TFrmOpciones::leerControles(Opciones &o) const
     switch (pagina_) {
     case OpcionesPagina::Generales: {
         // An empty amount is 0; one that does not read as an amount is refused by the page's check.
-        o.alarmacredito = le("MinimoCredito").trimmed().isEmpty() ? Money() : Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
+        o.alarmacredito = le("MinimoCredito").trimmed().isEmpty() ? Money() : Money::parseBounded(le("MinimoCredito")).value.value_or(Money::fromRaw(-1));
         bool ok = false;
         o.alarmaprepago = le("MinimoTiempo").toInt(&ok);
         if (!ok)

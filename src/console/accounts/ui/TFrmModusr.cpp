@@ -544,7 +544,11 @@ bool TFrmModusr::rechazo(ErrorCuenta e)
 {
     const QString k = claveError(e);
     const bool info = e == ErrorCuenta::LoginVacio || e == ErrorCuenta::PasswordDistinto;
-    MessageBox::show(this, tr2(k, k), tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")),
+    const QString texto = e == ErrorCuenta::Importe
+        ? Money::inputErrorText(Money::InputError::OutOfRange, Money::typedLimit(),
+                                [this](const QString &c, const QString &d) { return tr2(c, d); })
+        : tr2(k, k);
+    MessageBox::show(this, texto, tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")),
                      info ? MessageBox::Icon::Information : MessageBox::Icon::Warning);
     paginas->setCurrentIndex(0);
     QWidget *foco = e == ErrorCuenta::PasswordDistinto ? static_cast<QWidget *>(EditPass1)

@@ -290,7 +290,10 @@ EntradaRecarga TFrmRecarga::entrada(bool *ok) const
         e.articulo = b.descripcion;
     }
     if (kind_ == Credito::Dinero) {
-        const auto pre = Money::parse(DBEditpre->text());
+        // An amount beyond the limit is read as it is: the check names the limit.
+        const Money::Input in = Money::parseBounded(DBEditpre->text());
+        const auto pre = in.error == Money::InputError::OutOfRange ? std::optional<Money>(Money::typedLimit() + Money::fromRaw(1))
+                                                                   : in.value;
         if (!pre)
             *ok = false;
         e.pre = pre.value_or(Money());
@@ -329,7 +332,11 @@ bool TFrmRecarga::btncerrarClick()
     const ErrorRecarga err = validarRecarga(e, saldo_);
     if (err != ErrorRecarga::Ninguno) {
         const QString k = claveError(err);
-        MessageBox::info(this, tr2(k, k), tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        const QString texto = err == ErrorRecarga::Importe
+            ? Money::inputErrorText(Money::InputError::OutOfRange, Money::typedLimit(),
+                                    [this](const QString &c, const QString &d) { return tr2(c, d); })
+            : tr2(k, k);
+        MessageBox::info(this, texto, tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         (err == ErrorRecarga::NoDescripcion ? static_cast<QWidget *>(DBLookCombo)
          : err == ErrorRecarga::NoDes       ? static_cast<QWidget *>(DBEditdes)
                                             : static_cast<QWidget *>(DBEditcan))->setFocus();
@@ -523,7 +530,7 @@ std::optional<LineaPendiente> TFrmLineaPendiente::leer() const
     if (!ud || std::abs(*ud) > 100000)
         return std::nullopt;
     if (kind_ == Credito::Dinero) {
-        const auto pre = Money::parse(DBEditpre->text());
+        const auto pre = Money::parseBounded(DBEditpre->text()).value;
         if (!pre)
             return std::nullopt;
         const QString codigo = vale_ >= 0 ? vales_.at(vale_).codigo : QString();
@@ -558,6 +565,13 @@ bool TFrmLineaPendiente::btncerrarClick()
     if (!l) {
         const QString k = kind_ == Credito::Dinero ? QStringLiteral("NoDes") : QStringLiteral("NoDescripcion");
         MessageBox::info(this, lang_.str(k, k), lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        return false;
+    }
+    if (!lineasAcotadas(pendientes_ + Lineas{*l})) {
+        MessageBox::info(this, Money::inputErrorText(Money::InputError::OutOfRange, Money::typedLimit(),
+                                                     [this](const QString &k, const QString &d) { return lang_.str(k, d); }),
+                         lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        DBEditcan->setFocus();
         return false;
     }
     if (kind_ == Credito::Dinero && l->descripcion.trimmed().isEmpty()) {

@@ -153,7 +153,7 @@ Tfrmnart::Tfrmnart(ArticulosStore &store, const Translator &tr, const ArticuloTP
     EditArticulo = edit("EditArticulo", 16, a_.articulo);
     EditDes = edit("EditDes", 10, a_.des);
     EditBarCode = edit("EditBarCode", 20, a_.barCode);
-    DBPrecio = edit("DBPrecio", 0, a_.precio.toString(2));
+    DBPrecio = edit("DBPrecio", 0, a_.precio.toEditString());
     DBStock = edit("DBStock", 0, QLocale().toString(a_.stock));
     for (QLineEdit *e : {EditCodigo, EditArticulo, EditBarCode})
         e->setEnabled(nuevo_);
@@ -203,9 +203,13 @@ void Tfrmnart::accept()
             r.e->setFocus();
             return;
         }
-    const auto precio = numero(DBPrecio->text());
-    if (!precio || std::fabs(*precio) > 1e7) {
-        MessageBox::info(this, t(tr_, "PrecioNoValido", "El precio no es válido."), atencion);
+    const Money::Input precio = Money::parseBounded(DBPrecio->text());
+    if (!precio.ok()) {
+        MessageBox::info(this, precio.error == Money::InputError::OutOfRange
+                                   ? Money::inputErrorText(precio.error, Money::typedLimit(),
+                                                           [this](const QString &k, const QString &d) { return tr_.str(k, d); })
+                                   : t(tr_, "PrecioNoValido", "El precio no es válido."),
+                         atencion);
         DBPrecio->setFocus();
         return;
     }
@@ -219,7 +223,7 @@ void Tfrmnart::accept()
     a_.articulo = EditArticulo->text().trimmed();
     a_.des = EditDes->text().trimmed();
     a_.barCode = EditBarCode->text().trimmed();
-    a_.precio = Money::fromDouble(*precio);
+    a_.precio = *precio.value;
     a_.stock = *stock;
     a_.idTax = DBLookupComboTax->currentData().toInt();
     a_.idFam = DBLookupComboFam->currentData().toInt();

@@ -446,7 +446,9 @@ void TFrmTPV::arrancar()
         Database *raw = db_.get();
         dispositivos_ = std::make_unique<DispositivosTPV>([raw] { return raw; }, printerIni_,
                                                           [this](const QString &k) { return lenguaje_.str(k); }, locale());
-        fila_ = std::make_unique<FilaCambioDb>([raw] { return raw; }, FilaCambioDb::Tabla::PuntoDeVenta);
+        // Each till keeps its own payment: a receipt prints what was handed over at this till,
+        // never what another till typed into a shared row.
+        fila_ = std::make_unique<FilaCambioMemoria>();
     });
     if (!ok || !TienePermiso(10)) {
         close();
@@ -694,8 +696,9 @@ void TFrmTPV::Edit1Enter()
         const auto a = catalogo_->porCodigoOBarras(Edit1->text());
         DBEdit4->setText(locale().toString(1.0, 'f', 2));
         if (a) {
-            DBEdit5->setText(a->articulo);
-            DBEdit6->setText(a->precio.toString(2, locale()));
+            const VentaTPV::EntradaCodigo c = venta_->camposDeArticulo(*a, 1);
+            DBEdit5->setText(c.articulo);
+            DBEdit6->setText(c.precio);
             DBEdit4->setFocus();
             DBEdit4->selectAll();
         } else {
@@ -710,42 +713,36 @@ void TFrmTPV::BtnlineaClick()
     if (!venta_ || !venta_->abierta())
         return;
     const QString atencion = str(QStringLiteral("Atencion"), QStringLiteral("Atencion"));
-    if (DBEdit5->text().trimmed().isEmpty()) {
-        MessageBox::info(this, str(QStringLiteral("NoDescripcion"), QStringLiteral("Introduzca la descripción del artículo.")), atencion);
-        DBEdit5->setFocus();
-        return;
-    }
-    const auto cant = venta_->leerCantidad(DBEdit4->text());
-    if (!cant || !VentaTPV::cantidadValida(*cant)) {
-        MessageBox::info(this, str(QStringLiteral("CantidadNoValida"), QStringLiteral("La cantidad no es válida.")), atencion);
-        DBEdit4->setFocus();
-        return;
-    }
-    const auto precio = venta_->leerPrecio(DBEdit6->text());
-    if (!precio) {
-        MessageBox::info(this, str(QStringLiteral("PrecioNoValido"), QStringLiteral("El precio no es válido.")), atencion);
-        DBEdit6->setFocus();
-        return;
-    }
     ejecutar([&] {
-        LineaTPV l;
-        // The article of the code box, by code or barcode: its id and its own tax type.
-        if (const auto a = catalogo_->porCodigoOBarras(Edit1->text())) {
-            l.id = a->id;
-            l.idTax = a->idTax;
-        }
-        l.codigo = Edit1->text();
-        l.articulo = DBEdit5->text();
-        l.cant = *cant;
-        l.precio = *precio;
-        l.importe = VentaTPV::importe(*precio, *cant);
-        const VentaTPV::Rechazo r = venta_->anadir(l);
-        if (r == VentaTPV::Rechazo::Importe || r == VentaTPV::Rechazo::Cantidad) {
-            MessageBox::info(this, str(QStringLiteral("ImporteNoValido"), QStringLiteral("El importe no es válido.")), atencion);
+        const VentaTPV::EntradaCodigo e{Edit1->text(), DBEdit5->text(), DBEdit4->text(), DBEdit6->text()};
+        const VentaTPV::ResultadoCodigo r = venta_->anadirDeCodigo(e, catalogo_->porCodigoOBarras(Edit1->text()));
+        auto importe = [&](const char *clave, const char *texto) {
+            return r.errorImporte == Money::InputError::OutOfRange
+                ? Money::inputErrorText(r.errorImporte, Money::typedLimit(),
+                                        [this](const QString &k, const QString &d) { return str(k, d); }, locale())
+                : str(QString::fromLatin1(clave), QString::fromUtf8(texto));
+        };
+        switch (r.rechazo) {
+        case VentaTPV::Rechazo::Ninguno:
+            break;
+        case VentaTPV::Rechazo::SinDescripcion:
+            MessageBox::info(this, str(QStringLiteral("NoDescripcion"), QStringLiteral("Introduzca la descripción del artículo.")), atencion);
+            DBEdit5->setFocus();
+            return;
+        case VentaTPV::Rechazo::Cantidad:
+            MessageBox::info(this, str(QStringLiteral("CantidadNoValida"), QStringLiteral("La cantidad no es válida.")), atencion);
+            DBEdit4->setFocus();
+            return;
+        case VentaTPV::Rechazo::Precio:
+            MessageBox::info(this, importe("PrecioNoValido", "El precio no es válido."), atencion);
+            DBEdit6->setFocus();
+            return;
+        case VentaTPV::Rechazo::Importe:
+            MessageBox::info(this, importe("ImporteNoValido", "El importe no es válido."), atencion);
+            return;
+        case VentaTPV::Rechazo::Cerrada:
             return;
         }
-        if (r != VentaTPV::Rechazo::Ninguno)
-            return;
         pintarLineas();
         LabelBottom->setText(venta_->totalTexto());
         mostrarFactor();
@@ -754,7 +751,7 @@ void TFrmTPV::BtnlineaClick()
         DBEdit4->clear();
         DBEdit6->clear();
         Edit1->setFocus();
-        enviarVisor(l);
+        enviarVisor(r.linea);
     });
 }
 
@@ -970,10 +967,11 @@ void TFrmTPV::BtnF9Click()
     if (d.exec() != QDialog::Accepted)
         return;
     if (const auto a = d.elegido()) {
-        Edit1->setText(a->codigo);
-        DBEdit5->setText(a->articulo);
-        DBEdit4->setText(locale().toString(venta_->factor(), 'f', 2));
-        DBEdit6->setText(a->precio.toString(2, locale()));
+        const VentaTPV::EntradaCodigo c = venta_->camposDeArticulo(*a, venta_->factor());
+        Edit1->setText(c.codigo);
+        DBEdit5->setText(c.articulo);
+        DBEdit4->setText(c.cantidad);
+        DBEdit6->setText(c.precio);
         DBEdit4->setFocus();
         DBEdit4->selectAll();
     }

@@ -385,16 +385,25 @@ void TFrmconftpv::tasa(bool nueva)
             MessageBox::info(&d, tr_.str(QStringLiteral("NombreTasa"), QStringLiteral("Introduzca el nombre del impuesto.")));
             return;
         }
-        d.accept();
+        // Checked and saved while the dialog is open: a refused name keeps what was typed.
+        bool guardada = false;
+        ejecutar([&] {
+            if (nueva && store_->existeTasa(nombre->text())) {
+                MessageBox::info(&d, tr_.str(QStringLiteral("existe"), QStringLiteral("Ya existe un impuesto con ese nombre.")));
+                nombre->setFocus();
+                return;
+            }
+            if (nueva)
+                store_->anadirTasa(nombre->text().trimmed(), valor->value());
+            else
+                store_->modificarTasa(gridTasas_->item(r, 0)->data(Qt::UserRole).toInt(), valor->value());
+            guardada = true;
+        });
+        if (guardada)
+            d.accept();
     });
     if (d.exec() != QDialog::Accepted)
         return;
-    ejecutar([&] {
-        if (nueva)
-            store_->anadirTasa(nombre->text().trimmed(), valor->value());
-        else
-            store_->modificarTasa(gridTasas_->item(r, 0)->data(Qt::UserRole).toInt(), valor->value());
-    });
     llenarTasas();
 }
 
