@@ -137,6 +137,8 @@ private slots:
     }
     void editorTresModos_data() { orvtest::addEngineRows(); }
     void editorTresModos();
+    void lineaDeDineroFueraDeRango_data() { orvtest::addEngineRows(); }
+    void lineaDeDineroFueraDeRango();
     void derechosYCodigos_data() { orvtest::addEngineRows(); }
     void derechosYCodigos();
     void rotulosEnIngles_data() { orvtest::addEngineRows(); }
@@ -395,6 +397,46 @@ void TstCuentasVentanas::rotulosEnIngles()
     QCOMPARE(texto(etiquetas, "Label2"), QStringLiteral("To user:"));
     for (const QString &v : ventanas)
         QFile::remove(home_.filePath(QStringLiteral("language/") + v + QStringLiteral(".sil")));
+}
+
+// A new account's money line of 100000 × 900000000000000 would overflow: refused with a message
+// naming the limit, the line window kept open, and nothing out of range reaches a ticket.
+void TstCuentasVentanas::lineaDeDineroFueraDeRango()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    operador(db, QStringLiteral("ANA"), true);
+    Pagina pg(db);
+    bool visto = false, abierta = false;
+    cuandoModal("orv::TFrmModusr", [&](QDialog *d) {
+        auto *w = static_cast<TFrmModusr *>(d);
+        w->EDITCUENTA->setText(QStringLiteral("GRANDE"));
+        cuandoModal("orv::TFrmLineaPendiente", [&](QDialog *pd) {
+            auto *l = static_cast<TFrmLineaPendiente *>(pd);
+            l->DBEditdes->setText(QStringLiteral("Recarga libre"));
+            for (const char *precio : {"900000000000000", "9000000000000000000000"}) {
+                l->DBEditcan->setText(QStringLiteral("100000"));
+                l->DBEditpre->setText(QString::fromLatin1(precio));
+                l->actualizarVista();
+                boxes_.clear();
+                QTest::mouseClick(l->btncerrar, Qt::LeftButton);
+                abierta = pd->isVisible() && boxes_.size() == 1
+                          && boxes_.last().text.startsWith(QStringLiteral("El importe supera el máximo permitido"));
+                if (!abierta)
+                    break;
+            }
+            QTest::mouseClick(l->btncancelar, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->btnmetalico, Qt::LeftButton);
+        QCOMPARE(w->LineasMetalico.size(), 0);
+        QTest::mouseClick(w->BtnAceptar, Qt::LeftButton);
+        visto = true;
+    });
+    pg.arriba(0)->trigger();
+    QVERIFY(visto);
+    QVERIFY2(abierta, boxes_.isEmpty() ? "no message" : qPrintable(boxes_.last().text));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 0);
+    QVERIFY(pg.p->servicio().leer(QStringLiteral("GRANDE"))->d.Credito >= Money());
 }
 
 QTEST_MAIN(TstCuentasVentanas)

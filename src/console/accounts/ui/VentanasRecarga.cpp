@@ -530,7 +530,10 @@ std::optional<LineaPendiente> TFrmLineaPendiente::leer() const
     if (!ud || std::abs(*ud) > 100000)
         return std::nullopt;
     if (kind_ == Credito::Dinero) {
-        const auto pre = Money::parseBounded(DBEditpre->text()).value;
+        // An amount beyond the limit is kept beyond it: the check then names the limit.
+        const Money::Input in = Money::parseBounded(DBEditpre->text());
+        const auto pre = in.error == Money::InputError::OutOfRange ? std::optional<Money>(Money::typedLimit() + Money::fromRaw(1))
+                                                                   : in.value;
         if (!pre)
             return std::nullopt;
         const QString codigo = vale_ >= 0 ? vales_.at(vale_).codigo : QString();
