@@ -163,6 +163,11 @@ private slots:
             const report::Resolved r = report::openTemplate(b.templatePath);
             QVERIFY2(!r.builtIn, c.name);
             const report::Document doc = listingReport(b, r.tpl, QDateTime(QDate(2026, 3, 12), QTime(9, 0))).render();
+            // Every field and format a shipped template binds is delivered for its kind.
+            QStringList problems;
+            for (const report::TemplateProblem &p : doc.problems)
+                problems << report::problemLogText(p);
+            QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
             const QString pdf = out.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".pdf"));
             report::exportPdf(doc, pdf);
             if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR") && t.engine() == DbEngine::SQLite)
