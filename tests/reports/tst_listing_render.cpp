@@ -276,6 +276,37 @@ private slots:
         for (const QString &path : templates)
             QVERIFY2(!report::builtInTemplate(path).isEmpty(), qPrintable(path));
     }
+
+    // A ticket whose lines run over a page: the next page opens with the ticket's header again,
+    // and no page ends on a ticket's header without one of its lines.
+    void longTicketRunsOn_data() { orvtest::addEngineRows(); }
+    void longTicketRunsOn()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        using listingfixture::at;
+        const qint64 first = listingfixture::ticket(t.db(), QStringLiteral("2000"), at(13, 10, 0, 0), 700000, QStringLiteral("ANA"));
+        for (int i = 1; i <= 70; ++i)
+            listingfixture::line(t.db(), first, -1, 1, 10000, 10000, QStringLiteral("Sesión %1").arg(i), QString(), 0);
+        const qint64 second = listingfixture::ticket(t.db(), QStringLiteral("2001"), at(13, 11, 0, 0), 10000, QStringLiteral("ANA"));
+        listingfixture::line(t.db(), second, -1, 1, 10000, 10000, QStringLiteral("Sesión final"), QString(), 0);
+        Filters f = Filters::defaults(QDate(2026, 3, 13), AllOperators);
+        f.caja.details = true;
+        ListingContext ctx;
+        ctx.locale = QLocale();
+        const BuiltListing b = buildListing(KindCajaDiaria, f, t.db(), ctx);
+        const report::Document doc = listingReport(b, report::openTemplate(b.templatePath).tpl, at(13, 12, 0, 0)).render();
+        QVERIFY(doc.pageCount() >= 2);
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            QStringList body;   // headers (the ticket's number) and lines, in their order on the page
+            for (const report::Prim &p : doc.pages[size_t(i)].prims)
+                if (p.item == QLatin1String("G_NUM_TICKET") || p.item == QLatin1String("D_ARTICULO_1"))
+                    body << (p.item == QLatin1String("G_NUM_TICKET") ? QStringLiteral("#") + p.text : QStringLiteral("line"));
+            QVERIFY2(!body.isEmpty() && body.first().startsWith(u'#'), qPrintable(body.join(u' ')));
+            QVERIFY2(!body.last().startsWith(u'#'), qPrintable(body.join(u' ')));
+            if (i == 1)
+                QCOMPARE(body.first(), QStringLiteral("#2000"));
+        }
+    }
 };
 
 QTEST_MAIN(TstListingRender)
