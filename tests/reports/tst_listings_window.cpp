@@ -386,6 +386,8 @@ private slots:
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(0));
         QTest::mouseMove(list.viewport(), at(2));
         QVERIFY(list.isDragging());
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            list.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/sort_drag.png"));
         QTest::keyClick(&list, Qt::Key_Escape);
         QVERIFY(!list.isDragging());
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(2));
