@@ -601,8 +601,11 @@ Query &Query::queue()
     detail::QueryState &d = *d_;
     if (size_t(d.batched) == d.batch.size())
         d.batch.emplace_back();
+    const int n = d.pending.size();
     d.batch[size_t(d.batched++)].swap(d.pending);
     d.pending.clear();
+    // The next run binds as many values: room for them at once, not by growing.
+    d.pending.reserve(n);
     return *this;
 }
 

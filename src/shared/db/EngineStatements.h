@@ -63,6 +63,7 @@ public:
     const Param &at(int i) const { return v_[size_t(i)]; }
     void clear() { n_ = 0; }
     void swap(Params &o) noexcept { v_.swap(o.v_); std::swap(n_, o.n_); }
+    void reserve(int n) { v_.reserve(size_t(n)); }
     void copyFrom(const Params &o)
     {
         clear();
