@@ -241,9 +241,24 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         teclado.operador = [this] { return login_.operatorName(); };
         teclado.database = [this]() -> Database * { return login_.database().get(); };
         // A closed counter sale goes to the cash change dialog, which prints its receipt.
-        teclado.cambio = [this](const VistaTicket &vista) {
-            if (impresion_)
-                impresion_->MostrarCambio(vista.aCobrar(), vista.idTick);
+        teclado.cambio = [this](const CobroTeclado &c) {
+            if (!impresion_)
+                return;
+            CobroConsola cobro;
+            cobro.total = c.vista.aCobrar();
+            for (const ParteCobro &p : c.partes)
+                cobro.partes << ImpresionRecibos::ParteCobro{p.idTick, p.ahora, p.pendiente};
+            for (const VistaTicket::Fila &f : c.sueltas)
+                cobro.sueltas << std::make_pair(f.articulo, f.importe);
+            if (cobro.partes.isEmpty() && c.vista.idTick != 0)
+                cobro.partes << ImpresionRecibos::ParteCobro{c.vista.idTick, cobro.total, Money()};
+            impresion_->MostrarCobro(cobro);
+        };
+        teclado.cuentasCreadas = [this] {
+            if (cuentas_) {
+                cuentas_->MostrarTotalesCuentas();
+                cuentas_->refrescar();
+            }
         };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
         instalarCuentas(*puestos);
@@ -291,6 +306,16 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
     };
     env.impresion = impresion_;
     env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
+    env.enSesion = [&puestos](const QString &login) -> std::optional<SaldoEnSesion> {
+        for (const auto &t : puestos.puestos().ListaTareas())
+            if (t->conCuenta() && t->enSesion() && t->Cuenta.compare(login, Qt::CaseInsensitive) == 0) {
+                SaldoEnSesion s;
+                s.segundos = std::max<std::int64_t>(0, t->Tiempo / 1000);
+                s.dinero = t->Pagado - t->Coste;
+                return s;
+            }
+        return std::nullopt;
+    };
     QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
     cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
     if (nav)

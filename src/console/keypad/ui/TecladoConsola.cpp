@@ -79,6 +79,10 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
     };
     s.anotarTicket = [&tk](const QList<SeleccionPuesto> &l, int numero) { tk.AnotarTicketPuestos(l, numero); };
     s.quitarTicket = [&tk](const QList<SeleccionPuesto> &l) { tk.QuitarTicketPuestos(l); };
+    s.porCobrarDe = [&model](int npuesto) {
+        const TTareaCliente *t = model.BuscarPuesto(npuesto);
+        return t ? t->PorCobrar : Money();
+    };
     s.ticketDePuesto = [&model](int npuesto) {
         const TTareaCliente *t = model.BuscarPuesto(npuesto);
         return t ? t->Ticket : QString();
@@ -104,6 +108,12 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
             for (const Ttarifas &t : model.tarifas().ListaTarifas())
                 e.nombresTarifas << t.Nombre;
             return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), g, e);
+        };
+    if (env.cuentasCreadas)
+        s.crearCuentas = [crear = s.crearCuentas, avisar = env.cuentasCreadas](const CuentasRapidasHechas &g) {
+            CuentasRapidasHechas r = crear(g);
+            avisar();
+            return r;
         };
     s.imprimirTarjetas = env.imprimirTarjetas;
     if (!s.imprimirTarjetas)

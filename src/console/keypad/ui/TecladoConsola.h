@@ -20,10 +20,12 @@ struct EntornoTeclado {
     // Pieces other work brings; left empty they do nothing visible (no change dialog, no cards
     // printed). generarCuentas / crearCuentas left empty use GenerarCuentasRapidas and
     // CrearCuentasRapidas.
-    std::function<void(const VistaTicket &)> cambio;
+    std::function<void(const CobroTeclado &)> cambio;
     std::function<CuentasRapidasHechas(int)> generarCuentas;
     std::function<CuentasRapidasHechas(const CuentasRapidasHechas &)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;
+    // Quick accounts were written (the accounts list and its count show them at once).
+    std::function<void()> cuentasCreadas;
 };
 
 // The options the keypad reads (defaults when the row cannot be read).
