@@ -48,7 +48,8 @@ std::optional<Money> CambioModelo::leerImporte(const QString &texto, const QLoca
 {
     if (texto.trimmed().isEmpty())
         return Money();
-    return Money::parse(texto, locale);
+    // Beyond what a typed amount may be it is no amount: the entry goes back to 0.
+    return Money::parseBounded(texto, Money::typedLimit(), locale).value;
 }
 
 QStringList CambioModelo::salirEntrada(Money entregado, bool imprimirMostrado, const QString &textoTotal,

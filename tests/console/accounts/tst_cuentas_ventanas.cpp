@@ -411,6 +411,8 @@ void TstCuentasVentanas::lineaDeDineroFueraDeRango()
     cuandoModal("orv::TFrmModusr", [&](QDialog *d) {
         auto *w = static_cast<TFrmModusr *>(d);
         w->EDITCUENTA->setText(QStringLiteral("GRANDE"));
+        w->chk_cash->click();   // money credit: its "Metálico" button shows
+        w->cmbTarifa->setCurrentIndex(1);
         cuandoModal("orv::TFrmLineaPendiente", [&](QDialog *pd) {
             auto *l = static_cast<TFrmLineaPendiente *>(pd);
             l->DBEditdes->setText(QStringLiteral("Recarga libre"));

@@ -275,9 +275,8 @@ void TstFrmTPV::preciosConMasDeDosDecimales()
         postest::hijo<QPushButton>(d, "BtnOK")->click();
     });
     v.tecla(Qt::Key_F9);
-    QCOMPARE(v.w<QLineEdit>("DBEdit6")->text(), QStringLiteral("0,035"));
-    cant->selectAll();
-    QTest::keyClicks(cant, QStringLiteral("100"));
+    QCOMPARE(v.w<QLineEdit>("DBEdit6")->text(), QLocale().toString(0.035, 'f', 3));
+    cant->setText(QStringLiteral("100"));
     v.tecla(Qt::Key_F10);
     QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 5);
     v.cerrarCambioAlAparecer();
@@ -293,7 +292,9 @@ void TstFrmTPV::preciosConMasDeDosDecimales()
     };
     for (int i = 0; i < 5; ++i) {
         QVERIFY2(lineas.at(i).precio.raw() == esperado[i].precio, esperado[i].via);
-        QVERIFY2(lineas.at(i).importe.raw() == esperado[i].importe, esperado[i].via);
+        QVERIFY2(lineas.at(i).importe.raw() == esperado[i].importe,
+                 qPrintable(QStringLiteral("%1: %2 x %3 = %4").arg(QString::fromLatin1(esperado[i].via)).arg(lineas.at(i).cant)
+                                .arg(lineas.at(i).precio.toPlainString(), lineas.at(i).importe.toPlainString())));
     }
     QCOMPARE(ticket->importe, Money::fromRaw(3 * 35000 + 2 * 37035));
     QCOMPARE(lineas.at(3).idArt, 5);   // the barcode's article, for the stock
@@ -337,8 +338,8 @@ void TstFrmTPV::cadaCajaImprimeSuPago()
                                                       {Dialect::moneyValue(Money::fromUnits(5)), Dialect::moneyValue(Money::fromUnits(1))}); });
     a.tecla(Qt::Key_F2);
     const QString deA = leido(0);
-    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("ENTREGADO +20,00"))), qPrintable(deA));
-    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("CAMBIO +17,50"))), qPrintable(deA));
+    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("ENTREGADO +20[.,]00"))), qPrintable(deA));
+    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("CAMBIO +17[.,]50"))), qPrintable(deA));
     // Till B: Bocadillo 4.00 paid with 5.00.
     const qint64 finA = QFileInfo(recibo).size();
     QApplication::setActiveWindow(b.frm.get());
@@ -347,14 +348,14 @@ void TstFrmTPV::cadaCajaImprimeSuPago()
     pagar(b, QStringLiteral("5"), {});
     b.tecla(Qt::Key_F2);
     const QString deB = leido(finA);
-    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("ENTREGADO +5,00"))), qPrintable(deB));
-    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("CAMBIO +1,00"))), qPrintable(deB));
+    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("ENTREGADO +5[.,]00"))), qPrintable(deB));
+    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("CAMBIO +1[.,]00"))), qPrintable(deB));
     // Reprinting from the browser, outside any payment, prints none.
     QApplication::setActiveWindow(a.frm.get());
     a.tecla(Qt::Key_F6);
     const qint64 finB = QFileInfo(recibo).size();
     a.w<QToolButton>("Btn_Imprimir")->click();
-    QVERIFY(leido(finB).contains(QRegularExpression(QStringLiteral("ENTREGADO +0,00"))));
+    QVERIFY(leido(finB).contains(QRegularExpression(QStringLiteral("ENTREGADO +0[.,]00"))));
 }
 
 // A price or line beyond what a typed amount may be is refused with a message naming the limit,
@@ -380,7 +381,7 @@ void TstFrmTPV::importeFueraDeRango()
         v.tecla(Qt::Key_F10);
         QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 0);
         QCOMPARE(v.mensajes.size(), 1);
-        QVERIFY2(v.mensajes.at(0).contains(QStringLiteral("10.000.000,00")), qPrintable(v.mensajes.at(0)));
+        QVERIFY2(v.mensajes.at(0).contains(Money::typedLimit().toString(2, QLocale())), qPrintable(v.mensajes.at(0)));
     }
     v.tecla(Qt::Key_F3);
 }
