@@ -24,6 +24,7 @@
 #include "config/languages/ui/TFrmLanguages.h"
 #include "config/operators/Operadores.h"
 #include "config/options/ui/Paginas.h"
+#include "config/options/Impresoras.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
@@ -206,6 +207,45 @@ private slots:
         back.arm();
         frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
         QCOMPARE(frm.lenguaje().language(), 1);
+    }
+
+    // With no printer installed, both printer boxes take a typed device or file path, save it
+    // and show it again; "(ninguna)" stays the way to choose none.
+    void printerBoxes()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        Program p(t);
+        QVERIFY(p.started);
+        PrinterCatalog::setForTests({}, {});
+        const QString tickets = home_.filePath("tickets.txt");
+        for (auto [link, box] : {std::pair{"JvLabel7", "cbPrinters"}, std::pair{"JvLabel1", "cbPrinters_1"}}) {
+            ModalAnswer a;
+            a.action = [&tickets, box = QString::fromLatin1(box)](QWidget *w) {
+                auto *c = w->findChild<QComboBox *>(box);
+                QVERIFY(c->isEditable());
+                QCOMPARE(c->currentText(), QStringLiteral("(ninguna)"));
+                c->setFocus();
+                c->lineEdit()->selectAll();
+                QTest::keyClicks(c->lineEdit(), box == "cbPrinters" ? tickets : QStringLiteral("/dev/usb/lp0"));
+                w->findChild<QPushButton *>("btnOK")->click();
+            };
+            a.arm();
+            p.frm->findChild<QCommandLinkButton *>(link)->click();
+        }
+        QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), tickets);
+        QCOMPARE(loadOptions(t.db()).impresora_season_tick.trimmed(), QStringLiteral("/dev/usb/lp0"));
+        QString shown;
+        ModalAnswer again;
+        again.action = [&shown](QWidget *w) {
+            auto *c = w->findChild<QComboBox *>("cbPrinters");
+            shown = c->currentText();
+            c->setCurrentIndex(0);   // back to none
+            w->findChild<QPushButton *>("btnOK")->click();
+        };
+        again.arm();
+        p.frm->findChild<QCommandLinkButton *>("JvLabel7")->click();
+        QCOMPARE(shown, tickets);
+        QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), NoPrinter);
     }
 
     void refusalAndAdminLink_data() { orvtest::addEngineRows(); }

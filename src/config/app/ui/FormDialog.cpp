@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "shared/db/Database.h"
 #include <QComboBox>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -138,6 +139,10 @@ void FormDialog::refuse(const Rechazo &r)
 void FormDialog::finish()
 {
     lenguaje_.apply(this);
+    // Wide enough for its title (the window frame adds its icon and buttons) and its fields.
+    const int titulo = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+    setMinimumWidth(std::max({380, titulo, minimumSizeHint().width()}));
+    resize(minimumWidth(), sizeHint().height());
 }
 
 void FormDialog::onOk()

@@ -1,4 +1,5 @@
 #include "console/accounts/ui/PaginaCuentas.h"
+#include "console/accounts/ui/BarraFluida.h"
 #include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
@@ -130,9 +131,8 @@ void PaginaCuentas::construir()
     grid_->setModel(modelo_);
     lay->addWidget(grid_, 1);
 
-    abajo_ = new QToolBar(this);
+    abajo_ = new BarraFluida(this);
     abajo_->setObjectName(QStringLiteral("ToolBar_Cuentas_Down"));
-    abajo_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (int i = 0; i < SlotsAbajo; ++i) {
         QAction *a = (i == 4 || i == 8) ? abajo_->addSeparator() : abajo_->addAction(QString());
         a->setObjectName(QStringLiteral("TBCD_%1").arg(i));

@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <cmath>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -339,6 +340,23 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
     connect(cmb_2, &QComboBox::currentIndexChanged, this, &TFrmbusqart::filtrar);
     resize(640, 420);
     filtrar();
+    // The operator types the filter at once; Up/Down walk the list from there and Enter takes
+    // the chosen row (the OK button is the default).
+    bb->button(QDialogButtonBox::Ok)->setDefault(true);
+    Editfiltro->installEventFilter(this);
+    Editfiltro->setFocus();
+}
+
+bool TFrmbusqart::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == Editfiltro && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(grid_, e);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFrmbusqart::filtrar()

@@ -1055,11 +1055,23 @@ bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         if ((w == DBEdit4 || w == DBEdit6 || w == DBEdit5) && panel == PanelTPV::Codigo) {
-            (w == DBEdit5 ? static_cast<QWidget *>(DBEdit4) : static_cast<QWidget *>(Btn_linea))->setFocus();
+            // Description -> quantity -> add; a free line without a price yet stops at the price.
+            QWidget *sig = Btn_linea;
+            if (w == DBEdit5)
+                sig = DBEdit4;
+            else if (w == DBEdit4 && venta_->leerPrecio(DBEdit6->text()).value_or(Money()).isZero())
+                sig = DBEdit6;
+            sig->setFocus();
+            if (auto *e = qobject_cast<QLineEdit *>(sig))
+                e->selectAll();
             return true;
         }
-        if (w == Btn_linea)
-            return false;
+        if (w == Btn_linea) {
+            // A push button of a main window does not take Enter by itself.
+            if (panel == PanelTPV::Codigo && Btn_linea->isEnabled())
+                BtnlineaClick();
+            return true;
+        }
         teclado(VentaTPV::Tecla::Intro);
         return true;
     case Qt::Key_Escape:

@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -358,7 +360,6 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     setObjectName(QStringLiteral("FrmDesigner"));
     setModal(true);
     setWindowTitle(opt_.caption);
-    setGeometry(opt_.geometry);
     setSizeGripEnabled(true);
     if (!opt_.onItemCreated)
         opt_.onItemCreated = [this](Item &it, const Template &t, QWidget *parent) {
@@ -460,6 +461,20 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     canvas_->resize(canvas_->minimumSize());
     rebuildPanel();
     refreshProblems();
+    if (opt_.geometry.isValid()) {
+        setGeometry(opt_.geometry);
+    } else {
+        // The whole tool bar and the page's width beside the properties, within the screen.
+        const int ancho = std::max(bar->sizeHint().width() + 16, canvas_->minimumWidth() + panelScroll->minimumWidth() + 48);
+        const int alto = std::max(560, bar->sizeHint().height() + canvas_->minimumHeight() + 48);
+        QSize t(ancho, alto);
+        QRect zona(0, 0, 1280, 800);
+        if (QScreen *sc = parent ? parent->screen() : QGuiApplication::primaryScreen())
+            zona = sc->availableGeometry();
+        t = t.boundedTo(zona.size() * 0.94);
+        resize(t);
+        move(zona.center() - QPoint(t.width() / 2, t.height() / 2));
+    }
     for (const TemplateProblem &p : problems())
         qWarning("template %s: %s", qUtf8Printable(path_), qUtf8Printable(problemLogText(p)));
 }
