@@ -538,8 +538,11 @@ private slots:
         QCOMPARE(w.seleccionado(), AdminName);
         QCOMPARE(w.marcados(), Derechos67(NumDerechos, true));   // ADMIN shows every right
         QVERIFY(!w.findChild<QToolButton *>("ToolTrash")->isEnabled());
-        // A new operator through the controls; a name with a quote.
-        w.findChild<QToolButton *>("ToolAdd")->click();
+        // A new operator through the link below the list; a name with a quote.
+        auto *crear = w.findChild<QPushButton *>("JvLabel11");
+        QCOMPARE(crear->text(), QStringLiteral("Crear un nuevo operador"));
+        QTest::mouseClick(crear, Qt::LeftButton);
+        QCOMPARE(w.modo(), TFrmOperadores::Modo::Nuevo);
         w.findChild<QLineEdit *>("EditLogin")->setText("O'Neil");
         w.findChild<QLineEdit *>("EditPass")->setText("x'1");
         w.findChild<QLineEdit *>("EditPass_1")->setText("x'1");

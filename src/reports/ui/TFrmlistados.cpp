@@ -14,6 +14,8 @@
 #include "shared/report/ui/ReportDesigner.h"
 #include "shared/report/ui/ReportViewer.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -124,6 +126,9 @@ void TFrmlistados::buildUi()
 {
     resize(626, 450);
     setMinimumSize(625, 450);
+    // Centred on the screen it opens on.
+    if (QScreen *sc = QGuiApplication::primaryScreen())
+        move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
     auto *root = new QVBoxLayout(this);
     auto *main = new QHBoxLayout;

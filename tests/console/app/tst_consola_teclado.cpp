@@ -99,6 +99,10 @@ void TstConsolaTeclado::barraDeCuentasYChat()
         QVERIFY(c.w->paginaCuentas()->rect().contains(QRect(bt->mapTo(c.w->paginaCuentas(), QPoint()), bt->size())));
     }
     QVERIFY(ofrecidas >= 8);
+    // The accounts list names the kind of each account.
+    auto *cuentas = c.w->findChild<QTableView *>(QStringLiteral("JvContenidoDBGridCuentas"));
+    QCOMPARE(cuentas->model()->index(0, 0).data().toString(), QStringLiteral("ANA"));
+    QCOMPARE(cuentas->model()->index(0, 2).data().toString(), QStringLiteral("Tiempo"));
 
     // A chat window opens below the menu bar, not over it.
     auto *cola = c.w->findChild<TFrmColaMensajes *>();

@@ -101,6 +101,7 @@ private slots:
     void sinDerechoNoArranca();
     void salirConVentaAbierta();
     void codigoSoloConTeclas();
+    void ayudaYFlechas();
 
 private:
     QTemporaryDir home_;
@@ -260,6 +261,32 @@ void TstFrmTPV::codigoSoloConTeclas()
     QCOMPARE(grid->rowCount(), 3);
     QVERIFY(v.mensajes.isEmpty());
     v.tecla(Qt::Key_F3);
+}
+
+// The help button says plainly that no help is installed; the picture panel's arrows show a
+// picture while they can be used and none while they cannot.
+void TstFrmTPV::ayudaYFlechas()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    for (int i = 0; i < 30; ++i)
+        t.db().exec("INSERT INTO articulos (codigo, barcode, articulo, des, precio, idtax, stock, id_fam, img) "
+                    "VALUES (?, '', ?, ?, 100, 1, 1, 1, '')",
+                    {QStringLiteral("Z%1").arg(i), QStringLiteral("Art %1").arg(i), QStringLiteral("Art %1").arg(i)});
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.w<QToolButton>("TrayBtn1")->click();
+    QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ninguna ayuda instalada.")});
+    v.w<QToolButton>("Btn_Imagenes")->click();
+    auto *arriba = v.w<QToolButton>("IA_UP");
+    auto *abajo = v.w<QToolButton>("IA_DOWN");
+    QVERIFY(!arriba->isEnabled() && arriba->icon().isNull());
+    QVERIFY(abajo->isEnabled() && !abajo->icon().isNull());
+    abajo->click();
+    QVERIFY(arriba->isEnabled() && !arriba->icon().isNull());
+    QVERIFY(!abajo->isEnabled() && abajo->icon().isNull());
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+        v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/tpv-imagenes.png"));
 }
 
 void TstFrmTPV::modificarDesdeElBrowser()

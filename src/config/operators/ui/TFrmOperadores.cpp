@@ -112,7 +112,17 @@ void TFrmOperadores::buildUi()
     tree_->setObjectName(QStringLiteral("JvTreeView"));
     tree_->setHeaderHidden(true);
     tree_->setFixedWidth(170);
-    root->addWidget(tree_);
+    auto *left = new QVBoxLayout;
+    left->addWidget(tree_, 1);
+    // The link below the list starts a new operator, as the tool button does.
+    auto *crear = new QPushButton(QStringLiteral("Crear un nuevo operador"), this);
+    crear->setObjectName(QStringLiteral("JvLabel11"));
+    crear->setFlat(true);
+    crear->setCursor(Qt::PointingHandCursor);
+    crear->setStyleSheet(QStringLiteral("QPushButton { color: #0b5fd8; text-decoration: underline; text-align: left; border: none; }"
+                                        "QPushButton:disabled { color: gray; }"));
+    left->addWidget(crear);
+    root->addLayout(left);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { if (modo_ == Modo::Ver) seleccionar(); });
 
     auto *right = new QVBoxLayout;
@@ -141,6 +151,10 @@ void TFrmOperadores::buildUi()
     tools->addStretch();
     right->addLayout(tools);
     connect(toolAdd_, &QToolButton::clicked, this, &TFrmOperadores::nuevo);
+    connect(crear, &QPushButton::clicked, this, [this] {
+        if (toolAdd_->isEnabled())
+            nuevo();
+    });
     connect(toolMod_, &QToolButton::clicked, this, &TFrmOperadores::modificar);
     connect(toolSave_, &QToolButton::clicked, this, &TFrmOperadores::guardar);
     connect(toolCancel_, &QToolButton::clicked, this, &TFrmOperadores::cancelar);

@@ -128,6 +128,18 @@ void PaginaCuentas::construir()
     grid_->installEventFilter(new FiltroTeclas(this));
     modelo_ = new ModeloLista([this] { return env_.database ? env_.database() : nullptr; }, 5, this);
     modelo_->error = [this](const QString &e) { MessageBox::error(this, e); };
+    // The kind column names the kind, not its stored code.
+    modelo_->mostrar = [this](int columna, const QVariant &v) -> QVariant {
+        if (columna != 2)
+            return v;
+        static const QHash<QString, QString> nombres{
+            {QStringLiteral("0"), QStringLiteral("Metálico")}, {QStringLiteral("1"), QStringLiteral("Metálico (franjas)")},
+            {QStringLiteral("2"), QStringLiteral("Tiempo")},   {QStringLiteral("3"), QStringLiteral("Sin crédito")},
+            {QStringLiteral("9"), QStringLiteral("Código")}};
+        const QString k = v.toString().trimmed();
+        const auto n = nombres.find(k);
+        return n == nombres.end() ? v : QVariant(t(QStringLiteral("TipoCuenta") + k, *n));
+    };
     grid_->setModel(modelo_);
     lay->addWidget(grid_, 1);
 

@@ -1,4 +1,5 @@
 #include "pos/articles/ui/TFrmItems.h"
+#include <QAction>
 #include <QButtonGroup>
 #include <cmath>
 #include <QComboBox>
@@ -670,16 +671,23 @@ void TFrmItems::BtnFamiliasClick()
     d.setObjectName(QStringLiteral("FrmFamilias"));
     d.setWindowTitle(QStringLiteral("Familias de artículos"));
     auto *v = new QVBoxLayout(&d);
-    auto *lista = new QListWidget(&d);
+    auto *lista = new QTableWidget(0, 1, &d);
     lista->setObjectName(QStringLiteral("DBGrid1"));
+    lista->setHorizontalHeaderLabels({t(lenguaje_, "Titulo", "Familia")});
+    lista->horizontalHeader()->setStretchLastSection(true);
+    lista->verticalHeader()->setVisible(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(lista);
     QList<FamiliaTPV> fams;
     auto llenar = [&] {
         ejecutar([&] {
             fams = store_.familias();
-            lista->clear();
-            for (const FamiliaTPV &f : fams)
-                lista->addItem(f.familia);
+            lista->setRowCount(0);
+            lista->setRowCount(int(fams.size()));
+            for (int i = 0; i < fams.size(); ++i)
+                lista->setItem(i, 0, new QTableWidgetItem(fams.at(i).familia));
         });
     };
     auto *h = new QHBoxLayout;
@@ -706,7 +714,18 @@ void TFrmItems::BtnFamiliasClick()
         llenar();
     };
     connect(mod, &QPushButton::clicked, &d, modificar);
-    connect(lista, &QListWidget::itemDoubleClicked, &d, modificar);
+    connect(lista, &QTableWidget::cellDoubleClicked, &d, modificar);
+    // The same actions on Ctrl+A, Ctrl+M and Ctrl+E, and in the list's menu.
+    lista->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (auto [b, tecla] : {std::pair{add, Qt::CTRL | Qt::Key_A}, std::pair{mod, Qt::CTRL | Qt::Key_M},
+                            std::pair{del, Qt::CTRL | Qt::Key_E}}) {
+        auto *a = new QAction(b->text(), &d);
+        a->setShortcut(QKeySequence(tecla));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+        d.addAction(a);
+        lista->addAction(a);
+    }
     connect(del, &QPushButton::clicked, &d, [&] {
         const int r = lista->currentRow();
         if (r < 0 || r >= fams.size())
