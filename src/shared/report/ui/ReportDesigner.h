@@ -79,6 +79,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void hideEvent(QHideEvent *e) override;   // keeps the window's place and zoom for next time
 
 private:
     void rebuildPanel();
