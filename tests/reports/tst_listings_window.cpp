@@ -130,6 +130,8 @@ private slots:
 
         auto *combo = child<QComboBox>(&w, "PTImageCombo");
         QCOMPARE(combo->count(), KindCount);
+        for (int k = 0; k < KindCount; ++k)
+            QVERIFY2(!combo->itemIcon(k).isNull(), qPrintable(combo->itemText(k)));
         QCOMPARE(combo->itemText(0), QStringLiteral("Caja diaria"));
         auto *pages = child<QStackedWidget>(&w, "Pages");
         for (int k = 0; k < KindCount; ++k) {
