@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include "common/TestDb.h"
 #include "config/app/ConfigLinks.h"
+#include "config/app/ui/FormDialog.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
@@ -246,6 +247,23 @@ private slots:
         p.frm->findChild<QCommandLinkButton *>("JvLabel7")->click();
         QCOMPARE(shown, tickets);
         QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), NoPrinter);
+    }
+
+    // The small dialogs open wide enough for their titles in both languages.
+    void smallDialogsFitTitles()
+    {
+        for (int language : {1, 2}) {
+            FormDialog f(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), language);
+            f.addCombo(QStringLiteral("Cmb"), QStringLiteral("Impresora :"), {});
+            f.finish();
+            f.show();
+            TFrmEsquemas e({}, language);
+            e.show();
+            for (QWidget *w : {static_cast<QWidget *>(&f), static_cast<QWidget *>(&e)}) {
+                const int titulo = w->fontMetrics().horizontalAdvance(w->windowTitle());
+                QVERIFY2(w->width() >= std::max(380, titulo + 160), qPrintable(w->windowTitle()));
+            }
+        }
     }
 
     void refusalAndAdminLink_data() { orvtest::addEngineRows(); }

@@ -139,10 +139,14 @@ void FormDialog::refuse(const Rechazo &r)
 void FormDialog::finish()
 {
     lenguaje_.apply(this);
-    // Wide enough for its title (the window frame adds its icon and buttons) and its fields.
-    const int titulo = fontMetrics().horizontalAdvance(windowTitle()) + 160;
-    setMinimumWidth(std::max({380, titulo, minimumSizeHint().width()}));
-    resize(minimumWidth(), sizeHint().height());
+    anchoParaTitulo(this);
+}
+
+void anchoParaTitulo(QWidget *dialogo, int minimo)
+{
+    const int titulo = dialogo->fontMetrics().horizontalAdvance(dialogo->windowTitle()) + 160;
+    dialogo->setMinimumWidth(std::max({minimo, titulo, dialogo->minimumSizeHint().width()}));
+    dialogo->resize(dialogo->minimumWidth(), dialogo->sizeHint().height());
 }
 
 void FormDialog::onOk()

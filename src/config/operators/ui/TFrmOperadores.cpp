@@ -1,4 +1,5 @@
 #include "config/operators/ui/TFrmOperadores.h"
+#include "config/app/ui/FormDialog.h"
 #include "platform/MessageBox.h"
 #include "shared/db/Database.h"
 #include <QComboBox>
@@ -70,6 +71,7 @@ TFrmEsquemas::TFrmEsquemas(const QStringList &nombres, int language, QWidget *pa
     connect(ok, &QPushButton::clicked, this, &TFrmEsquemas::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     lenguaje_.apply(this);
+    anchoParaTitulo(this);
 }
 
 QString TFrmEsquemas::nombre() const { return cmb_->currentText().trimmed(); }
