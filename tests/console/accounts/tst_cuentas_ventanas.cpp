@@ -301,7 +301,13 @@ void TstCuentasVentanas::derechosYCodigos()
     bool visto = false;
     cuandoModal("orv::Tfrmcodigostiempo", [&](QDialog *d) {
         auto *w = static_cast<Tfrmcodigostiempo *>(d);
-        QVERIFY(!w->btncerrar->isEnabled());
+        // Idle: only F1 and Esc act, and every field is empty.
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->isVisibleTo(w))
+                QVERIFY2(b->isEnabled() == (b == w->btnnuevo || b == w->BtnSalir), qPrintable(b->objectName()));
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        QCOMPARE(w->DBLookCombo->currentIndex(), -1);
         QTest::keyClick(w, Qt::Key_F1);
         QCOMPARE(w->EditNcuenta->text(), QStringLiteral("17777"));
         QCOMPARE(w->EditNpassword->text(), QStringLiteral("CLAVE"));   // trimmed, in upper case
