@@ -215,6 +215,13 @@ void TstCuentasVentanas::editorTresModos()
             QVERIFY(!r->btncerrar->isEnabled());
             QTest::keyClick(r, Qt::Key_F1);
             QVERIFY(r->btncerrar->isEnabled());
+            // Enter walks description -> quantity -> price, pressing no button.
+            r->DBEditdes->setFocus();
+            QTest::keyClick(r->DBEditdes, Qt::Key_Return);
+            QCOMPARE(r->focusWidget(), static_cast<QWidget *>(r->DBEditcan));
+            QTest::keyClick(r->DBEditcan, Qt::Key_Return);
+            QCOMPARE(r->focusWidget(), static_cast<QWidget *>(r->DBEditpre));
+            QVERIFY(r->isVisible() && r->btncerrar->isEnabled());
             r->DBLookCombo->setCurrentIndex(0);
             r->elegirVale(0);
             QCOMPARE(r->Editsaldores->text(), Money::fromUnits(20).toString(2));
