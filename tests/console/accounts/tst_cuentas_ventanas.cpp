@@ -4,6 +4,7 @@
 // search and the purge dialog; on both engines.
 #include <QtTest>
 #include <QApplication>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -210,6 +211,15 @@ void TstCuentasVentanas::editorTresModos()
         auto *w = static_cast<TFrmModusr *>(d);
         QVERIFY(!w->EDITCUENTA->isEnabled());
         QCOMPARE(w->editnombre->text(), nombre);
+        // "Datos adicionales" holds two sub-pages; the picture shows only when asked, with
+        // "Cambiar" beside "Añadir" and "Borrar".
+        auto *sub = w->findChild<QTabWidget *>(QStringLiteral("PaginasDatos"));
+        QVERIFY(sub);
+        QCOMPARE(sub->count(), 2);
+        QVERIFY(w->GroupFoto->isHidden() && w->Img->isHidden());
+        QTest::mouseClick(w->btnfoto, Qt::LeftButton);
+        QVERIFY(!w->GroupFoto->isHidden() && !w->Img->isHidden());
+        QVERIFY(!w->btnmod->isHidden() && !w->btnadd->isHidden() && !w->btndel->isHidden());
         cuandoModal("orv::TFrmRecarga", [&](QDialog *rd) {
             auto *r = static_cast<TFrmRecarga *>(rd);
             QVERIFY(!r->btncerrar->isEnabled());
