@@ -249,6 +249,35 @@ private slots:
         QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), NoPrinter);
     }
 
+    // A printer to watch typed by name (none installed here); the ticket choice is not offered.
+    void monitoredPrinterTyped()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        t.db().exec("INSERT INTO articulos (codigo, articulo, precio) VALUES ('FOT', 'Fotocopia', 1000)");
+        Program p(t);
+        QVERIFY(p.started);
+        PrinterCatalog::setForTests({}, {});
+        ModalAnswer page;
+        page.action = [](QWidget *w) {
+            ModalAnswer dlg;
+            dlg.action = [](QWidget *d) {
+                QVERIFY(d->findChild<QComboBox *>("Cmb_Gen_Tick")->isHidden());
+                auto *c = d->findChild<QComboBox *>("cbPrinters");
+                QVERIFY(c->isEditable());
+                c->setFocus();
+                QTest::keyClicks(c->lineEdit(), QStringLiteral("Laser-Sala"));
+                d->findChild<QComboBox *>("DBArticulos")->setCurrentIndex(0);
+                d->findChild<QPushButton *>("BtnOK")->click();
+            };
+            dlg.arm();
+            w->findChild<QPushButton *>("AddPrinter")->click();
+            static_cast<QDialog *>(w)->reject();
+        };
+        page.arm();
+        p.frm->findChild<QCommandLinkButton *>("JvLabel9")->click();
+        QCOMPARE(t.db().scalar("SELECT Nom FROM impresoras").toString(), QStringLiteral("Laser-Sala"));
+    }
+
     // The small dialogs open wide enough for their titles in both languages.
     void smallDialogsFitTitles()
     {
@@ -262,6 +291,8 @@ private slots:
             for (QWidget *w : {static_cast<QWidget *>(&f), static_cast<QWidget *>(&e)}) {
                 const int titulo = w->fontMetrics().horizontalAdvance(w->windowTitle());
                 QVERIFY2(w->width() >= std::max(380, titulo + 160), qPrintable(w->windowTitle()));
+                if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                    w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/%1-%2.png").arg(w->objectName()).arg(language));
             }
         }
     }
@@ -596,7 +627,7 @@ private slots:
         QVERIFY(p.started);
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
         QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
-        for (const char *link : {"JvLabel1", "JvLabel4"}) {
+        for (const char *link : {"JvLabel1", "JvLabel4", "JvLabel7"}) {
             ModalAnswer a;
             a.action = [dir, link](QWidget *w) {
                 w->grab().save(dir + "/parametros-" + link + ".png");

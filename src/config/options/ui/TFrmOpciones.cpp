@@ -750,6 +750,10 @@ QWidget *TFrmOpciones::buildMonitor()
         art->setCurrentIndex(art->findData(row.codArt));
         auto *gen = dlg.addCombo(QStringLiteral("Cmb_Gen_Tick"), tr2("LblGenTick", "Genera ticket :"), {tr2("No", "No"), tr2("Si", "Sí")});
         gen->setCurrentIndex(row.genTick ? 1 : 0);
+        // Kept with the printer's row but not offered.
+        gen->hide();
+        if (auto *l = dlg.findChild<QLabel *>(QStringLiteral("LblCmb_Gen_Tick")))
+            l->hide();
         dlg.finish();
         dlg.setCheck([&]() -> Comprobacion {
             ImpresoraRow r{row.id, printers->currentText().trimmed(), art->currentData().toString(), gen->currentIndex() == 1};
