@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -360,6 +361,9 @@ private slots:
         page.setDia(2);
         page.reload();
         page.show();
+        // Each grid says what it lists.
+        QCOMPARE(page.findChild<QLabel *>("LblIntervalos")->text(), QStringLiteral("Intervalos de esta tarifa (minutos):"));
+        QCOMPARE(page.findChild<QLabel *>("LblFranjas")->text(), QStringLiteral("Franjas definidas:"));
         auto doubleClick = [](PaginaLista *l) {
             l->grid()->selectRow(0);
             emit l->grid()->cellDoubleClicked(0, 0);
