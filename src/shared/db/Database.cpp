@@ -70,11 +70,15 @@ int compareNoCase(void *, int lenA, const void *a, int lenB, const void *b)
 {
     const auto *pa = static_cast<const unsigned char *>(a);
     const auto *pb = static_cast<const unsigned char *>(b);
-    // Plain ASCII (nearly every name and code) is folded in place; anything else through QString.
+    // Identical bytes are equal under any folding and ASCII letters are folded in place, so only
+    // a difference at a letter beyond ASCII goes through QString, from the start of that letter:
+    // a sort or grouping by names such as "Artículo 12" compares equal ones at every step.
     const int n = std::min(lenA, lenB);
     int i = 0;
     for (; i < n; ++i) {
         unsigned char ca = pa[i], cb = pb[i];
+        if (ca == cb)
+            continue;
         if ((ca | cb) & 0x80)
             break;
         if (ca >= 'A' && ca <= 'Z') ca += 32;
@@ -84,6 +88,8 @@ int compareNoCase(void *, int lenA, const void *a, int lenB, const void *b)
     }
     if (i == n && ((i == lenA || !(pa[i] & 0x80)) && (i == lenB || !(pb[i] & 0x80))))
         return lenA == lenB ? 0 : (lenA < lenB ? -1 : 1);
+    while (i > 0 && (pa[i - 1] & 0x80) && ((i < lenA && (pa[i] & 0xC0) == 0x80) || (i < lenB && (pb[i] & 0xC0) == 0x80)))
+        --i;   // back to the first byte of the letter that differs
     const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(pa) + i, lenA - i);
     const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(pb) + i, lenB - i);
     const int c = sa.compare(sb, Qt::CaseInsensitive);
