@@ -1112,7 +1112,7 @@ bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
             QWidget *sig = Btn_linea;
             if (w == DBEdit5)
                 sig = DBEdit4;
-            else if (w == DBEdit4 && venta_->leerPrecio(DBEdit6->text()).value_or(Money()).isZero())
+            else if (w == DBEdit4 && venta_->leerPrecio(DBEdit6->text()).value.value_or(Money()).isZero())
                 sig = DBEdit6;
             sig->setFocus();
             if (auto *e = qobject_cast<QLineEdit *>(sig))
