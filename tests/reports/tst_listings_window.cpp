@@ -148,6 +148,8 @@ private slots:
         QVERIFY(w.shown());
         QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
         QCOMPARE(w.viewer()->pageCount(), 1);
+        // Printed, the document is called as its heading says (the print queue's job name).
+        QCOMPARE(w.viewer()->document()->title, QStringLiteral("Listado de tickets"));
         QCOMPARE(child<QLineEdit>(&w, "mskPreviewPage")->text(), QStringLiteral("1"));
         // Bad page or zoom input is ignored or taken as 100 %, never an error box.
         child<QLineEdit>(&w, "mskPreviewPage")->setText(QStringLiteral("x"));
@@ -384,6 +386,8 @@ private slots:
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(0));
         QTest::mouseMove(list.viewport(), at(2));
         QVERIFY(list.isDragging());
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            list.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/sort_drag.png"));
         QTest::keyClick(&list, Qt::Key_Escape);
         QVERIFY(!list.isDragging());
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(2));
