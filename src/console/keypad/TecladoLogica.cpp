@@ -271,7 +271,7 @@ void TecladoLogica::paso0()
         v_.labelTop = t(QStringLiteral("Modo"));
         modos_ = ModosOfrecidos(o_);
         if (modos_.size() == 1) {
-            v_.filas = {{t(QStringLiteral("modo")) + QString::number(modos_.first() + 1), QString(), QString()}};
+            v_.filas = {{t(QStringLiteral("ModoUnico")) + QString::number(modos_.first() + 1), QString(), QString()}};
         } else {
             v_.filas = filasDe({QStringLiteral("modo1"), QStringLiteral("modo2"), QStringLiteral("modo3"), QStringLiteral("modo4")}, tt);
             v_.filaSeleccionada = o_.op4_1;
@@ -547,7 +547,7 @@ void TecladoLogica::intro()
                 hecho();
             } else {
                 paso_ = 2;
-                v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("To_Confirm"));
+                v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("to_confirm"));
                 v_.lblAux = FormatoHMS(0);
                 v_.listaVisible = false;
                 entrada_.clear();

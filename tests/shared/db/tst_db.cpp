@@ -160,6 +160,20 @@ void TstDb::boundTextAndCase()
     QCOMPARE(named.value(0).toInt(), 1);
     // ... and so do the unique keys: "b1" is the code "B1".
     QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO bonos (CODIGO) VALUES (?)"), {QStringLiteral("b1")}));
+    // Grouping and order ignore case beyond ASCII too, also between names that share their
+    // accented start (SQLite compares those bytes without converting them).
+    Query line(db, QStringLiteral("INSERT INTO lintick (ID_TICK, ARTICULO) VALUES (1, ?)"));
+    for (const char *name : {"Artículo 2", "ARTÍCULO 2", "artículo 10", "Artículo 1", "Ñu", "ñu", "Nu", "Óscar", "oscar", "Artículo 1é",
+                             "ARTÍCULO 1É"})
+        line.bindText(QString::fromUtf8(name)).exec();
+    Query groups(db, QStringLiteral("SELECT ARTICULO, COUNT(*) FROM lintick GROUP BY ARTICULO ORDER BY ARTICULO"));
+    groups.exec();
+    QStringList seen;
+    while (groups.next())
+        seen << groups.value(0).toString().toLower() + QLatin1Char('=') + groups.value(1).toString();
+    QCOMPARE(seen, (QStringList{QStringLiteral("artículo 1=1"), QStringLiteral("artículo 10=1"), QStringLiteral("artículo 1é=2"),
+                                QStringLiteral("artículo 2=2"), QStringLiteral("nu=1"), QStringLiteral("oscar=1"),
+                                QStringLiteral("ñu=2"), QStringLiteral("óscar=1")}));
     // A bound bool reaches a bit column as 1.
     db.exec(QStringLiteral("INSERT INTO turnos (TURNO, ENVIADO) VALUES (?, ?)"), {QStringLiteral("M"), true});
     QCOMPARE(db.scalar(QStringLiteral("SELECT ENVIADO FROM turnos WHERE ENVIADO = ?"), {true}).toInt(), 1);
@@ -708,9 +722,13 @@ void TstDb::batches()
     {
         Transaction tx(db);
         db.exec(QStringLiteral("UPDATE puestos SET cuenta = 'X' WHERE npuesto = 1"));
-        update.bindInt(1).bindText(QStringLiteral("A")).bindInt(2).queue();
-        update.bindInt(1).bindText(QStringLiteral("B")).bindInt(3).bindInt(4).queue();   // one value too many
-        QVERIFY_THROWS_EXCEPTION(DbError, update.execBatch());
+        // (SQLite runs each run as it is queued inside a transaction: its error comes from queue())
+        const auto batch = [&] {
+            update.bindInt(1).bindText(QStringLiteral("A")).bindInt(2).queue();
+            update.bindInt(1).bindText(QStringLiteral("B")).bindInt(3).bindInt(4).queue();   // one value too many
+            update.execBatch();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, batch());
         QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QStringLiteral("U1"));
