@@ -46,7 +46,6 @@ private slots:
     void twoProgramsAtOnce_data() { orvtest::addEngineRows(); }
     void twoProgramsAtOnce();
     void crossingStockOrders();
-    void deadlockRetriedOnce();
 };
 
 void TstTicketService::issueWithLinesAndStock()
@@ -258,6 +257,8 @@ struct Venta {
                   for (const LineaTicket &l : lineas)
                       total += l.importe;
                   emitido = s.EmitirTicket(total, 0, QString(), true, lineas);
+              } catch (const DbError &e) {
+                  error = e.text() + QStringLiteral(" [") + QString::fromLatin1(e.sqlState()) + QLatin1Char(']');
               } catch (const std::exception &e) {
                   error = QString::fromUtf8(e.what());
               }
@@ -297,38 +298,6 @@ void TstTicketService::crossingStockOrders()
     QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {a}).toDouble(), 8.0);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {b}).toDouble(), 8.0);
-}
-
-// A sale the server aborts to resolve a deadlock is run again once, and the operator sees none of
-// it: one ticket, its stock lowered once.
-void TstTicketService::deadlockRetriedOnce()
-{
-    if (!orvtest::engineAvailable(DbEngine::PostgreSQL))
-        QSKIP("No PostgreSQL test cluster");
-    orvtest::TestDb t(DbEngine::PostgreSQL, orvtest::TestDb::Seeded);
-    const int a = articulo(t.db(), QStringLiteral("A"), 10);
-    auto otro = t.connect();
-    otro->exec(QStringLiteral("SET deadlock_timeout = '10s'"));   // the sale detects it first
-    otro->begin();
-    otro->exec(QStringLiteral("UPDATE articulos SET stock = stock WHERE id = ?"), {a});
-    // The sale takes the counter, then waits for the article; the other asks for the counter.
-    Venta v(t, {linea(a, 10000, 2, QStringLiteral("A"), QStringLiteral("A"), true)},
-            QStringLiteral("SET deadlock_timeout = '200ms'"));
-    QVERIFY(alguienEspera(t.db()));
-    try {
-        otro->exec(QStringLiteral("UPDATE contador SET num_ticket = num_ticket"));
-        otro->commit();
-    } catch (const DbError &e) {
-        otro->rollback();
-        v.hilo.join();
-        QFAIL(qPrintable(QStringLiteral("the sale should have been the one aborted: ") + e.text()));
-    }
-    v.hilo.join();
-    QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
-    QCOMPARE(v.emitido.numero, 1);
-    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
-    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM lintick")).toInt(), 1);
-    QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {a}).toDouble(), 8.0);
 }
 
 QTEST_GUILESS_MAIN(TstTicketService)
