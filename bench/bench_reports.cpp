@@ -12,8 +12,10 @@
 //                         in a fresh shell; "sqlite3_ms_warm" its second run there (the shell is
 //                         left out with ORV_BENCH_NO_SHELL set)
 //   BM_QueryPg/<kind>     the same on PostgreSQL (the cluster of run-bench.sh, a scratch database
-//                         filled alike), and the counters "psql_ms" and "psql_ms_warm": the
-//                         statement in psql ("\timing"), its first and second run in one session
+//                         filled alike), and the counters "libpq_ms" (the statement through
+//                         libpq in this process, read alike; median of 5 runs) and "ratio" (layer
+//                         / libpq), "psql_ms" and "psql_ms_warm": the statement in psql
+//                         ("\timing"), its first and second run in one session
 //   BM_LogMonth           a month of daily logs (30 x 20,000 lines) summed per station, and the
 //                         counter "raw_ms": Base64 and Blowfish-CFB8 of the same bytes alone
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <ctime>
 #include "platform/Clock.h"
@@ -342,6 +345,67 @@ std::pair<double, double> psqlMs(const QString &sql)
     return ms.size() == 2 ? std::pair{ms[0], ms[1]} : std::pair{-1.0, -1.0};
 }
 
+// The statement through libpq in this process, on a connection of its own: prepared once, its
+// values as text, every value of every row read as the layer's callers receive it (numbers, text
+// as a QString). Medians of five runs after a first one: wall time and this thread's CPU time.
+Times libpqMs(const Statement &s, const QString &database)
+{
+    const QByteArray conninfo = QStringLiteral("host=%1 dbname=%2 user=postgres").arg(bench::pgFolder(), database).toUtf8();
+    PGconn *c = PQconnectdb(conninfo.constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        PQfinish(c);
+        return {};
+    }
+    QByteArray sql;
+    int n = 0;
+    for (const QChar ch : s.sql)
+        sql += ch == u'?' ? QByteArray("$") + QByteArray::number(++n) : QString(ch).toUtf8();
+    PQclear(PQexec(c, "SET jit = off"));   // as the layer's session
+    PGresult *prep = PQprepare(c, "listing", sql.constData(), n, nullptr);
+    const bool prepared = PQresultStatus(prep) == PGRES_COMMAND_OK;
+    PQclear(prep);
+    if (!prepared) {
+        PQfinish(c);
+        return {};
+    }
+    std::vector<QByteArray> texts;
+    for (const QVariant &p : s.params)
+        texts.push_back(p.isNull() ? QByteArray() : p.toString().toUtf8());
+    std::vector<const char *> values;
+    for (size_t i = 0; i < texts.size(); ++i)
+        values.push_back(s.params.at(int(i)).isNull() ? nullptr : texts[i].constData());
+    std::vector<qint64> ns;
+    std::vector<double> cpu;
+    for (int run = 0; run < 6; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs();
+        PGresult *r = PQexecPrepared(c, "listing", n, values.data(), nullptr, nullptr, 0);
+        qint64 sum = 0;
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int i = 0; i < rows; ++i)
+            for (int k = 0; k < cols; ++k) {
+                if (PQgetisnull(r, i, k))
+                    continue;
+                const Oid type = PQftype(r, k);
+                if (type == 20 || type == 21 || type == 23)
+                    sum += std::atoll(PQgetvalue(r, i, k));
+                else
+                    sum += QString::fromUtf8(PQgetvalue(r, i, k), PQgetlength(r, i, k)).size();
+            }
+        PQclear(r);
+        benchmark::DoNotOptimize(sum);
+        if (run > 0) {
+            ns.push_back(t.nsecsElapsed());
+            cpu.push_back(threadCpuMs() - c0);
+        }
+    }
+    PQfinish(c);
+    std::sort(ns.begin(), ns.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {double(ns[ns.size() / 2]) / 1e6, cpu[cpu.size() / 2]};
+}
+
 void BM_QueryPg(benchmark::State &state)
 {
     PgVenue &v = pgVenue();
@@ -352,10 +416,21 @@ void BM_QueryPg(benchmark::State &state)
     const int kind = int(state.range(0));
     const Statement s = buildStatement(kind, filtersFor(kind), v.db->dialect());
     size_t rows = 0;
-    for (auto _ : state)
+    std::vector<double> wall;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         rows = runStatement(*v.db, s).rows.size();
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
     state.counters["rows"] = double(rows);
-    referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
+    const Times libpq = libpqMs(s, v.name);
+    std::sort(wall.begin(), wall.end());
+    state.counters["libpq_ms"] = libpq.wall;
+    state.counters["layer_ms"] = wall[wall.size() / 2];
+    state.counters["ratio"] = libpq.wall > 0 ? wall[wall.size() / 2] / libpq.wall : -1;
+    if (qEnvironmentVariableIsEmpty("ORV_BENCH_NO_SHELL"))
+        referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
 }
 
 void BM_Listing(benchmark::State &state)

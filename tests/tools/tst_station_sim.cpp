@@ -127,6 +127,9 @@ void TstStationSim::loadModeStationsEachFromOwnAddress()
 {
     for (const bool shared : {false, true}) {
         QTcpServer consola;
+        // Room for all of them at once, as a console for a large venue has.
+        consola.setMaxPendingConnections(1000);
+        consola.setListenBacklogSize(1000);
         QVERIFY(consola.listen(QHostAddress::LocalHost, 0));
         QList<QHostAddress> origenes;
         connect(&consola, &QTcpServer::newConnection, this, [&] {

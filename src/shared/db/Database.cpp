@@ -439,6 +439,8 @@ struct QueryState {
     Params bound;     // of the last run: the engine may read them in place until the next
     std::vector<Params> batch;
     int batched = 0;
+    int ran = 0, ranAffected = 0;   // runs of the batch already run (SQLite in a transaction)
+    int batchAffected = -1;         // rows of the last batch; -1 after anything else
     // On the engine's own handle (the usual way).
     std::unique_ptr<Statement> st;
     bool executed = false;
@@ -590,6 +592,7 @@ Query &Query::exec()
     // The two sets of values swap places, so their buffers serve again without allocating.
     d.bound.swap(d.pending);
     d.pending.clear();
+    d.batchAffected = -1;
     if (!d.viaQt && !d.st && d.db->engine_)
         d.st = d.db->engine_->statement(d.sql);
     if (d.viaQt || !d.st) {
@@ -605,9 +608,26 @@ Query &Query::exec()
 Query &Query::queue()
 {
     detail::QueryState &d = *d_;
+    // SQLite inside a transaction runs it at once: the engine is in this process, nothing is
+    // gained by holding the values, and the transaction keeps the batch all or nothing (a failure
+    // is thrown here, and the caller's transaction rolls back).
+    if (d.engine == DbEngine::SQLite && d.batched == 0 && d.db->transactionDepth() > 0 && !d.viaQt && d.db->engine_) {
+        try {
+            Transaction inner(*d.db);   // nested: a failure rolls the enclosing transaction back
+            exec();
+            inner.commit();
+        } catch (const DbError &) {
+            d.ran = d.ranAffected = 0;
+            throw;
+        }
+        d.executed = false;
+        d.ranAffected += std::max(0, d.st->numRowsAffected());
+        ++d.ran;
+        return *this;
+    }
+    const int n = d.pending.size();
     if (size_t(d.batched) == d.batch.size())
         d.batch.emplace_back();
-    const int n = d.pending.size();
     d.batch[size_t(d.batched++)].swap(d.pending);
     d.pending.clear();
     // The next run binds as many values: room for them at once, not by growing.
@@ -617,14 +637,17 @@ Query &Query::queue()
 
 int Query::queued() const
 {
-    return d_->batched;
+    return d_->batched + d_->ran;
 }
 
 Query &Query::execBatch()
 {
     detail::QueryState &d = *d_;
     const int count = std::exchange(d.batched, 0);
+    const int ranAffected = std::exchange(d.ranAffected, 0);
+    const bool ran = std::exchange(d.ran, 0) > 0;
     d.executed = false;
+    d.batchAffected = ran ? ranAffected : -1;
     if (count == 0)
         return *this;
     Transaction tx(*d.db);
@@ -635,7 +658,7 @@ Query &Query::execBatch()
             d.execQt(d.batch[size_t(i)]);
     } else {
         d.st->execBatch(d.batch, count);
-        d.executed = true;   // for numRowsAffected(): the rows of every run
+        d.batchAffected = ranAffected + std::max(0, d.st->numRowsAffected());
     }
     tx.commit();
     return *this;
@@ -718,6 +741,8 @@ QSqlRecord Query::record() const
 int Query::numRowsAffected() const
 {
     const detail::QueryState &d = *d_;
+    if (d.batchAffected >= 0)
+        return d.batchAffected;
     if (d.st && !d.viaQt)
         return d.executed ? d.st->numRowsAffected() : -1;
     if (!d.q)

@@ -86,10 +86,10 @@ public:
     Query &bindDate(const QDate &value);               // as Dialect::dateValue(); invalid is NULL
     Query &bindNull();
     Query &exec();
-    // Batches of one write statement: queue() keeps the values bound so far as one run, and
-    // execBatch() runs every queued run in order, all or nothing (outside a transaction it opens
-    // one). PostgreSQL sends them together (one round trip for the whole batch); SQLite runs them
-    // one after another in the same process. Throws DbError at the first run that fails.
+    // Batches of one write: queue() takes the values bound so far as one run, execBatch() runs all
+    // in order, all or nothing (opening a transaction if none is open); numRowsAffected() sums them.
+    // PostgreSQL sends them together (one round trip); SQLite in a transaction runs each as it is
+    // queued (queue() may throw then). Throws DbError at the first run that fails.
     Query &queue();
     int queued() const;
     Query &execBatch();

@@ -33,8 +33,17 @@ QString withSql(const QString &text, const QString &sql)
 void utf8Into(QStringView text, std::string &out)
 {
     const qsizetype n = text.size();
-    out.resize(size_t(n) * 3);
     const char16_t *in = text.utf16();
+    qsizetype ascii = 0;
+    while (ascii < n && in[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n) {   // nearly every text: one byte each, no room beyond it
+        out.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            out[size_t(i)] = char(in[i]);
+        return;
+    }
+    out.resize(size_t(n) * 3);
     char *o = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = in[i];

@@ -722,9 +722,13 @@ void TstDb::batches()
     {
         Transaction tx(db);
         db.exec(QStringLiteral("UPDATE puestos SET cuenta = 'X' WHERE npuesto = 1"));
-        update.bindInt(1).bindText(QStringLiteral("A")).bindInt(2).queue();
-        update.bindInt(1).bindText(QStringLiteral("B")).bindInt(3).bindInt(4).queue();   // one value too many
-        QVERIFY_THROWS_EXCEPTION(DbError, update.execBatch());
+        // (SQLite runs each run as it is queued inside a transaction: its error comes from queue())
+        const auto batch = [&] {
+            update.bindInt(1).bindText(QStringLiteral("A")).bindInt(2).queue();
+            update.bindInt(1).bindText(QStringLiteral("B")).bindInt(3).bindInt(4).queue();   // one value too many
+            update.execBatch();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, batch());
         QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QStringLiteral("U1"));

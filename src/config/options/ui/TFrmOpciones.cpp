@@ -12,6 +12,7 @@
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/icons/IconLibrary.h"
+#include "shared/receipts/ui/CajaImpresora.h"
 #include <QCheckBox>
 #include <QDate>
 #include <QComboBox>
@@ -814,8 +815,12 @@ QWidget *TFrmOpciones::buildMonitor()
         FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
         auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
                                       nuevo ? PrinterCatalog::names() : QStringList{row.nom});
-        if (nuevo)
+        if (nuevo) {
+            // A queue not installed on this machine yet can be typed.
+            printers->setEditable(true);
+            printers->setInsertPolicy(QComboBox::NoInsert);
             printers->setCurrentIndex(int(PrinterCatalog::names().indexOf(PrinterCatalog::defaultName())));
+        }
         printers->setEnabled(nuevo);
         auto *art = dlg.addCombo(QStringLiteral("DBArticulos"), tr2("LblArticulo", "Artículo :"), {});
         for (const auto &[codigo, nombre] : ImpresorasEditor(db()).articulos())
@@ -823,9 +828,13 @@ QWidget *TFrmOpciones::buildMonitor()
         art->setCurrentIndex(art->findData(row.codArt));
         auto *gen = dlg.addCombo(QStringLiteral("Cmb_Gen_Tick"), tr2("LblGenTick", "Genera ticket :"), {tr2("No", "No"), tr2("Si", "Sí")});
         gen->setCurrentIndex(row.genTick ? 1 : 0);
+        // Kept with the printer's row but not offered.
+        gen->hide();
+        if (auto *l = dlg.findChild<QLabel *>(QStringLiteral("LblCmb_Gen_Tick")))
+            l->hide();
         dlg.finish();
         dlg.setCheck([&]() -> Comprobacion {
-            ImpresoraRow r{row.id, printers->currentText(), art->currentData().toString(), gen->currentIndex() == 1};
+            ImpresoraRow r{row.id, printers->currentText().trimmed(), art->currentData().toString(), gen->currentIndex() == 1};
             return ImpresorasEditor(db()).guardar(nuevo, r);
         });
         if (dlg.exec() == QDialog::Accepted)
@@ -945,14 +954,7 @@ void TFrmOpciones::cargarPagina()
         return;
     }
     auto printers = [this](QComboBox *c, const QString &current) {
-        c->clear();
-        c->addItem(tr2("ninguna", "(ninguna)"), NoPrinter);
-        for (const QString &p : PrinterCatalog::names())
-            c->addItem(p, p);
-        const int i = c->findData(current.trimmed());
-        if (i < 0 && !current.trimmed().isEmpty() && current.trimmed() != NoPrinter)
-            c->addItem(current.trimmed(), current.trimmed());   // a printer not installed here keeps its name
-        c->setCurrentIndex(std::max(0, c->findData(current.trimmed())));
+        llenarCajaImpresora(c, PrinterCatalog::names(), current, tr2("ninguna", "(ninguna)"));
     };
     // A stored value that no item of a list means is shown as itself.
     const QString guardado = tr2("ValorGuardado", "Valor guardado: %1");
@@ -1122,7 +1124,7 @@ void TFrmOpciones::leerControles(Opciones &o) const
         o.op4_2 = gen_.op4_2->isChecked();
         o.op4_3 = gen_.op4_3->isChecked();
         o.ini_tarifa_2 = gen_.tarifaContador->currentIndex() <= 0 ? QString() : gen_.tarifaContador->currentText();
-        o.impresora_season_tick = gen_.impresoraSesion->currentIndex() <= 0 ? NoPrinter : gen_.impresoraSesion->currentData().toString();
+        o.impresora_season_tick = impresoraDeCaja(gen_.impresoraSesion);
         break;
     }
     case OpcionesPagina::Cuentas: {
@@ -1177,7 +1179,7 @@ void TFrmOpciones::leerControles(Opciones &o) const
         o.TXTCUENTA_FIN = tic_.textos[1]->toPlainText();
         o.TXTCIBER_INI = tic_.textos[2]->toPlainText();
         o.TXTCIBER_FIN = tic_.textos[3]->toPlainText();
-        o.impresoratick = tic_.impresora->currentIndex() <= 0 ? NoPrinter : tic_.impresora->currentData().toString();
+        o.impresoratick = impresoraDeCaja(tic_.impresora);
         break;
     case OpcionesPagina::MonitorImp: o.Activar_Monitor = monitor_->isChecked(); break;
     case OpcionesPagina::Iva: o.iva_gen = ivaGen_->currentIndex() < 0 ? o_.iva_gen : ivaGen_->currentData().toInt(); break;
