@@ -67,6 +67,8 @@ private:
     void restaurarIconos();
     void elegirIcono(int n);
     void refreshIdiomas();
+    void traducirFicherosIdioma();
+    void editarFicheroIdioma();
     void cargarCombosCodigos();
     QString tr2(const char *key, const char *fallback) const;
 
@@ -80,6 +82,7 @@ private:
     std::array<QLabel *, 8> imagenes_{};
 
     QTreeWidget *tree_ = nullptr;
+    QTreeWidget *ptsl_ = nullptr;   // the language files of the windows
     QLabel *header_ = nullptr;
     QStackedWidget *pages_ = nullptr;
     QList<QStackedWidget *> subPages_;   // inner pages of the general, accounts, codes and tickets pages
