@@ -24,6 +24,8 @@
 #include "shared/report/ui/ReportDesigner.h"
 #include "shared/report/ui/ReportViewer.h"
 #include <QtTest>
+#include <QGuiApplication>
+#include <QScreen>
 
 using namespace orv;
 using namespace orv::reports;
@@ -121,9 +123,15 @@ private slots:
         w.show();
         QVERIFY(w.TimerLoadTimer());
         boxes_.clear();
+        // Opened centred on the screen.
+        const QPoint centro = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((w.geometry().center() - centro).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(w.geometry().center().x()).arg(w.geometry().center().y())));
 
         auto *combo = child<QComboBox>(&w, "PTImageCombo");
         QCOMPARE(combo->count(), KindCount);
+        for (int k = 0; k < KindCount; ++k)
+            QVERIFY2(!combo->itemIcon(k).isNull(), qPrintable(combo->itemText(k)));
         QCOMPARE(combo->itemText(0), QStringLiteral("Caja diaria"));
         auto *pages = child<QStackedWidget>(&w, "Pages");
         for (int k = 0; k < KindCount; ++k) {
