@@ -1,4 +1,5 @@
 #include "config/options/ui/TFrmOpciones.h"
+#include "platform/TextoSinControles.h"
 #include "config/app/ui/FormDialog.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
@@ -1076,10 +1077,10 @@ void TFrmOpciones::leerControles(Opciones &o) const
     case OpcionesPagina::Tickets:
         o.desgloseiva = cb("desgloseiva")->currentIndex() == 0;
         o.tick_cargo = cb("tick_cargo")->currentIndex() == 0;
-        o.TXTCUENTA_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_3"))->toPlainText();
-        o.TXTCUENTA_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->toPlainText();
-        o.TXTCIBER_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->toPlainText();
-        o.TXTCIBER_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->toPlainText();
+        o.TXTCUENTA_INI = sinControles(findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_3"))->toPlainText(), true);
+        o.TXTCUENTA_FIN = sinControles(findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->toPlainText(), true);
+        o.TXTCIBER_INI = sinControles(findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->toPlainText(), true);
+        o.TXTCIBER_FIN = sinControles(findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->toPlainText(), true);
         o.impresoratick = impresoraDeCaja(cb("cbPrinters"));
         break;
     case OpcionesPagina::MonitorImp: o.Activar_Monitor = ck("chk_act_imp"); break;
