@@ -14,7 +14,7 @@ QString sinControles(const QString &texto, bool conSaltos)
     QString s;
     s.reserve(texto.size());
     for (const QChar c : texto)
-        if (!esControl(c) || (conSaltos && c == u'\n'))
+        if (!esControl(c) || (conSaltos && (c == u'\n' || c == u'\t')))
             s += c;
     return s;
 }

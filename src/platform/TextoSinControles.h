@@ -11,7 +11,7 @@ namespace orv {
 
 // A control character: C0 (line breaks and tabs included), DEL and C1.
 bool esControl(QChar c);
-// The text without its control characters; conSaltos keeps line feeds (a memo's lines).
+// The text without its control characters; conSaltos keeps line feeds and tabs (a memo's layout).
 QString sinControles(const QString &texto, bool conSaltos = false);
 
 // Refuses any text that holds a control character: typed, pasted or set by a program.
