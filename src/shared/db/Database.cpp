@@ -441,8 +441,10 @@ struct QueryState {
     int batched = 0;
     int ran = 0, ranAffected = 0;   // runs of the batch already run (SQLite in a transaction)
     int batchAffected = -1;         // rows of the last batch; -1 after anything else
-    // On the engine's own handle (the usual way).
+    // On the engine's own handle (the usual way), made by stEngine: a query kept across a
+    // reconnection takes a statement of the new connection at its next run.
     std::unique_ptr<Statement> st;
+    std::shared_ptr<Engine> stEngine;
     bool executed = false;
     // Through Qt's driver: when raw() is asked for, or without a handle of the engine.
     std::unique_ptr<QSqlQuery> q;
@@ -585,6 +587,20 @@ Query &Query::bindNull()
     return *this;
 }
 
+void Query::takeStatement()
+{
+    detail::QueryState &d = *d_;
+    if (d.st && d.stEngine != d.db->engine_) {
+        // The connection was opened again since: its statements ended with the old one.
+        d.st.reset();
+        d.stEngine.reset();
+    }
+    if (!d.viaQt && !d.st && d.db->engine_) {
+        d.st = d.db->engine_->statement(d.sql);
+        d.stEngine = d.db->engine_;
+    }
+}
+
 Query &Query::exec()
 {
     detail::QueryState &d = *d_;
@@ -593,8 +609,7 @@ Query &Query::exec()
     d.bound.swap(d.pending);
     d.pending.clear();
     d.batchAffected = -1;
-    if (!d.viaQt && !d.st && d.db->engine_)
-        d.st = d.db->engine_->statement(d.sql);
+    takeStatement();
     if (d.viaQt || !d.st) {
         d.execQt(d.bound);
         return *this;
@@ -651,8 +666,7 @@ Query &Query::execBatch()
     if (count == 0)
         return *this;
     Transaction tx(*d.db);
-    if (!d.viaQt && !d.st && d.db->engine_)
-        d.st = d.db->engine_->statement(d.sql);
+    takeStatement();
     if (d.viaQt || !d.st) {
         for (int i = 0; i < count; ++i)
             d.execQt(d.batch[size_t(i)]);

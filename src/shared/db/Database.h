@@ -102,6 +102,7 @@ public:
     // runs through Qt's driver; after exec(), a read runs again through it.
     QSqlQuery &raw();
 private:
+    void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };
 
