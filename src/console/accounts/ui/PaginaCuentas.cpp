@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include <QAction>
@@ -196,7 +197,7 @@ void PaginaCuentas::MostrarTotalesCuentas()
         env_.barraEstado(t(QStringLiteral("cuentasexistentes"), QStringLiteral("Cuentas: ")) + QString::number(servicio_->contar(false)),
                          t(QStringLiteral("codigosexistentes"), QStringLiteral("Códigos: ")) + QString::number(servicio_->contar(true)));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -213,7 +214,7 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
                              conFiltro ? QVariantList{patronBusqueda(filtro_, filtroContiene_)} : QVariantList{});
     } catch (const DbError &e) {
         modelo_->vaciar();
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     const QStringList cab{t(QStringLiteral("ColLogin"), QStringLiteral("Login")), t(QStringLiteral("ColNombre"), QStringLiteral("Nombre")),
@@ -330,7 +331,7 @@ bool PaginaCuentas::permiso(bool codigos, int derecho, bool mostrar)
         r.setParentWindow(this);
         return r.comprobar(codigos ? RightsCheck::Codigos : RightsCheck::Cuentas, derecho, mostrar);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return false;
     }
 }
@@ -409,7 +410,7 @@ void PaginaCuentas::abrirRecarga(Credito k, bool codigo, const QString &login)
         TFrmRecarga w(k, codigo, *f, servicio_->vales(), e, window());
         w.exec();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
     refrescar();
 }
@@ -471,7 +472,7 @@ void PaginaCuentas::NuevaCuenta()
             }
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -517,7 +518,7 @@ void PaginaCuentas::ModificarCuenta(bool soloLectura)
             refrescar(login);
     } catch (const DbError &e) {
         env_.cuentas->setEditorMuestra({});
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -538,7 +539,7 @@ void PaginaCuentas::BorrarCuenta(bool codigo)
             return;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     refrescar();
@@ -557,7 +558,7 @@ void PaginaCuentas::ImprimirLogin(bool codigo)
                                                       QString::number(f->d.BonoCopias),
                                                       codigo ? QString() : f->d.Credito.toCurrencyString());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     } catch (const ErrorImpresion &e) {
         MessageBox::error(this, e.text());
     }
@@ -583,7 +584,7 @@ void PaginaCuentas::EmailCuentas()
             MessageBox::error(window(), t(QStringLiteral("Errormensaje1"), QStringLiteral("Error enviando el mensaje.")) + QStringLiteral("\r\n") +
                                             t(QStringLiteral("errormensaje2"), QStringLiteral("Verifique que existe un cliente de correo.")));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -593,7 +594,7 @@ void PaginaCuentas::EtiquetasCuentas()
         if (env_.etiquetas)
             env_.etiquetas(window());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -616,7 +617,7 @@ void PaginaCuentas::Purgar(bool codigos)
         const Opciones o = loadOptions(servicio_->db());
         dias = codigos ? o.dias_cad_cod : o.dias_cad_cue;
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     TFrmCodigoscaducidad w(*this, codigos, dias, env_.lenguaje ? env_.lenguaje->language() : 1, window());
@@ -691,7 +692,7 @@ void PaginaCuentas::NuevoCodigo()
         if (!w.creados().isEmpty())
             refrescar(w.creados().last().login);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -715,7 +716,7 @@ void PaginaCuentas::ModificarCodigo()
                                    w.cmb_level->currentIndex(), w.Dateultima->date(), w.DateAlta->date());
         refrescar(login);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
