@@ -70,9 +70,14 @@ QList<RenderCase> renderCases()
         {"accounts credit", KindCuentas, period(d10, d10), "cuentas_01", {"Total: 15,00 €", "1:00:00", "Holder ZOE"}},
         {"accounts personal", KindCuentas, with([](Filters &f) { f.cuentas.personal = true; }), "cuentas_02", {"Holder ADA", "Registros: 2"}},
         {"money movements", KindMovMetalico, period(d10, d10), "movcuentas_01", {"Total: -2,00 €", "10,00 €", "Desde: 10/3/26"}},
-        {"time movements", KindMovTiempo, with([](Filters &f) { f.movimientos.movimiento = MovimientosFilter::Cargos; }),
-         "movcuentas_02", {"1:00:00", "0:30:00", "Total: -0:30:00"}},
-        {"copy movements", KindMovCopias, period(d11, d11), "movcuentas_03", {"Total: 10", "Registros: 1"}},
+        // Each row's signed change; the credits, the charges and the net change below.
+        {"time movements", KindMovTiempo, period(d9, d12), "movcuentas_02",
+         {"1:00:00 -0:30:00 0:30:00", "0:30:00 1:00:00 1:30:00", "Abonos: 1:00:00 Cargos: -0:30:00 Total: 0:30:00",
+          "Registros: 2"}},
+        {"time charges", KindMovTiempo, with([](Filters &f) { f.movimientos.movimiento = MovimientosFilter::Cargos; }),
+         "movcuentas_02", {"1:00:00 -0:30:00 0:30:00", "Abonos: 0:00:00 Cargos: -0:30:00 Total: -0:30:00", "Registros: 1"}},
+        {"copy movements", KindMovCopias, period(d11, d11), "movcuentas_03",
+         {"0 10 10", "10 -6 4", "Abonos: 10 Cargos: -6 Total: 4", "Registros: 2"}},
         {"stock now", KindStocks, period(d10, d10), "stocks_01", {"Café solo", "Total: 25"}},
         {"stock entries", KindStocks, with([](Filters &f) { f.stocks.movimiento = StocksFilter::EntradasDetalladas; }),
          "stocks_02", {"Ajuste STOCKS", "Total artículo: 15", "Total: 18"}},
@@ -158,6 +163,11 @@ private slots:
             const report::Resolved r = report::openTemplate(b.templatePath);
             QVERIFY2(!r.builtIn, c.name);
             const report::Document doc = listingReport(b, r.tpl, QDateTime(QDate(2026, 3, 12), QTime(9, 0))).render();
+            // Every field and format a shipped template binds is delivered for its kind.
+            QStringList problems;
+            for (const report::TemplateProblem &p : doc.problems)
+                problems << report::problemLogText(p);
+            QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
             const QString pdf = out.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".pdf"));
             report::exportPdf(doc, pdf);
             if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR") && t.engine() == DbEngine::SQLite)
