@@ -604,7 +604,7 @@ public:
     explicit Guard(Database &db) : db_(db)
     {
         if (db.engine() == DbEngine::PostgreSQL && db.answerMs_ > 0 && db.db_.isOpen())
-            vigia_.emplace(socketPg(db.db_.driver()->handle()), db.conninfo(), db.answerMs_, db.checkMs_);
+            vigia_.emplace(socketPg(db.db_.driver()->handle()), db.conninfo(), db.answerMs_, db.checkBudget());
     }
     bool cut() const { return vigia_ && vigia_->cortado(); }
     DbError fault(const DbError &e) const
@@ -613,14 +613,13 @@ public:
             // The server did not answer just now: it is not asked again for a second.
             db_.nextAttempt_ = monotonicMs() + 1000;
             db_.lostText_ = QStringLiteral("The database server \"%1\" does not answer.").arg(db_.params().server.trimmed());
-        }
-        if (cut())
             return DbError(QStringLiteral("The database server \"%1\" did not answer within %2 ms; the connection "
                                           "was closed.\n")
                                .arg(db_.params().server.trimmed())
-                               .arg(db_.answerMs_ + db_.checkMs_)
+                               .arg(db_.answerMs_ + db_.checkBudget())
                                + e.text(),
                            DbError::Kind::Unreachable);
+        }
         if (e.kind() != DbError::Kind::Unreachable && db_.connectionLost())
             return DbError(e.text(), DbError::Kind::Unreachable);
         return e;
@@ -904,7 +903,10 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
     d->conninfo_ = pgConninfo(host, port, params);
     // SUM() of money columns comes back as numeric: read it as exact text, not as a double.
     d->db_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!d->db_.open())
+    const qint64 start = monotonicMs();
+    const bool opened = d->db_.open();
+    d->connectMs_ = int(monotonicMs() - start);
+    if (!opened)
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
     d->startPgSession();
@@ -949,13 +951,15 @@ void Database::reconnect()
                               .arg(params_.database.trimmed(), params_.server.trimmed());
     // A server that hangs would hold the caller for the whole connect timeout: it is asked first,
     // briefly, and the caller tries again later.
-    if (!detail::servidorResponde(conninfo_, checkMs_)) {
+    if (!detail::servidorResponde(conninfo_, checkBudget())) {
         nextAttempt_ = now + 1000;
         lostText_ = where + QStringLiteral("the server does not answer.");
         throw DbError(lostText_, DbError::Kind::Unreachable);
     }
     db_.setConnectOptions(QStringLiteral("connect_timeout=3;") + pgSocketOptions());
-    if (!db_.open()) {
+    const bool opened = db_.open();
+    connectMs_ = int(monotonicMs() - now);
+    if (!opened) {
         nextAttempt_ = now + 1000;
         lostText_ = where + errorText(db_.lastError());
         throw DbError(lostText_, DbError::Kind::Unreachable);
@@ -985,6 +989,13 @@ void Database::setLockWait(int ms)
     else
         exec(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString::number(ms)});
     lockWait_ = ms;
+}
+
+int Database::checkBudget() const
+{
+    // A server on a loaded machine takes longer to take a connection: the check is given a few
+    // times what the last connection took, so a slow server is not taken for a hung one.
+    return std::max(checkMs_, std::min(4 * connectMs_, 3000));
 }
 
 void Database::setAnswerDeadline(int deadlineMs, int checkMs)

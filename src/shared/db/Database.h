@@ -150,7 +150,8 @@ public:
     void setLockWait(int ms);
     int lockWait() const { return lockWait_; }
     // PostgreSQL: a statement without an answer for deadlineMs has the server asked whether it
-    // answers (within checkMs); when it does not, the connection is dropped and the statement
+    // answers (within checkMs, or a few times what opening the connection took when that is
+    // longer); when it does not, the connection is dropped and the statement
     // fails as Unreachable. deadlineMs 0: no deadline. Slow statements on a server that answers
     // are bounded by setStatementTimeout() (the server's statement_timeout, 0 = none).
     void setAnswerDeadline(int deadlineMs, int checkMs);
@@ -161,6 +162,7 @@ private:
     void startPgSession();
     void applyWaits();
     void ensureConnected();
+    int checkBudget() const;
     const QByteArray &conninfo() const { return conninfo_; }
     friend class detail::Guard;
     friend class Query;
@@ -174,6 +176,7 @@ private:
     int lockWait_ = 10000;
     int answerMs_ = 0;
     int checkMs_ = 1000;
+    int connectMs_ = 0;        // what the last opening of the connection took
     int statementTimeout_ = 0;
     qint64 nextAttempt_ = 0;   // a lost connection is not tried again before (monotonic ms)
     QString lostText_;
