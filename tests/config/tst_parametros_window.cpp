@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,12 +19,14 @@
 #include <QTreeWidget>
 #include "common/TestDb.h"
 #include "config/app/ConfigLinks.h"
+#include "config/app/ui/FormDialog.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
 #include "config/languages/ui/TFrmLanguages.h"
 #include "config/operators/Operadores.h"
 #include "config/options/ui/Paginas.h"
+#include "config/options/Impresoras.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
@@ -208,6 +211,93 @@ private slots:
         QCOMPARE(frm.lenguaje().language(), 1);
     }
 
+    // With no printer installed, both printer boxes take a typed device or file path, save it
+    // and show it again; "(ninguna)" stays the way to choose none.
+    void printerBoxes()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        Program p(t);
+        QVERIFY(p.started);
+        PrinterCatalog::setForTests({}, {});
+        const QString tickets = home_.filePath("tickets.txt");
+        for (auto [link, box] : {std::pair{"JvLabel7", "cbPrinters"}, std::pair{"JvLabel1", "cbPrinters_1"}}) {
+            ModalAnswer a;
+            a.action = [&tickets, box = QString::fromLatin1(box)](QWidget *w) {
+                auto *c = w->findChild<QComboBox *>(box);
+                QVERIFY(c->isEditable());
+                QCOMPARE(c->currentText(), QStringLiteral("(ninguna)"));
+                c->setFocus();
+                c->lineEdit()->selectAll();
+                QTest::keyClicks(c->lineEdit(), box == "cbPrinters" ? tickets : QStringLiteral("/dev/usb/lp0"));
+                w->findChild<QPushButton *>("btnOK")->click();
+            };
+            a.arm();
+            p.frm->findChild<QCommandLinkButton *>(link)->click();
+        }
+        QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), tickets);
+        QCOMPARE(loadOptions(t.db()).impresora_season_tick.trimmed(), QStringLiteral("/dev/usb/lp0"));
+        QString shown;
+        ModalAnswer again;
+        again.action = [&shown](QWidget *w) {
+            auto *c = w->findChild<QComboBox *>("cbPrinters");
+            shown = c->currentText();
+            c->setCurrentIndex(0);   // back to none
+            w->findChild<QPushButton *>("btnOK")->click();
+        };
+        again.arm();
+        p.frm->findChild<QCommandLinkButton *>("JvLabel7")->click();
+        QCOMPARE(shown, tickets);
+        QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), NoPrinter);
+    }
+
+    // A printer to watch typed by name (none installed here); the ticket choice is not offered.
+    void monitoredPrinterTyped()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        t.db().exec("INSERT INTO articulos (codigo, articulo, precio) VALUES ('FOT', 'Fotocopia', 1000)");
+        Program p(t);
+        QVERIFY(p.started);
+        PrinterCatalog::setForTests({}, {});
+        ModalAnswer page;
+        page.action = [](QWidget *w) {
+            ModalAnswer dlg;
+            dlg.action = [](QWidget *d) {
+                QVERIFY(d->findChild<QComboBox *>("Cmb_Gen_Tick")->isHidden());
+                auto *c = d->findChild<QComboBox *>("cbPrinters");
+                QVERIFY(c->isEditable());
+                c->setFocus();
+                QTest::keyClicks(c->lineEdit(), QStringLiteral("Laser-Sala"));
+                d->findChild<QComboBox *>("DBArticulos")->setCurrentIndex(0);
+                d->findChild<QPushButton *>("BtnOK")->click();
+            };
+            dlg.arm();
+            w->findChild<QPushButton *>("AddPrinter")->click();
+            static_cast<QDialog *>(w)->reject();
+        };
+        page.arm();
+        p.frm->findChild<QCommandLinkButton *>("JvLabel9")->click();
+        QCOMPARE(t.db().scalar("SELECT Nom FROM impresoras").toString(), QStringLiteral("Laser-Sala"));
+    }
+
+    // The small dialogs open wide enough for their titles in both languages.
+    void smallDialogsFitTitles()
+    {
+        for (int language : {1, 2}) {
+            FormDialog f(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), language);
+            f.addCombo(QStringLiteral("Cmb"), QStringLiteral("Impresora :"), {});
+            f.finish();
+            f.show();
+            TFrmEsquemas e({}, language);
+            e.show();
+            for (QWidget *w : {static_cast<QWidget *>(&f), static_cast<QWidget *>(&e)}) {
+                const int titulo = w->fontMetrics().horizontalAdvance(w->windowTitle());
+                QVERIFY2(w->width() >= std::max(380, titulo + 160), qPrintable(w->windowTitle()));
+                if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                    w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/%1-%2.png").arg(w->objectName()).arg(language));
+            }
+        }
+    }
+
     void refusalAndAdminLink_data() { orvtest::addEngineRows(); }
     void refusalAndAdminLink()
     {
@@ -271,6 +361,9 @@ private slots:
         page.setDia(2);
         page.reload();
         page.show();
+        // Each grid says what it lists.
+        QCOMPARE(page.findChild<QLabel *>("LblIntervalos")->text(), QStringLiteral("Intervalos de esta tarifa (minutos):"));
+        QCOMPARE(page.findChild<QLabel *>("LblFranjas")->text(), QStringLiteral("Franjas definidas:"));
         auto doubleClick = [](PaginaLista *l) {
             l->grid()->selectRow(0);
             emit l->grid()->cellDoubleClicked(0, 0);
@@ -498,8 +591,11 @@ private slots:
         QCOMPARE(w.seleccionado(), AdminName);
         QCOMPARE(w.marcados(), Derechos67(NumDerechos, true));   // ADMIN shows every right
         QVERIFY(!w.findChild<QToolButton *>("ToolTrash")->isEnabled());
-        // A new operator through the controls; a name with a quote.
-        w.findChild<QToolButton *>("ToolAdd")->click();
+        // A new operator through the link below the list; a name with a quote.
+        auto *crear = w.findChild<QPushButton *>("JvLabel11");
+        QCOMPARE(crear->text(), QStringLiteral("Crear un nuevo operador"));
+        QTest::mouseClick(crear, Qt::LeftButton);
+        QCOMPARE(w.modo(), TFrmOperadores::Modo::Nuevo);
         w.findChild<QLineEdit *>("EditLogin")->setText("O'Neil");
         w.findChild<QLineEdit *>("EditPass")->setText("x'1");
         w.findChild<QLineEdit *>("EditPass_1")->setText("x'1");
@@ -535,7 +631,7 @@ private slots:
         QVERIFY(p.started);
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
         QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
-        for (const char *link : {"JvLabel1", "JvLabel4"}) {
+        for (const char *link : {"JvLabel1", "JvLabel4", "JvLabel7"}) {
             ModalAnswer a;
             a.action = [dir, link](QWidget *w) {
                 w->grab().save(dir + "/parametros-" + link + ".png");

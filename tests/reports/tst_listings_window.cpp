@@ -27,6 +27,8 @@
 #include "shared/report/ui/ReportDesigner.h"
 #include "shared/report/ui/ReportViewer.h"
 #include <QtTest>
+#include <QGuiApplication>
+#include <QScreen>
 
 using namespace orv;
 using namespace orv::reports;
@@ -124,9 +126,15 @@ private slots:
         w.show();
         QVERIFY(w.TimerLoadTimer());
         boxes_.clear();
+        // Opened centred on the screen.
+        const QPoint centro = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((w.geometry().center() - centro).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(w.geometry().center().x()).arg(w.geometry().center().y())));
 
         auto *combo = child<QComboBox>(&w, "PTImageCombo");
         QCOMPARE(combo->count(), KindCount);
+        for (int k = 0; k < KindCount; ++k)
+            QVERIFY2(!combo->itemIcon(k).isNull(), qPrintable(combo->itemText(k)));
         QCOMPARE(combo->itemText(0), QStringLiteral("Caja diaria"));
         auto *pages = child<QStackedWidget>(&w, "Pages");
         for (int k = 0; k < KindCount; ++k) {
@@ -151,6 +159,8 @@ private slots:
         QVERIFY(w.shown());
         QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
         QCOMPARE(w.viewer()->pageCount(), 1);
+        // Printed, the document is called as its heading says (the print queue's job name).
+        QCOMPARE(w.viewer()->document()->title, QStringLiteral("Listado de tickets"));
         QCOMPARE(child<QLineEdit>(&w, "mskPreviewPage")->text(), QStringLiteral("1"));
         // Bad page or zoom input is ignored or taken as 100 %, never an error box.
         child<QLineEdit>(&w, "mskPreviewPage")->setText(QStringLiteral("x"));
@@ -433,6 +443,8 @@ private slots:
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(0));
         QTest::mouseMove(list.viewport(), at(2));
         QVERIFY(list.isDragging());
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            list.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/sort_drag.png"));
         QTest::keyClick(&list, Qt::Key_Escape);
         QVERIFY(!list.isDragging());
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(2));

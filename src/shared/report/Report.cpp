@@ -806,7 +806,7 @@ Document Report::render() const
     const QStringList fields = rows_ ? rows_->fieldNames() : QStringList();
     doc.problems = checkTemplate(t_, rows_ ? &fields : nullptr, formatters_.names());
     for (const TemplateProblem &p : doc.problems)
-        qWarning("report %s: %s", qUtf8Printable(title_.isEmpty() ? t_.origin : title_), qUtf8Printable(problemLogText(p)));
+        qWarning("report %s: %s", qUtf8Printable(t_.origin.isEmpty() ? title_ : t_.origin), qUtf8Printable(problemLogText(p)));
     return doc;
 }
 

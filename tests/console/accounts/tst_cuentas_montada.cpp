@@ -360,6 +360,7 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
         pulsar("T2");
         pulsar("T_Intro");
         QCOMPARE(k->logica().paso(), 2);
+        QVERIFY(!k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(QStringLiteral("gratuitas")));
         pulsar("T_Intro");
         QCOMPARE(k->logica().paso(), 3);
         filasAlCrear = p->filas();
@@ -371,6 +372,22 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
     QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), 3);
     QCOMPARE(filasAlCrear, 3);
     QVERIFY2(barraAlCrear.endsWith(u'3'), qPrintable(barraAlCrear));
+
+    // Without an initial credit the keypad says these would be free accounts, before writing them.
+    b.db().exec(QStringLiteral("UPDATE opciones SET ini_time_act = 0"));
+    c.seleccionar({1});
+    QString aviso;
+    alMostrarse<TFrmOpen>([&](TFrmOpen *k) {
+        auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        g->setCurrentCell(g->rowCount() - 1, 0);
+        for (const char *n : {"T_Intro", "T_Intro"})
+            k->findChild<QToolButton *>(QString::fromLatin1(n))->click();
+        aviso = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+        k->reject();
+    });
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY2(aviso.contains(QStringLiteral("Sin crédito inicial")), qPrintable(aviso));
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), 3);
 }
 
 QTEST_MAIN(TstCuentasMontada)

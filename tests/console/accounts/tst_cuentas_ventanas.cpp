@@ -4,6 +4,7 @@
 // search and the purge dialog; on both engines.
 #include <QtTest>
 #include <QApplication>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -213,11 +214,27 @@ void TstCuentasVentanas::editorTresModos()
         auto *w = static_cast<TFrmModusr *>(d);
         QVERIFY(!w->EDITCUENTA->isEnabled());
         QCOMPARE(w->editnombre->text(), nombre);
+        // "Datos adicionales" holds two sub-pages; the picture shows only when asked, with
+        // "Cambiar" beside "Añadir" and "Borrar".
+        auto *sub = w->findChild<QTabWidget *>(QStringLiteral("PaginasDatos"));
+        QVERIFY(sub);
+        QCOMPARE(sub->count(), 2);
+        QVERIFY(w->GroupFoto->isHidden() && w->Img->isHidden());
+        QTest::mouseClick(w->btnfoto, Qt::LeftButton);
+        QVERIFY(!w->GroupFoto->isHidden() && !w->Img->isHidden());
+        QVERIFY(!w->btnmod->isHidden() && !w->btnadd->isHidden() && !w->btndel->isHidden());
         cuandoModal("orv::TFrmRecarga", [&](QDialog *rd) {
             auto *r = static_cast<TFrmRecarga *>(rd);
             QVERIFY(!r->btncerrar->isEnabled());
             QTest::keyClick(r, Qt::Key_F1);
             QVERIFY(r->btncerrar->isEnabled());
+            // Enter walks description -> quantity -> price, pressing no button.
+            r->DBEditdes->setFocus();
+            QTest::keyClick(r->DBEditdes, Qt::Key_Return);
+            QCOMPARE(r->focusWidget(), static_cast<QWidget *>(r->DBEditcan));
+            QTest::keyClick(r->DBEditcan, Qt::Key_Return);
+            QCOMPARE(r->focusWidget(), static_cast<QWidget *>(r->DBEditpre));
+            QVERIFY(r->isVisible() && r->btncerrar->isEnabled());
             r->DBLookCombo->setCurrentIndex(0);
             r->elegirVale(0);
             QCOMPARE(r->Editsaldores->text(), Money::fromUnits(20).toString(2));
@@ -304,7 +321,13 @@ void TstCuentasVentanas::derechosYCodigos()
     bool visto = false;
     cuandoModal("orv::Tfrmcodigostiempo", [&](QDialog *d) {
         auto *w = static_cast<Tfrmcodigostiempo *>(d);
-        QVERIFY(!w->btncerrar->isEnabled());
+        // Idle: only F1 and Esc act, and every field is empty.
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->isVisibleTo(w))
+                QVERIFY2(b->isEnabled() == (b == w->btnnuevo || b == w->BtnSalir), qPrintable(b->objectName()));
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        QCOMPARE(w->DBLookCombo->currentIndex(), -1);
         QTest::keyClick(w, Qt::Key_F1);
         QCOMPARE(w->EditNcuenta->text(), QStringLiteral("17777"));
         QCOMPARE(w->EditNpassword->text(), QStringLiteral("CLAVE"));   // trimmed, in upper case

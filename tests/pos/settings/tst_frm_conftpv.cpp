@@ -2,6 +2,7 @@
 // next ticket number, the codes of printer.ini, the receipt header; Cancel changes nothing.
 #include <QtTest>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -79,6 +80,26 @@ void TstFrmConfTPV::desdeLaVentana()
     const CodigosImpresora codes = CodigosImpresora::leer(ini);
     QCOMPARE(codes.corte.at(0), char(29));
     QCOMPARE(codes.cajon.at(0), char(27));
+
+    // The ticket printer typed as a file path (no printer installed here), read back as typed.
+    const QString archivo = dir.filePath(QStringLiteral("tickets.txt"));
+    alAparecer([&archivo](QWidget *d) {
+        auto *caja = hijo<QComboBox>(d, "cbPrinters");
+        QVERIFY(caja->isEditable());
+        caja->setFocus();
+        caja->lineEdit()->selectAll();
+        QTest::keyClicks(caja->lineEdit(), archivo);
+        hijo<QPushButton>(d, "btnOK")->click();
+    });
+    opciones->click();
+    QCOMPARE(loadOptions(t.db()).impresoratick_tpv.trimmed(), archivo);
+    QString mostrada;
+    alAparecer([&mostrada](QWidget *d) {
+        mostrada = hijo<QComboBox>(d, "cbPrinters")->currentText();
+        hijo<QPushButton>(d, "btnCancelar")->click();
+    });
+    opciones->click();
+    QCOMPARE(mostrada, archivo);
 
     // An operator without TPVCONF is refused with the message, the window does not open.
     operador = QStringLiteral("ana");

@@ -164,7 +164,12 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
                                   tr, var);
     connect(variables_->grid(), &QTableWidget::itemSelectionChanged, intervalos_, &PaginaLista::reload);
     vl->addWidget(variables_, 1);
-    vl->addWidget(intervalos_, 2);
+    auto *il = new QVBoxLayout;
+    auto *lblIntervalos = new QLabel(cap("LblIntervalos", "Intervalos de esta tarifa (minutos):"), var);
+    lblIntervalos->setObjectName(QStringLiteral("LblIntervalos"));
+    il->addWidget(lblIntervalos);
+    il->addWidget(intervalos_, 1);
+    vl->addLayout(il, 2);
     stack->addWidget(var);
 
     // Weekday bands.
@@ -187,6 +192,9 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
                                 [this] { nuevaFranja(); }, [this](const QVariant &) { modificarFranja(); },
                                 [this](const QVariant &) { borrarFranja(); }},
                                tr, fr);
+    auto *lblFranjas = new QLabel(cap("LblFranjas", "Franjas definidas:"), fr);
+    lblFranjas->setObjectName(QStringLiteral("LblFranjas"));
+    fl->addWidget(lblFranjas);
     fl->addWidget(franjas_, 1);
     auto *cp = new QHBoxLayout;
     auto *copy = new QPushButton(QStringLiteral("Copy"), fr);

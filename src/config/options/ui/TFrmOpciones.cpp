@@ -12,6 +12,7 @@
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/icons/IconLibrary.h"
+#include "shared/receipts/ui/CajaImpresora.h"
 #include <QCheckBox>
 #include <QDate>
 #include <QComboBox>
@@ -736,8 +737,12 @@ QWidget *TFrmOpciones::buildMonitor()
         FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
         auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
                                       nuevo ? PrinterCatalog::names() : QStringList{row.nom});
-        if (nuevo)
+        if (nuevo) {
+            // A queue not installed on this machine yet can be typed.
+            printers->setEditable(true);
+            printers->setInsertPolicy(QComboBox::NoInsert);
             printers->setCurrentIndex(int(PrinterCatalog::names().indexOf(PrinterCatalog::defaultName())));
+        }
         printers->setEnabled(nuevo);
         auto *art = dlg.addCombo(QStringLiteral("DBArticulos"), tr2("LblArticulo", "Artículo :"), {});
         for (const auto &[codigo, nombre] : ImpresorasEditor(db()).articulos())
@@ -745,9 +750,13 @@ QWidget *TFrmOpciones::buildMonitor()
         art->setCurrentIndex(art->findData(row.codArt));
         auto *gen = dlg.addCombo(QStringLiteral("Cmb_Gen_Tick"), tr2("LblGenTick", "Genera ticket :"), {tr2("No", "No"), tr2("Si", "Sí")});
         gen->setCurrentIndex(row.genTick ? 1 : 0);
+        // Kept with the printer's row but not offered.
+        gen->hide();
+        if (auto *l = dlg.findChild<QLabel *>(QStringLiteral("LblCmb_Gen_Tick")))
+            l->hide();
         dlg.finish();
         dlg.setCheck([&]() -> Comprobacion {
-            ImpresoraRow r{row.id, printers->currentText(), art->currentData().toString(), gen->currentIndex() == 1};
+            ImpresoraRow r{row.id, printers->currentText().trimmed(), art->currentData().toString(), gen->currentIndex() == 1};
             return ImpresorasEditor(db()).guardar(nuevo, r);
         });
         if (dlg.exec() == QDialog::Accepted)
@@ -865,14 +874,7 @@ void TFrmOpciones::cargarPagina()
     auto le = [this](const char *n) { return findChild<QLineEdit *>(QString::fromLatin1(n)); };
     auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n)); };
     auto printers = [this](QComboBox *c, const QString &current) {
-        c->clear();
-        c->addItem(tr2("ninguna", "(ninguna)"), NoPrinter);
-        for (const QString &p : PrinterCatalog::names())
-            c->addItem(p, p);
-        const int i = c->findData(current.trimmed());
-        if (i < 0 && !current.trimmed().isEmpty() && current.trimmed() != NoPrinter)
-            c->addItem(current.trimmed(), current.trimmed());   // a printer not installed here keeps its name
-        c->setCurrentIndex(std::max(0, c->findData(current.trimmed())));
+        llenarCajaImpresora(c, PrinterCatalog::names(), current, tr2("ninguna", "(ninguna)"));
     };
     try {
         switch (pagina_) {
@@ -1027,7 +1029,7 @@ void TFrmOpciones::leerControles(Opciones &o) const
         o.op4_2 = ck("op4_2");
         o.op4_3 = ck("op4_3");
         o.ini_tarifa_2 = cb("ini_tarifa_2")->currentIndex() <= 0 ? QString() : cb("ini_tarifa_2")->currentText();
-        o.impresora_season_tick = cb("cbPrinters_1")->currentIndex() <= 0 ? NoPrinter : cb("cbPrinters_1")->currentData().toString();
+        o.impresora_season_tick = impresoraDeCaja(cb("cbPrinters_1"));
         break;
     }
     case OpcionesPagina::Cuentas:
@@ -1078,7 +1080,7 @@ void TFrmOpciones::leerControles(Opciones &o) const
         o.TXTCUENTA_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->toPlainText();
         o.TXTCIBER_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->toPlainText();
         o.TXTCIBER_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->toPlainText();
-        o.impresoratick = cb("cbPrinters")->currentIndex() <= 0 ? NoPrinter : cb("cbPrinters")->currentData().toString();
+        o.impresoratick = impresoraDeCaja(cb("cbPrinters"));
         break;
     case OpcionesPagina::MonitorImp: o.Activar_Monitor = ck("chk_act_imp"); break;
     case OpcionesPagina::Iva: o.iva_gen = ivaGen_->currentIndex() < 0 ? o_.iva_gen : ivaGen_->currentData().toInt(); break;

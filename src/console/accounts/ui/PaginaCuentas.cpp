@@ -1,4 +1,5 @@
 #include "console/accounts/ui/PaginaCuentas.h"
+#include "console/accounts/ui/BarraFluida.h"
 #include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
@@ -128,12 +129,23 @@ void PaginaCuentas::construir()
     grid_->installEventFilter(new FiltroTeclas(this));
     modelo_ = new ModeloLista([this] { return env_.database ? env_.database() : nullptr; }, 5, this);
     modelo_->error = [this](const QString &e) { MessageBox::error(this, e); };
+    // The kind column names the kind, not its stored code.
+    modelo_->mostrar = [this](int columna, const QVariant &v) -> QVariant {
+        if (columna != 2)
+            return v;
+        static const QHash<QString, QString> nombres{
+            {QStringLiteral("0"), QStringLiteral("Metálico")}, {QStringLiteral("1"), QStringLiteral("Metálico (franjas)")},
+            {QStringLiteral("2"), QStringLiteral("Tiempo")},   {QStringLiteral("3"), QStringLiteral("Sin crédito")},
+            {QStringLiteral("9"), QStringLiteral("Código")}};
+        const QString k = v.toString().trimmed();
+        const auto n = nombres.find(k);
+        return n == nombres.end() ? v : QVariant(t(QStringLiteral("TipoCuenta") + k, *n));
+    };
     grid_->setModel(modelo_);
     lay->addWidget(grid_, 1);
 
-    abajo_ = new QToolBar(this);
+    abajo_ = new BarraFluida(this);
     abajo_->setObjectName(QStringLiteral("ToolBar_Cuentas_Down"));
-    abajo_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (int i = 0; i < SlotsAbajo; ++i) {
         QAction *a = (i == 4 || i == 8) ? abajo_->addSeparator() : abajo_->addAction(QString());
         a->setObjectName(QStringLiteral("TBCD_%1").arg(i));

@@ -195,12 +195,18 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     connect(BtnCopias, &QPushButton::clicked, this, &Tfrmcodigostiempo::BtnCopiasClick);
     lang_.apply(this);
 
-    // Idle: only "Nuevo" and "Salir" act.
+    // Idle: only "Nuevo" and "Salir" act, and no field shows a value yet.
     op1->setCurrentIndex(1);
     op2->setCurrentIndex(1);
     editando(false);
     btnImprimir->setEnabled(false);
+    btnabrir->setEnabled(false);
     BtnCopias->hide();
+    DBLookCombo->setCurrentIndex(-1);
+    for (QLineEdit *e : {EditNcuenta, EditNpassword, DBEditcan, DBEditpre, EditCantidad})
+        e->clear();
+    for (QLabel *l : {DBtiempo, Labelsaldoactual, Labelsaldoresultante, EditCopias})
+        l->clear();
 }
 
 void Tfrmcodigostiempo::editando(bool si)
@@ -220,6 +226,7 @@ void Tfrmcodigostiempo::btnnuevoClick()
         opc_ = loadOptions(env_.servicio->db());
         LineasCopias.clear();
         editando(true);
+        btnabrir->setEnabled(true);
         btnImprimir->setEnabled(false);
         EditNcuenta->clear();
         EditNpassword->clear();
