@@ -1,8 +1,10 @@
 // The settings window through its controls, opened from the sale window's settings button: the
-// next ticket number, the codes of printer.ini, the receipt header; Cancel changes nothing.
+// header over the pages, the next ticket number, the codes of printer.ini, the receipt header;
+// Cancel changes nothing.
 #include <QtTest>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,7 +16,10 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/RawPrinter.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Translator.h"
 #include "pos/sale/ui/TFrmTPV.h"
+#include "pos/settings/ui/TFrmconftpv.h"
 #include "shared/db/Database.h"
 #include "shared/options/Options.h"
 #include "shared/tickets/TicketService.h"
@@ -55,8 +60,12 @@ void TstFrmConfTPV::desdeLaVentana()
     QVERIFY(spy.wait(5000));
     auto *opciones = frm.findChild<QToolButton *>(QStringLiteral("Btn_opciones"));
 
-    // Cancel: nothing written.
+    // Cancel: nothing written. The header over the pages asks for one.
     alAparecer([](QWidget *d) {
+        QCOMPARE(hijo<QLabel>(d, "JvHeaderPanel")->text(), QStringLiteral("Seleccione una página"));
+        QVERIFY(hijo<QLabel>(d, "JvHeaderPanel")->isVisible());
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            d->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/conftpv-es.png"));
         hijo<QSpinBox>(d, "SpinEdit2")->setValue(500);
         hijo<QPushButton>(d, "btnCancelar")->click();
     });
@@ -107,6 +116,17 @@ void TstFrmConfTPV::desdeLaVentana()
     QCOMPARE(mensajes.size(), 1);
     QVERIFY(mensajes.at(0).startsWith(QStringLiteral("ana:\n\n")));
     MessageBox::setHook({});
+
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+        // The same window in English, with the shipped language files.
+        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
+        Translator venta(QStringLiteral("FrmTPV"));
+        venta.setLanguage(2);
+        TFrmconftpv w(t.db(), ini, venta);
+        w.show();
+        QVERIFY(w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/conftpv-en.png")));
+        ProgramPaths::setHomeForTests({});
+    }
 }
 
 QTEST_MAIN(TstFrmConfTPV)

@@ -6,6 +6,7 @@
 #include "config/languages/ui/TFrmLanguages.h"
 #include "config/options/Impresoras.h"
 #include "config/options/ui/Paginas.h"
+#include "config/options/ui/TFrmIcons.h"
 #include "config/vouchers/Bonos.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -33,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -337,6 +339,7 @@ TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
         langs.append({k, ini.readInt(QStringLiteral("Languages"), k, 0)});
     setIdiomas(langs);
     lenguaje_.apply(this);
+    traducirFicherosIdioma();
     resize(820, 600);
 }
 
@@ -346,6 +349,39 @@ void TFrmOpciones::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
     lenguaje_.apply(this);
+    traducirFicherosIdioma();
+}
+
+// The "Módulo" column: each window's name in the active language.
+void TFrmOpciones::traducirFicherosIdioma()
+{
+    ptsl_->setHeaderLabels({tr2("ColNombre", "Nombre"), tr2("ColModulo", "Módulo")});
+    for (int i = 0; i < ptsl_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = ptsl_->topLevelItem(i);
+        row->setText(1, lenguaje_.str(row->data(0, Qt::UserRole).toString()));
+    }
+}
+
+// A listed window without its file yet gets one holding the language names (as the language
+// editor creates it), so the outside editor has a file to open.
+void TFrmOpciones::editarFicheroIdioma()
+{
+    const QTreeWidgetItem *row = ptsl_->currentItem();
+    if (!row)
+        return;
+    const QString path = ProgramPaths::languageFile(row->data(0, Qt::UserRole).toString());
+    if (!QFileInfo::exists(path)) {
+        QStringList names;
+        for (const auto &idioma : std::as_const(idiomas_))
+            names << idioma.first;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (names.isEmpty() || !reescribirFicheroIdioma(path, names)) {
+            MessageBox::warning(this, tr2("NoFichero", "No se pudo crear el fichero de idioma.") + QStringLiteral("\n") + path,
+                                tr2("Atencion", "Atención"));
+            return;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TFrmOpciones::setIdiomas(const QList<QPair<QString, int>> &list)
@@ -438,18 +474,20 @@ QWidget *TFrmOpciones::buildGenerales()
     btnLang->setText(QStringLiteral("Avanzado..."));
     ir->addWidget(btnLang);
     il->addLayout(ir);
-    auto *ptsl = make<QListWidget>(idioma, QStringLiteral("PTSL"));
-    QDir langDir(ProgramPaths::resolve(QStringLiteral("language")));
-    for (const QString &f : langDir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
-        ptsl->addItem(f);
-    il->addWidget(ptsl, 1);
+    ptsl_ = make<QTreeWidget>(idioma, QStringLiteral("PTSL"));
+    ptsl_->setRootIsDecorated(false);
+    ptsl_->setColumnCount(2);
+    for (const QString &form : formulariosIdioma()) {
+        auto *row = new QTreeWidgetItem(ptsl_, {form + QStringLiteral(".sil")});
+        row->setData(0, Qt::UserRole, form);
+        row->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    ptsl_->setColumnWidth(0, 230);
+    il->addWidget(ptsl_, 1);
     auto *edit = make<QPushButton>(idioma, QStringLiteral("BtnEdit"));
     edit->setText(QStringLiteral("Editar fichero"));
     il->addWidget(edit, 0, Qt::AlignLeft);
-    connect(edit, &QPushButton::clicked, this, [ptsl] {
-        if (ptsl->currentItem())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramPaths::languageFile(QFileInfo(ptsl->currentItem()->text()).completeBaseName())));
-    });
+    connect(edit, &QPushButton::clicked, this, &TFrmOpciones::editarFicheroIdioma);
     connect(btnLang, &QPushButton::clicked, this, [this] {
         TFrmLanguages dlg(idiomas_, lenguaje_.language(), this);
         if (dlg.exec() == QDialog::Accepted) {
@@ -482,17 +520,16 @@ QWidget *TFrmOpciones::buildGenerales()
 
 void TFrmOpciones::elegirIcono(int n)
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
-                                                      QStringLiteral("Iconos (*.ico *.png *.bmp *.svg)"));
-    if (file.isEmpty())
+    // Opens on the state's current file, so another picture of it is one click away.
+    const StatusIconSpec actual = parseStatusIconSpec(rutasIconosPagina_[size_t(n)]);
+    TFrmIcons dlg(actual.file, actual.index, lenguaje_.language(), this);
+    if (dlg.exec() != QDialog::Accepted || dlg.indice() < 0)
         return;
-    const QPixmap pic = IconLibrary::extractSmallIcon(file, 0);
-    if (pic.isNull()) {
-        MessageBox::warning(this, tr2("IconoNoValido", "El fichero no contiene un icono."), tr2("Atencion", "Atención"));
+    const QPixmap pic = IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), dlg.fichero()), dlg.indice());
+    if (pic.isNull())
         return;
-    }
     imagenes_[size_t(n)]->setPixmap(pic);
-    rutasIconosPagina_[size_t(n)] = textoIcono(file, 0);
+    rutasIconosPagina_[size_t(n)] = textoIcono(dlg.fichero(), dlg.indice());
 }
 
 void TFrmOpciones::restaurarIconos()
@@ -1126,9 +1163,12 @@ bool TFrmOpciones::GuardarPagina()
             MessageBox::warning(this, tr2("FicheroNoEscrito", "No se ha podido escribir el fichero de configuración."), tr2("Atencion", "Atención"));
         o_ = o;
         if (pagina_ == OpcionesPagina::Generales) {
-            // The page's icons become the program's, and its language the active one.
+            // The page's icons become the program's (pictures and the texts written), and its
+            // language the active one; the next showing of the page starts from them.
             for (int n = 2; n < 8; ++n)
                 consola_.setIconoEstado(n, imagenes_[size_t(n)]->pixmap());
+            for (int n = 0; n < 8; ++n)
+                consola_.setRutaIcono(n, rutasIconosPagina_[size_t(n)]);
             if (general.idiomaPos + 1 != consola_.lenguaje().language())
                 consola_.setLanguage(general.idiomaPos + 1);
         }

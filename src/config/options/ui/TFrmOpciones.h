@@ -66,6 +66,8 @@ private:
     void restaurarIconos();
     void elegirIcono(int n);
     void refreshIdiomas();
+    void traducirFicherosIdioma();
+    void editarFicheroIdioma();
     void cargarCombosCodigos();
     QString tr2(const char *key, const char *fallback) const;
 
@@ -79,6 +81,7 @@ private:
     std::array<QLabel *, 8> imagenes_{};
 
     QTreeWidget *tree_ = nullptr;
+    QTreeWidget *ptsl_ = nullptr;   // the language files of the windows
     QLabel *header_ = nullptr;
     QStackedWidget *pages_ = nullptr;
     QList<QStackedWidget *> subPages_;

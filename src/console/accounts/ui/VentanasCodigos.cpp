@@ -230,8 +230,7 @@ void Tfrmcodigostiempo::btnnuevoClick()
         btnImprimir->setEnabled(false);
         EditNcuenta->clear();
         EditNpassword->clear();
-        ListaCodigos->clear();
-        ListaCodigos->setRowCount(0);
+        ListaCodigos->setRowCount(0);   // the headers stay
         ListaCodigos->hide();
         op1->setCurrentIndex(1);
         op2->setCurrentIndex(0);
@@ -580,7 +579,17 @@ TFrmCodigosTiempo_m::TFrmCodigosTiempo_m(const FichaCuenta &f, const QStringList
     BtnAceptar->setDefault(true);
     BtnCancelar = nuevo<QPushButton>(this, "BtnCancelar");
     BtnCancelar->setText(QStringLiteral("&Cancelar"));
-    connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnAceptar, &QPushButton::clicked, this, [this] {
+        // A password the stations cannot send back could never log in.
+        if (!textoDePuesto(EditNpassword->text())) {
+            MessageBox::info(this, lang_.str(QStringLiteral("PassCaracteres"),
+                                              QStringLiteral("La contraseña lleva letras que los puestos no pueden enviar: use otras.")),
+                             lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+            EditNpassword->setFocus();
+            return;
+        }
+        accept();
+    });
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto *b = new QHBoxLayout;
     b->addStretch();
