@@ -517,9 +517,10 @@ struct QueryState {
     int batched = 0;
     int ran = 0, ranAffected = 0;   // runs of the batch already run (SQLite in a transaction)
     int batchAffected = -1;         // rows of the last batch; -1 after anything else
-    // On the engine's own handle (the usual way).
+    // On the engine's own handle (the usual way), made by stEngine: a query kept across a
+    // reconnection takes a statement of the new connection at its next run.
     std::unique_ptr<Statement> st;
-    const Engine *stEngine = nullptr;   // the connection's engine st was made by
+    std::shared_ptr<Engine> stEngine;
     bool executed = false;
     // Through Qt's driver: when raw() is asked for, or without a handle of the engine.
     std::unique_ptr<QSqlQuery> q;
@@ -698,13 +699,24 @@ Query &Query::bindNull()
     return *this;
 }
 
+void Query::takeStatement()
+{
+    detail::QueryState &d = *d_;
+    if (d.st && d.stEngine != d.db->engine_) {
+        // The connection was opened again since: its statements ended with the old one.
+        d.st.reset();
+        d.stEngine.reset();
+    }
+    if (!d.viaQt && !d.st && d.db->engine_) {
+        d.st = d.db->engine_->statement(d.sql);
+        d.stEngine = d.db->engine_;
+    }
+}
+
 Query &Query::exec()
 {
     Database &db = *d_->db;
     db.ensureConnected();
-    // A statement of a connection opened again runs on its new handle.
-    if (d_->st && d_->stEngine != db.engine_.get())
-        d_->st.reset();
     const bool repeatable = db.engine() == DbEngine::PostgreSQL && db.transactionDepth() == 0 && safeToRepeat(d_->sql);
     bool cut = false;
     try {
@@ -721,8 +733,7 @@ Query &Query::exec()
         if (!repeatable || cut || !e.unreachable() || !db.connectionLost())
             throw;
         db.ensureConnected();
-        d_->st.reset();
-        // The values of the failed run are bound again.
+        // The values of the failed run are bound again (on a statement of the new connection).
         d_->pending.swap(d_->bound);
         detail::Guard guard(db);
         try {
@@ -731,7 +742,6 @@ Query &Query::exec()
             throw guard.fault(again);
         }
     }
-    d_->stEngine = db.engine_.get();
     return *this;
 }
 
@@ -743,8 +753,7 @@ void Query::run()
     d.bound.swap(d.pending);
     d.pending.clear();
     d.batchAffected = -1;
-    if (!d.viaQt && !d.st && d.db->engine_)
-        d.st = d.db->engine_->statement(d.sql);
+    takeStatement();
     if (d.viaQt || !d.st) {
         d.execQt(d.bound);
         return;
@@ -800,13 +809,7 @@ Query &Query::execBatch()
     if (count == 0)
         return *this;
     Transaction tx(*d.db);
-    // A statement of a connection opened again runs on its new handle.
-    if (d.st && d.stEngine != d.db->engine_.get())
-        d.st.reset();
-    if (!d.viaQt && !d.st && d.db->engine_) {
-        d.st = d.db->engine_->statement(d.sql);
-        d.stEngine = d.db->engine_.get();
-    }
+    takeStatement();
     if (d.viaQt || !d.st) {
         for (int i = 0; i < count; ++i)
             d.execQt(d.batch[size_t(i)]);

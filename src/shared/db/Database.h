@@ -112,6 +112,7 @@ public:
     QSqlQuery &raw();
 private:
     void run();
+    void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };
 
