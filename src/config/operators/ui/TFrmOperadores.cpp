@@ -379,7 +379,7 @@ void TFrmOperadores::modificar()
 void TFrmOperadores::guardar()
 {
     const bool isNew = modo_ == Modo::Nuevo;
-    const QString name = editLogin_->text();
+    const QString name = isNew ? editLogin_->text().trimmed() : editLogin_->text();
     OperadoresRepo::Check c;
     try {
         c = repo_.guardar(isNew, name, editPass_->text(), editPass1_->text(), marcados());

@@ -269,9 +269,10 @@ bool PaginaTarifas::borrarTarifa(const QVariant &key)
     try {
         TarifasEditor ed(*db_);
         // The check first, so a tariff in use is refused before the question.
-        if (ed.enUso(key.toInt())) {
-            MessageBox::warning(this, str("NoBorrarTarifa", "No se puede eliminar la tarifa.") + QLatin1Char('\n')
-                                          + str("FranjaUsa", "La usa una franja horaria."),
+        if (const Comprobacion r = ed.enUso(key.toInt())) {
+            const QString porque = r->key == QLatin1String("NoBorrarTarifa") ? str("FranjaUsa", "La usa una franja horaria.")
+                                                                               : tr_.str(r->key, r->texto);
+            MessageBox::warning(this, str("NoBorrarTarifa", "No se puede eliminar la tarifa.") + QLatin1Char('\n') + porque,
                                 str("Atencion", "Atención"));
             return false;
         }
