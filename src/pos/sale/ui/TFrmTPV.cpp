@@ -36,6 +36,7 @@
 #include "shared/change/Cambio.h"
 #include "shared/change/ui/TFrmcambio.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include "shared/tickets/TicketService.h"
@@ -447,6 +448,9 @@ bool TFrmTPV::ejecutar(const std::function<void()> &f)
     try {
         f();
         return true;
+    } catch (const DbError &err) {
+        MessageBox::error(this, textoFalloOperador(err, [this](const QString &k, const QString &t) { return str(k, t); }),
+                          str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     } catch (const std::exception &err) {
         MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     }
@@ -642,9 +646,26 @@ void TFrmTPV::BtnF2Click()
     if (!venta_ || !venta_->abierta())
         return;
     VentaTPV::Cierre c;
-    // A refused write leaves the sale open as it was: nothing of it was stored.
-    if (!ejecutar([&] { c = venta_->cerrar(); }))
+    // A refused write leaves the sale open as it was: nothing of it was stored, and the operator
+    // is told so in his language when the database was busy or away.
+    try {
+        c = venta_->cerrar();
+    } catch (const DbError &e) {
+        const QString texto = e.busy() ? str(QStringLiteral("VentaBDOcupada"),
+                                             QStringLiteral("La base de datos está ocupada por otro programa: la venta no se "
+                                                            "ha grabado y sigue abierta con sus líneas. Pulse [F2] para "
+                                                            "grabarla de nuevo."))
+                            : e.unreachable() ? str(QStringLiteral("VentaBDInaccesible"),
+                                                    QStringLiteral("No se puede acceder a la base de datos: la venta no se "
+                                                                   "ha grabado y sigue abierta con sus líneas. Pulse [F2] "
+                                                                   "para grabarla cuando vuelva a estar accesible."))
+                                              : e.text();
+        MessageBox::error(this, texto, str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         return;
+    } catch (const std::exception &err) {
+        MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        return;
+    }
     banner(false);
     Labelfactor->clear();
     LabelBottom->clear();
