@@ -3,7 +3,10 @@
 // of the filter, the per-kind right (the statement runs, the refusal shows, nothing is shown), the
 // design right, a cancelled login, and the sort list.
 #include "ListingFixture.h"
+#include "common/ClusterPropio.h"
 #include "common/TestDb.h"
+#include "shared/db/Disponibilidad.h"
+#include "shared/db/Schema.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -278,6 +281,52 @@ private slots:
             child<QPushButton>(&w, "BtnPreview")->click();
             w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/listados.png"));
         }
+    }
+
+    // A PostgreSQL server of the test's own restarted while the window is open: the next preview
+    // lists again on the same connection, without restarting the program.
+    void previewAfterServerRestart()
+    {
+        orvtest::ClusterPropio cluster;
+        if (!cluster.ok())
+            QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+        ConnectionParams p;
+        p.engine = DbEngine::PostgreSQL;
+        p.server = cluster.socket();
+        p.database = QStringLiteral("postgres");
+        p.systemAuth = false;
+        p.user = QStringLiteral("postgres");
+        Database::open(p)->exec(QStringLiteral("CREATE DATABASE listados"));
+        p.database = QStringLiteral("listados");
+        {
+            auto datos = Database::open(p);
+            createSchema(*datos);
+            orvtest::seed(*datos);
+            listingfixture::fill(*datos);
+            addOperator(*datos, QStringLiteral("ANA"), {"ACCESOINF", "INFORME2", "INFORME3", "INFORME4"});
+        }
+        FakeLogin login;
+        login.db = std::shared_ptr<Database>(Database::open(p).release());
+        ajustarEsperas(*login.db, Program::Listings);
+        TFrmlistados w(login);
+        w.show();
+        QVERIFY(w.TimerLoadTimer());
+        boxes_.clear();
+        const auto preview = [&] {
+            chooseKind(&w, KindTickets);
+            child<QComboBox>(&w, "Tab1operador")->setCurrentIndex(0);
+            child<QDateEdit>(&w, "Tab1DateTime2")->setDate(QDate(2026, 3, 11));
+            child<QPushButton>(&w, "BtnPreview")->click();
+        };
+        preview();
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
+
+        QVERIFY2(cluster.restart(), qPrintable(cluster.error));
+        preview();
+        QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.isEmpty() ? QString() : boxes_.at(0).text));
+        QVERIFY(w.shown());
+        QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
     }
 
     // A template item bound to a field the listing does not deliver: the preview shows it with the

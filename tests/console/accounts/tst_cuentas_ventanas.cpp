@@ -28,6 +28,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/db/Schema.h"
 #include "shared/rights/Derechos.h"
 #include "shared/tickets/TicketService.h"
@@ -144,6 +145,8 @@ private slots:
     void derechosYCodigos();
     void rotulosEnIngles_data() { orvtest::addEngineRows(); }
     void rotulosEnIngles();
+    void nuevaCuentaConBaseBloqueada_data() { orvtest::addEngineRows(); }
+    void nuevaCuentaConBaseBloqueada();
 };
 
 void TstCuentasVentanas::editorTresModos()
@@ -462,6 +465,65 @@ void TstCuentasVentanas::lineaDeDineroFueraDeRango()
     QVERIFY2(abierta, boxes_.isEmpty() ? "no message" : qPrintable(boxes_.last().text));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 0);
     QVERIFY(pg.p->servicio().leer(QStringLiteral("GRANDE"))->d.Credito >= Money());
+}
+
+// Another program holds the database's write lock while the operator saves a new account: the
+// console's thread (the one that meters the stations) is held only for the short wait, the
+// operator reads that the database is busy and nothing was done, and the next OK saves it once.
+void TstCuentasVentanas::nuevaCuentaConBaseBloqueada()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    operador(db, QStringLiteral("ANA"), true);
+    // The waits the console's login gives its connection.
+    ajustarEsperas(db, Program::Console);
+    Pagina pg(db);
+    auto otra = t.connect();
+    otra->begin();
+    otra->exec(QStringLiteral("UPDATE contador SET num_ticket = num_ticket"));
+    if (t.engine() == DbEngine::PostgreSQL)
+        otra->exec(QStringLiteral("LOCK TABLE cuentas IN EXCLUSIVE MODE"));
+
+    // The main thread's rhythm meanwhile: a timer stands for the station timers.
+    QElapsedTimer reloj;
+    qint64 ultimo = 0, hueco = 0;
+    QTimer latido;
+    latido.setInterval(20);
+    QObject::connect(&latido, &QTimer::timeout, [&] {
+        hueco = std::max(hueco, reloj.elapsed() - ultimo);
+        ultimo = reloj.elapsed();
+    });
+    int aceptados = 0;
+    const auto nueva = [&] {
+        cuandoModal("orv::TFrmModusr", [&](QDialog *d) {
+            auto *w = static_cast<TFrmModusr *>(d);
+            w->EDITCUENTA->setText(QStringLiteral("BLOQ1"));
+            w->EditPass1->setText(QStringLiteral("b1"));
+            w->Editpass2->setText(QStringLiteral("b1"));
+            QTest::mouseClick(w->BtnAceptar, Qt::LeftButton);
+            ++aceptados;
+        });
+        pg.arriba(0)->trigger();
+    };
+    // The new account under the lock (SQLite refuses already the login number the editor draws;
+    // PostgreSQL the save).
+    reloj.start();
+    latido.start();
+    nueva();
+    latido.stop();
+    QVERIFY2(hueco < 1000, qPrintable(QString::number(hueco)));
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY2(boxes_.at(0).text.startsWith(QStringLiteral("La base de datos está ocupada por otro programa")),
+             qPrintable(boxes_.at(0).text));
+    otra->rollback();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = 'BLOQ1'")).toInt(), 0);
+    // Done again once the lock is gone: saved once.
+    boxes_.clear();
+    aceptados = 0;
+    nueva();
+    QCOMPARE(aceptados, 1);
+    QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.isEmpty() ? QString() : boxes_.at(0).text));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = 'BLOQ1'")).toInt(), 1);
 }
 
 QTEST_MAIN(TstCuentasVentanas)

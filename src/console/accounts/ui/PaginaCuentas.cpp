@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include <QAction>
@@ -208,7 +209,7 @@ void PaginaCuentas::MostrarTotalesCuentas()
         env_.barraEstado(t(QStringLiteral("cuentasexistentes"), QStringLiteral("Cuentas: ")) + QString::number(servicio_->contar(false)),
                          t(QStringLiteral("codigosexistentes"), QStringLiteral("Códigos: ")) + QString::number(servicio_->contar(true)));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -225,7 +226,7 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
                              conFiltro ? QVariantList{patronBusqueda(filtro_, filtroContiene_)} : QVariantList{});
     } catch (const DbError &e) {
         modelo_->vaciar();
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     const QStringList cab{t(QStringLiteral("ColLogin"), QStringLiteral("Login")), t(QStringLiteral("ColNombre"), QStringLiteral("Nombre")),
@@ -342,7 +343,7 @@ bool PaginaCuentas::permiso(bool codigos, int derecho, bool mostrar)
         r.setParentWindow(this);
         return r.comprobar(codigos ? RightsCheck::Codigos : RightsCheck::Cuentas, derecho, mostrar);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return false;
     }
 }
@@ -422,7 +423,7 @@ void PaginaCuentas::abrirRecarga(Credito k, bool codigo, const QString &login)
         TFrmRecarga w(k, codigo, *f, servicio_->vales(), e, window());
         w.exec();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
     refrescar();
 }
@@ -484,7 +485,7 @@ void PaginaCuentas::NuevaCuenta()
             }
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -530,7 +531,7 @@ void PaginaCuentas::ModificarCuenta(bool soloLectura)
             refrescar(login);
     } catch (const DbError &e) {
         env_.cuentas->setEditorMuestra({});
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -551,7 +552,7 @@ void PaginaCuentas::BorrarCuenta(bool codigo)
             return;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     refrescar();
@@ -570,7 +571,7 @@ void PaginaCuentas::ImprimirLogin(bool codigo)
                                                       QString::number(f->d.BonoCopias),
                                                       codigo ? QString() : f->d.Credito.toCurrencyString());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     } catch (const ErrorImpresion &e) {
         MessageBox::error(this, e.text());
     }
@@ -596,7 +597,7 @@ void PaginaCuentas::EmailCuentas()
             MessageBox::error(window(), t(QStringLiteral("Errormensaje1"), QStringLiteral("Error enviando el mensaje.")) + QStringLiteral("\r\n") +
                                             t(QStringLiteral("errormensaje2"), QStringLiteral("Verifique que existe un cliente de correo.")));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -606,7 +607,7 @@ void PaginaCuentas::EtiquetasCuentas()
         if (env_.etiquetas)
             env_.etiquetas(window());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -629,7 +630,7 @@ void PaginaCuentas::Purgar(bool codigos)
         const Opciones o = loadOptions(servicio_->db());
         dias = codigos ? o.dias_cad_cod : o.dias_cad_cue;
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     TFrmCodigoscaducidad w(*this, codigos, dias, env_.lenguaje ? env_.lenguaje->language() : 1, window());
@@ -699,7 +700,7 @@ void PaginaCuentas::NuevoCodigo()
         if (!w.creados().isEmpty())
             refrescar(w.creados().last().login);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -723,7 +724,7 @@ void PaginaCuentas::ModificarCodigo()
                                    w.cmb_level->currentIndex(), w.Dateultima->date(), w.DateAlta->date());
         refrescar(login);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "console/accounts/ui/Controles.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -606,7 +607,7 @@ bool TFrmModusr::BtnAceptarClick()
         if (!guardado_.ok)
             return rechazo(ErrorCuenta::CuentaExiste);
     } catch (const DbError &x) {
-        MessageBox::error(this, x.text());
+        MessageBox::error(this, textoFalloOperador(x, [this](const QString &k, const QString &f) { return trMain(k, f); }));
         return false;
     }
     accept();

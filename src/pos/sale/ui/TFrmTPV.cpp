@@ -1,4 +1,5 @@
 #include "pos/sale/ui/TFrmTPV.h"
+#include "platform/TextoSinControles.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include "shared/change/Cambio.h"
 #include "shared/change/ui/TFrmcambio.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include "shared/tickets/TicketService.h"
@@ -293,7 +295,10 @@ void TFrmTPV::buildUi()
         Edit1->setMaxLength(20);
         DBEdit5 = new QLineEdit(Panel_cod);
         DBEdit5->setObjectName(QStringLiteral("DBEdit5"));
-        DBEdit5->setMaxLength(50);
+        // What a ticket line keeps of it.
+        DBEdit5->setMaxLength(AnchoTextoLinea);
+        rechazarControles(Edit1);
+        rechazarControles(DBEdit5);
         DBEdit4 = new QLineEdit(Panel_cod);
         DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
         DBEdit6 = new QLineEdit(Panel_cod);
@@ -443,6 +448,9 @@ bool TFrmTPV::ejecutar(const std::function<void()> &f)
     try {
         f();
         return true;
+    } catch (const DbError &err) {
+        MessageBox::error(this, textoFalloOperador(err, [this](const QString &k, const QString &t) { return str(k, t); }),
+                          str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     } catch (const std::exception &err) {
         MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     }
@@ -640,9 +648,26 @@ void TFrmTPV::BtnF2Click()
     if (!venta_ || !venta_->abierta())
         return;
     VentaTPV::Cierre c;
-    // A refused write leaves the sale open as it was: nothing of it was stored.
-    if (!ejecutar([&] { c = venta_->cerrar(); }))
+    // A refused write leaves the sale open as it was: nothing of it was stored, and the operator
+    // is told so in his language when the database was busy or away.
+    try {
+        c = venta_->cerrar();
+    } catch (const DbError &e) {
+        const QString texto = e.busy() ? str(QStringLiteral("VentaBDOcupada"),
+                                             QStringLiteral("La base de datos está ocupada por otro programa: la venta no se "
+                                                            "ha grabado y sigue abierta con sus líneas. Pulse [F2] para "
+                                                            "grabarla de nuevo."))
+                            : e.unreachable() ? str(QStringLiteral("VentaBDInaccesible"),
+                                                    QStringLiteral("No se puede acceder a la base de datos: la venta no se "
+                                                                   "ha grabado y sigue abierta con sus líneas. Pulse [F2] "
+                                                                   "para grabarla cuando vuelva a estar accesible."))
+                                              : e.text();
+        MessageBox::error(this, texto, str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         return;
+    } catch (const std::exception &err) {
+        MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        return;
+    }
     banner(false);
     Labelfactor->clear();
     LabelBottom->clear();
