@@ -52,10 +52,6 @@ public:
     // (the window itself by its own name or by "Caption"). Controls without a text stay as they are.
     void apply(QWidget *window) const;
 
-    // Qt's own texts (the standard buttons Yes, No, Cancel...) in the language named so in the
-    // language files ("Español", "English", ...); an unknown name leaves Qt's English.
-    static void installStandardTexts(const QString &languageName);
-
 private:
     QString pick(const QString &value) const;
     QString lookup(const QString &section, const QString &key) const;   // picked text, "" when none

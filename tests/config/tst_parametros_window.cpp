@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -27,10 +28,12 @@
 #include "config/tariffs/TarifasEditor.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
+#include "common/QtTexts.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/options/AvisoReinicio.h"
 #include "shared/options/Options.h"
 
 using namespace orv;
@@ -163,9 +166,11 @@ private slots:
     void savePageAndNotice()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        QLocale::setDefault(QLocale::c());
         Program p(t);
         TFrmConsola &frm = *p.frm;
         QVERIFY(p.started);
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
 
         // Accounts: no notice.
         ModalAnswer a;
@@ -195,7 +200,23 @@ private slots:
         QCOMPARE(loadOptions(t.db()).idioma, 1);
         QCOMPARE(IniFile(ProgramPaths::configIni()).readInt("Language", "Language"), 2);
         QCOMPARE(frm.lenguaje().language(), 2);
+        // Qt's own buttons, dates and money switch with it.
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
         QVERIFY(frm.avisoVisible());
+        // A console already running learns of it through config.ini.
+        QVERIFY(AvisoReinicio(ProgramPaths::configIni()).marcado().isValid());
+        // The general page in English: the status pictures' labels and the design button too.
+        ModalAnswer en;
+        QStringList textos;
+        en.action = [&textos](QWidget *w) {
+            for (const char *n : {"LblDesactivado", "LblAdministrador", "LblLibre", "LblOcupado", "LblDetenido", "LblUsoLibre"})
+                textos << w->findChild<QLabel *>(n)->text();
+            textos << w->findChild<QPushButton *>("BtnSesion")->text();
+            qobject_cast<QDialog *>(w)->reject();
+        };
+        en.arm();
+        frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
+        QCOMPARE(textos, (QStringList{"Deactivated", "Administrator", "Free", "In use", "Stopped", "Free use", "&Design"}));
 
         // Back to Spanish for the other tests.
         ModalAnswer back;
@@ -206,6 +227,7 @@ private slots:
         back.arm();
         frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
         QCOMPARE(frm.lenguaje().language(), 1);
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
     }
 
     void refusalAndAdminLink_data() { orvtest::addEngineRows(); }

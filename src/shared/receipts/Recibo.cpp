@@ -228,7 +228,7 @@ QString textoPorDefecto(const QString &key)
         {QStringLiteral("saldo_ant"), QStringLiteral("Saldo anterior:")},
         {QStringLiteral("movimiento"), QStringLiteral("Movimiento:")},
         {QStringLiteral("saldoactual"), QStringLiteral("Saldo actual:")},
-        {QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada.")},
+        {QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada: elíjala en Parámetros, Tickets, página Impresora.")},
         {QStringLiteral("noimpresora"), QStringLiteral("No hay ninguna impresora instalada.")},
     };
     return textos.value(key.toLower());

@@ -11,7 +11,9 @@
 #include "console/app/ui/TFrmSplash.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "shared/icons/IconLibrary.h"
+#include "common/QtTexts.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include <QSqlRecord>
@@ -51,12 +53,13 @@ public:
 class FakeData : public ConsoleData {
 public:
     bool fail = false;
+    int idioma = 0;
     void openTables() override
     {
         if (fail)
             throw DbError(QStringLiteral("no such column: opciones.ping"));
     }
-    StartOptions readOptions() override { StartOptions o; o.ping = 2; return o; }
+    StartOptions readOptions() override { StartOptions o; o.ping = 2; o.idioma = idioma; return o; }
     int generalTaxId(int) override { return -1; }
 };
 
@@ -244,6 +247,32 @@ private slots:
         QVERIFY(boxes_.isEmpty());
     }
 
+    // The options' language wins over config.ini's at start: the status bar, Qt's own buttons, the
+    // dates and the money follow it, whatever LANG says.
+    void languageOfTheOptionsAtStart()
+    {
+        QLocale::setDefault(QLocale::c());
+        IniFile(ini()).writeInt("Language", "Language", 1);
+        FakeLogin login;
+        login.answers = {"ANA"};
+        FakeData data;
+        data.idioma = 1;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        w.setTerminate([](int) {});
+        w.startup().setPort(0);
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.startResult().has_value(), 5000);
+        QCOMPARE(*w.startResult(), ConsoleStartup::Result::Started);
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operator: ANA"));
+        QCOMPARE(w.menuAction("Mensajes")->text(), QStringLiteral("Conversations"));
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
+        QCOMPARE(IniFile(ini()).readInt("Language", "Language"), 2);
+        w.menuAction("Salir")->trigger();
+        ProgramLanguage::apply(QStringLiteral("Español"), 1);
+    }
+
     void cancelledLoginEndsWithoutWriting()
     {
         FakeLogin login;
@@ -314,11 +343,18 @@ private slots:
         w.setTerminate([](int) {});
         w.menuAction("VentadeTPV")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
-        // A program that is not there, and the help file that is not there: nothing, no message.
+        QVERIFY(boxes_.isEmpty());
+        // The remote-control program, the help file and a program of the system that are not
+        // there: each says what is missing instead of doing nothing.
         QVERIFY(!ProgramLauncher::start("Kestrow"));
         w.menuAction("Consoladecontrolremoto")->trigger();
         w.menuAction("AyudaDeControl")->trigger();
-        QVERIFY(boxes_.isEmpty());
+        w.menuAction("Informes")->trigger();
+        QCOMPARE(boxes_.size(), 3);
+        QVERIFY(boxes_.at(0).text.contains("Kestrow"));
+        QVERIFY(boxes_.at(0).text.contains(QStringLiteral("no está instalado")));
+        QVERIFY(boxes_.at(1).text.startsWith(QStringLiteral("No hay ayuda instalada")));
+        QCOMPARE(boxes_.at(2).text, QStringLiteral("No se ha podido iniciar el programa Reports."));
     }
 
     void aboutBoxAndSplash()

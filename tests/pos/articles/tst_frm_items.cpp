@@ -162,7 +162,7 @@ void TstFrmItems::ordenYRegistro()
     auto *cuenta = hijo<QLabel>(&w, "Panel_records");
     auto celda = [&](int row, int col) { return grid->model()->index(row, col).data().toString(); };
     QCOMPARE(registro->text(), QStringLiteral("1"));
-    QCOMPARE(cuenta->text(), QStringLiteral("of 3"));
+    QCOMPARE(cuenta->text(), QStringLiteral("de 3"));
     QCOMPARE(celda(0, 0), QStringLiteral("A1"));
 
     grid->selectRow(2);   // O'Brien, 1.20
@@ -193,7 +193,7 @@ void TstFrmItems::ordenYRegistro()
     QCOMPARE(registro->text(), QStringLiteral("2"));
     // The order holds under the family filter.
     hijo<QComboBox>(&w, "cmbFamilia")->setCurrentIndex(1);   // Bebidas: Agua 2.50, Cafe 1.20
-    QCOMPARE(cuenta->text(), QStringLiteral("of 2"));
+    QCOMPARE(cuenta->text(), QStringLiteral("de 2"));
     QCOMPARE(celda(0, 1), QStringLiteral("Agua"));
 }
 

@@ -88,7 +88,7 @@ std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
     if (!porque.isEmpty()) {
         MessageBox::info(parent, t(tr, "ImagenNoValida", "No se puede cargar la imagen") + QStringLiteral(":\n")
                                      + QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + porque,
-                         t(tr, "Atencion", "Atencion"));
+                         t(tr, "Atencion", "Atención"));
         return std::nullopt;
     }
     return file;
@@ -191,7 +191,7 @@ Tfrmnart::Tfrmnart(ArticulosStore &store, const Translator &tr, const ArticuloTP
 
 void Tfrmnart::accept()
 {
-    const QString atencion = t(tr_, "Atencion", "Atencion");
+    const QString atencion = t(tr_, "Atencion", "Atención");
     const struct { QLineEdit *e; const char *key; const char *def; } requeridos[] = {
         {EditCodigo, "IntroducirCodigo", "Introduzca la referencia."},
         {EditArticulo, "IntroducirArticulo", "Introduzca la descripción."},
@@ -278,7 +278,7 @@ QString TFrmnfamilia::nombre() const
 void TFrmnfamilia::accept()
 {
     if (nombre().isEmpty()) {
-        MessageBox::info(this, t(tr_, "nofamilia", "Introduzca la descripción de la familia."), t(tr_, "Atencion", "Atencion"));
+        MessageBox::info(this, t(tr_, "nofamilia", "Introduzca la descripción de la familia."), t(tr_, "Atencion", "Atención"));
         Editdes->setFocus();
         return;
     }
@@ -517,7 +517,7 @@ bool TFrmItems::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()), t(lenguaje_, "Atencion", "Atencion"));
+        MessageBox::error(this, QString::fromStdString(e.what()), t(lenguaje_, "Atencion", "Atención"));
     }
     return false;
 }
@@ -528,6 +528,7 @@ void TFrmItems::setLanguage(int n)
     lenguaje_.apply(this);
     const QSignalBlocker b(cmbFamilia);
     cmbFamilia->setItemText(0, t(lenguaje_, "all", "Todas"));
+    mostrarTotal();
 }
 
 void TFrmItems::CargarFamilias()
@@ -552,7 +553,12 @@ void TFrmItems::recargar(int idArticulo)
     modelo_->abrir(&store_, familiaFiltro());
     const int fila = idArticulo > 0 ? modelo_->filaDe(idArticulo) : -1;
     irARegistro(fila >= 0 ? fila + 1 : 1);
-    Panel_records->setText(QStringLiteral("of %1").arg(modelo_->rowCount()));
+    mostrarTotal();
+}
+
+void TFrmItems::mostrarTotal()
+{
+    Panel_records->setText(t(lenguaje_, "RegistrosDe", "de") + QLatin1Char(' ') + QString::number(modelo_->rowCount()));
 }
 
 void TFrmItems::irARegistro(int n)
@@ -622,7 +628,7 @@ void TFrmItems::BtnDelClick()
     const ArticuloTPV a = *actual;
     if (!MessageBox::confirm(this, t(lenguaje_, "MensajeBorrar", "¿Desea eliminar el artículo") + QStringLiteral("\n\n") + a.codigo
                                        + u'\n' + a.articulo + QStringLiteral(" ?"),
-                             t(lenguaje_, "Atencion", "Atencion")))
+                             t(lenguaje_, "Atencion", "Atención")))
         return;
     ejecutar([&] {
         store_.borrar(a.id);
@@ -695,7 +701,7 @@ void TFrmItems::BtnFamiliasClick()
             return;
         if (MessageBox::confirm(&d, fams.at(r).familia.trimmed() + QStringLiteral("\n\n")
                                         + t(lenguaje_, "MensajeBorrar", "¿Desea eliminar el registro?"),
-                                t(lenguaje_, "Atencion", "Atencion")))
+                                t(lenguaje_, "Atencion", "Atención")))
             ejecutar([&] { store_.borrarFamilia(fams.at(r).id); });
         llenar();
     });
@@ -785,7 +791,7 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk
     Aplicar a;
     QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-        const QString atencion = t(tr, "Atencion", "Atencion");
+        const QString atencion = t(tr, "Atencion", "Atención");
         const int ambito = botones->checkedId();
         if (tipo == Bulk::Tasa && valor->currentData().toInt() == 0) {
             MessageBox::warning(&d, t(tr, "IVA", "Seleccione un impuesto."), atencion);

@@ -114,6 +114,7 @@ private:
     std::function<bool(int)> tienePermiso_;
     std::function<bool(const QString &)> columna_;
     Translator lenguaje_;
+    void mostrarTotal();   // "of N" beside the record box
     QTableView *DBGrid_articulos;
     ModeloArticulos *modelo_;
     QComboBox *cmbFamilia;

@@ -176,7 +176,7 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
             if (r < 0)
                 return;
             if (MessageBox::confirm(this, tr_.str(QStringLiteral("elim_reg"), QStringLiteral("¿Desea eliminar el registro?")),
-                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion"))))
+                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
                 ejecutar([&] { store_->borrarTasa(gridTasas_->item(r, 0)->data(Qt::UserRole).toInt()); });
             llenarTasas();
         });
@@ -260,7 +260,7 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
             if (r < 0)
                 return;
             if (MessageBox::confirm(this, tr_.str(QStringLiteral("BorrarTurno"), QStringLiteral("¿Desea eliminar el turno?")),
-                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion"))))
+                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
                 ejecutar([&] { conftpv::borrarTurno(db_, gridTurnos_->item(r, 0)->text()); });
             llenarTurnos();
         });
@@ -289,7 +289,7 @@ bool TFrmconftpv::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()), tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        MessageBox::error(this, QString::fromStdString(e.what()), tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     return false;
 }
@@ -421,7 +421,7 @@ void TFrmconftpv::turno(bool nuevo)
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-        const QString atencion = tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion"));
+        const QString atencion = tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"));
         if (nombre->text().trimmed().isEmpty()) {
             MessageBox::info(&d, tr_.str(QStringLiteral("NombreTurno"), QStringLiteral("Introduzca el nombre del turno.")), atencion);
             return;
