@@ -3,6 +3,8 @@
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
 
+#include <algorithm>
+
 namespace orv::reports {
 
 namespace {
@@ -26,6 +28,26 @@ QPair<QDate, QDate> periodOf(int kind, const Filters &f)
 }
 
 QString timeText(const QTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+
+// Time and copy movements: the console's writers keep no signed change (a charge of time writes
+// its size in SALDOTI_MOV_BONO and a credit 0; copies write nothing there), so each row's change
+// is its balance after less its balance before. ABONO and CARGO split it for the totals.
+void addBalanceChange(ListingRows &rows)
+{
+    const int before = rows.field(u"SALDOTI_ANT_BONO");
+    const int after = rows.field(u"SALDOTI_FIN_BONO");
+    rows.fields << QStringLiteral("MOVIMIENTO") << QStringLiteral("ABONO") << QStringLiteral("CARGO");
+    for (QVariantList &row : rows.rows) {
+        const QVariant a = before < 0 ? QVariant() : row.value(before);
+        const QVariant b = after < 0 ? QVariant() : row.value(after);
+        if (a.isNull() || b.isNull()) {
+            row << QVariant() << QVariant() << QVariant();
+            continue;
+        }
+        const qlonglong change = b.toLongLong() - a.toLongLong();
+        row << change << std::max(change, 0LL) << std::min(change, 0LL);
+    }
+}
 
 } // namespace
 
@@ -87,6 +109,8 @@ BuiltListing buildListing(int kind, const Filters &f, Database &db, const Listin
         const Statement s = buildStatement(b.kind, f, db.dialect());
         b.rows = runStatement(db, s);
         b.templatePath = s.templatePath;
+        if (b.kind == KindMovTiempo || b.kind == KindMovCopias)
+            addBalanceChange(b.rows);
     }
     const auto date = [&](const QDate &d) { return ctx.locale.toString(d, QLocale::ShortFormat); };
     if (b.kind == KindCajaDiaria) {

@@ -1,8 +1,9 @@
 #pragma once
 // A small venue for the listing tests, the same on both engines: six tickets around midnight of
 // 10 and 11 March 2026 by three operator spellings (one with a quote), their lines (articles,
-// station sessions, a voucher), two accounts and a prepaid code with movements, two articles
-// with stock entries. The expected totals in the tests are worked out by hand from this table.
+// station sessions, a voucher), two accounts and a prepaid code with movements written by the
+// account store, two articles with stock entries. The expected totals in the tests are worked out by hand from this table.
+#include "shared/accounts/Cuentas.h"
 #include "shared/db/Database.h"
 #include <QDateTime>
 
@@ -33,17 +34,35 @@ inline void line(orv::Database &db, qint64 idTick, int idArt, double cant, qint6
              codigo, bono});
 }
 
-inline void movement(orv::Database &db, const QString &cuenta, int tipomov, const QDateTime &when, qint64 ant,
-                     qint64 fin)
+// Movements are written by the account store, as the console writes them; only their stamp (the
+// server's now) is moved to the fixture's day.
+inline void redate(orv::Database &db, const QDateTime &when)
 {
     const QVariant t = db.dialect().dateTimeValue(when);
-    const bool money = tipomov == 1;
-    db.exec(QStringLiteral("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, TICKET, CONCEPTO, SALDO_ANT, SALDO_MOV, "
-                           "SALDO_FIN, SALDOTI_ANT_BONO, SALDOTI_MOV_BONO, SALDOTI_FIN_BONO, SALDOTI_MOV, CONTA) "
-                           "VALUES (?, ?, ?, ?, '', 'x', ?, ?, ?, ?, ?, ?, '', 0)"),
-            {cuenta, tipomov, t, t, QVariant::fromValue<qlonglong>(money ? ant : 0),
-             QVariant::fromValue<qlonglong>(money ? fin - ant : 0), QVariant::fromValue<qlonglong>(money ? fin : 0),
-             money ? 0 : ant, money ? 0 : fin - ant, money ? 0 : fin});
+    db.exec(QStringLiteral("UPDATE movcuentas SET FECHA = ?, HORA = ? WHERE ID = (SELECT MAX(ID) FROM movcuentas)"), {t, t});
+}
+
+inline void moneyMovement(orv::Database &db, const QString &cuenta, const QDateTime &when, qint64 ant, qint64 fin)
+{
+    orv::CuentasStore([&db] { return &db; })
+        .Update_Mov_Cuenta(cuenta, QString(), QStringLiteral("x"), orv::Money::fromRaw(ant), orv::Money::fromRaw(fin - ant),
+                           orv::Money::fromRaw(fin), false);
+    redate(db, when);
+}
+
+inline void timeMovement(orv::Database &db, const QString &cuenta, const QDateTime &when, qint64 ant, qint64 fin)
+{
+    orv::CuentasStore([&db] { return &db; })
+        .Update_Mov_Ti_Cuenta(cuenta, QString(), QStringLiteral("x"), qAbs(fin - ant), ant, fin, false, fin < ant);
+    redate(db, when);
+}
+
+// A top-up writes the copies sold ("10"), a printed job the pages taken ("-6").
+inline void copiesMovement(orv::Database &db, const QString &cuenta, const QDateTime &when, int ant, int fin)
+{
+    orv::CuentasStore([&db] { return &db; })
+        .Update_Mov_Copias_Cuenta(cuenta, QString(), QStringLiteral("x"), QString::number(fin - ant), ant, fin, false);
+    redate(db, when);
 }
 
 struct Ids {
@@ -92,12 +111,15 @@ inline Ids fill(orv::Database &db)
                                "VALUES (?, 'x', ?, ?, ?, 3600, 10, ?, ?)"),
                 {QString::fromLatin1(login), QStringLiteral("Holder ") + QString::fromLatin1(login), QString::fromLatin1(tipo),
                  QVariant::fromValue<qlonglong>(credito), alta, alta});
-    // ZOE's money: 10.00 -> 5.00 (a charge), 5.00 -> 8.00 (a credit); time 3600 -> 1800; copies 0 -> 10.
-    movement(db, QStringLiteral("ZOE"), 1, at(10, 10, 0, 0), 100000, 50000);
-    movement(db, QStringLiteral("ZOE"), 1, at(10, 11, 0, 0), 50000, 80000);
-    movement(db, QStringLiteral("ZOE"), 0, at(10, 12, 0, 0), 3600, 1800);
-    movement(db, QStringLiteral("ZOE"), 2, at(11, 12, 0, 0), 0, 10);
-    movement(db, QStringLiteral("P1"), 1, at(10, 10, 0, 0), 0, 10000);
+    // ZOE's money: 10.00 -> 5.00 (a charge), 5.00 -> 8.00 (a credit); time 3600 -> 1800 (a session)
+    // and 1800 -> 5400 (a voucher); copies 0 -> 10 (a voucher) and 10 -> 4 (a printed job).
+    moneyMovement(db, QStringLiteral("ZOE"), at(10, 10, 0, 0), 100000, 50000);
+    moneyMovement(db, QStringLiteral("ZOE"), at(10, 11, 0, 0), 50000, 80000);
+    timeMovement(db, QStringLiteral("ZOE"), at(10, 12, 0, 0), 3600, 1800);
+    timeMovement(db, QStringLiteral("ZOE"), at(11, 9, 0, 0), 1800, 5400);
+    copiesMovement(db, QStringLiteral("ZOE"), at(11, 12, 0, 0), 0, 10);
+    copiesMovement(db, QStringLiteral("ZOE"), at(11, 13, 0, 0), 10, 4);
+    moneyMovement(db, QStringLiteral("P1"), at(10, 10, 0, 0), 0, 10000);
 
     // Stock entries: CAFE +10 and +5 on the 10th, T'E +3 on the 11th.
     for (const auto &[art, when, qty] : {std::tuple{ids.cafe, at(10, 8, 0, 0), 10.0}, std::tuple{ids.cafe, at(10, 12, 0, 0), 5.0},

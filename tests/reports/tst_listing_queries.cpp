@@ -140,9 +140,10 @@ QList<Case> cases()
         {"mov money credits", KindMovMetalico, mov(d9, d12, MovimientosFilter::Abonos), 1, "SALDO_FIN", 8.00},
         {"mov money other account", KindMovMetalico, mov(d9, d12, MovimientosFilter::Todos, QStringLiteral("ADA")), 0, nullptr, 0},
         {"mov money one account", KindMovMetalico, mov(d9, d12, MovimientosFilter::Todos, QStringLiteral("zoe")), 2, nullptr, 0},
-        {"mov time charges", KindMovTiempo, mov(d9, d12, MovimientosFilter::Cargos), 1, "SALDOTI_MOV_BONO", -1800, nullptr, {}, "movcuentas_02.rtm"},
-        {"mov time credits", KindMovTiempo, mov(d9, d12, MovimientosFilter::Abonos), 0, nullptr, 0},
+        {"mov time charges", KindMovTiempo, mov(d9, d12, MovimientosFilter::Cargos), 1, "SALDOTI_FIN_BONO", 1800, nullptr, {}, "movcuentas_02.rtm"},
+        {"mov time credits", KindMovTiempo, mov(d9, d12, MovimientosFilter::Abonos), 1, "SALDOTI_FIN_BONO", 5400},
         {"mov copies", KindMovCopias, mov(d11, d11, MovimientosFilter::Abonos), 1, "SALDOTI_FIN_BONO", 10, nullptr, {}, "movcuentas_03.rtm"},
+        {"mov copies charges", KindMovCopias, mov(d11, d11, MovimientosFilter::Cargos), 1, "SALDOTI_FIN_BONO", 4},
         // Stock.
         {"stock now", KindStocks, stock(StocksFilter::EstadoActual, d10, d10), 2, "Stock", 25, "CODIGO", {"CAFE", "T'E"}, "stocks_01.rtm"},
         {"stock now one article by name", KindStocks, stock(StocksFilter::EstadoActual, d10, d10, te), 1, "Stock", 5},

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QLineEdit>
 #include "shared/report/ui/ReportDesigner.h"
@@ -59,6 +60,18 @@ T *child(QWidget *w, const char *name)
     if (!c)
         qWarning("no control %s", name);
     return c;
+}
+
+// A drag with the mouse, as the operator makes it: press on the item, move past the drag distance
+// and on to the point, release there.
+void dragWithMouse(QListWidget *list, int from, const QPoint &to)
+{
+    QWidget *vp = list->viewport();
+    const QPoint start = list->visualItemRect(list->item(from)).center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    QTest::mouseMove(vp, start + QPoint(QApplication::startDragDistance() + 2, 0));
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
 }
 
 void chooseKind(QWidget *w, int kind)
@@ -200,8 +213,9 @@ private slots:
         // Accounts sorted by the sort list.
         chooseKind(&w, KindCuentas);
         auto *sort = child<TPBReorderListBox>(&w, "PBReorderListBox");
-        sort->ReorderDragDrop(2, sort->visualItemRect(sort->item(0)).center());   // "03: Crédito" first
-        QCOMPARE(sort->texts().value(0), QStringLiteral("03: Crédito"));
+        dragWithMouse(sort, 2, sort->visualItemRect(sort->item(0)).center());   // "03: Crédito" first
+        QCOMPARE(sort->texts(), (QStringList{"03: Crédito", "01: Cuenta", "02: Nombre", "04: Bono Tiempo", "05: Bono Copias",
+                                             "06: Alta", "07: Ultima visita"}));
         child<QPushButton>(&w, "BtnPreview")->click();
         QVERIFY(w.shown());
         QCOMPARE(w.lastBuild()->rows.value(0, u"Login").toString(), QStringLiteral("ZOE"));
@@ -318,16 +332,60 @@ private slots:
         list.setTexts({"A", "B", "C", "D"});
         list.resize(100, 200);
         list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto at = [&](int row) { return list.visualItemRect(list.item(row)).center(); };
+        const QPoint below(5, 190);
         // The last item dropped below the items stays last; an item dropped on itself stays.
-        list.ReorderDragDrop(3, QPoint(5, 190));
+        dragWithMouse(&list, 3, below);
         QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
-        list.ReorderDragDrop(1, list.visualItemRect(list.item(1)).center());
+        dragWithMouse(&list, 1, at(1) + QPoint(1, 1));
         QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
-        // The first onto the third takes the place before it; the second below the items goes last.
-        list.ReorderDragDrop(0, list.visualItemRect(list.item(2)).center());
+        // The first onto the third takes the place before it; the second below the items goes
+        // last; the last onto the first goes first. Nothing is ever lost.
+        dragWithMouse(&list, 0, at(2));
         QCOMPARE(list.texts(), (QStringList{"B", "A", "C", "D"}));
-        list.ReorderDragDrop(1, QPoint(5, 190));
+        QCOMPARE(list.currentItem()->text(), QStringLiteral("A"));
+        dragWithMouse(&list, 1, below);
         QCOMPARE(list.texts(), (QStringList{"B", "C", "D", "A"}));
+        dragWithMouse(&list, 3, at(0));
+        QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
+        // Dropped outside the list, or Esc before the drop: nothing moves.
+        dragWithMouse(&list, 0, QPoint(300, 20));
+        QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(list.viewport(), at(2));
+        QVERIFY(list.isDragging());
+        QTest::keyClick(&list, Qt::Key_Escape);
+        QVERIFY(!list.isDragging());
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(2));
+        QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
+        // A press and release without moving only selects.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(2));
+        QCOMPARE(list.currentRow(), 2);
+        QCOMPARE(list.texts(), (QStringList{"A", "B", "C", "D"}));
+    }
+
+    // Dragging near the bottom edge scrolls the list a line per move.
+    void reorderScrolls()
+    {
+        TPBReorderListBox list;
+        QStringList items;
+        for (int i = 1; i <= 30; ++i)
+            items << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        list.setTexts(items);
+        list.resize(100, 80);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QWidget *vp = list.viewport();
+        const QPoint start = list.visualItemRect(list.item(0)).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, start);
+        const QPoint edge(10, vp->height() - 2);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseMove(vp, edge + QPoint(i % 2, 0));
+        QCOMPARE(list.verticalScrollBar()->value(), 3);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, edge);
+        QCOMPARE(list.count(), 30);
+        QVERIFY(list.texts().indexOf(QStringLiteral("01")) > 0);
     }
 };
 

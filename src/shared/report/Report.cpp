@@ -277,7 +277,7 @@ public:
                 diag(QStringLiteral("group \"%1\": no field \"%2\"").arg(t_.groups[g].name, t_.groups[g].field));
         }
         std::vector<QString> prev(groups);
-        row_ = n > 0 ? 0 : -1;
+        row_ = lastRow_ = n > 0 ? 0 : -1;
         newPage();
         if (const Band *title = t_.band(BandKind::Title))
             place(*title, row_);
@@ -292,22 +292,18 @@ public:
             if (changed >= 0) {
                 closeCells();
                 if (r > 0)
-                    for (int g = groups - 1; g >= changed; --g)
-                        if (const Band *b = t_.band(BandKind::GroupFooter, t_.groups[g].name))
-                            place(*b, r - 1);
+                    closeGroups(changed, r - 1);
                 for (int g = changed; g < groups; ++g) {
                     prev[g] = rows.value(r, groupField[g]).toString().trimmed().toLower();
                     resetCalcs(t_.groups[g].name);
-                    if (t_.groups[g].newPage && r > 0 && bodyStarted_) {
-                        row_ = r;
-                        finishPage();
-                        newPage();
-                    }
-                    if (const Band *b = t_.band(BandKind::GroupHeader, t_.groups[g].name))
-                        place(*b, r);
                 }
+                openGroups(changed, r, detail);
             }
             row_ = r;
+            // The row's band first finds its page: a page break resets the page's calculations,
+            // and the row then counts on the page that shows it, never on the one before.
+            if (detail)
+                makeRoomForDetail(*detail, r);
             for (auto &[item, acc] : accums_)
                 acc.add(item->field.isEmpty() ? QVariant(1) : rows.value(r, fieldIndex(*item)));
             if (detail)
@@ -316,9 +312,7 @@ public:
         closeCells();
         const int last = n - 1;
         if (n > 0)
-            for (int g = groups - 1; g >= 0; --g)
-                if (const Band *b = t_.band(BandKind::GroupFooter, t_.groups[g].name))
-                    place(*b, last);
+            closeGroups(0, last);
         if (const Band *s = t_.band(BandKind::Summary))
             place(*s, last);
         finishPage();
@@ -332,6 +326,53 @@ private:
             diagSeen_.insert(s);
             doc_.diagnostics << s;
         }
+    }
+
+    // Group headers from level `from` inward, for the row that starts them. They go on the page
+    // together with the row's band, so a header never stands alone at the foot of a page; a
+    // group that asks for it starts on a new page.
+    void openGroups(int from, int row, const Band *detail)
+    {
+        const int groups = int(t_.groups.size());
+        open_ = from;
+        for (int g = from; g < groups; ++g)
+            if (t_.groups[g].newPage && row > 0 && bodyStarted_) {
+                row_ = row;
+                breakPage();
+                break;
+            }
+        double together = 0;
+        for (int g = from; g < groups; ++g)
+            if (const Band *b = t_.band(BandKind::GroupHeader, t_.groups[g].name))
+                together += bandHeight(*b, row);
+        if (detail)
+            together += detail->columns > 1 ? detail->height : bandHeight(*detail, row);
+        row_ = row;
+        ensureRoom(together, QString());
+        for (int g = from; g < groups; ++g) {
+            if (const Band *b = t_.band(BandKind::GroupHeader, t_.groups[g].name))
+                place(*b, row);
+            open_ = g + 1;
+        }
+    }
+
+    // Group footers from the innermost level out to `to`, for the last row of their groups.
+    void closeGroups(int to, int row)
+    {
+        for (int g = int(t_.groups.size()) - 1; g >= to; --g) {
+            open_ = g + 1;   // a footer pushed to a new page comes under its group's header again
+            if (const Band *b = t_.band(BandKind::GroupFooter, t_.groups[g].name))
+                place(*b, row);
+            open_ = g;
+        }
+    }
+
+    void makeRoomForDetail(const Band &b, int row)
+    {
+        if (b.columns <= 1)
+            ensureRoom(bandHeight(b, row), bandTag(b.kind));
+        else if (cell_ == 0)
+            ensureRoom(b.height, bandTag(b.kind));
     }
 
     int fieldIndex(const Item &it)
@@ -368,7 +409,18 @@ private:
     void finishPage()
     {
         if (footer_)
-            placeAt(*footer_, contentLeft_, t_.page.height - t_.page.bottom - footerH_, row_, footerH_);
+            placeAt(*footer_, contentLeft_, t_.page.height - t_.page.bottom - footerH_, lastRow_, footerH_);
+    }
+
+    // A new page in the middle of the body: the headers of the groups still open come again at
+    // its top, so a continuation page says whose rows it holds.
+    void breakPage()
+    {
+        finishPage();
+        newPage();
+        for (int g = 0; g < open_; ++g)
+            if (const Band *b = t_.band(BandKind::GroupHeader, t_.groups[g].name))
+                place(*b, row_, /*header*/ true);
     }
 
     double bandHeight(const Band &b, int row)
@@ -385,15 +437,14 @@ private:
     }
 
     // Makes room for a band of height h: a new page when it does not fit below what is there.
+    // `what` names the band for the message when even a fresh page is too short ("": no message).
     void ensureRoom(double h, const QString &what)
     {
         if (y_ + h <= bottom_ + 1e-6)
             return;
-        if (bodyStarted_) {
-            finishPage();
-            newPage();
-        }
-        if (y_ + h > bottom_ + 1e-6)
+        if (bodyStarted_)
+            breakPage();
+        if (y_ + h > bottom_ + 1e-6 && !what.isEmpty())
             diag(QStringLiteral("%1 band is taller than the page and is cut").arg(what));
     }
 
@@ -404,24 +455,29 @@ private:
             ensureRoom(h, bandTag(b.kind));
         placeAt(b, contentLeft_, y_, row, h);
         y_ += h;
-        if (!header)
+        if (!header) {
             bodyStarted_ = true;
+            lastRow_ = row;
+        }
     }
 
+    // The detail band of a row whose room makeRoomForDetail made.
     void placeDetail(const Band &b, int row)
     {
+        lastRow_ = row;
+        bodyStarted_ = true;
         if (b.columns <= 1) {
-            place(b, row);
+            const double h = bandHeight(b, row);
+            placeAt(b, contentLeft_, y_, row, h);
+            y_ += h;
             return;
         }
         const double cellW = b.columnWidth > 0 ? b.columnWidth : contentWidth_ / b.columns;
         if (cell_ == 0) {
-            ensureRoom(b.height, bandTag(b.kind));
             cellsOpen_ = true;
             cellH_ = b.height + b.rowGap;
         }
         placeAt(b, contentLeft_ + cell_ * (cellW + b.columnGap), y_, row, b.height);
-        bodyStarted_ = true;
         if (++cell_ == b.columns)
             closeCells();
     }
@@ -731,6 +787,8 @@ private:
     double y_ = 0;
     bool bodyStarted_ = false;
     int row_ = -1;
+    int lastRow_ = -1;      // the last row placed in the body: the page footer's
+    int open_ = 0;          // groups whose header is out and whose footer is not
     int cell_ = 0;
     bool cellsOpen_ = false;
     double cellH_ = 0;

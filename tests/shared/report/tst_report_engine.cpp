@@ -79,6 +79,8 @@ private slots:
     void staticCardPrintsOnceWithFilledNames();
     void labelSheetAcrossPages();
     void groupsTotalsAndPageBreaks();
+    void pageTotalsCountThePageRowsOnly();
+    void groupHeadersKeepWithTheirRows();
     void emptyRowSetPrintsOnePage();
     void wrappingClipsToTheBox();
     void bandTallerThanPageIsCut();
@@ -296,7 +298,11 @@ void TstReportEngine::groupsTotalsAndPageBreaks()
     QCOMPARE(pages.last(), QStringLiteral("Página %1 de %1").arg(d.pageCount()));
     QCOMPARE(texts(d, QStringLiteral("Titulo")).size(), 1);          // title once
     QCOMPARE(texts(d, QStringLiteral("Cab")).size(), d.pageCount()); // page header on every page
-    QCOMPARE(texts(d, QStringLiteral("OpName")), (QStringList{"ANA", "LUIS"}));
+    // A group's header on its first page and again on every page it runs on to.
+    QStringList headers = texts(d, QStringLiteral("OpName"));
+    QCOMPARE(headers.size(), d.pageCount() + 1);
+    headers.removeDuplicates();
+    QCOMPARE(headers, (QStringList{"ANA", "LUIS"}));
     // 1,25 € a ticket number: ANA 1..50 = 1,25 * 1275; LUIS 51..100 = 1,25 * 3775
     QCOMPARE(nbsp(texts(d, QStringLiteral("TotOp")).join(u'|')), QStringLiteral("1593,75 €|4718,75 €"));
     QCOMPARE(texts(d, QStringLiteral("CntOp")), (QStringList{"50", "50"}));
@@ -311,12 +317,84 @@ void TstReportEngine::groupsTotalsAndPageBreaks()
             if (pr.item == QLatin1String("OpName") || pr.item == QLatin1String("TotOp")
                 || (pr.item == QLatin1String("Num") && (pr.text == QLatin1String("50") || pr.text == QLatin1String("51"))))
                 order << pr.item + u':' + nbsp(pr.text);
+    order.removeDuplicates();   // the headers repeated on continuation pages
     QCOMPARE(order, (QStringList{"OpName:ANA", "Num:50", "TotOp:1593,75 €", "OpName:LUIS", "Num:51", "TotOp:4718,75 €"}));
     // No item ever crosses the page footer.
     for (const PageModel &p : d.pages)
         for (const Prim &pr : p.prims)
             if (pr.item != QLatin1String("Pagina"))
                 QVERIFY(pr.r.bottom() <= 297 - 10 - 8 + 1e-6);
+    QVERIFY(d.diagnostics.isEmpty());
+}
+
+// A calculation reset on every page, in the page footer: each footer sums exactly the rows shown
+// above it, also the row that opens the next page.
+void TstReportEngine::pageTotalsCountThePageRowsOnly()
+{
+    // 60 mm of sheet: 10 top, 10 bottom, a footer of 10; detail bands of 9 mm: 3 rows a page.
+    const Template t = Template::parse(wrapXml(R"(
+<band kind="detail" height="9"><field name="V" x="0" y="0" w="30" h="5" field="V"/></band>
+<band kind="pageFooter" height="10">
+  <calc name="PageSum" x="0" y="0" w="40" h="5" field="V" reset="page"/>
+  <calc name="PageCount" x="50" y="0" w="20" h="5" function="count" reset="page"/>
+  <calc name="Running" x="80" y="0" w="40" h="5" field="V"/>
+</band>)", "<page width=\"100\" height=\"60\" left=\"5\" top=\"10\" right=\"5\" bottom=\"10\"/>"), QStringLiteral("pages"));
+    std::vector<QVariantList> rows;
+    for (int v : {1, 2, 4, 8, 16, 32, 64})
+        rows.push_back({v});
+    Report rep(t);
+    rep.setRows(RowSet::fromRows({QStringLiteral("V")}, std::move(rows)));
+    const Document d = rep.render();
+    QCOMPARE(d.pageCount(), 3);
+    QStringList shown, sums, counts, running;
+    for (const PageModel &p : d.pages) {
+        int pageSum = 0;
+        for (const QString &v : p.textOf(u"V").split(u'\n'))
+            pageSum += v.toInt();
+        shown << QString::number(pageSum);
+        sums << p.textOf(u"PageSum");
+        counts << p.textOf(u"PageCount");
+        running << p.textOf(u"Running");
+    }
+    QCOMPARE(shown, (QStringList{"7", "56", "64"}));
+    QCOMPARE(sums, shown);
+    QCOMPARE(counts, (QStringList{"3", "3", "1"}));
+    QCOMPARE(running, (QStringList{"7", "63", "127"}));   // a report-wide sum up to the page's last row
+}
+
+// A group header never stands alone at a page's foot, and a group that runs on to another page
+// shows its header again at the top of it; its footer comes under that header.
+void TstReportEngine::groupHeadersKeepWithTheirRows()
+{
+    // Body from y 10 to y 70 (80 mm sheet, 10 bottom margin): 60 mm.
+    const Template t = Template::parse(wrapXml(R"(
+<group name="G" field="G"/>
+<band kind="groupHeader" group="G" height="10"><field name="H" x="0" y="0" w="30" h="5" field="G"/></band>
+<band kind="detail" height="10"><field name="V" x="0" y="0" w="30" h="5" field="V"/></band>
+<band kind="groupFooter" group="G" height="10"><calc name="F" x="0" y="0" w="30" h="5" field="V" reset="G"/></band>
+)", "<page width=\"100\" height=\"80\" left=\"5\" top=\"10\" right=\"5\" bottom=\"10\"/>"), QStringLiteral("groups"));
+    // A: 3 rows (header, 3 rows, footer = 50 mm), then B's header would take the last 10 mm alone.
+    // B: 6 rows, running on to the next pages.
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back({QStringLiteral("A"), i});
+    for (int i = 1; i <= 6; ++i)
+        rows.push_back({QStringLiteral("B"), 10 * i});
+    Report rep(t);
+    rep.setRows(RowSet::fromRows({QStringLiteral("G"), QStringLiteral("V")}, std::move(rows)));
+    const Document d = rep.render();
+    QStringList pages;
+    for (const PageModel &p : d.pages) {
+        QStringList items;
+        for (const Prim &pr : p.prims)
+            items << pr.item + u':' + pr.text;
+        pages << items.join(u' ');
+    }
+    QCOMPARE(pages, (QStringList{
+        "H:A V:1 V:2 V:3 F:6",
+        "H:B V:10 V:20 V:30 V:40 V:50",
+        "H:B V:60 F:210",
+    }));
     QVERIFY(d.diagnostics.isEmpty());
 }
 
