@@ -53,6 +53,12 @@ QString &currentCode()
     return code;
 }
 
+int &currentNumber()
+{
+    static int n = 0;
+    return n;
+}
+
 } // namespace
 
 QString ProgramLanguage::code(const QString &languageName, int oneBased)
@@ -73,6 +79,7 @@ void ProgramLanguage::apply(const QString &languageName, int oneBased)
     const QString c = code(languageName, oneBased);
     QLocale::setDefault(locale(languageName, oneBased));
     currentCode() = c;
+    currentNumber() = oneBased < 1 ? 1 : oneBased;
     // Windows already made take the new default too (those that set their own locale keep it).
     if (auto *app = QCoreApplication::instance()) {
         QEvent e(QEvent::LocaleChange);
@@ -117,6 +124,11 @@ QString longTimeWithoutZone(const QTime &t, const QLocale &locale)
 QString ProgramLanguage::current()
 {
     return currentCode();
+}
+
+int ProgramLanguage::number()
+{
+    return currentNumber();
 }
 
 } // namespace orv

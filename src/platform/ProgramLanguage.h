@@ -29,6 +29,8 @@ public:
 
     // The code last applied ("" before the first apply).
     static QString current();
+    // The language last applied, 1-based (0 before the first apply).
+    static int number();
 };
 
 // A time in the locale's long format without the time zone Qt's long formats carry

@@ -157,6 +157,13 @@ QStringList Translator::items(const QString &key) const
     return t.isEmpty() ? QStringList() : t.split(ItemSeparator);
 }
 
+QLabel *namedLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
 void Translator::apply(QWidget *window) const
 {
     if (!window || sections_.isEmpty())

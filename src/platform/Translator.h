@@ -22,9 +22,13 @@
 #include <QStringList>
 #include <QHash>
 
+class QLabel;
 class QWidget;
 
 namespace orv {
+
+// A label with a name, so that a window's language file can give its text (a form row's caption).
+QLabel *namedLabel(QWidget *parent, const char *name, const QString &text);
 
 class Translator {
 public:

@@ -209,6 +209,8 @@ private slots:
         ModalAnswer en;
         QStringList textos;
         en.action = [&textos](QWidget *w) {
+            if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + "/parametros-general-en.png");
             for (const char *n : {"LblDesactivado", "LblAdministrador", "LblLibre", "LblOcupado", "LblDetenido", "LblUsoLibre"})
                 textos << w->findChild<QLabel *>(n)->text();
             textos << w->findChild<QPushButton *>("BtnSesion")->text();

@@ -235,7 +235,7 @@ QString textoPorDefecto(const QString &key)
 }
 
 EntornoRecibo leerEntorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,
-                          const QLocale &locale)
+                          const QLocale &locale, const QString &seccion)
 {
     EntornoRecibo e;
     e.tr = std::move(tr);
@@ -252,7 +252,7 @@ EntornoRecibo leerEntorno(Database &db, const QString &printerIni, std::function
     while (q.next())
         e.tasas.insert(q.value(0).toInt(),
                        {q.value(1).toString(), Money::fromDouble(q.value(2).toDouble())});
-    e.corte = codigosTexto(CodigosImpresora::leer(printerIni).corte);
+    e.corte = codigosTexto(CodigosImpresora::leer(printerIni, seccion).corte);
     return e;
 }
 

@@ -13,7 +13,9 @@
 #include "shared/icons/IconLibrary.h"
 #include "common/QtTexts.h"
 #include "platform/IniFile.h"
+#include "platform/Clock.h"
 #include "platform/ProgramLanguage.h"
+#include "shared/options/AvisoReinicio.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include <QSqlRecord>
@@ -269,6 +271,15 @@ private slots:
         QCOMPARE(w.menuAction("Mensajes")->text(), QStringLiteral("Conversations"));
         QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
         QCOMPARE(IniFile(ini()).readInt("Language", "Language"), 2);
+        // A start-time setting saved in Parametros after this start: the status bar says a
+        // restart is due.
+        auto *aviso = w.findChild<QLabel *>("AvisoReinicio");
+        QVERIFY(aviso && aviso->isHidden());
+        AvisoReinicio(ini()).marcar(Clock::instance().now().addSecs(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!aviso->isHidden(), 5000);
+        QCOMPARE(aviso->text(), QStringLiteral("Settings changed in Parametros apply when Orvenda 2008 restarts"));
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/console-en.png"));
         w.menuAction("Salir")->trigger();
         ProgramLanguage::apply(QStringLiteral("Español"), 1);
     }

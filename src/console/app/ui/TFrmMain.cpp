@@ -207,7 +207,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
         InstalarAvisos(this, *puestos, lenguaje_);
-        InstalarAvisoReinicio(this, lenguaje_, [this] { return iniciadaEn_; });
+    InstalarAvisoReinicio(this, lenguaje_, [this] { return iniciadaEn_; });
 
     // The station views: grid, navigation trees and action panel in the panels' bodies.
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {

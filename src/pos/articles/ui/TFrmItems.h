@@ -32,7 +32,7 @@ public:
     void accept() override;
 private:
     ArticulosStore &store_;
-    const Translator &tr_;
+    Translator tr_;   // its own language file, in the articles window's language
     bool nuevo_;
     ArticuloTPV a_;
     QLineEdit *EditCodigo, *EditArticulo, *EditDes, *EditBarCode, *DBPrecio, *DBStock;
@@ -51,6 +51,7 @@ public:
 private:
     void filtrar();
     ArticulosStore &store_;
+    Translator tr_;
     QComboBox *cmb_1, *cmb_2;
     QLineEdit *Editfiltro;
     QTableView *grid_;
@@ -70,7 +71,7 @@ public:
     QString RutaImagen;
     void accept() override;
 private:
-    const Translator &tr_;
+    Translator tr_;
     QLineEdit *Editdes;
     QLabel *Img;
 };

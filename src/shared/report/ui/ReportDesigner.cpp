@@ -361,7 +361,7 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
         opt_.onItemCreated = [this](Item &it, const Template &t, QWidget *parent) {
             auto names = opt_.namesOffered.find(it.kind);
             if (names != opt_.namesOffered.end())
-                TFrmNameObject::pick(it, names->second, t, parent);
+                TFrmNameObject::pick(it, names->second, t, parent, opt_.language);
         };
 
     auto *lay = new QVBoxLayout(this);
