@@ -117,10 +117,13 @@ BuiltListing buildListing(int kind, const Filters &f, Database &db, const Listin
         b.labels << qMakePair(QStringLiteral("ppDay"), date(f.caja.day))
                  << qMakePair(QStringLiteral("ppTime1"), timeText(f.caja.from))
                  << qMakePair(QStringLiteral("ppTime2"), timeText(f.caja.to));
-    } else if (b.kind >= KindMovMetalico) {
+    } else if (b.kind >= KindMovMetalico && !(b.kind == KindStocks && f.stocks.movimiento == StocksFilter::EstadoActual)) {
+        // The current stock has no period: its dates would print figures that play no part.
         const auto [from, to] = periodOf(b.kind, f);
         b.labels << qMakePair(QStringLiteral("ppDate1"), date(from)) << qMakePair(QStringLiteral("ppDate2"), date(to));
     }
+    const QString kindName = kindInfo(b.kind).pageTitle;
+    b.title = ctx.tr ? ctx.tr->str(QStringLiteral("Item%1").arg(b.kind), kindName) : kindName;
     b.labels << qMakePair(QStringLiteral("ppVenue"), ctx.venue)
              << qMakePair(QStringLiteral("ppFilter"), filterText(b.kind, f, ctx.locale));
     return b;

@@ -28,6 +28,7 @@ struct BuiltListing {
     int kind = 0;
     ListingRows rows;
     QString templatePath;
+    QString title;                           // the kind's name, for a template without a title
     QList<QPair<QString, QString>> labels;   // item name, text; absent items are skipped
     std::optional<LogReading> reading;       // log kinds
 };

@@ -99,7 +99,12 @@ report::RowSet rowSet(const ListingRows &rows)
 
 report::Report listingReport(const BuiltListing &b, report::Template t, const QDateTime &now, const QLocale &locale)
 {
+    // The document is called as the listing's heading says (PDF title, print queue's job name).
+    const report::Item *heading = t.find(u"Titulo");
+    const QString title = heading && heading->kind == report::ItemKind::Label && !heading->text.trimmed().isEmpty()
+        ? heading->text.trimmed() : b.title;
     report::Report rep(std::move(t));
+    rep.setTitle(title);
     rep.setRows(rowSet(b.rows));
     rep.setFormatters(listingFormatters(b.kind));
     rep.setLocale(locale);

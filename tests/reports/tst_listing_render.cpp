@@ -39,6 +39,69 @@ QString pdfText(const QString &pdf)
     return t.simplified();
 }
 
+// Where a text line really is on the page: its box narrowed to the text's width by its alignment.
+QRectF inkOf(const report::Prim &p)
+{
+    static QImage ref = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(47244);   // 1200 dpi, as the layout measures
+        i.setDotsPerMeterY(47244);
+        return i;
+    }();
+    const double w = std::min(p.r.width(), QFontMetricsF(p.font, &ref).horizontalAdvance(p.text) * 25.4 / 1200);
+    double x = p.r.left();
+    if (p.align & Qt::AlignRight)
+        x = p.r.right() - w;
+    else if (p.align & Qt::AlignHCenter)
+        x = p.r.center().x() - w / 2;
+    return QRectF(x, p.r.top(), w, p.r.height());
+}
+
+// Texts of one line that run into each other (less than 1.5 mm apart), on any page.
+QStringList crowded(const report::Document &doc)
+{
+    QStringList out;
+    for (const report::PageModel &page : doc.pages) {
+        std::vector<const report::Prim *> texts;
+        for (const report::Prim &p : page.prims)
+            if (p.type == report::Prim::Type::Text && !p.text.trimmed().isEmpty())
+                texts.push_back(&p);
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const QRectF a = inkOf(*texts[i]), b = inkOf(*texts[j]);
+                if (texts[i]->item == texts[j]->item || a.bottom() <= b.top() + 0.5 || b.bottom() <= a.top() + 0.5)
+                    continue;
+                if (a.adjusted(-1.5, 0, 1.5, 0).intersects(b))
+                    out << texts[i]->text + QStringLiteral(" | ") + texts[j]->text;
+            }
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+// Every total of a column stands under it: a sum outside the detail band ends where the detail
+// item of its field ends.
+QStringList misplacedTotals(const report::Template &t)
+{
+    QStringList out;
+    const report::Band *detail = t.band(report::BandKind::Detail);
+    if (!detail)
+        return out;
+    for (const report::Band &b : t.bands) {
+        if (&b == detail)
+            continue;
+        for (const report::Item &it : b.items) {
+            if (it.kind != report::ItemKind::Calc || it.field.isEmpty())
+                continue;
+            for (const report::Item &col : detail->items)
+                if (col.kind == report::ItemKind::DataText && col.field.compare(it.field, Qt::CaseInsensitive) == 0
+                    && qAbs(col.box.right() - it.box.right()) > 0.5)
+                    out << it.name;
+        }
+    }
+    return out;
+}
+
 QList<RenderCase> renderCases()
 {
     const QDate d9(2026, 3, 9), d10(2026, 3, 10), d11(2026, 3, 11), d12(2026, 3, 12);
@@ -163,6 +226,30 @@ private slots:
             const report::Resolved r = report::openTemplate(b.templatePath);
             QVERIFY2(!r.builtIn, c.name);
             const report::Document doc = listingReport(b, r.tpl, QDateTime(QDate(2026, 3, 12), QTime(9, 0))).render();
+            // Every field and format a shipped template binds is delivered for its kind.
+            QStringList problems;
+            for (const report::TemplateProblem &p : doc.problems)
+                problems << report::problemLogText(p);
+            QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+            // No heading or value is wider than its box (page numbers are sized once known).
+            QStringList clipped;
+            for (const report::PageModel &page : doc.pages)
+                for (const report::Prim &p : page.prims) {
+                    const report::Item *it = r.tpl.find(p.item);
+                    if (p.type == report::Prim::Type::Text && p.clip && it && it->kind != report::ItemKind::SysVar)
+                        clipped << p.item + QStringLiteral(" \"") + p.text + u'"';
+                }
+            clipped.removeDuplicates();
+            const QStringList touching = crowded(doc);
+            QVERIFY2(touching.isEmpty(), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + touching.join(QStringLiteral(", "))));
+            const QStringList misplaced = misplacedTotals(r.tpl);
+            QVERIFY2(misplaced.isEmpty(), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + misplaced.join(QStringLiteral(", "))));
+            // A ticket's total stands under the lines' amounts ("Importe"), not under their prices.
+            if (const report::Item *total = r.tpl.find(u"G_TOTAL"))
+                QCOMPARE(total->box.right(), r.tpl.find(u"D_IMPORTE_4")->box.right());
+            // The document carries the listing's heading as its title.
+            QCOMPARE(doc.title, r.tpl.find(u"Titulo")->text);
+            QVERIFY2(clipped.isEmpty(), qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + clipped.join(QStringLiteral(", "))));
             const QString pdf = out.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".pdf"));
             report::exportPdf(doc, pdf);
             if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR") && t.engine() == DbEngine::SQLite)
@@ -172,11 +259,53 @@ private slots:
             want << QStringLiteral("Cibercafé El Puerto");
             for (const QString &w : want)
                 QVERIFY2(text.contains(w), qPrintable(QStringLiteral("%1: no \"%2\" in: %3").arg(c.name, w, text)));
+            // The current stock has no period to show.
+            if (QLatin1String(c.tpl) == QLatin1String("stocks_01"))
+                QVERIFY2(!text.contains(QStringLiteral("10/3/26")), qPrintable(text));
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {pdf});
+            info.waitForFinished(20000);
+            QString pdfTitle;
+            for (const QString &l : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+                if (l.startsWith(QLatin1String("Title:")))
+                    pdfTitle = l.mid(6).trimmed();
+            QCOMPARE(pdfTitle, doc.title);
         }
         QCOMPARE(templates.size(), 21);
         // Each is also built into the program, for a programs' folder that lacks it.
         for (const QString &path : templates)
             QVERIFY2(!report::builtInTemplate(path).isEmpty(), qPrintable(path));
+    }
+
+    // A ticket whose lines run over a page: the next page opens with the ticket's header again,
+    // and no page ends on a ticket's header without one of its lines.
+    void longTicketRunsOn_data() { orvtest::addEngineRows(); }
+    void longTicketRunsOn()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        using listingfixture::at;
+        const qint64 first = listingfixture::ticket(t.db(), QStringLiteral("2000"), at(13, 10, 0, 0), 700000, QStringLiteral("ANA"));
+        for (int i = 1; i <= 70; ++i)
+            listingfixture::line(t.db(), first, -1, 1, 10000, 10000, QStringLiteral("Sesión %1").arg(i), QString(), 0);
+        const qint64 second = listingfixture::ticket(t.db(), QStringLiteral("2001"), at(13, 11, 0, 0), 10000, QStringLiteral("ANA"));
+        listingfixture::line(t.db(), second, -1, 1, 10000, 10000, QStringLiteral("Sesión final"), QString(), 0);
+        Filters f = Filters::defaults(QDate(2026, 3, 13), AllOperators);
+        f.caja.details = true;
+        ListingContext ctx;
+        ctx.locale = QLocale();
+        const BuiltListing b = buildListing(KindCajaDiaria, f, t.db(), ctx);
+        const report::Document doc = listingReport(b, report::openTemplate(b.templatePath).tpl, at(13, 12, 0, 0)).render();
+        QVERIFY(doc.pageCount() >= 2);
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            QStringList body;   // headers (the ticket's number) and lines, in their order on the page
+            for (const report::Prim &p : doc.pages[size_t(i)].prims)
+                if (p.item == QLatin1String("G_NUM_TICKET") || p.item == QLatin1String("D_ARTICULO_1"))
+                    body << (p.item == QLatin1String("G_NUM_TICKET") ? QStringLiteral("#") + p.text : QStringLiteral("line"));
+            QVERIFY2(!body.isEmpty() && body.first().startsWith(u'#'), qPrintable(body.join(u' ')));
+            QVERIFY2(!body.last().startsWith(u'#'), qPrintable(body.join(u' ')));
+            if (i == 1)
+                QCOMPARE(body.first(), QStringLiteral("#2000"));
+        }
     }
 };
 

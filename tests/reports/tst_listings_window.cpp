@@ -150,6 +150,8 @@ private slots:
         QVERIFY(w.shown());
         QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
         QCOMPARE(w.viewer()->pageCount(), 1);
+        // Printed, the document is called as its heading says (the print queue's job name).
+        QCOMPARE(w.viewer()->document()->title, QStringLiteral("Listado de tickets"));
         QCOMPARE(child<QLineEdit>(&w, "mskPreviewPage")->text(), QStringLiteral("1"));
         // Bad page or zoom input is ignored or taken as 100 %, never an error box.
         child<QLineEdit>(&w, "mskPreviewPage")->setText(QStringLiteral("x"));
@@ -315,6 +317,80 @@ private slots:
         IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
     }
 
+    // A template item bound to a field the listing does not deliver: the preview shows it with the
+    // item, the field and the template's line; the log names it; the designer lists it too, and
+    // clicking the entry selects the item.
+    void templateProblemsShown_data() { orvtest::addEngineRows(); }
+    void templateProblemsShown()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        listingfixture::fill(t.db());
+        addOperator(t.db(), QStringLiteral("ADMIN"), {});
+        const QString shipped = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/reports/templates/tickets_01.rtm");
+        QFile in(shipped);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray xml = in.readAll();
+        xml.replace("field=\"OBSERVACIONES\"", "field=\"OBSERVACION\"");
+        QDir(home_.path()).mkpath(QStringLiteral("reports/templates"));
+        const QString path = home_.path() + QStringLiteral("/reports/templates/tickets_01.rtm");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(xml);
+        out.close();
+        const int line = int(xml.left(xml.indexOf("OBSERVACION\"")).count('\n')) + 1;
+
+        FakeLogin login;
+        login.name = QStringLiteral("ADMIN");
+        login.db = std::shared_ptr<Database>(t.connect().release());
+        TFrmlistados w(login);
+        w.show();
+        QVERIFY(w.TimerLoadTimer());
+        boxes_.clear();
+        chooseKind(&w, KindTickets);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
+            QStringLiteral("tickets_01.rtm.*item \"D_OBSERVACIONES_4\" \\(line %1\\): no field \"OBSERVACION\"").arg(line)));
+        child<QPushButton>(&w, "BtnPreview")->click();
+        QVERIFY(w.shown());
+        QVERIFY(boxes_.isEmpty());   // shown beside the pages, never as a box
+        auto *problems = w.viewer()->findChild<QLabel *>(QStringLiteral("TemplateProblems"));
+        QVERIFY(problems && !problems->isHidden());
+        const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            w.resize(1000, 620);
+            w.grab().save(shots + QStringLiteral("/listados_problemas.png"));
+        }
+        QCOMPARE(w.viewer()->problemsShown(),
+                 QStringLiteral("La plantilla tiene elementos que se imprimen en blanco:\n"
+                                "  D_OBSERVACIONES_4 (línea %1): no existe el campo \"OBSERVACION\"").arg(line));
+
+        QListWidget *list = nullptr;
+        QString selected;
+        w.setDesignerHook([&](QDialog *d) {
+            auto *designer = qobject_cast<report::ReportDesigner *>(d);
+            list = designer->findChild<QListWidget *>(QStringLiteral("TemplateProblems"));
+            QVERIFY(list && list->count() == 1);
+            QCOMPARE(list->item(0)->text(), QStringLiteral("D_OBSERVACIONES_4 (línea %1): no existe el campo \"OBSERVACION\"").arg(line));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            QCoreApplication::processEvents();
+            selected = designer->selectedName();
+            if (!shots.isEmpty()) {
+                designer->resize(1000, 620);
+                designer->grab().save(shots + QStringLiteral("/designer_problemas.png"));
+            }
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("item \"D_OBSERVACIONES_4\".*no field")));
+        child<QPushButton>(&w, "BtnTemplate")->click();
+        QVERIFY(list);
+        QCOMPARE(selected, QStringLiteral("D_OBSERVACIONES_4"));
+
+        // The shipped template shows no such list.
+        QFile::remove(path);
+        child<QPushButton>(&w, "BtnPreview")->click();
+        QVERIFY(w.shown());
+        QVERIFY(problems->isHidden());
+        QCOMPARE(w.viewer()->problemsShown(), QString());
+    }
+
     void cancelledLogin()
     {
         FakeLogin login;
@@ -355,6 +431,8 @@ private slots:
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at(0));
         QTest::mouseMove(list.viewport(), at(2));
         QVERIFY(list.isDragging());
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            list.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/sort_drag.png"));
         QTest::keyClick(&list, Qt::Key_Escape);
         QVERIFY(!list.isDragging());
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at(2));

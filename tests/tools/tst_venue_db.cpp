@@ -306,6 +306,9 @@ void TstVenueDb::demoVenue()
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM impresoras i WHERE NOT EXISTS "
                                        "(SELECT 1 FROM articulos a WHERE a.CODIGO = i.cod_Art)")), 0);
     QVERIFY(count(*db, QStringLiteral("SELECT COUNT(*) FROM turnos")) > 0);
+    // The keypad's quick accounts start with a priced voucher: never free accounts.
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM opciones o JOIN bonos b ON b.CODIGO = o.ini_time "
+                                       "WHERE o.ini_time_act = 1 AND b.PRECIO > 0")), 1);
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM operadores")), 3);
     QCOMPARE(count(*db, QStringLiteral("SELECT ACCESOQV FROM operadores WHERE NOMBRE = 'JAVIER'")), 1);
     QCOMPARE(count(*db, QStringLiteral("SELECT CONFOP FROM operadores WHERE NOMBRE = 'JAVIER'")), 0);

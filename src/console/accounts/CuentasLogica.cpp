@@ -1,5 +1,6 @@
 #include "console/accounts/CuentasLogica.h"
 #include "console/grid/RejillaPuestos.h"
+#include "console/protocol/StationProtocolWire.h"
 #include <cmath>
 
 namespace orv {
@@ -198,16 +199,25 @@ DefectoCuenta defectoCuenta(const Opciones &o, const Vales &vales, int items, co
 
 // --- Save ------------------------------------------------------------------------------------------
 
+bool textoDePuesto(const QString &s)
+{
+    return protocolo::DeWindows1252(protocolo::AWindows1252(s)) == s;
+}
+
 ErrorCuenta validarCuenta(const FormCuenta &f, const std::function<bool(const QString &)> &existe)
 {
     const QString login = f.login.trimmed().toUpper();
     if (login.isEmpty())
         return ErrorCuenta::LoginVacio;
+    if (!textoDePuesto(login))
+        return ErrorCuenta::LoginCaracteres;
     const bool mismo = f.modificando && login.compare(f.loginOriginal.trimmed(), Qt::CaseInsensitive) == 0;
     if (!mismo && existe && existe(login))
         return ErrorCuenta::CuentaExiste;
     if (f.pass1 != f.pass2)
         return ErrorCuenta::PasswordDistinto;
+    if (!textoDePuesto(f.pass1))
+        return ErrorCuenta::PassCaracteres;
     if (f.chkDinero && f.tarifa < 0)
         return ErrorCuenta::NoTarifa;
     return ErrorCuenta::Ninguno;
@@ -217,6 +227,8 @@ QString claveError(ErrorCuenta e)
 {
     switch (e) {
     case ErrorCuenta::LoginVacio: return QStringLiteral("MensajeCuenta");
+    case ErrorCuenta::LoginCaracteres: return QStringLiteral("LoginCaracteres");
+    case ErrorCuenta::PassCaracteres: return QStringLiteral("PassCaracteres");
     case ErrorCuenta::CuentaExiste: return QStringLiteral("cuentaexiste");
     case ErrorCuenta::PasswordDistinto: return QStringLiteral("RepetirPass");
     case ErrorCuenta::NoTarifa: return QStringLiteral("NoTarifa");

@@ -137,7 +137,10 @@ struct FormCuenta {
     Lineas tiempo, dinero, copias;
 };
 
-enum class ErrorCuenta { Ninguno, LoginVacio, CuentaExiste, PasswordDistinto, NoTarifa };
+enum class ErrorCuenta { Ninguno, LoginVacio, LoginCaracteres, CuentaExiste, PasswordDistinto, PassCaracteres, NoTarifa };
+// A login or password a station can send back: every character is in the station protocol's
+// code page (Windows-1252); any other could never log in.
+bool textoDePuesto(const QString &s);
 // Checks in the editor's order; existe(login) tells whether a row with that login exists.
 ErrorCuenta validarCuenta(const FormCuenta &f, const std::function<bool(const QString &)> &existe);
 // The language key of the refusal.
@@ -197,6 +200,14 @@ struct ResultadoRecarga {
 ResultadoRecarga calcularRecarga(const EntradaRecarga &e, std::int64_t antes, Money antesDinero);
 // The result shown while a line is entered ("Editsaldores").
 QString saldoResultante(const EntradaRecarga &e, std::int64_t saldo, Money saldoDinero, const QLocale &loc);
+
+// What a login in session has left at its station now (the stored row holds the balance at the
+// session's start until the session is charged).
+struct SaldoEnSesion {
+    std::int64_t segundos = 0;   // time left (time accounts and prepaid codes)
+    Money dinero;                // money left (money accounts)
+};
+using SaldoEnSesionFn = std::function<std::optional<SaldoEnSesion>(const QString &login)>;
 
 // "Money topped up since": the first day of each item of cmbDesde (0 the account's creation, 11
 // another date: nullopt).

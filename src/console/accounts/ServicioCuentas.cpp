@@ -1,4 +1,5 @@
 #include "console/accounts/ServicioCuentas.h"
+#include "shared/money/Formatos.h"
 #include "console/sessions/Cuentas.h"
 #include "platform/Clock.h"
 #include <QSqlRecord>   // before Database.h, which uses it
@@ -464,6 +465,14 @@ ServicioCuentas::Purga ServicioCuentas::purgar(bool codigos, const PlanPurga &p,
     r.borrados = del.numRowsAffected();
     tx.commit();
     r.hecho = true;
+    return r;
+}
+
+QList<TarjetaCuenta> tarjetasDe(const QList<ServicioCuentas::CodigoCreado> &codigos)
+{
+    QList<TarjetaCuenta> r;
+    for (const auto &c : codigos)
+        r << TarjetaCuenta{c.login, c.password, FormatoHMS(c.segundos), QString::number(c.copias), QString(), true};
     return r;
 }
 

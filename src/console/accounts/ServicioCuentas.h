@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include "console/accounts/CuentasLogica.h"
+#include "shared/receipts/Recibo.h"
 
 namespace orv {
 
@@ -119,5 +120,8 @@ private:
     std::function<int()> idTax_;
     std::function<QString(int)> digitos_;
 };
+
+// The login cards of created codes (time as H:MM:SS, no money line).
+QList<TarjetaCuenta> tarjetasDe(const QList<ServicioCuentas::CodigoCreado> &codigos);
 
 } // namespace orv

@@ -37,6 +37,8 @@ void TecladoLogica::abrirPaso2()
         cuentas_ = s_.generarCuentas(numCuentas_);
         paso_ = 2;
         v_.labelTop = t(QStringLiteral("intro"));
+        if (cuentas_.sinCredito)
+            v_.labelTop = t(QStringLiteral("sin_credito")) + LF + v_.labelTop;
         v_.filas.clear();
         // The operator hands these over: the password is shown as it is, not as asterisks.
         for (int i = 0; i < cuentas_.logins.size(); ++i) {

@@ -2,6 +2,7 @@
 #include "console/sessions/Cuentas.h"
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
+#include "platform/Clock.h"
 #include <algorithm>
 
 namespace orv {
@@ -63,6 +64,11 @@ CuentasRapidasHechas GenerarCuentasRapidas(Database &db, CuentasConsola &cuentas
         r.passwords << pass;
         r.introPass << introPass;
     }
+    // No initial credit makes free accounts (kind 3): the operator is told before they are written.
+    r.sinCredito = !(o.ini_time_act && leerCredito(db, QStringLiteral("bonos"), QStringLiteral("tiempo_bono"), o.ini_time).hay)
+                   && !(o.ini_met_act && leerCredito(db, QStringLiteral("recargas"), QString(), o.ini_met).hay)
+                   && !(o.ini_copias_act
+                        && leerCredito(db, QStringLiteral("copias"), QStringLiteral("num_copias"), o.ini_copias).hay);
     return r;
 }
 
@@ -117,7 +123,7 @@ CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, 
         d.BonoTiempo = tiempo.cantidad * 60;
         d.BonoCopias = copias.cantidad;
         d.ID_Level = o.ini_level;
-        const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
+        const QDateTime hoy(Clock::instance().now().date(), QTime(0, 0));
         d.Fecha_nac = d.Ultima = d.Alta = hoy;
         d.BonoCopias_act = o.ini_copias_act;
         d.PausarCopias = o.ini_pausar_imp;

@@ -48,6 +48,7 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
 struct CuentasRapidasHechas {
     QStringList logins, passwords;
     QList<bool> introPass;   // the customer chooses the password at the first login
+    bool sinCredito = false; // the options give them no initial credit: free accounts
     VistaTicket vista;   // the amount due (total 0: nothing to charge) and its ticket
 };
 

@@ -102,6 +102,27 @@ bool ImpresionRecibos::ImprimirTicketCuenta(int idTick, bool sinCredito, const Q
                                             {login, password, tiempo, copias, credito, sinCredito}));
 }
 
+bool ImpresionRecibos::ImprimirCodigos(int idTick, const QList<TarjetaCuenta> &tarjetas)
+{
+    if (tarjetas.isEmpty())
+        return true;
+    const EntornoRecibo e = entorno();
+    if (idTick) {
+        TicketService ts(db());
+        const auto t = ts.LeerTicket(idTick);
+        const auto lineas = ts.LineasTicket(idTick);
+        if (tarjetas.size() == 1)
+            return ImprimirRaw(recibo::ticketCuenta(e, t, lineas, tarjetas.first()));
+        if (!ImprimirRaw(recibo::ticketCuentas(e, t, lineas)))
+            return false;
+    }
+    const QDateTime ahora = c_.ahora ? c_.ahora() : Clock::instance().now();
+    for (const TarjetaCuenta &c : tarjetas)
+        if (!ImprimirRaw(recibo::datosCuenta(e, ahora, c)))
+            return false;
+    return true;
+}
+
 bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
 {
     Query q(db(), QStringLiteral("SELECT Pass, Credito, BonoTiempo, BonoCopias FROM cuentas WHERE Login = ?"));

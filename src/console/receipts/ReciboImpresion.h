@@ -51,6 +51,10 @@ public:
     bool ImprimirTicket(int idTick);
     bool ImprimirTicketCuenta(int idTick, bool sinCredito, const QString &login, const QString &password,
                               const QString &tiempo, const QString &copias, const QString &credito);
+    // Prepaid codes created together: with a ticket and one code, its receipt with the card; with
+    // several, the shared ticket's receipt once and then one card per code (each customer takes
+    // their own); without a ticket, the cards. false: no printer chosen (warned once).
+    bool ImprimirCodigos(int idTick, const QList<TarjetaCuenta> &tarjetas);
     // The receipt with the card of an account read from `cuentas` (the change dialog's print with Tag 1).
     bool ImprimirTicketConCuenta(int idTick, const QString &login);
     bool ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha, const QString &hora,

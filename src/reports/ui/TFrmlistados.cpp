@@ -406,6 +406,7 @@ QWidget *TFrmlistados::buildPage(int page)
 void TFrmlistados::applyLanguage()
 {
     lenguaje_.apply(this);
+    Viewer->setLanguage(lenguaje_.language());
     for (RadioGroup *g : findChildren<RadioGroup *>())
         g->setItemTexts(lenguaje_.items(g->objectName() + QStringLiteral(".Items")));
 }

@@ -136,8 +136,10 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     return s;
 }
 
-QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
-                     const TarjetaCuenta &card)
+namespace {
+
+QString ticketConTarjeta(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
+                         const TarjetaCuenta *card)
 {
     QString s = memo(e.cabeceraCuenta) + LF;
     s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
@@ -150,13 +152,27 @@ QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &t
         s += l.articulo + LF;
         s += pad(pad(cantidad(e, l.cant), 7).left(7) + u' ' + cur(e, l.precio), 27) + cur(e, l.importe) + LF;
     }
-    s += LF + tarjeta(e, card, QStringLiteral("Creditodisponible"));
+    if (card)
+        s += LF + tarjeta(e, *card, QStringLiteral("Creditodisponible"));
     s += LF + Regla + LF;
     if (e.desgloseIva)
         s += LF + desglose(e, lineas, false);
     s += tr(e, QStringLiteral("preciototal")) + cur(e, t ? t->importe : Money()) + LF + LF;
     s += LF + memo(e.pieCuenta) + e.corte;
     return s;
+}
+
+} // namespace
+
+QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
+                     const TarjetaCuenta &card)
+{
+    return ticketConTarjeta(e, t, lineas, &card);
+}
+
+QString ticketCuentas(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas)
+{
+    return ticketConTarjeta(e, t, lineas, nullptr);
 }
 
 QString estadoCuenta(const EntornoRecibo &e, const QString &login, const QString &nombre, const QString &fecha,

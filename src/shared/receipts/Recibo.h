@@ -61,6 +61,10 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,
 // ImprimirTicketCuenta's text.
 QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,
                      const QList<LineaLeida> &lineas, const TarjetaCuenta &tarjeta);
+// The receipt of a ticket shared by several prepaid codes: ticketCuenta's layout without a card
+// (each code's card is printed on its own slip).
+QString ticketCuentas(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,
+                      const QList<LineaLeida> &lineas);
 // ImprimirEstadoCuenta's text.
 QString estadoCuenta(const EntornoRecibo &e, const QString &login, const QString &nombre, const QString &fecha,
                      const QString &hora, const QString &concepto, const QString &saldoAnterior,

@@ -42,6 +42,9 @@ struct Document {
     QString title;
     std::vector<PageModel> pages;
     QStringList diagnostics;  // recorded for tests and logs, never shown to the operator
+    // What the template binds that does not exist (checkTemplate against the rows and formats
+    // the report had): shown to the operator by the preview and written to the log.
+    QList<TemplateProblem> problems;
     int pageCount() const { return int(pages.size()); }
 };
 

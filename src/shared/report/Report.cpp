@@ -803,6 +803,10 @@ Document Report::render() const
     doc.title = title_;
     Layout(t_, rows_, formatters_, locale_, now_, doc).run();
     doc.diagnostics = t_.warnings + doc.diagnostics;
+    const QStringList fields = rows_ ? rows_->fieldNames() : QStringList();
+    doc.problems = checkTemplate(t_, rows_ ? &fields : nullptr, formatters_.names());
+    for (const TemplateProblem &p : doc.problems)
+        qWarning("report %s: %s", qUtf8Printable(t_.origin.isEmpty() ? title_ : t_.origin), qUtf8Printable(problemLogText(p)));
     return doc;
 }
 

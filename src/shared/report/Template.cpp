@@ -354,6 +354,7 @@ private:
     {
         checkAttrs({"name", "field", "newPage"});
         Group g;
+        g.line.number = r_.lineNumber();
         g.name = r_.attributes().value(QLatin1String("name")).toString();
         g.field = r_.attributes().value(QLatin1String("field")).toString();
         if (!isIdentifier(g.name))
@@ -404,6 +405,7 @@ private:
     Item readItem(const Template &t, const Band &current)
     {
         Item it;
+        it.line.number = r_.lineNumber();
         bool found = false;
         for (const auto &[tag, k] : kindTags())
             if (r_.name() == QLatin1String(tag)) { it.kind = k; found = true; }
@@ -522,6 +524,7 @@ Template Template::parse(const QByteArray &xml, const QString &origin)
     Parser parser(xml, origin);
     Template t = parser.run();
     t.warnings = parser.warnings_;
+    t.origin = origin;
     return t;
 }
 
@@ -732,6 +735,79 @@ QStringList Template::embedLinkedPictures()
             it.file.clear();
         }
     return unreadable;
+}
+
+QList<TemplateProblem> checkTemplate(const Template &t, const QStringList *fields, const QStringList &formats)
+{
+    QList<TemplateProblem> out;
+    const auto hasField = [&](const QString &f) { return fields->contains(f, Qt::CaseInsensitive); };
+    const auto knownFormat = [&](const QString &f) {
+        if (f.isEmpty() || formats.contains(f, Qt::CaseInsensitive) || f.startsWith(QLatin1String("date:")))
+            return true;
+        bool ok = false;
+        const int decimals = f.startsWith(QLatin1String("number:")) ? f.mid(7).toInt(&ok) : -1;
+        return ok && decimals >= 0 && decimals <= 10;
+    };
+    if (fields)
+        for (const Group &g : t.groups)
+            if (!hasField(g.field))
+                out.push_back({TemplateProblem::NoGroupField, g.name, g.field, g.line.number});
+    for (const Band &b : t.bands)
+        for (const Item &it : b.items) {
+            const bool bound = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc
+                || it.kind == ItemKind::Barcode || it.kind == ItemKind::Image;
+            if (fields && bound && !it.field.isEmpty() && !hasField(it.field))
+                out.push_back({TemplateProblem::NoField, it.name, it.field, it.line.number});
+            // Only data items go through a format (a system variable's is its own pattern).
+            const bool formatted = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc;
+            if (formatted && !knownFormat(it.format))
+                out.push_back({TemplateProblem::NoFormat, it.name, it.format, it.line.number});
+            if (it.kind == ItemKind::Calc && !it.reset.isEmpty() && it.reset.compare(QLatin1String("page"), Qt::CaseInsensitive) != 0
+                && std::none_of(t.groups.begin(), t.groups.end(),
+                                [&](const Group &g) { return g.name.compare(it.reset, Qt::CaseInsensitive) == 0; }))
+                out.push_back({TemplateProblem::NoResetGroup, it.name, it.reset, it.line.number});
+        }
+    return out;
+}
+
+QString problemLogText(const TemplateProblem &p)
+{
+    static const char *const what[] = {"no field", "no format", "no group", "no field"};
+    const QString subject = p.kind == TemplateProblem::NoGroupField ? QStringLiteral("group") : QStringLiteral("item");
+    QString s = QStringLiteral("%1 \"%2\"").arg(subject, p.item);
+    if (p.line > 0)
+        s += QStringLiteral(" (line %1)").arg(p.line);
+    return s + QStringLiteral(": %1 \"%2\"").arg(QLatin1String(what[p.kind]), p.name);
+}
+
+namespace {
+QString problemString(const Translator *tr, const char *key, const char *fallback)
+{
+    const QString f = QString::fromUtf8(fallback);
+    return tr ? tr->str(QLatin1String(key), f) : f;
+}
+} // namespace
+
+QString problemText(const TemplateProblem &p, const Translator *tr)
+{
+    const auto quoted = [](const QString &s) { return u'"' + s + u'"'; };
+    QString subject = p.kind == TemplateProblem::NoGroupField
+        ? problemString(tr, "ProblemaGrupoDe", "grupo") + u' ' + quoted(p.item) : p.item;
+    if (p.line > 0)
+        subject += QStringLiteral(" (%1 %2)").arg(problemString(tr, "ProblemaLinea", "línea")).arg(p.line);
+    QString what;
+    switch (p.kind) {
+    case TemplateProblem::NoField:
+    case TemplateProblem::NoGroupField: what = problemString(tr, "ProblemaCampo", "no existe el campo"); break;
+    case TemplateProblem::NoFormat: what = problemString(tr, "ProblemaFormato", "no existe el formato"); break;
+    case TemplateProblem::NoResetGroup: what = problemString(tr, "ProblemaGrupo", "no existe el grupo"); break;
+    }
+    return subject + QStringLiteral(": ") + what + u' ' + quoted(p.name);
+}
+
+QString problemsHeading(const Translator *tr)
+{
+    return problemString(tr, "ProblemasPlantilla", "La plantilla tiene elementos que se imprimen en blanco:");
 }
 
 QString picturePath(const QString &file)

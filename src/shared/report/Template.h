@@ -23,6 +23,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace orv {
+class Translator;
+}
+
 namespace orv::report {
 
 // A template that cannot be read, parsed or written. what() holds the whole message.
@@ -53,6 +57,13 @@ QString kindTag(ItemKind k);            // the element name: "label", "memo", "f
 bool isTextKind(ItemKind k);            // items that print a text (label .. sysvar)
 QString bandTag(BandKind k);            // "title", "pageHeader", ...
 QString symbologyTag(Symbology s);      // "auto", "ean13", ...
+
+// The line of the template file that declares an item or group (0: not read from a file). It is
+// no part of the template's value: two templates equal whatever lines they came from.
+struct SourceLine {
+    qint64 number = 0;
+    bool operator==(const SourceLine &) const { return true; }
+};
 
 struct Item {
     ItemKind kind = ItemKind::Label;
@@ -95,6 +106,7 @@ struct Item {
     Symbology symbology = Symbology::Auto;
     double module = 0.33;       // widest module width in mm; shrinks to fit the box
     bool showText = true;
+    SourceLine line;
 
     bool operator==(const Item &) const = default;
 };
@@ -114,6 +126,7 @@ struct Band {
 struct Group {
     QString name, field;
     bool newPage = false;
+    SourceLine line;
     bool operator==(const Group &) const = default;
 };
 
@@ -131,6 +144,7 @@ struct Template {
     // What the loader met that the template survives (a picture that cannot be read: the item
     // paints empty), each naming the file and line. Not part of the template's value.
     QStringList warnings;
+    QString origin;                     // the file it was read from (or "built-in <name>")
 
     static Template parse(const QByteArray &xml, const QString &origin);   // throws Error
     static Template load(const QString &path);                             // throws Error
@@ -160,6 +174,29 @@ struct Template {
 };
 
 bool isIdentifier(const QString &name);
+
+// Something a template binds that does not exist, so the item would print blank, 0 or a raw
+// value without a word: a data field the rows lack, a format no one provides, a calculation reset
+// by a group the template lacks, a group on a missing field.
+struct TemplateProblem {
+    enum Kind { NoField, NoFormat, NoResetGroup, NoGroupField };
+    Kind kind = NoField;
+    QString item;       // the item's name (the group's, for NoGroupField)
+    QString name;       // the field, format or group that does not exist
+    qint64 line = 0;    // where the template file declares the item (0: unknown)
+    bool operator==(const TemplateProblem &) const = default;
+};
+// `fields`: the rows' field names (nullptr: the report has no rows, so fields are not checked);
+// `formats`: the format names known (letter case ignored; "number:N" and "date:<pattern>" always
+// are, and so is an empty format).
+QList<TemplateProblem> checkTemplate(const Template &t, const QStringList *fields, const QStringList &formats);
+// For the log: "item \"X\" (line 12): no field \"Y\"".
+QString problemLogText(const TemplateProblem &p);
+// For the operator, in the language of `tr` (its file's "Problema..." strings; Spanish without
+// one): "X (línea 12): el campo \"Y\" no existe".
+QString problemText(const TemplateProblem &p, const Translator *tr = nullptr);
+// The heading above a list of problems.
+QString problemsHeading(const Translator *tr = nullptr);
 
 // The bytes to embed for a picture file: its own bytes when PNG or JPEG of a sensible size, else
 // the picture re-encoded as PNG (scaled down to 2000 px on its longer side). Empty, with `error`

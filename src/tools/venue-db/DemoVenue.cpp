@@ -419,6 +419,11 @@ QStringList addDemoVenue(Database &db)
         {QStringLiteral("TXTCUENTA_INI"), header}, {QStringLiteral("TXTCUENTA_FIN"), footer},
         {QStringLiteral("TEXTO_TICK"), header}, {QStringLiteral("TEXTO_FINAL"), footer},
     });
+    // The keypad's quick accounts are time accounts that start with one paid hour: without an
+    // initial credit they would be free accounts that run at no cost.
+    updateAllRows(db, QStringLiteral("opciones"), {
+        {QStringLiteral("ini_time_act"), 1}, {QStringLiteral("ini_time"), QStringLiteral("B60")},
+    });
 
     tx.commit();
     return {

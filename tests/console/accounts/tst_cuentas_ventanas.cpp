@@ -317,7 +317,7 @@ void TstCuentasVentanas::derechosYCodigos()
         QCOMPARE(w->creados().size(), 1);
         // then three more at once
         QTest::keyClick(w, Qt::Key_F1);
-        w->EditCantidad->setValue(3);
+        w->EditCantidad->setText(QStringLiteral("3"));
         QVERIFY(w->btncerrarClick());
         QCOMPARE(w->creados().size(), 3);
         QTest::mouseClick(w->BtnSalir, Qt::LeftButton);

@@ -81,6 +81,7 @@ private slots:
     void groupsTotalsAndPageBreaks();
     void pageTotalsCountThePageRowsOnly();
     void groupHeadersKeepWithTheirRows();
+    void templateProblemsNameItemAndLine();
     void emptyRowSetPrintsOnePage();
     void wrappingClipsToTheBox();
     void bandTallerThanPageIsCut();
@@ -396,6 +397,41 @@ void TstReportEngine::groupHeadersKeepWithTheirRows()
         "H:B V:60 F:210",
     }));
     QVERIFY(d.diagnostics.isEmpty());
+}
+
+// An item bound to a field the rows lack or to a format no one provides prints blank or the raw
+// value; the document names each such item with what it lacks and its line in the file.
+void TstReportEngine::templateProblemsNameItemAndLine()
+{
+    const Template t = Template::parse(wrapXml(R"(
+<group name="G" field="OPERADOR"/>
+<group name="H" field="TURNO"/>
+<band kind="groupHeader" group="G" height="8"><field name="Op" x="0" y="0" w="30" h="5" field="operador"/></band>
+<band kind="detail" height="6">
+  <field name="Num" x="0" y="0" w="30" h="5" field="NUM_TICKET" format="number:0"/>
+  <field name="Mal" x="40" y="0" w="30" h="5" field="IMPORT"/>
+  <field name="Fmt" x="80" y="0" w="30" h="5" field="IMPORTE" format="moneda"/>
+  <calc name="Sum" x="120" y="0" w="30" h="5" field="IMPORTE" reset="Turno" format="currency"/>
+  <sysvar name="Pag" x="160" y="0" w="30" h="5" var="page" format="Pág. %1"/>
+</band>
+)"), QStringLiteral("problems"));
+    Report rep(t);
+    rep.setRows(tickets(3));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("item \"Mal\" \\(line 8\\): no field \"IMPORT\"")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    const Document d = rep.render();
+    using P = TemplateProblem;
+    QCOMPARE(d.problems, (QList<P>{{P::NoGroupField, "H", "TURNO", 4},
+                                   {P::NoField, "Mal", "IMPORT", 8},
+                                   {P::NoFormat, "Fmt", "moneda", 9},
+                                   {P::NoResetGroup, "Sum", "Turno", 10}}));
+    QCOMPARE(problemText(d.problems.at(1)), QStringLiteral("Mal (línea 8): no existe el campo \"IMPORT\""));
+    QCOMPARE(problemText(d.problems.at(0)), QStringLiteral("grupo \"H\" (línea 4): no existe el campo \"TURNO\""));
+    // Without rows (a card) fields are not asked for; with every binding right, nothing.
+    QCOMPARE(checkTemplate(t, nullptr, Formatters::builtins().names()).size(), 2);
+    QVERIFY(Report(listing()).render().problems.isEmpty());
 }
 
 void TstReportEngine::emptyRowSetPrintsOnePage()

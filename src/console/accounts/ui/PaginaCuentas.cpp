@@ -425,6 +425,7 @@ void PaginaCuentas::abrirRecarga(Credito k, bool codigo, const QString &login)
         e.impresion = env_.impresion;
         e.principal = env_.lenguaje;
         e.idioma = env_.lenguaje ? env_.lenguaje->language() : 1;
+        e.enSesion = env_.enSesion;
         TFrmRecarga w(k, codigo, *f, servicio_->vales(), e, window());
         w.exec();
     } catch (const DbError &e) {
@@ -677,12 +678,7 @@ bool PaginaCuentas::CrearCodigoRapido()
     refrescar(c.login);
     if (o.op3_4 && env_.impresion) {
         try {
-            if (c.idTick)
-                env_.impresion->recibos().ImprimirTicketCuenta(c.idTick, true, c.login, c.password, FormatoHMS(c.segundos),
-                                                               QString::number(c.copias), QString());
-            else
-                env_.impresion->recibos().ImprimirDatosCuenta(true, c.login, c.password, FormatoHMS(c.segundos),
-                                                              QString::number(c.copias), QString());
+            env_.impresion->recibos().ImprimirCodigos(c.idTick, tarjetasDe(r));
         } catch (const ErrorImpresion &e) {
             MessageBox::error(this, e.text());
         }

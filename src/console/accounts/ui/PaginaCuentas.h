@@ -43,6 +43,8 @@ public:
         // The report layer: address labels, the account card's preview and design (empty: not offered).
         std::function<void(QWidget *parent)> etiquetas;
         std::function<void(QWidget *editor)> vistaPreviaCarnet, disenarCarnet;
+        // The live balance of a login in session at a station (the top-up windows show it).
+        SaldoEnSesionFn enSesion;
     };
     PaginaCuentas(Entorno entorno, QWidget *parent = nullptr);
     ~PaginaCuentas() override;

@@ -547,7 +547,7 @@ bool TFrmModusr::rechazo(ErrorCuenta e)
     MessageBox::show(this, tr2(k, k), tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")),
                      info ? MessageBox::Icon::Information : MessageBox::Icon::Warning);
     paginas->setCurrentIndex(0);
-    QWidget *foco = e == ErrorCuenta::PasswordDistinto ? static_cast<QWidget *>(EditPass1)
+    QWidget *foco = e == ErrorCuenta::PasswordDistinto || e == ErrorCuenta::PassCaracteres ? static_cast<QWidget *>(EditPass1)
                   : e == ErrorCuenta::NoTarifa         ? static_cast<QWidget *>(cmbTarifa)
                                                        : static_cast<QWidget *>(EDITCUENTA);
     if (isVisible())

@@ -17,7 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -72,8 +73,9 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     fa->addRow(rotulo(this, "LabelIntropass", QStringLiteral("Introducir password en el primer acceso:")), op1);
     op2 = siNo(acceso, "op2");
     fa->addRow(rotulo(this, "LabelNomodpass", QStringLiteral("Permitir cambio de password:")), op2);
-    EditCantidad = nuevo<QSpinBox>(acceso, "EditCantidad");
-    EditCantidad->setRange(1, 1000);
+    // A plain edit, not a spin box: a count out of range is refused with a message, never clamped.
+    EditCantidad = nuevo<QLineEdit>(acceso, "EditCantidad");
+    EditCantidad->setMaxLength(9);
     fa->addRow(rotulo(this, "LabelCantidad", QStringLiteral("Número de códigos:")), EditCantidad);
 
     auto *credito = nuevo<QGroupBox>(this, "GroupCredito");
@@ -143,6 +145,18 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     atajo(this, Qt::Key_F3, btncancelar);
     atajo(this, Qt::Key_F4, btnabrir);
     atajo(this, Qt::Key_F6, btnImprimir);
+    escSalir(this, BtnSalir);
+
+    // A batch's codes, listed once written: they exist nowhere else for the operator to read out.
+    ListaCodigos = nuevo<QTableWidget>(this, "ListaCodigos");
+    ListaCodigos->setColumnCount(2);
+    ListaCodigos->setHorizontalHeaderLabels({tr2(QStringLiteral("ColLogin"), QStringLiteral("Login")),
+                                             tr2(QStringLiteral("ColPassword"), QStringLiteral("Password"))});
+    ListaCodigos->horizontalHeader()->setStretchLastSection(true);
+    ListaCodigos->verticalHeader()->hide();
+    ListaCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListaCodigos->setMinimumHeight(120);
+    ListaCodigos->hide();
 
     auto *cols = new QHBoxLayout;
     auto *izq = new QVBoxLayout;
@@ -155,6 +169,7 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     cols->addLayout(der);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(cols);
+    lay->addWidget(ListaCodigos);
     lay->addLayout(botones);
 
     connect(btnnuevo, &QPushButton::clicked, this, &Tfrmcodigostiempo::btnnuevoClick);
@@ -173,6 +188,7 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     connect(BtnSalir, &QPushButton::clicked, this, &QDialog::accept);
     connect(DBLookCombo, &QComboBox::activated, this, &Tfrmcodigostiempo::elegirVale);
     connect(DBEditcan, &QLineEdit::textEdited, this, &Tfrmcodigostiempo::actualizarVista);
+    connect(EditCantidad, &QLineEdit::textChanged, this, &Tfrmcodigostiempo::cantidadCambiada);
     connect(op1, &QComboBox::activated, this, &Tfrmcodigostiempo::op1Change);
     connect(op2, &QComboBox::activated, this, &Tfrmcodigostiempo::op2Change);
     connect(chk_impresiones, &QCheckBox::clicked, this, &Tfrmcodigostiempo::chkImpresionesClick);
@@ -207,7 +223,9 @@ void Tfrmcodigostiempo::btnnuevoClick()
         btnImprimir->setEnabled(false);
         EditNcuenta->clear();
         EditNpassword->clear();
-        EditCantidad->setValue(1);
+        ListaCodigos->clear();
+        ListaCodigos->setRowCount(0);
+        ListaCodigos->hide();
         op1->setCurrentIndex(1);
         op2->setCurrentIndex(0);
         Labelsaldoactual->clear();
@@ -222,6 +240,9 @@ void Tfrmcodigostiempo::btnnuevoClick()
             op1->setCurrentIndex(0);
             op1Change();
         }
+        loginGenerado_ = EditNcuenta->text();
+        passGenerado_ = EditNpassword->text();
+        EditCantidad->setText(QStringLiteral("1"));
         vale_ = -1;
         DBLookCombo->setCurrentIndex(-1);
         for (int i = 0; i < vales_.bonos.size(); ++i)
@@ -325,12 +346,53 @@ void Tfrmcodigostiempo::BtnCopiasClick()
     }
 }
 
+void Tfrmcodigostiempo::cantidadCambiada()
+{
+    if (!btncerrar->isEnabled())
+        return;
+    // Several codes get their own logins and passwords when written: none is shown beforehand,
+    // since it would belong to no code. Back to one, "Nuevo"'s login and password return.
+    bool ok = false;
+    const int n = EditCantidad->text().trimmed().toInt(&ok);
+    const bool varios = ok && n > 1;
+    if (varios) {
+        if (EditNcuenta->isEnabled()) {
+            loginGenerado_ = EditNcuenta->text();
+            passGenerado_ = EditNpassword->text();
+        }
+        EditNcuenta->clear();
+        EditNpassword->clear();
+        EditNcuenta->setEnabled(false);
+        EditNpassword->setEnabled(false);
+    } else if (!EditNcuenta->isEnabled()) {
+        EditNcuenta->setEnabled(true);
+        EditNcuenta->setText(loginGenerado_);
+        EditNpassword->setText(passGenerado_);
+        EditNpassword->setEnabled(op1->currentIndex() == 1);
+    }
+}
+
 bool Tfrmcodigostiempo::btncerrarClick()
 {
     const QString atencion = tr2(QStringLiteral("Atencion"), QStringLiteral("Atención"));
-    const int cantidad = EditCantidad->value();
+    bool cantidadOk = false;
+    const int cantidad = EditCantidad->text().trimmed().toInt(&cantidadOk);
+    if (!cantidadOk || cantidad < 1 || cantidad > MaxCodigos) {
+        MessageBox::info(this, tr2(QStringLiteral("NumCodigos"), QStringLiteral("El número de códigos debe estar entre 1 y 1000.")),
+                         atencion);
+        EditCantidad->setFocus();
+        EditCantidad->selectAll();
+        return false;
+    }
     if (EditNcuenta->text().trimmed().isEmpty() && cantidad == 1) {
         MessageBox::info(this, tr2(QStringLiteral("NoLogin"), QStringLiteral("Escriba el login del código.")), atencion);
+        EditNcuenta->setFocus();
+        return false;
+    }
+    if (cantidad == 1 && (!textoDePuesto(EditNcuenta->text()) || !textoDePuesto(EditNpassword->text()))) {
+        MessageBox::info(this, tr2(QStringLiteral("LoginCaracteres"),
+                                   QStringLiteral("El login o la contraseña lleva letras que los puestos no pueden enviar: use otras.")),
+                         atencion);
         EditNcuenta->setFocus();
         return false;
     }
@@ -397,10 +459,19 @@ bool Tfrmcodigostiempo::btncerrarClick()
     editando(false);
     BtnCopias->hide();
     btnImprimir->setEnabled(true);
-    if (!creados_.isEmpty()) {
+    if (creados_.size() == 1) {
         EditNcuenta->setText(creados_.first().login);
-        Labelsaldoactual->setText(FormatoHMS(creados_.first().segundos));
+    } else {
+        EditNcuenta->clear();
+        ListaCodigos->setRowCount(int(creados_.size()));
+        for (int i = 0; i < creados_.size(); ++i) {
+            ListaCodigos->setItem(i, 0, new QTableWidgetItem(creados_.at(i).login));
+            ListaCodigos->setItem(i, 1, new QTableWidgetItem(creados_.at(i).password));
+        }
+        ListaCodigos->show();
     }
+    if (!creados_.isEmpty())
+        Labelsaldoactual->setText(FormatoHMS(creados_.first().segundos));
     Labelsaldoresultante->clear();
     if (env_.creado)
         env_.creado();
@@ -430,16 +501,10 @@ void Tfrmcodigostiempo::btncancelarClick()
 
 void Tfrmcodigostiempo::btnImprimirClick()
 {
-    if (!env_.impresion)
+    if (!env_.impresion || creados_.isEmpty())
         return;
     try {
-        for (const auto &c : creados_)
-            if (c.idTick)
-                env_.impresion->recibos().ImprimirTicketCuenta(c.idTick, true, c.login, c.password, FormatoHMS(c.segundos),
-                                                               QString::number(c.copias), QString());
-            else
-                env_.impresion->recibos().ImprimirDatosCuenta(true, c.login, c.password, FormatoHMS(c.segundos),
-                                                              QString::number(c.copias), QString());
+        env_.impresion->recibos().ImprimirCodigos(creados_.first().idTick, tarjetasDe(creados_));
     } catch (const ErrorImpresion &e) {
         MessageBox::error(this, e.text());
     }

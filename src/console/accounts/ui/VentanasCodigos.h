@@ -14,7 +14,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+class QTableWidget;
 
 namespace orv {
 
@@ -43,12 +43,16 @@ public:
     void op2Change();
     void chkImpresionesClick();
     void BtnCopiasClick();
+    void cantidadCambiada();
+
+    static constexpr int MaxCodigos = 1000;
 
     const QList<ServicioCuentas::CodigoCreado> &creados() const { return creados_; }
 
     QLineEdit *EditNcuenta = nullptr, *EditNpassword = nullptr, *DBEditcan = nullptr, *DBEditpre = nullptr;
     QComboBox *op1 = nullptr, *op2 = nullptr, *DBLookCombo = nullptr, *cmb_level = nullptr;
-    QSpinBox *EditCantidad = nullptr;
+    QLineEdit *EditCantidad = nullptr;   // how many codes (1..MaxCodigos)
+    QTableWidget *ListaCodigos = nullptr;   // the logins and passwords of a batch just created
     QLabel *DBtiempo = nullptr, *Labelsaldoactual = nullptr, *Labelsaldoresultante = nullptr, *EditCopias = nullptr;
     QCheckBox *chk_impresiones = nullptr, *chk_pausar_impresiones = nullptr;
     QPushButton *BtnCopias = nullptr, *btnnuevo = nullptr, *btncerrar = nullptr, *btncancelar = nullptr,
@@ -64,6 +68,7 @@ private:
     Vales vales_;
     int vale_ = -1;
     bool imprimirAlCrear_ = false;
+    QString loginGenerado_, passGenerado_;   // "Nuevo"'s login and password, shown for a single code
     QList<ServicioCuentas::CodigoCreado> creados_;
 };
 

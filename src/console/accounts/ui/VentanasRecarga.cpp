@@ -6,6 +6,8 @@
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,6 +99,30 @@ void atajo(QWidget *w, int key, QPushButton *b)
     });
 }
 
+namespace {
+
+class FiltroEsc : public QObject {
+public:
+    FiltroEsc(QObject *parent, QPushButton *salir) : QObject(parent), salir_(salir) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_Escape)
+            return false;
+        if (salir_ && salir_->isEnabled() && salir_->isVisible())
+            salir_->click();
+        return true;
+    }
+private:
+    QPointer<QPushButton> salir_;
+};
+
+} // namespace
+
+void escSalir(QDialog *w, QPushButton *salir)
+{
+    w->installEventFilter(new FiltroEsc(w, salir));
+}
+
 QString textoPendiente(Credito k, const Lineas &l, const QLocale &loc)
 {
     switch (k) {
@@ -119,6 +145,7 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     setWindowTitle(tr2(QStringLiteral("caption_%1").arg(int(kind)), captionDe(kind, false)));
     saldo_ = kind == Credito::Tiempo ? cuenta.d.BonoTiempo : cuenta.d.BonoCopias;
     saldoDinero_ = cuenta.d.Credito;
+    leerUso();
 
     auto *g = new QGridLayout;
     int fila = 0;
@@ -159,8 +186,12 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     etiqueta(QStringLiteral("LblCan"), tr2(QStringLiteral("cantidad"), QStringLiteral("Cantidad:")));
     DBEditcan = edit(this, QStringLiteral("DBEditcan"));
     g->addWidget(DBEditcan, fila++, 1);
-    etiqueta(QStringLiteral("LblPre"), kind == Credito::Dinero ? tr2(QStringLiteral("precio"), QStringLiteral("Precio:"))
-                                                             : tr2(QStringLiteral("importe"), QStringLiteral("Importe:")));
+    // The money window's field is the unit price, the others' the amount (read only): each label
+    // has its own name, so the language file's caption of one never lands on the other.
+    if (kind == Credito::Dinero)
+        etiqueta(QStringLiteral("LblPrecio"), tr2(QStringLiteral("precio"), QStringLiteral("Precio:")));
+    else
+        etiqueta(QStringLiteral("LblPre"), tr2(QStringLiteral("importe"), QStringLiteral("Importe:")));
     DBEditpre = edit(this, QStringLiteral("DBEditpre"));
     DBEditpre->setReadOnly(kind != Credito::Dinero);
     g->addWidget(DBEditpre, fila++, 1);
@@ -223,6 +254,7 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     atajo(this, Qt::Key_F3, btncancelar);
     atajo(this, Qt::Key_F5, BtnCobrar);
     atajo(this, Qt::Key_F6, btnComprobante);
+    escSalir(this, BtnSalir);
 
     connect(DBLookCombo, &QComboBox::activated, this, &TFrmRecarga::elegirVale);
     connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
@@ -242,7 +274,22 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
 
 QString TFrmRecarga::textoSaldo() const
 {
-    return textoCantidad(kind_, saldo_, saldoDinero_, QLocale());
+    return textoCantidad(kind_, saldoVisto(), saldoDineroVisto(), QLocale());
+}
+
+void TFrmRecarga::leerUso()
+{
+    usado_ = 0;
+    usadoDinero_ = Money();
+    if (!env_.enSesion || kind_ == Credito::Copias)
+        return;   // pages are pushed to the station as they are stored
+    const auto s = env_.enSesion(cuenta_.d.Login);
+    if (!s)
+        return;
+    if (kind_ == Credito::Tiempo)
+        usado_ = std::max<std::int64_t>(0, saldo_ - s->segundos);
+    else
+        usadoDinero_ = std::max(Money(), saldoDinero_ - s->dinero);
 }
 
 void TFrmRecarga::estado(int e)
@@ -334,7 +381,7 @@ void TFrmRecarga::actualizarVista()
         DBtiempo->setText(FormatoHMS(std::abs(redondeoPar(std::trunc(e.ud * e.cantidad)) * 60)));
     if (kind_ == Credito::Copias && DBtiempo)
         DBtiempo->setText(QString::number(e.ud > 0 ? redondeoPar(e.ud * e.cantidad) : e.cantidad));
-    Editsaldores->setText(saldoResultante(e, saldo_, saldoDinero_, QLocale()));
+    Editsaldores->setText(saldoResultante(e, saldoVisto(), saldoDineroVisto(), QLocale()));
 }
 
 bool TFrmRecarga::btncerrarClick()
@@ -362,13 +409,18 @@ bool TFrmRecarga::btncerrarClick()
         MessageBox::error(this, x.text());
         return false;
     }
-    ultimaEntrada_ = e;
-    if (ultima_.existe) {
-        if (kind_ == Credito::Dinero)
-            saldoDinero_ = ultima_.r.dDespues;
-        else
-            saldo_ = ultima_.r.despues;
+    if (!ultima_.existe) {
+        // Deleted meanwhile (another desk, a purge): nothing was written, so nothing to charge.
+        MessageBox::warning(this, tr2(QStringLiteral("NoExiste"), QStringLiteral("Ya no existe la cuenta:")) + u' ' + cuenta_.d.Login,
+                            tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        return false;
     }
+    ultimaEntrada_ = e;
+    if (kind_ == Credito::Dinero)
+        saldoDinero_ = ultima_.r.dDespues;
+    else
+        saldo_ = ultima_.r.despues;
+    leerUso();
     Editsaldo->setText(textoSaldo());
     Editsaldores->clear();
     estado(2);
@@ -491,8 +543,10 @@ TFrmLineaPendiente::TFrmLineaPendiente(Credito kind, const Vales &vales, const L
     etiqueta(QStringLiteral("LblCan"), QStringLiteral("cantidad"), QStringLiteral("Cantidad:"));
     DBEditcan = edit(this, QStringLiteral("DBEditcan"));
     g->addWidget(DBEditcan, fila++, 1);
-    etiqueta(QStringLiteral("LblPre"), kind == Credito::Dinero ? QStringLiteral("precio") : QStringLiteral("importe"),
-             kind == Credito::Dinero ? QStringLiteral("Precio:") : QStringLiteral("Importe:"));
+    if (kind == Credito::Dinero)
+        etiqueta(QStringLiteral("LblPrecio"), QStringLiteral("precio"), QStringLiteral("Precio:"));
+    else
+        etiqueta(QStringLiteral("LblPre"), QStringLiteral("importe"), QStringLiteral("Importe:"));
     DBEditpre = edit(this, QStringLiteral("DBEditpre"));
     DBEditpre->setReadOnly(kind != Credito::Dinero);
     g->addWidget(DBEditpre, fila++, 1);
@@ -515,6 +569,9 @@ TFrmLineaPendiente::TFrmLineaPendiente(Credito kind, const Vales &vales, const L
     connect(btncerrar, &QPushButton::clicked, this, &TFrmLineaPendiente::btncerrarClick);
     // Cancelling or closing the window drops the line: nothing half-counted stays behind.
     connect(btncancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // The buttons show "[F2]" and "[F3]" (the credit windows' scheme): the keys press them.
+    atajo(this, Qt::Key_F2, btncerrar);
+    atajo(this, Qt::Key_F3, btncancelar);
     connect(DBLookCombo, &QComboBox::activated, this, &TFrmLineaPendiente::elegirVale);
     connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmLineaPendiente::actualizarVista);
     connect(DBEditpre, &QLineEdit::textEdited, this, &TFrmLineaPendiente::actualizarVista);

@@ -28,6 +28,7 @@ public:
         ImpresionConsola *impresion = nullptr;
         const Translator *principal = nullptr;   // the main window's texts ("totalimp")
         int idioma = 1;
+        SaldoEnSesionFn enSesion;                // the live balance of a login in session
     };
     // codigo: a prepaid code (no name panel, no "money since").
     TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, const Vales &vales, Entorno env,
@@ -48,6 +49,9 @@ public:
     std::int64_t saldo() const { return saldo_; }
     Money saldoDinero() const { return saldoDinero_; }
     QString textoSaldo() const;
+    // The balance shown: the stored one, less what a session running on the login used so far.
+    std::int64_t saldoVisto() const { return saldo_ - usado_; }
+    Money saldoDineroVisto() const { return saldoDinero_ - usadoDinero_; }
 
     QComboBox *DBLookCombo = nullptr;
     QLineEdit *DBEditcan = nullptr;
@@ -65,6 +69,7 @@ public:
 private:
     EntradaRecarga entrada(bool *ok) const;
     void estado(int e);   // 0 idle, 1 entering, 2 confirmed
+    void leerUso();       // what the session in progress used of the stored balance
     QString tr2(const QString &k, const QString &f) const { return lang_.str(k, f); }
 
     Credito kind_;
@@ -75,6 +80,8 @@ private:
     Translator lang_;
     std::int64_t saldo_ = 0;
     Money saldoDinero_;
+    std::int64_t usado_ = 0;
+    Money usadoDinero_;
     int vale_ = -1;
     ServicioCuentas::Recarga ultima_;
     EntradaRecarga ultimaEntrada_;
@@ -116,5 +123,8 @@ private:
 QString textoPendiente(Credito k, const Lineas &l, const QLocale &loc = QLocale());
 // Binds F1.. keys to buttons: a key presses its button only while the button is enabled.
 void atajo(QWidget *w, int key, QPushButton *b);
+// Esc presses the window's exit button while it is enabled, and does nothing otherwise (a dialog
+// would else close on Esc in the middle of an entry).
+void escSalir(QDialog *w, QPushButton *salir);
 
 } // namespace orv

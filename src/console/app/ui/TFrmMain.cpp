@@ -248,6 +248,12 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
             if (impresion_)
                 impresion_->MostrarCambio(vista.aCobrar(), vista.idTick);
         };
+        teclado.cuentasCreadas = [this] {
+            if (cuentas_) {
+                cuentas_->MostrarTotalesCuentas();
+                cuentas_->refrescar();
+            }
+        };
         InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
         instalarCuentas(*puestos);
     }
@@ -294,6 +300,16 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
     };
     env.impresion = impresion_;
     env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
+    env.enSesion = [&puestos](const QString &login) -> std::optional<SaldoEnSesion> {
+        for (const auto &t : puestos.puestos().ListaTareas())
+            if (t->conCuenta() && t->enSesion() && t->Cuenta.compare(login, Qt::CaseInsensitive) == 0) {
+                SaldoEnSesion s;
+                s.segundos = std::max<std::int64_t>(0, t->Tiempo / 1000);
+                s.dinero = t->Pagado - t->Coste;
+                return s;
+            }
+        return std::nullopt;
+    };
     QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
     cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
     if (nav)

@@ -105,6 +105,12 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
                 e.nombresTarifas << t.Nombre;
             return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), g, e);
         };
+    if (env.cuentasCreadas)
+        s.crearCuentas = [crear = s.crearCuentas, avisar = env.cuentasCreadas](const CuentasRapidasHechas &g) {
+            CuentasRapidasHechas r = crear(g);
+            avisar();
+            return r;
+        };
     s.imprimirTarjetas = env.imprimirTarjetas;
     if (!s.imprimirTarjetas)
         s.imprimirTarjetas = [&model, database, lenguaje, parent](const CuentasRapidasHechas &c) {

@@ -24,6 +24,8 @@ struct EntornoTeclado {
     std::function<CuentasRapidasHechas(int)> generarCuentas;
     std::function<CuentasRapidasHechas(const CuentasRapidasHechas &)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;
+    // Quick accounts were written (the accounts list and its count show them at once).
+    std::function<void()> cuentasCreadas;
 };
 
 // The options the keypad reads (defaults when the row cannot be read).

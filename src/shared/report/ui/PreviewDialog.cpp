@@ -81,6 +81,7 @@ PreviewDialog::PreviewDialog(Document doc, int language, QWidget *parent)
     lenguaje_.apply(this);
     if (!doc.title.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - ") + doc.title);
+    viewer_->setLanguage(language);
     viewer_->setDocument(std::move(doc));
     refreshBoxes();
 }

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -419,6 +420,31 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     split->addWidget(scroll_);
     split->addWidget(panelScroll);
     split->setStretchFactor(0, 1);
+
+    // Below the canvas: what the template binds that does not exist (hidden while nothing).
+    problemsBox_ = new QWidget(this);
+    problemsBox_->setObjectName(QStringLiteral("ProblemsBox"));
+    auto *pl = new QVBoxLayout(problemsBox_);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(1);
+    auto *heading = new QLabel(problemsHeading(&lenguaje_), problemsBox_);
+    heading->setObjectName(QStringLiteral("LblTemplateProblems"));
+    heading->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    pl->addWidget(heading);
+    problems_ = new QListWidget(problemsBox_);
+    problems_->setObjectName(QStringLiteral("TemplateProblems"));
+    problems_->setMaximumHeight(90);
+    pl->addWidget(problems_);
+    lay->addWidget(problemsBox_);
+    connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem *entry) {
+        const QString name = entry->data(Qt::UserRole).toString();
+        for (int b = 0; b < int(t_.bands.size()); ++b)
+            for (int i = 0; i < int(t_.bands[size_t(b)].items.size()); ++i)
+                if (t_.bands[size_t(b)].items[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    select(b, i);
+                    return;
+                }
+    });
     connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] {
         canvas_->k = 3.78 * zoom->currentData().toInt() / 100.0;
         canvas_->refresh();
@@ -426,10 +452,32 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
 
     lenguaje_.setLanguage(opt_.language);
     lenguaje_.apply(this);
+    heading->setText(problemsHeading(&lenguaje_));
     setWindowTitle(opt_.caption);
     canvas_->refresh();
     canvas_->resize(canvas_->minimumSize());
     rebuildPanel();
+    refreshProblems();
+    for (const TemplateProblem &p : problems())
+        qWarning("template %s: %s", qUtf8Printable(path_), qUtf8Printable(problemLogText(p)));
+}
+
+QList<TemplateProblem> ReportDesigner::problems() const
+{
+    // Designers that offer no formats of their own still know the built-in ones.
+    const QStringList formats = opt_.formats.isEmpty() ? Formatters::builtins().names() : opt_.formats;
+    return checkTemplate(t_, opt_.fields.isEmpty() ? nullptr : &opt_.fields, formats);
+}
+
+void ReportDesigner::refreshProblems()
+{
+    const QList<TemplateProblem> found = problems();
+    problems_->clear();
+    for (const TemplateProblem &p : found) {
+        auto *entry = new QListWidgetItem(problemText(p, &lenguaje_), problems_);
+        entry->setData(Qt::UserRole, p.item);
+    }
+    problemsBox_->setVisible(!found.isEmpty());
 }
 
 ReportDesigner::~ReportDesigner() = default;
@@ -493,6 +541,7 @@ void ReportDesigner::modelChanged()
     modified_ = true;
     canvas_->refresh();
     canvas_->resize(canvas_->minimumSize());
+    refreshProblems();
 }
 
 void ReportDesigner::changeModel(const std::function<void(Template &)> &fn, bool withSnapshot)

@@ -17,6 +17,7 @@
 class QAction;
 class QActionGroup;
 class QFormLayout;
+class QListWidget;
 class QScrollArea;
 class QWidget;
 
@@ -57,6 +58,9 @@ public:
     void choosePicture();
     void setPictureChooser(std::function<QString(QWidget *)> chooser) { chooser_ = std::move(chooser); }
     DesignCanvas *canvas() const { return canvas_; }
+    // What the template binds that does not exist (fields and formats offered), as listed below
+    // the canvas; clicking one selects its item.
+    QList<TemplateProblem> problems() const;
     QAction *paletteAction(ItemKind k) const;
 
     // Used by the canvas.
@@ -81,6 +85,7 @@ protected:
 private:
     void rebuildPanel();
     void modelChanged();
+    void refreshProblems();
     QString tr_(const char *key, const QString &fallback) const;
 
     QString path_;
@@ -92,6 +97,8 @@ private:
     DesignCanvas *canvas_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QWidget *panel_ = nullptr;
+    QWidget *problemsBox_ = nullptr;
+    QListWidget *problems_ = nullptr;
     QActionGroup *kinds_ = nullptr;
     QAction *pointer_ = nullptr;
     std::map<ItemKind, QAction *> kindActions_;

@@ -1,7 +1,9 @@
 #include "shared/report/ui/ReportViewer.h"
 
 #include "shared/report/Output.h"
+#include "platform/Translator.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -20,7 +22,14 @@ ReportViewer::ReportViewer(QWidget *parent)
     preview_->setObjectName(QStringLiteral("PreviewWidget"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(preview_);
+    lay->addWidget(preview_, 1);
+    problems_ = new QLabel(this);
+    problems_->setObjectName(QStringLiteral("TemplateProblems"));
+    problems_->setWordWrap(true);
+    problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problems_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; background: #fff4e0; padding: 3px; }"));
+    problems_->setVisible(false);
+    lay->addWidget(problems_);
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paint);
     // Scrolling changes the page too.
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportViewer::emitState);
@@ -39,12 +48,42 @@ void ReportViewer::setDocument(Document d)
     mode_ = ZoomMode::WholePage;
     preview_->fitInView();
     preview_->setCurrentPage(1);
+    showProblems();
     emitState();
+}
+
+void ReportViewer::setLanguage(int oneBased)
+{
+    language_ = oneBased;
+    showProblems();
+}
+
+QString ReportViewer::problemsShown() const { return problems_->isHidden() ? QString() : problems_->text(); }
+
+void ReportViewer::showProblems()
+{
+    if (!doc_ || doc_->problems.isEmpty()) {
+        problems_->clear();
+        problems_->setVisible(false);
+        return;
+    }
+    Translator tr(QStringLiteral("FrmPreview"));
+    tr.setLanguage(language_);
+    // A long list would push the pages away: the first ten, then how many more.
+    constexpr int Shown = 10;
+    QStringList lines{problemsHeading(&tr)};
+    for (int i = 0; i < doc_->problems.size() && i < Shown; ++i)
+        lines << QStringLiteral("  ") + problemText(doc_->problems.at(i), &tr);
+    if (doc_->problems.size() > Shown)
+        lines << QStringLiteral("  (+%1)").arg(doc_->problems.size() - Shown);
+    problems_->setText(lines.join(u'\n'));
+    problems_->setVisible(true);
 }
 
 void ReportViewer::clear()
 {
     doc_.reset();
+    showProblems();
     preview_->updatePreview();
     preview_->setVisible(false);
     emitState();

@@ -1,12 +1,14 @@
 #pragma once
 // The preview of a laid-out document: whole page, page width or a zoom percentage, page
 // navigation, printing through the system print dialog. Embedded in the listings window and inside
-// PreviewDialog. Shows nothing until a document is set.
+// PreviewDialog. Shows nothing until a document is set. Below the pages it names what the
+// template binds that does not exist (item, field or format, line), so a blank column is explained.
 #include "shared/report/PageModel.h"
 
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QPrinter;
 class QPrintPreviewWidget;
 
@@ -20,8 +22,12 @@ public:
     explicit ReportViewer(QWidget *parent = nullptr);
     ~ReportViewer() override;
 
-    void setDocument(Document d);       // opens on page 1, whole page
+    void setDocument(Document d);       // opens on page 1, whole page; shows the template's problems
     void clear();
+    // The language of the problems shown below the pages (FrmPreview's language file).
+    void setLanguage(int oneBased);
+    // What is shown of the document's problems ("" when it has none).
+    QString problemsShown() const;
     const Document *document() const { return doc_.get(); }
 
     int pageCount() const;
@@ -49,8 +55,12 @@ private:
     void paint(QPrinter *printer);
     void emitState();
 
+    void showProblems();
+
     std::unique_ptr<QPrinter> printer_;
     QPrintPreviewWidget *preview_ = nullptr;
+    QLabel *problems_ = nullptr;
+    int language_ = 1;
     std::shared_ptr<const Document> doc_;
     ZoomMode mode_ = ZoomMode::WholePage;
 };

@@ -1,0 +1,394 @@
+// The accounts and codes windows inside the console as main.cpp assembles it, driven by their keys:
+// a top-up confirmed on an account deleted meanwhile writes nothing and says so; Esc leaves a window
+// only while its exit button is enabled; the pending credit windows' F2/F3 act and the money window
+// calls its unit price a price; the count of codes refuses what is out of range before anything is
+// written, a batch shows no login beforehand, lists what it made and prints its ticket once with
+// one card per code (read back from a file printer); a login the stations cannot send is refused;
+// the top-up of a login in session shows what the station has left; quick accounts made from the
+// keypad show in the accounts list at once. On both engines.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include "common/ConsolaMontada.h"
+#include "console/accounts/ui/PaginaCuentas.h"
+#include "console/accounts/ui/TFrmModusr.h"
+#include "console/accounts/ui/VentanasCodigos.h"
+#include "console/accounts/ui/VentanasRecarga.h"
+#include "console/grid/ui/AccionesPanel.h"
+#include "console/keypad/ui/TFrmOpen.h"
+#include "platform/MessageBox.h"
+#include "shared/options/Options.h"
+
+using namespace orv;
+
+namespace {
+
+// Runs f on the next modal window of class T once it shows (after the caller opens it).
+template <class T>
+void alMostrarse(std::function<void(T *)> f, int intentos = 1000)
+{
+    const QPointer<QWidget> antes = QApplication::activeModalWidget();
+    QTimer::singleShot(10, [f, intentos, antes] {
+        auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (d && d != antes && d->isVisible()) {
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
+            f(d);
+            if (d->isVisible())
+                d->reject();
+        } else if (intentos > 0) {
+            alMostrarse<T>(f, intentos - 1);
+        }
+    });
+}
+
+void tecla(QWidget *w, Qt::Key k)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, k);
+}
+
+// Typed key by key, as a keyboard of any layout sends its letters.
+void escribir(QLineEdit *e, const QString &texto)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    for (const QChar ch : texto)
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// The voucher list's first entry chosen with the keyboard.
+void primerVale(QComboBox *c)
+{
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Down);
+}
+
+void prepararBase(orvtest::TestDb &b)
+{
+    Database &db = b.db();
+    for (int n : {1, 2})
+        db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 0, 11, 0)"),
+                {n, QStringLiteral("10.0.0.%1").arg(n), QStringLiteral("PC%1").arg(n)});
+    db.exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
+            {Dialect::moneyValue(Money::fromUnits(6))});
+    db.exec(QStringLiteral("INSERT INTO bonos (codigo, descripcion, precio, tiempo_bono) VALUES ('B60', 'Bono 1 hora', ?, 60)"),
+            {Dialect::moneyValue(Money::fromRaw(18000))});
+    db.exec(QStringLiteral("INSERT INTO recargas (codigo, descripcion, precio) VALUES ('R5', 'Recarga 5', ?)"),
+            {Dialect::moneyValue(Money::fromUnits(5))});
+    db.exec(QStringLiteral("INSERT INTO operadores (nombre) VALUES ('ADMIN')"));
+    db.exec(QStringLiteral("INSERT INTO cuentas (login, nombre, tipo, bonotiempo, bonotiempo_act, pass) "
+                           "VALUES ('ANA', 'Ana', '2', 3600, 1, 'X')"));
+}
+
+QAction *accion(PaginaCuentas *p, const char *clave)
+{
+    return p->popup()->findChild<QAction *>(QStringLiteral("Popup_") + QString::fromLatin1(clave));
+}
+
+int contar(Database &db, const char *sql)
+{
+    return db.scalar(QString::fromLatin1(sql)).toInt();
+}
+
+} // namespace
+
+class TstCuentasMontada : public QObject {
+    Q_OBJECT
+    QStringList cajas_;
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            cajas_ << r.text;
+            return MessageBox::Answer::Ok;
+        });
+    }
+    void cleanupTestCase() { MessageBox::setHook({}); }
+    void init() { cajas_.clear(); }
+    void recargaDeCuentaBorrada_data() { orvtest::addEngineRows(); }
+    void recargaDeCuentaBorrada();
+    void recargaEnSesionYTeclasPendientes_data() { orvtest::addEngineRows(); }
+    void recargaEnSesionYTeclasPendientes();
+    void loteDeCodigos_data() { orvtest::addEngineRows(); }
+    void loteDeCodigos();
+    void loginQueLosPuestosNoEnvian_data() { orvtest::addEngineRows(); }
+    void loginQueLosPuestosNoEnvian();
+    void cuentasRapidasEnLaLista_data() { orvtest::addEngineRows(); }
+    void cuentasRapidasEnLaLista();
+};
+
+// ANA deleted while her time top-up is being entered: F2 says so and stays in the entry (no charge
+// offered, nothing written); Esc does nothing until "Anular" brings back "Salir".
+void TstCuentasMontada::recargaDeCuentaBorrada()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    PaginaCuentas *p = c.w->paginaCuentas();
+    QCOMPARE(p->loginActual(), QStringLiteral("ANA"));
+    bool visto = false;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        tecla(r, Qt::Key_F1);
+        QVERIFY(r->btncerrar->isEnabled());
+        primerVale(r->DBLookCombo);
+        QCOMPARE(r->Editsaldores->text(), QStringLiteral("2:00:00"));
+        b.db().exec(QStringLiteral("DELETE FROM cuentas WHERE login = 'ANA'"));
+        tecla(r, Qt::Key_F2);
+        QVERIFY(!cajas_.isEmpty());
+        QVERIFY2(cajas_.last().contains(QStringLiteral("ANA")), qPrintable(cajas_.last()));
+        QVERIFY(r->btncerrar->isEnabled());
+        QVERIFY(!r->BtnCobrar->isEnabled());
+        // Esc while entering: the window stays
+        tecla(r, Qt::Key_Escape);
+        QVERIFY(r->isVisible());
+        tecla(r, Qt::Key_F3);
+        QVERIFY(r->BtnSalir->isEnabled());
+        tecla(r, Qt::Key_Escape);
+        QVERIFY(!r->isVisible());
+    });
+    accion(p, "modCreditoTiempo")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM ticket"), 0);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM movcuentas"), 0);
+}
+
+// ANA in session at station 1 with 59:20 left of her stored hour: the top-up shows 0:59:20 and,
+// with one more hour, 1:59:20. The new account's pending windows: F2 takes the line, F3 drops it;
+// the money window names its field a unit price.
+void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    TTareaCliente *t = c.puesto(1);
+    t->Cuenta = QStringLiteral("ANA");
+    t->TipoTarifa = QStringLiteral("2");
+    t->Estado = StationState::Prepago;
+    t->SegPrepago = 3600;
+    t->Tiempo = 3560 * 1000;
+    PaginaCuentas *p = c.w->paginaCuentas();
+    bool visto = false;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        QCOMPARE(r->Editsaldo->text(), QStringLiteral("0:59:20"));
+        tecla(r, Qt::Key_F1);
+        primerVale(r->DBLookCombo);
+        QCOMPARE(r->Editsaldores->text(), QStringLiteral("1:59:20"));
+        tecla(r, Qt::Key_F2);
+        QCOMPARE(r->Editsaldo->text(), QStringLiteral("1:59:20"));
+        tecla(r, Qt::Key_Escape);
+    });
+    accion(p, "modCreditoTiempo")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT bonotiempo FROM cuentas WHERE login = 'ANA'")).toInt(), 7200);
+    QCOMPARE(t->Tiempo, 7160 * 1000);
+
+    visto = false;
+    bool tiempoVisto = false, dineroVisto = false;
+    alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
+        visto = true;
+        escribir(m->EDITCUENTA, QStringLiteral("LUIS"));
+        QTest::mouseClick(m->chk_time, Qt::LeftButton, {}, QPoint(4, m->chk_time->height() / 2));
+        QVERIFY(m->chk_time->isChecked());
+        alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) {
+            tiempoVisto = true;
+            primerVale(l->DBLookCombo);
+            tecla(l, Qt::Key_F2);
+            QVERIFY(!l->isVisible());
+            QCOMPARE(l->result(), int(QDialog::Accepted));
+        });
+        QTest::mouseClick(m->btntiempo, Qt::LeftButton);
+        QVERIFY(tiempoVisto);
+        QCOMPARE(m->Edittiempo->text(), QStringLiteral("1:00:00"));
+        QTest::mouseClick(m->chk_cash, Qt::LeftButton, {}, QPoint(4, m->chk_cash->height() / 2));
+        alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) {
+            dineroVisto = true;
+            QCOMPARE(l->findChild<QLabel *>(QStringLiteral("LblPrecio"))->text(), QStringLiteral("Precio:"));
+            QVERIFY(!l->findChild<QLabel *>(QStringLiteral("LblPre")));
+            QCOMPARE(l->btncerrar->text(), QStringLiteral("Confirmar [F2]"));
+            primerVale(l->DBLookCombo);
+            tecla(l, Qt::Key_F3);
+            QVERIFY(!l->isVisible());
+            QCOMPARE(l->result(), int(QDialog::Rejected));
+        });
+        QTest::mouseClick(m->btnmetalico, Qt::LeftButton);
+        QVERIFY(dineroVisto);
+        m->reject();
+    });
+    accion(p, "add")->trigger();
+    QVERIFY(visto);
+}
+
+// The codes tab's "new" with the window (no direct creation) and the login card printed at
+// creation: a count of 100000 or 0 is refused before anything is written; three codes show no
+// login beforehand, are listed with their passwords, and print the shared ticket once and a card
+// each.
+void TstCuentasMontada::loteDeCodigos()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    QTemporaryDir dir;
+    const QString salida = dir.path() + QStringLiteral("/ticket.out");
+    b.db().exec(QStringLiteral("UPDATE opciones SET op3_3 = 0, op3_1 = 1, op3_2 = 1, op3_4 = 1, ini_time_cod = 'B60', "
+                               "impresoratick = ?"),
+                {salida});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    PaginaCuentas *p = c.w->paginaCuentas();
+    auto *tabs = c.w->findChild<QTabBar *>(QStringLiteral("JvTabCuentas"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QVERIFY(p->vistaCodigos());
+    const int antes = contar(b.db(), "SELECT COUNT(*) FROM cuentas");
+    bool visto = false;
+    alMostrarse<Tfrmcodigostiempo>([&](Tfrmcodigostiempo *w) {
+        visto = true;
+        tecla(w, Qt::Key_F1);
+        const QString generado = w->EditNcuenta->text();
+        QVERIFY(!generado.isEmpty());
+        for (const QString &n : {QStringLiteral("100000"), QStringLiteral("0"), QStringLiteral("dos")}) {
+            const int cajas = int(cajas_.size());
+            escribir(w->EditCantidad, n);
+            tecla(w, Qt::Key_F2);
+            QCOMPARE(cajas_.size(), cajas + 1);
+            QVERIFY2(cajas_.last().contains(QStringLiteral("1000")), qPrintable(cajas_.last()));
+            QVERIFY(w->btncerrar->isEnabled());
+            QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), antes);
+            QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM ticket"), 0);
+        }
+        escribir(w->EditCantidad, QStringLiteral("3"));
+        QVERIFY(w->EditNcuenta->text().isEmpty());
+        QVERIFY(!w->EditNcuenta->isEnabled());
+        // back to one, the generated login returns; then three
+        escribir(w->EditCantidad, QStringLiteral("1"));
+        QCOMPARE(w->EditNcuenta->text(), generado);
+        escribir(w->EditCantidad, QStringLiteral("3"));
+        tecla(w, Qt::Key_F2);
+        QCOMPARE(w->creados().size(), 3);
+        QVERIFY(w->ListaCodigos->isVisible());
+        QCOMPARE(w->ListaCodigos->rowCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString login = w->ListaCodigos->item(i, 0)->text();
+            QCOMPARE(b.db().scalar(QStringLiteral("SELECT pass FROM cuentas WHERE login = ?"), {login}).toString(),
+                     w->ListaCodigos->item(i, 1)->text());
+        }
+        QVERIFY(w->EditNcuenta->text().isEmpty());
+        tecla(w, Qt::Key_Escape);
+    });
+    accion(p, "add")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), antes + 3);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM ticket"), 1);
+    QFile f(salida);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString impreso = QString::fromLatin1(f.readAll());
+    QCOMPARE(impreso.count(QStringLiteral("TOTAL: ")), 1);
+    QCOMPARE(impreso.count(QStringLiteral("Bono 1 hora")), 3);   // the ticket's three lines, once
+    QCOMPARE(impreso.count(QStringLiteral("Cuenta : ")), 3);
+    Query q(b.db(), QStringLiteral("SELECT login FROM cuentas WHERE tipo = '9'"));
+    q.exec();
+    while (q.next())
+        QCOMPARE(impreso.count(QStringLiteral("Cuenta : ") + q.value(0).toString() + u'\n'), 1);
+}
+
+// A Cyrillic login in the account editor is refused with a message and nothing is written.
+void TstCuentasMontada::loginQueLosPuestosNoEnvian()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    PaginaCuentas *p = c.w->paginaCuentas();
+    const int antes = contar(b.db(), "SELECT COUNT(*) FROM cuentas");
+    bool visto = false;
+    alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
+        visto = true;
+        escribir(m->EDITCUENTA, QStringLiteral("ЖОРА"));
+        QCOMPARE(m->EDITCUENTA->text(), QStringLiteral("ЖОРА"));
+        QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+        QVERIFY(m->isVisible());
+        QVERIFY(!cajas_.isEmpty());
+        QVERIFY2(cajas_.last().contains(QStringLiteral("login")), qPrintable(cajas_.last()));
+        // a login of the code page goes through
+        escribir(m->EDITCUENTA, QStringLiteral("ÑANDÚ"));
+        QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+        QVERIFY(!m->isVisible());
+    });
+    accion(p, "add")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), antes + 1);
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = ?"), {QStringLiteral("ÑANDÚ")}).toInt(), 1);
+}
+
+// Two quick accounts made from the keypad's open: the accounts list and its count show them
+// before the keypad closes.
+void TstCuentasMontada::cuentasRapidasEnLaLista()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    b.db().exec(QStringLiteral("UPDATE opciones SET ini_time_act = 1, ini_time = 'B60', op2_2 = 1, contador = 500"));
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    PaginaCuentas *p = c.w->paginaCuentas();
+    QCOMPARE(p->filas(), 1);
+    QVERIFY(c.w->statusPanel(1)->text().endsWith(u'1'));
+    c.seleccionar({1});
+    bool visto = false;
+    int filasAlCrear = -1;
+    QString barraAlCrear;
+    alMostrarse<TFrmOpen>([&](TFrmOpen *k) {
+        visto = true;
+        auto pulsar = [k](const char *n) {
+            auto *b = k->findChild<QToolButton *>(QString::fromLatin1(n));
+            QVERIFY2(b, n);
+            b->click();
+        };
+        auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        g->setCurrentCell(g->rowCount() - 1, 0);   // the last mode: quick accounts
+        pulsar("T_Intro");
+        pulsar("T2");
+        pulsar("T_Intro");
+        QCOMPARE(k->logica().paso(), 2);
+        QVERIFY(!k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(QStringLiteral("gratuitas")));
+        pulsar("T_Intro");
+        QCOMPARE(k->logica().paso(), 3);
+        filasAlCrear = p->filas();
+        barraAlCrear = c.w->statusPanel(1)->text();
+        k->reject();
+    });
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY(visto);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), 3);
+    QCOMPARE(filasAlCrear, 3);
+    QVERIFY2(barraAlCrear.endsWith(u'3'), qPrintable(barraAlCrear));
+
+    // Without an initial credit the keypad says these would be free accounts, before writing them.
+    b.db().exec(QStringLiteral("UPDATE opciones SET ini_time_act = 0"));
+    c.seleccionar({1});
+    QString aviso;
+    alMostrarse<TFrmOpen>([&](TFrmOpen *k) {
+        auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        g->setCurrentCell(g->rowCount() - 1, 0);
+        for (const char *n : {"T_Intro", "T_Intro"})
+            k->findChild<QToolButton *>(QString::fromLatin1(n))->click();
+        aviso = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+        k->reject();
+    });
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY2(aviso.contains(QStringLiteral("Sin crédito inicial")), qPrintable(aviso));
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), 3);
+}
+
+QTEST_MAIN(TstCuentasMontada)
+#include "tst_cuentas_montada.moc"
