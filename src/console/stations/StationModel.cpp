@@ -235,9 +235,7 @@ std::unique_ptr<TTareaCliente> StationModel::crearDeFila(const Query &q)
     t->IdPuesto = texto(q.value(host_ ? cHost : cIp)).trimmed();
     t->Alarma = false;
     t->Finalizada = false;
-    // Offline until its client speaks to this console: the stored column only says how the station
-    // was when the console last closed, and no line has reached it since.
-    t->SinConexion = true;
+    t->SinConexion = texto(q.value(cSinconex)).trimmed() == Uno;
     t->NPuesto = q.value(cNpuesto).toInt();
     t->NivelSeguridad = q.value(cNivel).toInt();
     t->Grupo = texto(q.value(cGrupo));

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include "console/app/AvisosConsola.h"
 #include "shared/receipts/Recibo.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include <QRegularExpression>
@@ -130,6 +131,21 @@ private slots:
         }
         QVERIFY(cargar(form.toLatin1().constData(), 1).text(QStringLiteral("Captions"), form + QStringLiteral(".Caption"))
                 != cargar(form.toLatin1().constData(), 2).text(QStringLiteral("Captions"), form + QStringLiteral(".Caption")));
+    }
+
+    // The nine credit windows show the same controls and messages: each file holds every key of
+    // the money top-up's.
+    void creditWindowsHaveEveryText()
+    {
+        const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
+        const IniFile base(ProgramPaths::resolveIn(dir, QStringLiteral("Frmmovcue.sil")));
+        for (const char *f : {"FrmMovCueTiempo", "FrmMovCodTiempo", "FrmMovCueImpresiones", "FrmMovCodImpresiones",
+                              "FrmMovCueTiempo_a", "Frmmovcue_a", "FrmMovCueImpresiones_a", "FrmMovCodImpresiones_a"}) {
+            const IniFile own(ProgramPaths::resolveIn(dir, QString::fromLatin1(f) + QStringLiteral(".sil")));
+            for (const char *section : {"Captions", "Multilines", "Strings"})
+                for (const QString &k : base.keyNames(QString::fromLatin1(section)))
+                    QVERIFY2(own.hasKey(QString::fromLatin1(section), k), qPrintable(QString::fromLatin1(f) + u' ' + k));
+        }
     }
 
     void everyKeyPresent()

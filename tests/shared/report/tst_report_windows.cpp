@@ -295,12 +295,15 @@ void TstReportWindows::designerAsksBeforeClosing()
     QTest::mouseClick(reinterpret_cast<QWidget *>(d.canvas()), Qt::LeftButton, {}, QPoint(60, 300));
     QVERIFY(d.isModified());
     int asked = 0;
+    QString caption;
     MessageBox::setHook([&](const MessageBox::Request &req) {
         ++asked;
+        caption = req.caption;
         return req.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::No : MessageBox::Answer::Ok;
     });
     d.reject();
     QCOMPARE(asked, 1);
+    QCOMPARE(caption, QStringLiteral("Atención"));
     QVERIFY(!d.isVisible());
     QVERIFY(!QFile::exists(r.pathToSave));   // "No": nothing written
     // "Yes" with a path that cannot be written: the error shows and the designer stays open.
