@@ -2,7 +2,10 @@
 // statements with the same values, one run, both medians and their ratio (layer / raw).
 //   TicketWrites  - 10,000 tickets with two lines in one transaction: the number drawn from
 //                   contador, the id from RETURNING;
-//   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction;
+//   TicketService - the same tickets through the ticket service (layer only: its ratio is to
+//                   TicketWrites' raw side; on PostgreSQL it sends one statement per ticket);
+//   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction,
+//                   sent as one batch (PostgreSQL: through the pipeline, on both sides);
 //   ReadRows      - 1,000,000 rows of five columns (money, text, date, integer, bit) read into values;
 //   DayListing    - tickets with their lines over a month, grouped by day (1,000,000 tickets).
 // Goals: SQLite at most 1.3 times raw, PostgreSQL at most 1.2 times raw.
@@ -26,6 +29,7 @@
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
+#include "shared/tickets/TicketService.h"
 
 using namespace orv;
 using orv::bench::pgFolder;
@@ -233,36 +237,55 @@ void layerTickets(Database &db)
     Query number(db, QString::fromLatin1(TicketNumber));
     Query ticket(db, ticketInsert(db.dialect()));
     Query line(db, QString::fromLatin1(LineInsert));
+    const QString contador = QStringLiteral("CONTADOR"), admin = QStringLiteral("ADMIN"), tiempo = QStringLiteral("Tiempo puesto"),
+                  refresco = QStringLiteral("Refresco"), ref = QStringLiteral("REF"), empty = QStringLiteral("");
     for (int i = 0; i < Tickets; ++i) {
         number.exec();
         number.next();
         const int n = number.value(0).toInt();
-        ticket.bind(QString::number(n)).bind(Dialect::moneyValue(Money::fromRaw(35000))).bind(i % 40)
-            .bind(QStringLiteral("CONTADOR")).bind(QStringLiteral("ADMIN")).exec();
+        ticket.bindText(QString::number(n)).bindMoney(Money::fromRaw(35000)).bindInt(i % 40).bindText(contador).bindText(admin).exec();
         ticket.next();
-        const QVariant id = ticket.value(0);
-        line.bind(id).bind(-1).bind(Dialect::moneyValue(Money::fromRaw(25000))).bind(1.0)
-            .bind(Dialect::moneyValue(Money::fromRaw(25000))).bind(QStringLiteral("Tiempo puesto")).bind(QString())
-            .bind(0).bind(1).exec();
-        line.bind(id).bind(7).bind(Dialect::moneyValue(Money::fromRaw(10000))).bind(2.0)
-            .bind(Dialect::moneyValue(Money::fromRaw(5000))).bind(QStringLiteral("Refresco")).bind(QStringLiteral("REF"))
-            .bind(0).bind(1).exec();
+        const qlonglong id = ticket.value(0).toLongLong();
+        line.bindInt(id).bindInt(-1).bindMoney(Money::fromRaw(25000)).bindReal(1.0).bindMoney(Money::fromRaw(25000))
+            .bindText(tiempo).bindText(empty).bindInt(0).bindInt(1).exec();
+        line.bindInt(id).bindInt(7).bindMoney(Money::fromRaw(10000)).bindReal(2.0).bindMoney(Money::fromRaw(5000))
+            .bindText(refresco).bindText(ref).bindInt(0).bindInt(1).exec();
     }
     tx.commit();
 }
 
+// The same tickets through the ticket service, as a sale writes them (PostgreSQL: one statement
+// per ticket instead of four).
+void serviceTickets(Database &db)
+{
+    Transaction tx(db);
+    TicketService service(db, QStringLiteral("ADMIN"));
+    LineaTicket a, b;
+    a.idArt = -1, a.importe = Money::fromRaw(25000), a.cant = 1, a.precio = Money::fromRaw(25000), a.articulo = QStringLiteral("Tiempo puesto");
+    a.codigo = QStringLiteral(""), a.idTax = 1;
+    b.idArt = 7, b.importe = Money::fromRaw(10000), b.cant = 2, b.precio = Money::fromRaw(5000), b.articulo = QStringLiteral("Refresco");
+    b.codigo = QStringLiteral("REF"), b.idTax = 1;
+    const QList<LineaTicket> lines{a, b};
+    for (int i = 0; i < Tickets; ++i)
+        service.EmitirTicket(Money::fromRaw(35000), i % 40, QStringLiteral("CONTADOR"), false, lines);
+    tx.commit();
+}
+
+// As the console's close: every station's row bound and queued, then sent as one batch.
 void layerClose(Database &db, int round)
 {
     Transaction tx(db);
     Query q(db, QString::fromLatin1(StationUpdate));
+    const QString zero = QStringLiteral("0"), normal = QStringLiteral("Normal"), n = QStringLiteral("N"), none;
     for (int i = 1; i <= Stations; ++i) {
-        q.bind(QStringLiteral("0")).bind(QStringLiteral("CUENTA%1").arg(i % 50)).bind(QString()).bind(0)
-            .bind(qint64(round * 60 + i)).bind(QVariant::fromValue(Money::fromRaw(12500 + i)))
-            .bind(QVariant::fromValue(Money::fromRaw(0))).bind(QVariant::fromValue(Money::fromRaw(5000)))
-            .bind(false).bind(qint64(0)).bind(QVariant::fromValue(Money::fromUnits(0))).bind(QStringLiteral("Normal"))
-            .bind(QStringLiteral("N")).bind(qint64(0)).bind(true).bind(0).bind(false).bind(QString::number(i))
-            .bind(2).bind(50).bind(i).exec();
+        q.bindText(zero).bindText(QStringLiteral("CUENTA%1").arg(i % 50)).bindText(none).bindInt(0)
+            .bindInt(round * 60 + i).bindMoney(Money::fromRaw(12500 + i))
+            .bindMoney(Money::fromRaw(0)).bindMoney(Money::fromRaw(5000))
+            .bindInt(false).bindInt(0).bindMoney(Money::fromUnits(0)).bindText(normal)
+            .bindText(n).bindInt(0).bindInt(true).bindInt(0).bindInt(false).bindText(QString::number(i))
+            .bindInt(2).bindInt(50).bindInt(i).queue();
     }
+    q.execBatch();
     tx.commit();
 }
 
@@ -437,17 +460,43 @@ void pqTickets(Pq &p, const Dialect &d)
     p.exec("COMMIT");
 }
 
+// The same UPDATE for every station, sent through libpq's pipeline (one round trip), as the layer
+// sends a batch.
 void pqClose(Pq &p, int round)
 {
     p.exec("BEGIN");
     p.prepare("close", dollars(QString::fromLatin1(StationUpdate)), 21);
+    if (!PQenterPipelineMode(p.c))
+        throw DbError(QStringLiteral("no pipeline"));
+    int sent = 0, read = 0;
+    auto readOne = [&] {
+        while (PGresult *r = PQgetResult(p.c)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                throw DbError(QString::fromUtf8(PQresultErrorMessage(r)));
+            PQclear(r);
+        }
+        ++read;
+    };
     for (int i = 1; i <= Stations; ++i) {
         const std::string cuenta = "CUENTA" + std::to_string(i % 50), ticket = std::to_string(i),
                           tiempo = std::to_string(round * 60 + i), coste = std::to_string(12500 + i);
         const char *v[] = {"0", cuenta.c_str(), "", "0", tiempo.c_str(), coste.c_str(), "0", "5000", "0", "0", "0",
                            "Normal", "N", "0", "1", "0", "0", ticket.c_str(), "2", "50", ticket.c_str()};
-        PQclear(p.run("close", 21, v));
+        if (!PQsendQueryPrepared(p.c, "close", 21, v, nullptr, nullptr, 0))
+            throw DbError(QString::fromUtf8(PQerrorMessage(p.c)));
+        if (++sent - read >= 256) {
+            PQsendFlushRequest(p.c);
+            PQflush(p.c);
+            for (int k = 0; k < 128; ++k)
+                readOne();
+        }
     }
+    PQpipelineSync(p.c);
+    while (read < sent)
+        readOne();
+    PGresult *r = PQgetResult(p.c);   // the sync
+    PQclear(r);
+    PQexitPipelineMode(p.c);
     p.exec("DEALLOCATE ALL");
     p.exec("COMMIT");
 }
@@ -502,7 +551,7 @@ qint64 pqListing(Pq &p, const Dialect &d)
 
 // --- Registration ------------------------------------------------------------------------------
 
-enum class Work { Tickets, Close, Read, Listing };
+enum class Work { Tickets, Service, Close, Read, Listing };
 enum class Side { Layer, Raw };
 
 bool needsTickets(Work w) { return w == Work::Read || w == Work::Listing; }
@@ -540,6 +589,12 @@ void run(benchmark::State &state, DbEngine engine, Work work, Side side)
                 tidy(*db, true);
                 state.ResumeTiming();
                 break;
+            case Work::Service:
+                serviceTickets(*db);
+                state.PauseTiming();
+                tidy(*db, true);
+                state.ResumeTiming();
+                break;
             case Work::Close:
                 if (side == Side::Layer)
                     layerClose(*db, round);
@@ -572,6 +627,7 @@ const char *workName(Work w)
 {
     switch (w) {
     case Work::Tickets: return "TicketWrites";
+    case Work::Service: return "TicketService";
     case Work::Close: return "StationClose";
     case Work::Read: return "ReadRows";
     case Work::Listing: return "DayListing";
@@ -582,8 +638,10 @@ const char *workName(Work w)
 void registerAll()
 {
     for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
-        for (Work w : {Work::Tickets, Work::Close, Work::Read, Work::Listing})
+        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::Listing})
             for (Side s : {Side::Raw, Side::Layer}) {
+                if (w == Work::Service && s == Side::Raw)
+                    continue;   // compared with TicketWrites' raw side
                 const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite/" : "/PostgreSQL/")
                     + (s == Side::Layer ? "layer" : "raw");
                 benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { run(st, engine, w, s); })
@@ -603,38 +661,53 @@ public:
             if (r.error_occurred)
                 continue;
             const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 medians_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
+                cpuMedians_[name] = r.GetAdjustedCPUTime();
+            } else if (r.run_type == Run::RT_Iteration) {
                 samples_[name].push_back(r.GetAdjustedRealTime());
+                cpuSamples_[name].push_back(r.GetAdjustedCPUTime());
+            }
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto median = [&](const std::string &n) -> double {
-            if (medians_.count(n))
-                return medians_[n];
-            auto v = samples_[n];
+        auto median = [&](const std::string &n, bool cpu = false) -> double {
+            auto &medians = cpu ? cpuMedians_ : medians_;
+            if (medians.count(n))
+                return medians[n];
+            auto v = (cpu ? cpuSamples_ : samples_)[n];
             if (v.empty())
                 return 0;
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        std::printf("\n%-28s %12s %12s %8s\n", "median (ms)", "raw", "layer", "ratio");
+        // The CPU time is this process's thread: on SQLite the whole work, on PostgreSQL the
+        // client's share only (the server works in its own process). On a loaded machine the
+        // SQLite wall times say more about the load than about the work.
+        std::printf("\n%-28s %12s %12s %8s %12s %12s %8s\n", "median (ms)", "raw", "layer", "ratio", "raw cpu", "layer cpu",
+                    "ratio");
         std::set<std::string> bases;
         for (const auto &m : medians_) bases.insert(m.first.substr(0, m.first.rfind('/')));
         for (const auto &s : samples_) bases.insert(s.first.substr(0, s.first.rfind('/')));
         for (const std::string &b : bases) {
-            const double raw = median(b + "/raw"), layer = median(b + "/layer");
+            std::string rawName = b + "/raw";
+            if (b.rfind("TicketService/", 0) == 0)   // the service against the same raw tickets
+                rawName = "TicketWrites/" + b.substr(14) + "/raw";
+            const double raw = median(rawName), layer = median(b + "/layer");
+            const double rawCpu = median(rawName, true), layerCpu = median(b + "/layer", true);
             if (raw > 0 && layer > 0)
-                std::printf("%-28s %12.2f %12.2f %8.2f\n", b.c_str(), raw, layer, layer / raw);
+                std::printf("%-28s %12.2f %12.2f %8.2f %12.2f %12.2f %8.2f\n", b.c_str(), raw, layer, layer / raw, rawCpu,
+                            layerCpu, rawCpu > 0 ? layerCpu / rawCpu : 0.0);
         }
         std::fflush(stdout);
     }
 private:
     std::map<std::string, double> medians_;
     std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> cpuMedians_;
+    std::map<std::string, std::vector<double>> cpuSamples_;
 };
 
 } // namespace

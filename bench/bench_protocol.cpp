@@ -1,8 +1,12 @@
-// The station protocol under load: 1,000 stations connected from a station-sim process, the real
-// station model and protocol in this process with a ping interval of 1 s and the station timer
-// running, for 60 s (ORV_BENCH_PROTOCOL_SECONDS to change). Reported as counters:
+// The station protocol under load: 1,000 and 5,000 stations connected from a station-sim process
+// (each from its own loopback address, so the console's per-address limit stays as it is), the
+// real station model and protocol in this process with a ping interval of 1 s and the station
+// timer running, for 60 s (ORV_BENCH_PROTOCOL_SECONDS to change). Reported as counters:
+//   connected                             - stations connected (all of them, or the figures
+//                                           describe part of the load);
 //   lines, late, missing, faulty_stations - from station-sim: every station should get its line
 //                                           every second;
+//   gap_max_ms, gap_p99_ms                - the longest gap between two lines of a station;
 //   console_cpu_pct                       - this process's CPU time over the run's wall time
 //                                           (one core = 100);
 //   login_proc_p50_ms, login_proc_p99_ms,
@@ -57,9 +61,9 @@ double campo(const QString &salida, const QString &nombre)
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-void BM_Protocol1000Stations(benchmark::State &state)
+void BM_ProtocolStations(benchmark::State &state)
 {
-    const int estaciones = 1000;
+    const int estaciones = int(state.range(0));
     const int segundos = qEnvironmentVariableIntValue("ORV_BENCH_PROTOCOL_SECONDS") > 0
         ? qEnvironmentVariableIntValue("ORV_BENCH_PROTOCOL_SECONDS") : 60;
     for (auto _ : state) {
@@ -137,6 +141,8 @@ void BM_Protocol1000Stations(benchmark::State &state)
         state.counters["missing"] = campo(salida, QStringLiteral("missing"));
         state.counters["faulty_stations"] = campo(salida, QStringLiteral("stations-with-late-or-missing"));
         state.counters["connected"] = campo(salida, QStringLiteral("connected"));
+        state.counters["gap_max_ms"] = campo(salida, QStringLiteral("gap-max-ms"));
+        state.counters["gap_p99_ms"] = campo(salida, QStringLiteral("gap-p99-ms"));
         state.counters["console_cpu_pct"] = 100.0 * cpu / pared;
         state.counters["logins_handled"] = double(loginMs.size());
         state.counters["login_proc_p50_ms"] = percentile(loginMs, 50);
@@ -145,7 +151,7 @@ void BM_Protocol1000Stations(benchmark::State &state)
         state.counters["login_answer_p99_ms"] = campo(salida, QStringLiteral("answer-p99-ms"));
     }
 }
-BENCHMARK(BM_Protocol1000Stations)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProtocolStations)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

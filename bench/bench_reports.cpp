@@ -2,12 +2,20 @@
 // account movements, in an SQLite file made once per run (ORV_BENCH_REPORTS_DB keeps it).
 //   BM_Listing/<kind>     the whole build up to the first preview page: statement, rows, template,
 //                         layout of the document (one day; the statistics a month)
-//   BM_Query/<kind>       the statement alone through the database layer, and the counter
-//                         "sqlite3_ms": the same statement in the sqlite3 shell (".timer on"), its
-//                         first run in a fresh shell; "sqlite3_ms_warm" its second run there
+//   BM_Query/<kind>       the statement alone through the database layer, and the counters
+//                         "capi_ms": the same statement with the same values through sqlite3's C
+//                         interface in this process (its own connection, every value of every row
+//                         read as the layer's callers receive it; median of 5 warm runs) and
+//                         "ratio" (layer / capi), and the same in CPU time of the thread
+//                         ("capi_cpu_ms", "layer_cpu_ms", "cpu_ratio"); "sqlite3_ms": the statement
+//                         in the sqlite3 shell (".timer on", whole milliseconds), its first run
+//                         in a fresh shell; "sqlite3_ms_warm" its second run there (the shell is
+//                         left out with ORV_BENCH_NO_SHELL set)
 //   BM_QueryPg/<kind>     the same on PostgreSQL (the cluster of run-bench.sh, a scratch database
-//                         filled alike), and the counters "psql_ms" and "psql_ms_warm": the
-//                         statement in psql ("\timing"), its first and second run in one session
+//                         filled alike), and the counters "libpq_ms" (the statement through
+//                         libpq in this process, read alike; median of 5 runs) and "ratio" (layer
+//                         / libpq), "psql_ms" and "psql_ms_warm": the statement in psql
+//                         ("\timing"), its first and second run in one session
 //   BM_LogMonth           a month of daily logs (30 x 20,000 lines) summed per station, and the
 //                         counter "raw_ms": Base64 and Blowfish-CFB8 of the same bytes alone
 #include <benchmark/benchmark.h>
@@ -19,6 +27,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <ctime>
 #include "platform/Clock.h"
 #include "platform/LegacyCipher.h"
 #include "platform/ProgramPaths.h"
@@ -143,15 +154,110 @@ void referenceCounters(benchmark::State &state, const char *name, F run)
     state.counters[std::string(name) + "_warm"] = warm[2];
 }
 
+// CPU time of this thread, in ms: on a machine shared with builds the wall time of a statement
+// says more about the others' load than about the statement.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The statement through sqlite3's C interface on a connection of its own, as the shell runs it
+// (the library's built-in collations), its values bound as the layer binds them and every column
+// of every row read into what the layer's callers get (numbers, text as a QString). Median of
+// five runs after a first one.
+struct Times {
+    double wall = -1, cpu = -1;
+};
+
+Times capiMs(const Statement &s)
+{
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(dbPath().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return {};
+    }
+    sqlite3_stmt *q = nullptr;
+    const QByteArray sql = s.sql.toUtf8();
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &q, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return {};
+    }
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < s.params.size(); ++i) {
+        const QVariant &p = s.params.at(i);
+        if (p.isNull()) {
+            sqlite3_bind_null(q, i + 1);
+        } else if (p.typeId() == QMetaType::QString) {
+            texts.push_back(p.toString().toUtf8());
+            sqlite3_bind_text(q, i + 1, texts.back().constData(), int(texts.back().size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(q, i + 1, p.toLongLong());
+        }
+    }
+    std::vector<qint64> ns;
+    std::vector<double> cpu;
+    for (int run = 0; run < 6; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs();
+        qint64 sum = 0;
+        const int n = sqlite3_column_count(q);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(q, c)) {
+                case SQLITE_INTEGER: sum += sqlite3_column_int64(q, c); break;
+                case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(q, c)); break;
+                case SQLITE_NULL: break;
+                default: {
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
+                    sum += QString::fromUtf8(p, sqlite3_column_bytes(q, c)).size();
+                }
+                }
+            }
+        }
+        sqlite3_reset(q);
+        benchmark::DoNotOptimize(sum);
+        if (run > 0) {
+            ns.push_back(t.nsecsElapsed());
+            cpu.push_back(threadCpuMs() - c0);
+        }
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(h);
+    std::sort(ns.begin(), ns.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {double(ns[ns.size() / 2]) / 1e6, cpu[cpu.size() / 2]};
+}
+
 void BM_Query(benchmark::State &state)
 {
     const int kind = int(state.range(0));
     const Statement s = buildStatement(kind, filtersFor(kind), db().dialect());
     size_t rows = 0;
-    for (auto _ : state)
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs();
         rows = runStatement(db(), s).rows.size();
+        cpu.push_back(threadCpuMs() - c0);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
     state.counters["rows"] = double(rows);
-    referenceCounters(state, "sqlite3_ms", [&] { return shellMs(literalSql(s)); });
+    const Times capi = capiMs(s);
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    const double layerWall = wall[wall.size() / 2], layerCpu = cpu[cpu.size() / 2];
+    state.counters["capi_ms"] = capi.wall;
+    state.counters["layer_ms"] = layerWall;
+    state.counters["ratio"] = capi.wall > 0 ? layerWall / capi.wall : -1;
+    state.counters["capi_cpu_ms"] = capi.cpu;
+    state.counters["layer_cpu_ms"] = layerCpu;
+    state.counters["cpu_ratio"] = capi.cpu > 0 ? layerCpu / capi.cpu : -1;
+    if (qEnvironmentVariableIsEmpty("ORV_BENCH_NO_SHELL"))
+        referenceCounters(state, "sqlite3_ms", [&] { return shellMs(literalSql(s)); });
 }
 
 // The venue on PostgreSQL: the same tables and rows, made once per run in a scratch database, or
@@ -239,6 +345,67 @@ std::pair<double, double> psqlMs(const QString &sql)
     return ms.size() == 2 ? std::pair{ms[0], ms[1]} : std::pair{-1.0, -1.0};
 }
 
+// The statement through libpq in this process, on a connection of its own: prepared once, its
+// values as text, every value of every row read as the layer's callers receive it (numbers, text
+// as a QString). Medians of five runs after a first one: wall time and this thread's CPU time.
+Times libpqMs(const Statement &s, const QString &database)
+{
+    const QByteArray conninfo = QStringLiteral("host=%1 dbname=%2 user=postgres").arg(bench::pgFolder(), database).toUtf8();
+    PGconn *c = PQconnectdb(conninfo.constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        PQfinish(c);
+        return {};
+    }
+    QByteArray sql;
+    int n = 0;
+    for (const QChar ch : s.sql)
+        sql += ch == u'?' ? QByteArray("$") + QByteArray::number(++n) : QString(ch).toUtf8();
+    PQclear(PQexec(c, "SET jit = off"));   // as the layer's session
+    PGresult *prep = PQprepare(c, "listing", sql.constData(), n, nullptr);
+    const bool prepared = PQresultStatus(prep) == PGRES_COMMAND_OK;
+    PQclear(prep);
+    if (!prepared) {
+        PQfinish(c);
+        return {};
+    }
+    std::vector<QByteArray> texts;
+    for (const QVariant &p : s.params)
+        texts.push_back(p.isNull() ? QByteArray() : p.toString().toUtf8());
+    std::vector<const char *> values;
+    for (size_t i = 0; i < texts.size(); ++i)
+        values.push_back(s.params.at(int(i)).isNull() ? nullptr : texts[i].constData());
+    std::vector<qint64> ns;
+    std::vector<double> cpu;
+    for (int run = 0; run < 6; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs();
+        PGresult *r = PQexecPrepared(c, "listing", n, values.data(), nullptr, nullptr, 0);
+        qint64 sum = 0;
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int i = 0; i < rows; ++i)
+            for (int k = 0; k < cols; ++k) {
+                if (PQgetisnull(r, i, k))
+                    continue;
+                const Oid type = PQftype(r, k);
+                if (type == 20 || type == 21 || type == 23)
+                    sum += std::atoll(PQgetvalue(r, i, k));
+                else
+                    sum += QString::fromUtf8(PQgetvalue(r, i, k), PQgetlength(r, i, k)).size();
+            }
+        PQclear(r);
+        benchmark::DoNotOptimize(sum);
+        if (run > 0) {
+            ns.push_back(t.nsecsElapsed());
+            cpu.push_back(threadCpuMs() - c0);
+        }
+    }
+    PQfinish(c);
+    std::sort(ns.begin(), ns.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {double(ns[ns.size() / 2]) / 1e6, cpu[cpu.size() / 2]};
+}
+
 void BM_QueryPg(benchmark::State &state)
 {
     PgVenue &v = pgVenue();
@@ -249,10 +416,21 @@ void BM_QueryPg(benchmark::State &state)
     const int kind = int(state.range(0));
     const Statement s = buildStatement(kind, filtersFor(kind), v.db->dialect());
     size_t rows = 0;
-    for (auto _ : state)
+    std::vector<double> wall;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         rows = runStatement(*v.db, s).rows.size();
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
     state.counters["rows"] = double(rows);
-    referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
+    const Times libpq = libpqMs(s, v.name);
+    std::sort(wall.begin(), wall.end());
+    state.counters["libpq_ms"] = libpq.wall;
+    state.counters["layer_ms"] = wall[wall.size() / 2];
+    state.counters["ratio"] = libpq.wall > 0 ? wall[wall.size() / 2] / libpq.wall : -1;
+    if (qEnvironmentVariableIsEmpty("ORV_BENCH_NO_SHELL"))
+        referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
 }
 
 void BM_Listing(benchmark::State &state)

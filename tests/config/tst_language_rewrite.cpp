@@ -68,6 +68,51 @@ private slots:
         QCOMPARE(t.languageNames(), names);
     }
 
+    // The shipped files through a language added and removed again: every text of every key reads
+    // as it did, in each language, outer blanks included (texts are joined to figures and names).
+    void shippedFilesRoundTrip()
+    {
+        const QString shipped = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
+        QTemporaryDir dir;
+        const QStringList files = QDir(shipped).entryList({QStringLiteral("*.sil")}, QDir::Files);
+        QVERIFY(files.size() > 40);
+        for (const QString &f : files)
+            QVERIFY(QFile::copy(shipped + f, dir.filePath(f)));
+        const char *const sections[] = {"Captions", "Hints", "Multilines", "Strings"};
+        // file / section / key / language -> text as the translator reads it
+        auto texts = [&](int languages) {
+            QMap<QString, QString> out;
+            for (const QString &f : files) {
+                Translator t;
+                if (!t.loadFile(dir.filePath(f)))
+                    continue;
+                const IniFile ini(dir.filePath(f), IniFile::Values::AsWritten);
+                for (const char *s : sections)
+                    for (const QString &key : ini.keyNames(QLatin1String(s)))
+                        for (int n = 1; n <= languages; ++n) {
+                            t.setLanguage(n);
+                            out.insert(QStringLiteral("%1 [%2] %3 #%4").arg(f, QLatin1String(s), key).arg(n),
+                                       t.text(QLatin1String(s), key));
+                        }
+            }
+            return out;
+        };
+        const QMap<QString, QString> before = texts(2);
+        int blanks = 0;
+        for (const QString &v : before)
+            blanks += !v.isEmpty() && (v.front().isSpace() || v.back().isSpace());
+        QVERIFY(blanks > 0);   // the case that matters is there
+        const QList<Idioma> two{{QStringLiteral("Español"), 0, {}}, {QStringLiteral("English"), 1, {}}};
+        QList<Idioma> three = two;
+        three << Idioma{QStringLiteral("Català"), 12, {}};
+        QVERIFY(aplicarIdiomas(dir.path(), three, dir.filePath("config.ini"), dir.filePath("setup.ini")).ok());
+        const QMap<QString, QString> added = texts(3);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(added.value(it.key()), it.value());
+        QVERIFY(aplicarIdiomas(dir.path(), two, dir.filePath("config.ini"), dir.filePath("setup.ini")).ok());
+        QCOMPARE(texts(2), before);
+    }
+
     void missingFileCreated()
     {
         QTemporaryDir dir;

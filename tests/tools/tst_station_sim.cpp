@@ -1,6 +1,7 @@
 // station-sim as a program against a stand-in console on a loopback port: the lines a script
 // sends, the console's lines it prints, the load mode's report, and the loopback-only rule.
 #include <QtTest>
+#include <QSet>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,6 +14,7 @@ private slots:
     void scriptSendsLinesAndPrintsAnswers();
     void loadModeReportsLateAndMissingLines();
     void refusesRemoteConsole();
+    void loadModeStationsEachFromOwnAddress();
 
 private:
     QString programa_;
@@ -117,6 +119,40 @@ void TstStationSim::refusesRemoteConsole()
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardError().contains("loopback"));
+}
+
+// Each simulated station connects from its own loopback address, so a console's limit of
+// connections per address meets one connection each; --shared-address puts them all on one.
+void TstStationSim::loadModeStationsEachFromOwnAddress()
+{
+    for (const bool shared : {false, true}) {
+        QTcpServer consola;
+        // Room for all of them at once, as a console for a large venue has.
+        consola.setMaxPendingConnections(1000);
+        consola.setListenBacklogSize(1000);
+        QVERIFY(consola.listen(QHostAddress::LocalHost, 0));
+        QList<QHostAddress> origenes;
+        connect(&consola, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = consola.nextPendingConnection())
+                origenes << s->peerAddress();
+        });
+        QStringList args{"--port", QString::number(consola.serverPort()), "--stations", "300", "--seconds", "1",
+                         "--interval-ms", "200"};
+        if (shared)
+            args << QStringLiteral("--shared-address");
+        QProcess p;
+        p.start(programa_, args);
+        QVERIFY(p.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(origenes.size(), 300);
+        const QSet<QHostAddress> distintos(origenes.begin(), origenes.end());
+        QCOMPARE(distintos.size(), shared ? 1 : 300);
+        for (const QHostAddress &a : distintos)
+            QVERIFY2(a.isLoopback(), qPrintable(a.toString()));
+        if (!shared)
+            QVERIFY(distintos.contains(QHostAddress(QStringLiteral("127.1.1.44"))));   // station 300
+    }
 }
 
 QTEST_GUILESS_MAIN(TstStationSim)

@@ -16,11 +16,13 @@ bool reescribirFicheroIdioma(const QString &path, const QStringList &names)
 {
     if (names.isEmpty())
         return false;
-    IniFile ini(path);
+    // Read as the translator reads (texts keep their outer blanks); the writer quotes a value whose
+    // outer blanks would otherwise be lost, so every text reads back as it was.
+    IniFile ini(path, IniFile::Values::AsWritten);
     ini.setAutoSave(false);
     const int n = int(names.size());
     const int m = int(ini.keyNames(NamesSection).size());
-    QString delim = ini.readString(QStringLiteral("OPTIONS"), QStringLiteral("DELIMITER"));
+    QString delim = ini.readString(QStringLiteral("OPTIONS"), QStringLiteral("DELIMITER")).trimmed();
     if (delim.isEmpty())
         delim = QStringLiteral("%");
     QStringList keys;

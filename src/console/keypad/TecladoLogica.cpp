@@ -24,6 +24,8 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
     QStringList numeros;
     QHash<QString, QList<VistaTicket::Fila>> sesionesDe;
     QList<VistaTicket::Fila> sinTicket;
+    // Prints charged to a paid prepaid ticket: owed on that ticket.
+    QList<std::pair<QString, VistaTicket::Fila>> debidos;
     for (const SeleccionPuesto &sp : lista) {
         TTareaCliente *t = model.BuscarPuesto(sp.NPuesto);
         if (!t || t->Finalizada)
@@ -32,9 +34,13 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
         // asked now, beside the session.
         if (t->PorCobrar > Money()) {
             r.nadaQueCobrar = false;
-            sinTicket << VistaTicket::Fila{t->Ticket.isEmpty() ? textoPuesto + QString::number(t->NPuesto)
-                                                               : QStringLiteral("Ticket ") + t->Ticket,
-                                           1, t->PorCobrar};
+            const VistaTicket::Fila fila{t->Ticket.isEmpty() ? textoPuesto + QString::number(t->NPuesto)
+                                                             : QStringLiteral("Ticket ") + t->Ticket,
+                                         1, t->PorCobrar};
+            if (t->Ticket.isEmpty())
+                sinTicket << fila;
+            else
+                debidos << std::make_pair(t->Ticket, fila);
             t->PorCobrar = Money();
             t->RedibujarDetalle = true;
         }
@@ -85,7 +91,29 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
             r.vista.filas += vt.filas;
             r.vista.total += vt.total;
         }
+        if (escrito)
+            r.partes << ParteCobro{vt.idTick, vt.total, vt.total, Money()};
         mostrados << vt.numero;
+    }
+    // A print still owed on a paid ticket is asked as part of that ticket, so that its receipt
+    // can be printed; on a ticket asked whole already, or one that is gone, it stands alone.
+    for (const auto &[numero, fila] : debidos) {
+        const std::optional<TicketLeido> tk = escrito && !mostrados.contains(numero) ? s.BuscarTicket(numero)
+                                                                                    : std::nullopt;
+        if (!tk) {
+            if (!mostrados.contains(numero) || !escrito)
+                sinTicket << fila;
+            continue;
+        }
+        if (mostrados.isEmpty()) {
+            r.vista = VistaTicket();
+            r.vista.conTicket = true;
+            r.vista.idTick = tk->idTick;
+        }
+        r.vista.filas << fila;
+        r.vista.total += fila.importe;
+        r.partes << ParteCobro{tk->idTick, tk->importe, fila.importe, Money()};
+        mostrados << tk->numero;
     }
     if (!mostrados.isEmpty())
         r.vista.numero = mostrados.join(QStringLiteral(", "));
@@ -98,6 +126,9 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
         r.vista.idTick = 0;
     }
     r.total = r.vista.total;
+    r.sueltas = sinTicket;
+    if (r.partes.isEmpty())
+        r.sueltas.clear();   // no ticket: nothing to print, the dialog asks the total alone
     return r;
 }
 
@@ -250,7 +281,7 @@ void TecladoLogica::paso0()
         v_.labelTop = t(QStringLiteral("Modo"));
         modos_ = ModosOfrecidos(o_);
         if (modos_.size() == 1) {
-            v_.filas = {{t(QStringLiteral("modo")) + QString::number(modos_.first() + 1), QString(), QString()}};
+            v_.filas = {{t(QStringLiteral("ModoUnico")) + QString::number(modos_.first() + 1), QString(), QString()}};
         } else {
             v_.filas = filasDe({QStringLiteral("modo1"), QStringLiteral("modo2"), QStringLiteral("modo3"), QStringLiteral("modo4")}, tt);
             v_.filaSeleccionada = o_.op4_1;
@@ -528,7 +559,7 @@ void TecladoLogica::intro()
                 hecho();
             } else {
                 paso_ = 2;
-                v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("To_Confirm"));
+                v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("to_confirm"));
                 v_.lblAux = FormatoHMS(0);
                 v_.listaVisible = false;
                 entrada_.clear();
@@ -585,10 +616,46 @@ void TecladoLogica::anotarPaso2()
 
 // --- Open and top-up ---------------------------------------------------------------------------------
 
+QList<ParteCobro> TecladoLogica::partesCobro() const
+{
+    if (!partes_.isEmpty() || !vistaTicket_.conTicket || vistaTicket_.idTick == 0)
+        return partes_;
+    // An open or a top-up: this sale is asked; of the rest of its ticket, the prints the selected
+    // stations still owe are owed, the others were paid when sold.
+    const Money total = vistaTicket_.total;
+    const Money ahora = vistaTicket_.aCobrar();
+    Money pendiente;
+    if (s_.porCobrarDe && s_.ticketDePuesto)
+        for (const SeleccionPuesto &sp : lista_)
+            if (s_.ticketDePuesto(sp.NPuesto) == vistaTicket_.numero)
+                pendiente += s_.porCobrarDe(sp.NPuesto);
+    pendiente = std::clamp(pendiente, Money(), std::max(Money(), total - ahora));
+    return {ParteCobro{vistaTicket_.idTick, total, ahora, pendiente}};
+}
+
 void TecladoLogica::mostrarVistaTicket(const VistaTicket &vt)
 {
     vistaMostrada_ = true;
     v_.labelTop = vt.labelTop(tm(QStringLiteral("totalimp")), locale_);
+    // Not the tickets' whole amount: what was paid before, is still owed, and is paid now.
+    Money total, antes, pendiente, ahora;
+    for (const ParteCobro &p : partesCobro()) {
+        total += p.total;
+        antes += p.total - p.ahora - p.pendiente;
+        pendiente += p.pendiente;
+        ahora += p.ahora;
+    }
+    if (vt.conTicket && (antes != Money() || pendiente != Money())) {
+        for (const VistaTicket::Fila &f : sueltas_)
+            ahora += f.importe;
+        v_.labelTop = QStringLiteral("Ticket : ") + vt.numero + QStringLiteral("   ") + QStringLiteral("Total Ticket : ")
+                      + total.toCurrencyString(locale_) + LF + tm(QStringLiteral("ReciboPagado")) + QLatin1Char(' ')
+                      + antes.toCurrencyString(locale_);
+        if (pendiente != Money())
+            v_.labelTop += QStringLiteral("   ") + tm(QStringLiteral("ReciboPendiente")) + QLatin1Char(' ')
+                           + pendiente.toCurrencyString(locale_);
+        v_.labelTop += LF + tm(QStringLiteral("ReciboAhora")) + QLatin1Char(' ') + ahora.toCurrencyString(locale_);
+    }
     v_.lblAux.clear();
     v_.anchos = {120, 50, 75};
     v_.filas.clear();
@@ -610,6 +677,12 @@ void TecladoLogica::ticketCompletado(const VistaTicket &t, Money anadido)
     vistaTicket_.total += anadido;
     if (vistaTicket_.venta)
         vistaTicket_.venta = *vistaTicket_.venta + anadido;
+    for (ParteCobro &p : partes_)
+        if (p.idTick == t.idTick) {
+            p.total += anadido;
+            p.ahora += anadido;
+            break;
+        }
     mostrarVistaTicket(vistaTicket_);
     cambiado();
 }
@@ -617,7 +690,7 @@ void TecladoLogica::ticketCompletado(const VistaTicket &t, Money anadido)
 void TecladoLogica::mostrarCambio()
 {
     if (s_.cambio)
-        s_.cambio(vistaTicket_);
+        s_.cambio(CobroTeclado{vistaTicket_, partesCobro(), sueltas_});
 }
 
 // --- Close ---------------------------------------------------------------------------------------------
@@ -634,6 +707,8 @@ void TecladoLogica::cerrarPaso1()
     paso_ = 1;
     hecho_ = true;
     vistaTicket_ = r.vista;
+    partes_ = r.partes;
+    sueltas_ = r.sueltas;
     if (r.vista.conTicket) {
         mostrarVistaTicket(r.vista);
     } else {

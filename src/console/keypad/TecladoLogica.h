@@ -30,10 +30,29 @@ struct OpcionesTeclado {
 
 // What the close pass found: nothing to charge (only prepaid or account sessions), or the total
 // of the counter sessions with their display (the shared ticket's lines when one was written).
+// One ticket of a payment: its amount, what of it is asked now, and what of the rest is still
+// owed (the rest of the rest was paid before).
+struct ParteCobro {
+    int idTick = 0;
+    Money total;
+    Money ahora;
+    Money pendiente;
+};
+
+// What the change dialog asks and its receipt prints: the keypad's view, the tickets paid (each
+// with what of it is paid now) and the rows owed on no ticket.
+struct CobroTeclado {
+    VistaTicket vista;
+    QList<ParteCobro> partes;
+    QList<VistaTicket::Fila> sueltas;
+};
+
 struct CierreTeclado {
     bool nadaQueCobrar = true;
     Money total;
     VistaTicket vista;
+    QList<ParteCobro> partes;             // the tickets asked (whole, or a print still owed)
+    QList<VistaTicket::Fila> sueltas;     // owed on no ticket
     QStringList errores;   // sessions whose close could not be written (the rest went on)
 };
 
@@ -77,8 +96,10 @@ struct TecladoServicios {
     std::function<void(const QList<SeleccionPuesto> &, int numero)> anotarTicket;
     std::function<QString(int npuesto)> ticketDePuesto;
     std::function<void(const QList<SeleccionPuesto> &)> quitarTicket;
-    // The change dialog, shown modally with a ticket's total.
-    std::function<void(const VistaTicket &)> cambio;
+    // The change dialog, shown modally with what is owed now.
+    std::function<void(const CobroTeclado &)> cambio;
+    // What a station has on its ticket that nobody was asked for yet (PorCobrar).
+    std::function<Money(int npuesto)> porCobrarDe;
 };
 
 class TecladoLogica {
@@ -176,6 +197,8 @@ private:
     void abrirPaso4();
     void abrirPaso5();
     void mostrarVistaTicket(const VistaTicket &vt);
+    // The tickets of the payment shown: the close's, or the open's or top-up's one ticket.
+    QList<ParteCobro> partesCobro() const;
     void mostrarCambio();
     void cerrarPaso1();
 
@@ -208,6 +231,8 @@ private:
     int numCuentas_ = 1;
     CuentasRapidasHechas cuentas_;
     VistaTicket vistaTicket_;
+    QList<ParteCobro> partes_;            // a close's tickets
+    QList<VistaTicket::Fila> sueltas_;    // a close's rows on no ticket
     bool vistaMostrada_ = false;   // the list and prompt show vistaTicket_
 };
 

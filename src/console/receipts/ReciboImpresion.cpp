@@ -102,6 +102,16 @@ bool ImpresionRecibos::ImprimirTicketCuenta(int idTick, bool sinCredito, const Q
                                             {login, password, tiempo, copias, credito, sinCredito}));
 }
 
+bool ImpresionRecibos::ImprimirCobro(const QList<ParteCobro> &partes, const QList<std::pair<QString, Money>> &sueltas,
+                                     Money entregado, Money cambio)
+{
+    TicketService ts(db());
+    QList<recibo::TicketCobrado> tickets;
+    for (const ParteCobro &p : partes)
+        tickets << recibo::TicketCobrado{ts.LeerTicket(p.idTick), ts.LineasTicket(p.idTick), p.ahora, p.pendiente};
+    return ImprimirRaw(recibo::cobro(entorno(), tickets, sueltas, entregado, cambio));
+}
+
 bool ImpresionRecibos::ImprimirCodigos(int idTick, const QList<TarjetaCuenta> &tarjetas)
 {
     if (tarjetas.isEmpty())

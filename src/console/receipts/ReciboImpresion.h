@@ -51,6 +51,15 @@ public:
     bool ImprimirTicket(int idTick);
     bool ImprimirTicketCuenta(int idTick, bool sinCredito, const QString &login, const QString &password,
                               const QString &tiempo, const QString &copias, const QString &credito);
+    // One ticket of a payment and what of it is paid now (the rest paid before or still owed).
+    struct ParteCobro {
+        int idTick = 0;
+        Money ahora;
+        Money pendiente;
+    };
+    // The receipt of a payment over several tickets, or over part of one (recibo::cobro).
+    bool ImprimirCobro(const QList<ParteCobro> &partes, const QList<std::pair<QString, Money>> &sueltas,
+                       Money entregado, Money cambio);
     // Prepaid codes created together: with a ticket and one code, its receipt with the card; with
     // several, the shared ticket's receipt once and then one card per code (each customer takes
     // their own); without a ticket, the cards. false: no printer chosen (warned once).

@@ -368,10 +368,36 @@ QVariantList StationModel::valoresFila(const TTareaCliente &t) const
             t.NPuesto};
 }
 
+// The values of valoresFila(), bound as they are: this runs for every station at every autosave.
+void StationModel::enlazar(Query &q, const TTareaCliente &t) const
+{
+    static const QString Cero = QStringLiteral("0");
+    q.bindText(t.SinConexion ? Uno : Cero)
+        .bindText(t.Cuenta)
+        .bindText(t.Pass)
+        .bindInt(t.SeguridadUsuario)
+        .bindInt(t.Tiempo / 1000)   // whole seconds, truncated
+        .bindMoney(t.Coste)
+        .bindMoney(t.CostePrepago)
+        .bindMoney(t.Pagado)
+        .bindInt(t.CerrarAut)
+        .bindInt(t.CreditoTiempo)
+        .bindMoney(Money::fromUnits(t.SegPrepago))
+        .bindText(t.Tarifa)
+        .bindText(t.TipoTarifa)
+        .bindInt(t.TiempoIntercambio)
+        .bindInt(t.Aci)
+        .bindInt(t.CreditoImpresion)
+        .bindInt(t.PausarImpresion)
+        .bindText(t.Ticket)
+        .bindInt(CodificarEstado(t.EstadoAnterior, t.Estado))
+        .bindInt(cerrando_ && t.SinConexion ? 0 : t.Volumen)
+        .bindInt(t.NPuesto);
+}
+
 void StationModel::guardar(Query &q, const TTareaCliente &t)
 {
-    for (const QVariant &v : valoresFila(t))
-        q.bind(v);
+    enlazar(q, t);
     q.exec();
 }
 
@@ -462,12 +488,16 @@ void StationModel::GuardarPuestos(const Progreso &progreso)
     for (TTareaCliente *t : lista) {
         // A station whose close waits is saved by that close, so its ended session is never saved
         // as running.
-        if (!t->eliminada_ && !tieneCierrePendiente(t->NPuesto))
-            guardar(q, *t);
+        if (!t->eliminada_ && !tieneCierrePendiente(t->NPuesto)) {
+            enlazar(q, *t);
+            q.queue();
+        }
         ++hechos;
         if (mostrar && progreso.step)
             progreso.step(hechos, total);
     }
+    // All the rows at once: on a server, one round trip for the whole list.
+    q.execBatch();
     tx.commit();
 }
 

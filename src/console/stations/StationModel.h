@@ -307,6 +307,7 @@ private:
     int msDelDia(Tick &tick) const;
     std::unique_ptr<TTareaCliente> crearDeFila(const Query &q);
     TTareaCliente *anadir(std::unique_ptr<TTareaCliente> t, bool resume);
+    void enlazar(Query &q, const TTareaCliente &t) const;
     void guardar(Query &q, const TTareaCliente &t);
     Database &requireDb() const;
     void cerrarSesion(TTareaCliente &t, Tick &tick);

@@ -41,6 +41,7 @@ void CambioModelo::preparar(Money total, int idTicket, const QString &loginCuent
     idTicket_ = idTicket;
     login_ = loginCuenta;
     tag_ = tag;
+    etiquetaTotal_.clear();
 }
 
 std::optional<Money> CambioModelo::leerImporte(const QString &texto, const QLocale &locale)
@@ -57,7 +58,7 @@ QStringList CambioModelo::salirEntrada(Money entregado, bool imprimirMostrado, c
     // The display tells what is missing; the receipt never prints a negative change.
     if (imprimirMostrado)
         fila_.guardar(entregado, cambio < Money() ? Money() : cambio);
-    return {imprimirMostrado ? QStringLiteral("Total Ticket:") : textoTotal,
+    return {!etiquetaTotal_.isEmpty() ? etiquetaTotal_ : imprimirMostrado ? QStringLiteral("Total Ticket:") : textoTotal,
             QString(),
             total_.toCurrencyString(locale),
             QString(),

@@ -58,6 +58,10 @@ public:
     // account's login card (console only).
     void preparar(Money total, int idTicket, const QString &loginCuenta = {}, int tag = 0);
     void setTotal(Money t) { total_ = t; }
+    // The display's name of the amount due; empty: "Total Ticket:" (or the "no ticket" text).
+    // The console names it as due now when it is not one ticket's whole amount.
+    void setEtiquetaTotal(const QString &t) { etiquetaTotal_ = t; }
+    const QString &etiquetaTotal() const { return etiquetaTotal_; }
     void setIdTicket(int id) { idTicket_ = id; }
     Money total() const { return total_; }
     int idTicket() const { return idTicket_; }
@@ -86,6 +90,7 @@ private:
     int idTicket_ = 0;
     QString login_;
     int tag_ = 0;
+    QString etiquetaTotal_;
 };
 
 } // namespace orv

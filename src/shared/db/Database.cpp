@@ -17,7 +17,8 @@
 
 namespace orv {
 
-using detail::NamedValues;
+using detail::Param;
+using detail::Params;
 
 namespace {
 
@@ -56,20 +57,6 @@ bool hasSqliteHeader(const QString &path, bool *empty)
     return head == QByteArray("SQLite format 3\0", 16);
 }
 
-QVariant normalised(const QVariant &v, DbEngine engine)
-{
-    // Most values are bound as they are: their type is looked at once, before anything else.
-    static const int moneyType = QMetaType::fromType<Money>().id();
-    const int id = v.metaType().id();
-    if ((id != QMetaType::Bool && id != QMetaType::QDateTime && id != moneyType) || v.isNull())
-        return v;
-    if (id == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    if (id == QMetaType::QDateTime)
-        return Dialect(engine).dateTimeValue(v.toDateTime());
-    return QVariant::fromValue<qlonglong>(v.value<Money>().raw());
-}
-
 // SQLite's NOCASE folds ASCII letters only ("Ñ" and "ñ" differ). Every connection of ours replaces
 // it with a collation that ignores the case of every letter, so names and codes compare and stay
 // unique as on PostgreSQL's citext. The library is the one Qt's driver loaded; its C interface
@@ -83,11 +70,15 @@ int compareNoCase(void *, int lenA, const void *a, int lenB, const void *b)
 {
     const auto *pa = static_cast<const unsigned char *>(a);
     const auto *pb = static_cast<const unsigned char *>(b);
-    // Plain ASCII (nearly every name and code) is folded in place; anything else through QString.
+    // Identical bytes are equal under any folding and ASCII letters are folded in place, so only
+    // a difference at a letter beyond ASCII goes through QString, from the start of that letter:
+    // a sort or grouping by names such as "Artículo 12" compares equal ones at every step.
     const int n = std::min(lenA, lenB);
     int i = 0;
     for (; i < n; ++i) {
         unsigned char ca = pa[i], cb = pb[i];
+        if (ca == cb)
+            continue;
         if ((ca | cb) & 0x80)
             break;
         if (ca >= 'A' && ca <= 'Z') ca += 32;
@@ -97,6 +88,8 @@ int compareNoCase(void *, int lenA, const void *a, int lenB, const void *b)
     }
     if (i == n && ((i == lenA || !(pa[i] & 0x80)) && (i == lenB || !(pb[i] & 0x80))))
         return lenA == lenB ? 0 : (lenA < lenB ? -1 : 1);
+    while (i > 0 && (pa[i - 1] & 0x80) && ((i < lenA && (pa[i] & 0xC0) == 0x80) || (i < lenB && (pb[i] & 0xC0) == 0x80)))
+        --i;   // back to the first byte of the letter that differs
     const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(pa) + i, lenA - i);
     const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(pb) + i, lenB - i);
     const int c = sa.compare(sb, Qt::CaseInsensitive);
@@ -442,13 +435,15 @@ struct QueryState {
     Database *db;
     QString sql;
     DbEngine engine;
-    QVariantList positional;
-    NamedValues named;
+    Params pending;   // bound for the next run
+    Params bound;     // of the last run: the engine may read them in place until the next
+    std::vector<Params> batch;
+    int batched = 0;
+    int ran = 0, ranAffected = 0;   // runs of the batch already run (SQLite in a transaction)
+    int batchAffected = -1;         // rows of the last batch; -1 after anything else
     // On the engine's own handle (the usual way).
     std::unique_ptr<Statement> st;
     bool executed = false;
-    QVariantList lastPositional;
-    NamedValues lastNamed;
     // Through Qt's driver: when raw() is asked for, or without a handle of the engine.
     std::unique_ptr<QSqlQuery> q;
     bool viaQt = false;
@@ -468,14 +463,14 @@ struct QueryState {
             q = std::make_unique<QSqlQuery>(db->qdb());
         return *q;
     }
-    void execQt(const QVariantList &pos, const NamedValues &nam);
+    void execQt(const Params &values);
 };
 
-void QueryState::execQt(const QVariantList &pos, const NamedValues &nam)
+void QueryState::execQt(const Params &values)
 {
     QSqlQuery &query = qt();
     bool ok;
-    if (pos.isEmpty() && nam.isEmpty()) {
+    if (values.isEmpty()) {
         // Without parameters the text runs as it is: PostgreSQL cannot PREPARE every statement
         // (CREATE DATABASE, CREATE EXTENSION).
         ok = query.exec(sql);
@@ -485,10 +480,14 @@ void QueryState::execQt(const QVariantList &pos, const NamedValues &nam)
                 throw DbError(errorText(query.lastError()) + QStringLiteral("\n") + sql);
             prepared = true;
         }
-        for (int i = 0; i < pos.size(); ++i)
-            query.bindValue(i, pos.at(i));
-        for (const auto &[name, v] : nam)
-            query.bindValue(name, v);
+        int position = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            const Param &v = values.at(i);
+            if (v.name.isNull())
+                query.bindValue(position++, v.toVariant());
+            else
+                query.bindValue(v.name, v.toVariant());
+        }
         ok = query.exec();
     }
     buffered = false;
@@ -522,13 +521,67 @@ Query::Query(Database &db, const QString &sql) : d_(std::make_shared<detail::Que
 
 Query &Query::bind(const QVariant &value)
 {
-    d_->positional << normalised(value, d_->engine);
+    d_->pending.add().setVariant(value, d_->engine);
     return *this;
 }
 
 Query &Query::bind(const QString &name, const QVariant &value)
 {
-    d_->named.append({name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, normalised(value, d_->engine)});
+    d_->pending.add(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).setVariant(value, d_->engine);
+    return *this;
+}
+
+Query &Query::bindInt(qlonglong value)
+{
+    d_->pending.add().setInteger(value);
+    return *this;
+}
+
+Query &Query::bindMoney(Money value)
+{
+    d_->pending.add().setInteger(value.raw());
+    return *this;
+}
+
+Query &Query::bindReal(double value)
+{
+    d_->pending.add().setReal(value);
+    return *this;
+}
+
+Query &Query::bindText(const QString &value)
+{
+    d_->pending.add().setText(value);
+    return *this;
+}
+
+Query &Query::bindDateTime(const QDateTime &value)
+{
+    Param &p = d_->pending.add();
+    if (!value.isValid()) {
+        p.setNull();
+    } else {
+        p.kind = Param::Kind::Text;
+        detail::dateTimeText(value, d_->engine, p.text);
+    }
+    return *this;
+}
+
+Query &Query::bindDate(const QDate &value)
+{
+    Param &p = d_->pending.add();
+    if (!value.isValid()) {
+        p.setNull();
+    } else {
+        p.kind = Param::Kind::Text;
+        detail::dateText(value, d_->engine, p.text);
+    }
+    return *this;
+}
+
+Query &Query::bindNull()
+{
+    d_->pending.add().setNull();
     return *this;
 }
 
@@ -536,21 +589,78 @@ Query &Query::exec()
 {
     detail::QueryState &d = *d_;
     // The values are taken whatever happens: a failed run does not leave them for the next one.
-    // The next run of the statement binds as many: room for them is made once.
-    const QVariantList positional = std::exchange(d.positional, {});
-    const detail::NamedValues named = std::exchange(d.named, {});
-    d.positional.reserve(positional.size());
+    // The two sets of values swap places, so their buffers serve again without allocating.
+    d.bound.swap(d.pending);
+    d.pending.clear();
+    d.batchAffected = -1;
     if (!d.viaQt && !d.st && d.db->engine_)
         d.st = d.db->engine_->statement(d.sql);
     if (d.viaQt || !d.st) {
-        d.execQt(positional, named);
+        d.execQt(d.bound);
         return *this;
     }
     d.executed = false;
-    d.st->exec(positional, named);
+    d.st->exec(d.bound);
     d.executed = true;
-    d.lastPositional = positional;
-    d.lastNamed = named;
+    return *this;
+}
+
+Query &Query::queue()
+{
+    detail::QueryState &d = *d_;
+    // SQLite inside a transaction runs it at once: the engine is in this process, nothing is
+    // gained by holding the values, and the transaction keeps the batch all or nothing (a failure
+    // is thrown here, and the caller's transaction rolls back).
+    if (d.engine == DbEngine::SQLite && d.batched == 0 && d.db->transactionDepth() > 0 && !d.viaQt && d.db->engine_) {
+        try {
+            Transaction inner(*d.db);   // nested: a failure rolls the enclosing transaction back
+            exec();
+            inner.commit();
+        } catch (const DbError &) {
+            d.ran = d.ranAffected = 0;
+            throw;
+        }
+        d.executed = false;
+        d.ranAffected += std::max(0, d.st->numRowsAffected());
+        ++d.ran;
+        return *this;
+    }
+    const int n = d.pending.size();
+    if (size_t(d.batched) == d.batch.size())
+        d.batch.emplace_back();
+    d.batch[size_t(d.batched++)].swap(d.pending);
+    d.pending.clear();
+    // The next run binds as many values: room for them at once, not by growing.
+    d.pending.reserve(n);
+    return *this;
+}
+
+int Query::queued() const
+{
+    return d_->batched + d_->ran;
+}
+
+Query &Query::execBatch()
+{
+    detail::QueryState &d = *d_;
+    const int count = std::exchange(d.batched, 0);
+    const int ranAffected = std::exchange(d.ranAffected, 0);
+    const bool ran = std::exchange(d.ran, 0) > 0;
+    d.executed = false;
+    d.batchAffected = ran ? ranAffected : -1;
+    if (count == 0)
+        return *this;
+    Transaction tx(*d.db);
+    if (!d.viaQt && !d.st && d.db->engine_)
+        d.st = d.db->engine_->statement(d.sql);
+    if (d.viaQt || !d.st) {
+        for (int i = 0; i < count; ++i)
+            d.execQt(d.batch[size_t(i)]);
+    } else {
+        d.st->execBatch(d.batch, count);
+        d.batchAffected = ranAffected + std::max(0, d.st->numRowsAffected());
+    }
+    tx.commit();
     return *this;
 }
 
@@ -631,6 +741,8 @@ QSqlRecord Query::record() const
 int Query::numRowsAffected() const
 {
     const detail::QueryState &d = *d_;
+    if (d.batchAffected >= 0)
+        return d.batchAffected;
     if (d.st && !d.viaQt)
         return d.executed ? d.st->numRowsAffected() : -1;
     if (!d.q)
@@ -651,7 +763,7 @@ QSqlQuery &Query::raw()
         throw DbError(QStringLiteral("The statement was run already; it cannot be handed to Qt.\n") + d.sql);
     d.viaQt = true;
     d.st.reset();
-    d.execQt(d.lastPositional, d.lastNamed);
+    d.execQt(d.bound);
     QSqlQuery &q = d.qt();
     // Qt's PostgreSQL driver may leave the query on its first row; a model starts before it.
     if (q.at() != QSql::BeforeFirstRow && !q.isForwardOnly())
@@ -833,8 +945,10 @@ QVariant Database::insertReturning(const QString &sql, const QVariantList &param
 void Database::checkSchema()
 {
     const QStringList missing = missingSchemaItems(*this);
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        addIndexes();
         return;
+    }
     QStringList parts;
     for (const QString &item : missing)
         parts << (item.contains(QLatin1Char('.')) ? QStringLiteral("the column \"%1\"") : QStringLiteral("the table \"%1\"")).arg(item);
@@ -844,6 +958,20 @@ void Database::checkSchema()
     else
         text = parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
     throw DbError(QStringLiteral("The database lacks ") + text + QLatin1Char('.'));
+}
+
+void Database::addIndexes()
+{
+    // A database made by an earlier version lacks the indexes added since (its listings would run
+    // several times slower). Adding one loses nothing; a database that refuses (a read-only file,
+    // a role that does not own the tables) is used as it is.
+    try {
+        const QStringList added = addMissingIndexes(*this);
+        if (!added.isEmpty())
+            qInfo("The database lacked the indexes %s; they were added.", qUtf8Printable(added.join(QStringLiteral(", "))));
+    } catch (const DbError &e) {
+        qWarning("The database lacks indexes that could not be added: %s", qUtf8Printable(e.text().section(QLatin1Char('\n'), 0, 0)));
+    }
 }
 
 void Database::begin()

@@ -76,7 +76,23 @@ public:
     Query(Database &db, const QString &sql);
     Query &bind(const QVariant &value);                        // next "?" placeholder
     Query &bind(const QString &name, const QVariant &value);   // ":name"
+    // Typed values for the next "?", handed to the engine as they are (no QVariant on the way):
+    // for statements run many times (the stations' saves, the tickets).
+    Query &bindInt(qlonglong value);                   // also bools (0/1)
+    Query &bindMoney(Money value);                     // its 1/10000 units
+    Query &bindReal(double value);
+    Query &bindText(const QString &value);             // a null QString is NULL
+    Query &bindDateTime(const QDateTime &value);       // as Dialect::dateTimeValue(); invalid is NULL
+    Query &bindDate(const QDate &value);               // as Dialect::dateValue(); invalid is NULL
+    Query &bindNull();
     Query &exec();
+    // Batches of one write: queue() takes the values bound so far as one run, execBatch() runs all
+    // in order, all or nothing (opening a transaction if none is open); numRowsAffected() sums them.
+    // PostgreSQL sends them together (one round trip); SQLite in a transaction runs each as it is
+    // queued (queue() may throw then). Throws DbError at the first run that fails.
+    Query &queue();
+    int queued() const;
+    Query &execBatch();
     bool next();                                               // throws DbError when reading fails
     QVariant value(int i) const;
     QVariant value(const QString &column) const;
@@ -112,7 +128,8 @@ public:
     // appended unless the statement has its own RETURNING clause).
     QVariant insertReturning(const QString &sql, const QVariantList &params, const QString &column);
 
-    // Throws DbError naming every missing table and column of the shared schema.
+    // Throws DbError naming every missing table and column of the shared schema. A complete one
+    // gets the indexes it lacks (made by an earlier version), said once in the log.
     void checkSchema();
 
     // Transactions nest by depth: only the outermost begin() starts one and only the outermost
@@ -131,6 +148,7 @@ public:
 
 private:
     void startPgSession();
+    void addIndexes();
     friend class Query;
     Database(const ConnectionParams &p);
     ConnectionParams params_;

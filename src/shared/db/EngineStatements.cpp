@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QTimeZone>
+#include <array>
 #include <charconv>
+#include <limits>
 #include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -27,28 +29,143 @@ QString withSql(const QString &text, const QString &sql)
     return text.trimmed() + QLatin1Char('\n') + sql;
 }
 
-// Binding a value by its kind, as Qt's drivers do: bools and integers as integers, doubles as
-// doubles, text as text, bytes as bytes; dates in ISO form; anything else as its text.
-enum class Kind { Null, Integer, Unsigned, Real, Text, Bytes, Other };
-
-Kind kindOf(const QVariant &v)
+// Text as UTF-8 into a buffer kept between runs (QString::toUtf8() would allocate every time).
+void utf8Into(QStringView text, std::string &out)
 {
-    if (v.isNull())   // also an invalid one
-        return Kind::Null;
-    // As Qt's drivers: a null text or byte array and an invalid date or time are NULL.
-    switch (v.metaType().id()) {
+    const qsizetype n = text.size();
+    const char16_t *in = text.utf16();
+    qsizetype ascii = 0;
+    while (ascii < n && in[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n) {   // nearly every text: one byte each, no room beyond it
+        out.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            out[size_t(i)] = char(in[i]);
+        return;
+    }
+    out.resize(size_t(n) * 3);
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = in[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;   // a lone surrogate, as Qt's own conversion writes it
+        if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(size_t(o - out.data()));
+}
+
+char *putDigits(char *o, int v, int width)
+{
+    for (int i = width - 1; i >= 0; --i, v /= 10)
+        o[i] = char('0' + v % 10);
+    return o + width;
+}
+
+} // namespace
+
+// The stored layouts of Dialect::dateTimeValue() and dateValue(), written by hand for the years
+// 1-9999 (every real one): QLocale's formatter costs more than the statement it feeds.
+void dateTimeText(const QDateTime &dt, DbEngine engine, std::string &out)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1 || d.year() > 9999) {
+        utf8Into(Dialect(engine).dateTimeValue(dt).toString(), out);
+        return;
+    }
+    out.resize(23);
+    char *o = putDigits(out.data(), d.year(), 4);
+    *o++ = '-';
+    o = putDigits(o, d.month(), 2);
+    *o++ = '-';
+    o = putDigits(o, d.day(), 2);
+    *o++ = ' ';
+    o = putDigits(o, t.hour(), 2);
+    *o++ = ':';
+    o = putDigits(o, t.minute(), 2);
+    *o++ = ':';
+    o = putDigits(o, t.second(), 2);
+    *o++ = '.';
+    putDigits(o, t.msec(), 3);
+}
+
+void dateText(const QDate &d, DbEngine engine, std::string &out)
+{
+    if (d.year() < 1 || d.year() > 9999) {
+        utf8Into(Dialect(engine).dateValue(d).toString(), out);
+        return;
+    }
+    out.resize(10);
+    char *o = putDigits(out.data(), d.year(), 4);
+    *o++ = '-';
+    o = putDigits(o, d.month(), 2);
+    *o++ = '-';
+    putDigits(o, d.day(), 2);
+}
+
+void Param::setText(QStringView v)
+{
+    if (v.isNull()) {
+        kind = Kind::Null;
+        return;
+    }
+    kind = Kind::Text;
+    utf8Into(v, text);
+}
+
+void Param::setBytes(const QByteArray &v)
+{
+    if (v.isNull()) {
+        kind = Kind::Null;
+        return;
+    }
+    kind = Kind::Bytes;
+    text.assign(v.constData(), size_t(v.size()));
+}
+
+// As Qt's drivers bind them: bools and integers as integers, doubles as doubles, text as text,
+// bytes as bytes; money as its units, date-times in the stored layout, dates and times in ISO
+// form; a null text or bytes and an invalid date or time as NULL; anything else as its text.
+void Param::setVariant(const QVariant &v, DbEngine engine)
+{
+    static const int moneyType = QMetaType::fromType<Money>().id();
+    if (v.isNull()) {   // also an invalid one
+        kind = Kind::Null;
+        return;
+    }
+    const int id = v.metaType().id();
+    switch (id) {
     case QMetaType::QString:
-        return static_cast<const QString *>(v.constData())->isNull() ? Kind::Null : Kind::Text;
+        setText(*static_cast<const QString *>(v.constData()));
+        return;
     case QMetaType::QByteArray:
-        return static_cast<const QByteArray *>(v.constData())->isNull() ? Kind::Null : Kind::Bytes;
-    case QMetaType::QDate:
-        return static_cast<const QDate *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
-    case QMetaType::QTime:
-        return static_cast<const QTime *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
-    case QMetaType::QDateTime:
-        return static_cast<const QDateTime *>(v.constData())->isValid() ? Kind::Other : Kind::Null;
-    case QMetaType::Bool:
+        setBytes(*static_cast<const QByteArray *>(v.constData()));
+        return;
+    case QMetaType::LongLong:
+        setInteger(*static_cast<const qlonglong *>(v.constData()));
+        return;
     case QMetaType::Int:
+        setInteger(*static_cast<const int *>(v.constData()));
+        return;
+    case QMetaType::Bool:
+        setInteger(*static_cast<const bool *>(v.constData()) ? 1 : 0);
+        return;
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -56,40 +173,70 @@ Kind kindOf(const QVariant &v)
     case QMetaType::UChar:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return Kind::Integer;
+        setInteger(v.toLongLong());
+        return;
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return Kind::Unsigned;
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u <= qulonglong(std::numeric_limits<qlonglong>::max()))
+            setInteger(qlonglong(u));
+        else
+            setUtf8(QByteArray::number(u).constData(), size_t(QByteArray::number(u).size()));
+        return;
+    }
     case QMetaType::Double:
     case QMetaType::Float:
-        return Kind::Real;
+        setReal(v.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid())
+            kind = Kind::Null;
+        else
+            utf8Into(d.toString(Qt::ISODate), text), kind = Kind::Text;
+        return;
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        if (!t.isValid())
+            kind = Kind::Null;
+        else
+            utf8Into(t.toString(QStringLiteral("HH:mm:ss.zzz")), text), kind = Kind::Text;
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            kind = Kind::Null;
+        else
+            dateTimeText(dt, engine, text), kind = Kind::Text;
+        return;
+    }
     default:
-        return Kind::Other;
+        if (id == moneyType) {
+            setInteger(v.value<Money>().raw());
+            return;
+        }
+        setText(v.toString());
+        if (kind == Kind::Null)   // a type without a text is bound as an empty one, as before
+            kind = Kind::Text, text.clear();
+        return;
     }
 }
 
-// The value of a Kind::Integer, read straight for the usual types (QVariant::toLongLong() goes
-// through Qt's general conversion for anything but a qlonglong).
-qlonglong integerOf(const QVariant &v)
+QVariant Param::toVariant() const
 {
-    switch (v.metaType().id()) {
-    case QMetaType::LongLong: return *static_cast<const qlonglong *>(v.constData());
-    case QMetaType::Int: return *static_cast<const int *>(v.constData());
-    case QMetaType::Bool: return *static_cast<const bool *>(v.constData()) ? 1 : 0;
-    default: return v.toLongLong();
+    switch (kind) {
+    case Kind::Null: return QVariant(QMetaType::fromType<QString>());
+    case Kind::Integer: return QVariant(integer);
+    case Kind::Real: return QVariant(real);
+    case Kind::Text: return QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    case Kind::Bytes: return QVariant(QByteArray(text.data(), qsizetype(text.size())));
     }
+    return {};
 }
 
-QString otherText(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODateWithMs);
-    default: return v.toString();
-    }
-}
+namespace {
 
 // --- SQLite ----------------------------------------------------------------------------------
 
@@ -221,7 +368,7 @@ public:
             engine_->give(sql_, s_);
     }
 
-    void exec(const QVariantList &positional, const NamedValues &named) override
+    void exec(const Params &params) override
     {
         if (!s_ && !prepared_) {
             s_ = engine_->take(sql_);
@@ -234,28 +381,28 @@ public:
         row_ = -1;
         affected_ = -1;
         if (!s_) {
-            if (!positional.isEmpty() || !named.isEmpty())
+            if (!params.isEmpty())
                 throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
             return;
         }
         sqlite3_reset(s_);
         const int count = sqlite3_bind_parameter_count(s_);
-        if (positional.size() + named.size() != count)
+        if (params.size() != count)
             throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
-        // The values stay referenced (text and bytes are bound without a copy) until the next run;
-        // the text buffers are all in place before the first is bound (short texts live inside
-        // their std::string, which a growing vector would move).
-        if (texts_.size() < size_t(count))
-            texts_.resize(size_t(count));
-        bound_ = positional;
-        for (int i = 0; i < positional.size(); ++i)
-            bindAt(i + 1, bound_.at(i));
-        for (const auto &[name, v] : named) {
-            const int index = sqlite3_bind_parameter_index(s_, name.toUtf8().constData());
-            if (index == 0)
-                throw DbError(withSql(QStringLiteral("The statement has no parameter %1").arg(name), sql_));
-            bound_.append(v);
-            bindAt(index, bound_.constLast());
+        // Text and bytes are bound in place (SQLITE_STATIC): the caller keeps the values untouched
+        // until the next run.
+        int position = 0;
+        for (int i = 0; i < count; ++i) {
+            const Param &v = params.at(i);
+            int index;
+            if (v.name.isNull()) {
+                index = ++position;
+            } else {
+                index = sqlite3_bind_parameter_index(s_, v.name.toUtf8().constData());
+                if (index == 0)
+                    throw DbError(withSql(QStringLiteral("The statement has no parameter %1").arg(v.name), sql_));
+            }
+            bindAt(index, v);
         }
         const int rc = sqlite3_step(s_);
         // Read once per run: the first step may have prepared the statement anew (the schema
@@ -287,6 +434,17 @@ public:
         if (!sqlite3_stmt_readonly(s_))
             affected_ = sqlite3_changes(engine_->handle());
         sqlite3_reset(s_);
+    }
+
+    void execBatch(const std::vector<Params> &runs, int count) override
+    {
+        // In the same process nothing is gained by sending them together.
+        int affected = 0;
+        for (int i = 0; i < count; ++i) {
+            exec(runs[size_t(i)]);
+            affected += std::max(0, affected_);
+        }
+        affected_ = affected;
     }
 
     bool next() override
@@ -350,39 +508,24 @@ public:
     bool onlyReads() const override { return s_ && sqlite3_stmt_readonly(s_); }
 
 private:
-    void bindAt(int index, const QVariant &v)
+    void bindAt(int index, const Param &v)
     {
-        switch (kindOf(v)) {
-        case Kind::Null:
+        switch (v.kind) {
+        case Param::Kind::Null:
             sqlite3_bind_null(s_, index);
             break;
-        case Kind::Integer:
-            sqlite3_bind_int64(s_, index, integerOf(v));
+        case Param::Kind::Integer:
+            sqlite3_bind_int64(s_, index, v.integer);
             break;
-        case Kind::Unsigned:
-            sqlite3_bind_int64(s_, index, sqlite3_int64(v.toULongLong()));
+        case Param::Kind::Real:
+            sqlite3_bind_double(s_, index, v.real);
             break;
-        case Kind::Real:
-            sqlite3_bind_double(s_, index, v.toDouble());
+        case Param::Kind::Text:
+            sqlite3_bind_text64(s_, index, v.text.data(), v.text.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
-        case Kind::Text: {
-            // As UTF-8, the file's encoding, into a buffer of this parameter kept between runs:
-            // the engine neither converts nor copies it.
-            std::string &buf = texts_[size_t(index - 1)];
-            toUtf8(*static_cast<const QString *>(v.constData()), buf);
-            sqlite3_bind_text64(s_, index, buf.data(), buf.size(), SQLITE_STATIC, SQLITE_UTF8);
+        case Param::Kind::Bytes:
+            sqlite3_bind_blob64(s_, index, v.text.data(), v.text.size(), SQLITE_STATIC);
             break;
-        }
-        case Kind::Bytes: {
-            const auto *bytes = static_cast<const QByteArray *>(v.constData());
-            sqlite3_bind_blob(s_, index, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
-            break;
-        }
-        case Kind::Other: {
-            const QByteArray text = otherText(v).toUtf8();
-            sqlite3_bind_text(s_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
         }
     }
 
@@ -395,44 +538,11 @@ private:
         throw DbError(withSql(text, sql_));
     }
 
-    static void toUtf8(const QString &text, std::string &out)
-    {
-        const qsizetype n = text.size();
-        out.resize(size_t(n) * 3);
-        const char16_t *in = reinterpret_cast<const char16_t *>(text.utf16());
-        char *o = out.data();
-        for (qsizetype i = 0; i < n; ++i) {
-            char32_t c = in[i];
-            if (c < 0x80) {
-                *o++ = char(c);
-                continue;
-            }
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000)
-                c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
-            else if (c >= 0xD800 && c < 0xE000)
-                c = 0xFFFD;   // a lone surrogate, as Qt's own conversion writes it
-            if (c < 0x800) {
-                *o++ = char(0xC0 | (c >> 6));
-            } else if (c < 0x10000) {
-                *o++ = char(0xE0 | (c >> 12));
-                *o++ = char(0x80 | ((c >> 6) & 0x3F));
-            } else {
-                *o++ = char(0xF0 | (c >> 18));
-                *o++ = char(0x80 | ((c >> 12) & 0x3F));
-                *o++ = char(0x80 | ((c >> 6) & 0x3F));
-            }
-            *o++ = char(0x80 | (c & 0x3F));
-        }
-        out.resize(size_t(o - out.data()));
-    }
-
     std::shared_ptr<LiteEngine> engine_;
     QString sql_;
     sqlite3_stmt *s_ = nullptr;
     int columns_ = 0;
-    std::vector<std::string> texts_;
     bool prepared_ = false;
-    QVariantList bound_;
     bool streaming_ = false, pending_ = false, current_ = false, buffered_ = false;
     std::vector<QVariantList> rows_;
     int row_ = -1;
@@ -707,45 +817,21 @@ class PgStatement : public Statement {
 public:
     PgStatement(std::shared_ptr<PgEngine> engine, const QString &sql) : engine_(std::move(engine)), sql_(sql) {}
 
-    void exec(const QVariantList &positional, const NamedValues &named) override
+    void exec(const Params &params) override
     {
-        result_.reset();
-        rows_ = 0;
-        row_ = -1;
-        if (!prepared_)
-            prepared_ = engine_->prepared(sql_);
-        if (engine_->closed())
-            throw DbError(withSql(QStringLiteral("The database connection is closed."), sql_));
+        start();
         const Translated &t = prepared_->sql;
-        if (positional.size() + named.size() != t.count)
-            throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
         PGresult *r = nullptr;
         if (t.count == 0) {
+            if (!params.isEmpty())
+                throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
             // Without parameters the text runs as it is: not every statement can be prepared
             // (CREATE DATABASE), and a text may hold several.
             r = PQexec(engine_->handle(), t.text.constData());
         } else {
-            std::vector<QByteArray> text(size_t(t.count));
-            std::vector<const char *> values(size_t(t.count), nullptr);
-            std::vector<int> lengths(size_t(t.count), 0), formats(size_t(t.count), 0);
-            std::vector<bool> given(size_t(t.count), false);
-            auto put = [&](int index, const QVariant &v) {
-                given[size_t(index)] = true;
-                if (!toText(v, &text[size_t(index)], &formats[size_t(index)]))
-                    return;
-                values[size_t(index)] = text[size_t(index)].constData();
-                lengths[size_t(index)] = int(text[size_t(index)].size());
-            };
-            for (int i = 0; i < positional.size(); ++i)
-                put(i, positional.at(i));
-            for (const auto &[name, v] : named) {
-                const int index = t.names.value(name);
-                if (index == 0 || given[size_t(index - 1)])
-                    throw DbError(withSql(QStringLiteral("The statement has no parameter %1").arg(name), sql_));
-                put(index - 1, v);
-            }
-            r = PQexecPrepared(engine_->handle(), prepared_->name.constData(), t.count, values.data(), lengths.data(),
-                               formats.data(), 0);
+            fill(params);
+            r = PQexecPrepared(engine_->handle(), prepared_->name.constData(), t.count, values_.data(), lengths_.data(),
+                               formats_.data(), 0);
             if (stale(r)) {
                 // The server cannot run the prepared form any more (its table changed): prepared
                 // again and run once more, which is safe only outside a transaction (the failed
@@ -753,8 +839,8 @@ public:
                 PQclear(r);
                 engine_->forgetLocked(sql_);
                 prepared_ = engine_->prepared(sql_);
-                r = PQexecPrepared(engine_->handle(), prepared_->name.constData(), t.count, values.data(), lengths.data(),
-                                   formats.data(), 0);
+                r = PQexecPrepared(engine_->handle(), prepared_->name.constData(), t.count, values_.data(), lengths_.data(),
+                                   formats_.data(), 0);
             }
         }
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -775,6 +861,99 @@ public:
         reads_ = st == PGRES_TUPLES_OK && PQcmdStatus(r) && std::strncmp(PQcmdStatus(r), "SELECT", 6) == 0;
     }
 
+    void execBatch(const std::vector<Params> &runs, int count) override
+    {
+        start();
+        PGconn *h = engine_->handle();
+        const auto oneByOne = [&] {
+            int affected = 0;
+            for (int i = 0; i < count; ++i) {
+                exec(runs[size_t(i)]);
+                affected += std::max(0, numRowsAffected());
+            }
+            result_.reset();
+            batchAffected_ = affected;
+        };
+        if (count <= 1 || prepared_->sql.count == 0 || PQpipelineStatus(h) != PQ_PIPELINE_OFF) {
+            oneByOne();
+            return;
+        }
+        // Every run checked before anything is sent: a pipeline is not left half sent.
+        for (int i = 0; i < count; ++i)
+            if (runs[size_t(i)].size() != prepared_->sql.count)
+                throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
+        if (!PQenterPipelineMode(h)) {
+            oneByOne();
+            return;
+        }
+        // The runs go out back to back and their answers are read behind them, at most two
+        // chunks behind, so neither side's socket buffer can fill while the other waits.
+        constexpr int Chunk = 128;
+        QString error;
+        int affected = 0;
+        const auto readOne = [&] {
+            bool any = false;
+            while (PGresult *r = PQgetResult(h)) {
+                any = true;
+                const ExecStatusType st = PQresultStatus(r);
+                if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                    const char *n = PQcmdTuples(r);
+                    affected += *n ? std::atoi(n) : 0;
+                } else if (error.isEmpty() && st != PGRES_PIPELINE_ABORTED) {
+                    error = pgError(h, r);
+                }
+                PQclear(r);
+            }
+            return any;
+        };
+        int sent = 0, read = 0;
+        for (int i = 0; i < count; ++i) {
+            fill(runs[size_t(i)]);
+            if (!PQsendQueryPrepared(h, prepared_->name.constData(), prepared_->sql.count, values_.data(), lengths_.data(),
+                                     formats_.data(), 0)) {
+                error = pgError(h, nullptr);
+                break;
+            }
+            ++sent;
+            if (sent - read >= 2 * Chunk) {
+                PQsendFlushRequest(h);
+                PQflush(h);
+                for (int k = 0; k < Chunk; ++k, ++read)
+                    readOne();
+            }
+        }
+        const bool synced = PQpipelineSync(h) == 1;
+        for (; read < sent; ++read)
+            if (!readOne() && PQstatus(h) == CONNECTION_BAD)
+                break;
+        for (int idle = 0; synced && idle < 2 && PQstatus(h) != CONNECTION_BAD;) {
+            PGresult *r = PQgetResult(h);
+            if (!r) {
+                ++idle;
+                continue;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && error.isEmpty())
+                error = pgError(h, r);
+            PQclear(r);
+            if (st == PGRES_PIPELINE_SYNC)
+                break;
+        }
+        if (!PQexitPipelineMode(h)) {
+            // Answers left over (a run that failed to be sent): dropped, so the connection leaves
+            // the pipeline either way.
+            while (PGresult *r = PQgetResult(h))
+                PQclear(r);
+            if (!PQexitPipelineMode(h) && error.isEmpty())
+                error = pgError(h, nullptr);
+        }
+        if (PQstatus(h) == CONNECTION_BAD && error.isEmpty())
+            error = pgError(h, nullptr);
+        batchAffected_ = affected;
+        if (!error.isEmpty())
+            throw DbError(withSql(error, sql_));
+    }
+
     bool next() override
     {
         if (row_ < rows_)
@@ -792,7 +971,9 @@ public:
     QMetaType columnType(int i) const override { return pgType(types_.at(size_t(i))); }
     int numRowsAffected() const override
     {
-        const char *n = result_ ? PQcmdTuples(result_.get()) : "";
+        if (!result_)
+            return batchAffected_;
+        const char *n = PQcmdTuples(result_.get());
         return *n ? std::atoi(n) : -1;
     }
     bool onRow() const override { return result_ && row_ >= 0 && row_ < rows_; }
@@ -813,37 +994,76 @@ private:
         return r && PQresultStatus(r) == PGRES_FATAL_ERROR && isStale(r) && !engine_->inTransaction();
     }
 
-    // The value as libpq's text (or, for bytes, binary) parameter; false for NULL.
-    static bool toText(const QVariant &v, QByteArray *out, int *format)
+    void start()
     {
-        switch (kindOf(v)) {
-        case Kind::Null:
-            return false;
-        case Kind::Integer:
-            *out = QByteArray::number(integerOf(v));
-            return true;
-        case Kind::Unsigned:
-            *out = QByteArray::number(v.toULongLong());
-            return true;
-        case Kind::Real: {
-            char buf[32];
-            const auto res = std::to_chars(buf, buf + sizeof buf, v.toDouble());
-            *out = QByteArray(buf, res.ptr - buf);
-            return true;
-        }
-        case Kind::Text:
-            *out = static_cast<const QString *>(v.constData())->toUtf8();
-            return true;
-        case Kind::Bytes:
-            *out = *static_cast<const QByteArray *>(v.constData());
-            *format = 1;
-            return true;
-        case Kind::Other:
-            *out = otherText(v).toUtf8();
-            return true;
-        }
-        return false;
+        result_.reset();
+        batchAffected_ = -1;
+        rows_ = 0;
+        row_ = -1;
+        reads_ = false;
+        if (!prepared_)
+            prepared_ = engine_->prepared(sql_);
+        if (engine_->closed())
+            throw DbError(withSql(QStringLiteral("The database connection is closed."), sql_));
     }
+
+    // libpq's parameter arrays for one run: text in place, numbers written into buffers of this
+    // statement, bytes in binary form. Throws DbError when the values do not fit the statement.
+    void fill(const Params &params)
+    {
+        const Translated &t = prepared_->sql;
+        if (params.size() != t.count)
+            throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
+        const size_t n = size_t(t.count);
+        values_.assign(n, nullptr);
+        lengths_.assign(n, 0);
+        formats_.assign(n, 0);
+        numbers_.resize(n);
+        given_.assign(n, false);
+        int position = 0;
+        for (int i = 0; i < params.size(); ++i) {
+            const Param &v = params.at(i);
+            int index = 0;
+            if (v.name.isNull()) {
+                index = position++;
+            } else {
+                index = t.names.value(v.name) - 1;
+                if (index < 0 || given_[size_t(index)])
+                    throw DbError(withSql(QStringLiteral("The statement has no parameter %1").arg(v.name), sql_));
+            }
+            const size_t k = size_t(index);
+            given_[k] = true;
+            switch (v.kind) {
+            case Param::Kind::Null:
+                break;
+            case Param::Kind::Integer:
+            case Param::Kind::Real: {
+                char *b = numbers_[k].data();
+                const auto res = v.kind == Param::Kind::Integer ? std::to_chars(b, b + numbers_[k].size() - 1, v.integer)
+                                                                : std::to_chars(b, b + numbers_[k].size() - 1, v.real);
+                *res.ptr = '\0';
+                values_[k] = b;
+                lengths_[k] = int(res.ptr - b);
+                break;
+            }
+            case Param::Kind::Text:
+                values_[k] = v.text.c_str();
+                lengths_[k] = int(v.text.size());
+                break;
+            case Param::Kind::Bytes:
+                values_[k] = v.text.data();
+                lengths_[k] = int(v.text.size());
+                formats_[k] = 1;
+                break;
+            }
+        }
+    }
+
+    std::vector<const char *> values_;
+    int batchAffected_ = -1;
+    std::vector<int> lengths_, formats_;
+    std::vector<std::array<char, 40>> numbers_;
+    std::vector<bool> given_;
 
     std::shared_ptr<PgEngine> engine_;
     QString sql_;

@@ -7,7 +7,12 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QDate>
+#include <QDateTime>
+#include "shared/db/Database.h"
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orv {
 class Database;
@@ -15,13 +20,71 @@ class Database;
 
 namespace orv::detail {
 
-using NamedValues = QList<QPair<QString, QVariant>>;
+
+// One bound value as the engines take it: an integer (bools, money units), a double, UTF-8 text
+// (dates and times in their stored text), bytes or NULL. Each keeps its text buffer between runs,
+// so binding the same statement again allocates nothing.
+struct Param {
+    enum class Kind : unsigned char { Null, Integer, Real, Text, Bytes };
+    Kind kind = Kind::Null;
+    qlonglong integer = 0;
+    double real = 0;
+    std::string text;   // Text: UTF-8; Bytes: the bytes
+    QString name;       // ":name" of a named parameter; null for the next "?"
+
+    void setNull() { kind = Kind::Null; }
+    void setInteger(qlonglong v) { kind = Kind::Integer; integer = v; }
+    void setReal(double v) { kind = Kind::Real; real = v; }
+    void setText(QStringView v);        // a null QString is NULL, as Qt's drivers take it
+    void setUtf8(const char *v, size_t n) { kind = Kind::Text; text.assign(v, n); }
+    void setBytes(const QByteArray &v);
+    void setVariant(const QVariant &v, DbEngine engine);
+    QVariant toVariant() const;         // for Qt's driver
+};
+
+// The stored layouts of Dialect::dateTimeValue() and dateValue() (valid values), as UTF-8.
+void dateTimeText(const QDateTime &dt, DbEngine engine, std::string &out);
+void dateText(const QDate &d, DbEngine engine, std::string &out);
+
+// The values of one run, in binding order; the elements are reused from run to run.
+class Params {
+public:
+    Param &add(const QString &name = QString())
+    {
+        if (n_ == v_.size())
+            v_.emplace_back();
+        Param &p = v_[n_++];
+        if (!name.isNull() || !p.name.isNull())
+            p.name = name;
+        return p;
+    }
+    int size() const { return int(n_); }
+    bool isEmpty() const { return n_ == 0; }
+    const Param &at(int i) const { return v_[size_t(i)]; }
+    void clear() { n_ = 0; }
+    void swap(Params &o) noexcept { v_.swap(o.v_); std::swap(n_, o.n_); }
+    void reserve(int n) { v_.reserve(size_t(n)); }
+    void copyFrom(const Params &o)
+    {
+        clear();
+        for (int i = 0; i < o.size(); ++i)
+            add() = o.at(i);
+    }
+private:
+    std::vector<Param> v_;
+    size_t n_ = 0;
+};
 
 class Statement {
 public:
     virtual ~Statement() = default;
-    // Binds and runs; throws DbError with the engine's text and the statement.
-    virtual void exec(const QVariantList &positional, const NamedValues &named) = 0;
+    // Binds and runs; throws DbError with the engine's text and the statement. The values stay
+    // untouched until the next run (the engine may read them in place).
+    virtual void exec(const Params &params) = 0;
+    // Runs it once for each set of values, as one unit on the server where the engine can send
+    // them together (PostgreSQL's pipeline: one round trip). Writes only; stops at the first
+    // failure (throws DbError), the caller's transaction then rolls back.
+    virtual void execBatch(const std::vector<Params> &runs, int count) = 0;
     virtual bool next() = 0;                      // forward only; throws DbError when reading fails
     virtual QVariant value(int i) const = 0;      // invalid when there is no current row or column
     virtual int columnCount() const = 0;

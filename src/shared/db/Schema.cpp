@@ -251,6 +251,42 @@ void createSchema(Database &db)
     tx.commit();
 }
 
+namespace {
+
+// "CREATE INDEX name ON ..." -> name
+QString indexName(const QString &statement)
+{
+    return statement.section(QLatin1Char(' '), 2, 2);
+}
+
+} // namespace
+
+QStringList addMissingIndexes(Database &db)
+{
+    QSet<QString> present;
+    Query q(db, db.engine() == DbEngine::SQLite
+                    ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")
+                    : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = ANY (current_schemas(false))"));
+    q.exec();
+    while (q.next())
+        present.insert(q.value(0).toString().toLower());
+    QStringList missing;
+    for (const QString &index : schemaIndexes())
+        if (!present.contains(indexName(index).toLower()))
+            missing << index;
+    if (missing.isEmpty())
+        return {};
+    QStringList added;
+    Transaction tx(db);
+    for (const QString &index : std::as_const(missing)) {
+        // IF NOT EXISTS: another program starting at the same time may have made it meanwhile.
+        db.exec(QString(index).replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS ")));
+        added << indexName(index);
+    }
+    tx.commit();
+    return added;
+}
+
 LiveSchema liveSchema(Database &db)
 {
     LiveSchema live;

@@ -38,6 +38,12 @@ const QStringList &schemaIndexes();
 // Creates every table and index (and, on PostgreSQL, the citext extension). Fails on an existing table.
 void createSchema(Database &db);
 
+// Adds the indexes of schemaIndexes() a database made by an earlier version lacks (by name), in
+// one transaction; nothing is dropped or changed. Returns the names added (empty when none was
+// missing). Throws DbError when they cannot be made (a read-only file, a role that does not own
+// the tables).
+QStringList addMissingIndexes(Database &db);
+
 // Missing tables and columns, as "table" or "table.column" (empty when the schema is complete).
 QStringList missingSchemaItems(Database &db);
 

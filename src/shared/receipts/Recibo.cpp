@@ -164,6 +164,54 @@ QString ticketConTarjeta(const EntornoRecibo &e, const std::optional<TicketLeido
 
 } // namespace
 
+QString cobro(const EntornoRecibo &e, const QList<TicketCobrado> &tickets,
+              const QList<std::pair<QString, Money>> &sueltas, Money entregado, Money cambio)
+{
+    QString s = memo(e.cabeceraCiber) + LF;
+    Money total;
+    for (const TicketCobrado &c : tickets) {
+        const std::optional<TicketLeido> &t = c.ticket;
+        s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
+        s += tr(e, QStringLiteral("date")) + (t ? fechaTexto(e, t->fecha) : QString()) + LF + LF;
+        s += tr(e, QStringLiteral("codigo")) + QString(11, u' ') + tr(e, QStringLiteral("Articulo")) + LF;
+        s += tr(e, QStringLiteral("CANT")) + QString(3, u' ') + tr(e, QStringLiteral("PRECIO")) + QString(8, u' ')
+             + tr(e, QStringLiteral("ReciboImporte")) + LF;
+        s += Regla + LF;
+        for (const LineaLeida &l : c.lineas) {
+            s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
+            s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
+        }
+        s += Regla + LF;
+        if (e.desgloseIva)
+            s += LF + desglose(e, c.lineas, true);
+        const Money importe = t ? t->importe : Money();
+        s += tr(e, QStringLiteral("preciototal")) + cur(e, importe) + LF;
+        const Money antes = importe - c.ahora - c.pendiente;
+        if (antes != Money())
+            s += pad(tr(e, QStringLiteral("ReciboPagado")), 27) + cur(e, antes) + LF;
+        if (c.pendiente != Money())
+            s += pad(tr(e, QStringLiteral("ReciboPendiente")), 27) + cur(e, c.pendiente) + LF;
+        if (c.ahora != importe)
+            s += pad(tr(e, QStringLiteral("ReciboAhora")), 27) + cur(e, c.ahora) + LF;
+        s += LF;
+        total += c.ahora;
+    }
+    if (!sueltas.isEmpty()) {
+        s += Regla + LF;
+        for (const auto &[articulo, importe] : sueltas) {
+            s += articulo + LF;
+            s += QString(26, u' ') + cur(e, importe) + LF;
+            total += importe;
+        }
+        s += Regla + LF;
+    }
+    s += tr(e, QStringLiteral("ReciboCobro")) + cur(e, total) + LF + LF;
+    s += pad(tr(e, QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
+    s += pad(tr(e, QStringLiteral("CAMBIO")), 27) + cur(e, cambio < Money() ? Money() : cambio) + LF;
+    s += LF + memo(e.pieCiber) + e.corte;
+    return s;
+}
+
 QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
                      const TarjetaCuenta &card)
 {
@@ -232,6 +280,10 @@ QString textoPorDefecto(const QString &key)
         {QStringLiteral("preciototal"), QStringLiteral("TOTAL: ")},
         {QStringLiteral("entregado"), QStringLiteral("Entregado:")},
         {QStringLiteral("cambio"), QStringLiteral("Cambio:")},
+        {QStringLiteral("recibopagado"), QStringLiteral("Ya pagado:")},
+        {QStringLiteral("recibopendiente"), QStringLiteral("Pendiente:")},
+        {QStringLiteral("reciboahora"), QStringLiteral("Se paga ahora:")},
+        {QStringLiteral("recibocobro"), QStringLiteral("TOTAL A PAGAR: ")},
         {QStringLiteral("subtotal"), QStringLiteral("Subtotal: ")},
         {QStringLiteral("cuenta"), QStringLiteral("Cuenta")},
         {QStringLiteral("password"), QStringLiteral("Password")},

@@ -58,6 +58,21 @@ TasaRecibo nombreTasa(const EntornoRecibo &e, int idTax);
 // ImprimirTicket's text. ticket nullopt (no such ticket): header, empty number and date, total 0.
 QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket, const QList<LineaLeida> &lineas,
                Money entregado, Money cambio);
+// One ticket of a payment: the ticket as stored, and what of it this payment pays. ahora below
+// the ticket's amount: the rest was paid before, or is still owed (pendiente).
+struct TicketCobrado {
+    std::optional<TicketLeido> ticket;
+    QList<LineaLeida> lineas;
+    Money ahora;
+    Money pendiente;
+};
+
+// The receipt of a payment that is not one ticket paid whole: several tickets closed together, a
+// prepaid sale added to a ticket paid before, a print still owed on a paid ticket. One slip: each
+// ticket with its lines and amount, what of it was paid before, is still owed and is paid now;
+// the rows owed on no ticket; then the amount of this payment, handed over and change.
+QString cobro(const EntornoRecibo &e, const QList<TicketCobrado> &tickets,
+              const QList<std::pair<QString, Money>> &sueltas, Money entregado, Money cambio);
 // ImprimirTicketCuenta's text.
 QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,
                      const QList<LineaLeida> &lineas, const TarjetaCuenta &tarjeta);

@@ -2,6 +2,7 @@
 
 #include <QSqlRecord>
 #include <limits>
+#include <optional>
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
 
@@ -271,18 +272,32 @@ void TarifasCache::CargarFranjasHoy()
     if (!db_)
         throw DbError(QStringLiteral("No database connection for the time bands"));
     const int dia = clock().now().date().dayOfWeek() - 1;   // 0 Monday .. 6 Sunday
-    QList<Tfranjas> nuevas;
-    Query q = db_->query(QStringLiteral(
-        "SELECT dia, franja_ini, franja_fin, tarifa FROM franjas WHERE dia = ? ORDER BY franja_fin"));
-    q.bind(dia).exec();
-    while (q.next())
-        nuevas.append({q.value(0).toInt(), horaDe(q.value(1)), horaDe(q.value(2)), q.value(3).toString()});
-    setFranjasHoy(dia, nuevas);
+    auto leer = [this](int d) {
+        QList<Tfranjas> r;
+        Query q = db_->query(QStringLiteral(
+            "SELECT dia, franja_ini, franja_fin, tarifa FROM franjas WHERE dia = ? ORDER BY franja_fin"));
+        q.bind(d).exec();
+        while (q.next())
+            r.append({q.value(0).toInt(), horaDe(q.value(1)), horaDe(q.value(2)), q.value(3).toString()});
+        return r;
+    };
+    // Yesterday's bands too: they price what a session running across midnight used before it.
+    const QList<Tfranjas> hoy = leer(dia);
+    const QList<Tfranjas> ayer = leer((dia + 6) % 7);
+    ponerFranjas(dia, hoy, ayer);
 }
 
 void TarifasCache::setFranjasHoy(int dia, const QList<Tfranjas> &franjas)
 {
-    franjas_ = franjas;
+    // The day after the bands in memory: those were yesterday's.
+    const bool siguiente = diaFranjas_ >= 0 && dia == (diaFranjas_ + 1) % 7;
+    ponerFranjas(dia, franjas, siguiente ? franjas_ : QList<Tfranjas>());
+}
+
+void TarifasCache::ponerFranjas(int dia, const QList<Tfranjas> &hoy, const QList<Tfranjas> &ayer)
+{
+    franjas_ = hoy;
+    franjasAyer_ = ayer;
     diaFranjas_ = dia;
     fallo_ = -1;
     prepararFranjas();
@@ -290,18 +305,22 @@ void TarifasCache::setFranjasHoy(int dia, const QList<Tfranjas> &franjas)
 
 void TarifasCache::prepararFranjas()
 {
-    bandas_.clear();
-    bandas_.reserve(franjas_.size());
-    duracionCiclo_ = 0;
-    for (const Tfranjas &f : franjas_) {
-        Banda b;
-        b.ini = msDe(f.franja_ini);
-        b.fin = msDe(f.franja_fin);
-        b.duracion = duracion(b.ini, b.fin);
-        b.tarifa = BuscarTarifa(f.tarifa);
-        duracionCiclo_ += b.duracion;
-        bandas_.push_back(b);
-    }
+    auto preparar = [this](const QList<Tfranjas> &franjas, std::vector<Banda> &bandas, std::int64_t &ciclo) {
+        bandas.clear();
+        bandas.reserve(franjas.size());
+        ciclo = 0;
+        for (const Tfranjas &f : franjas) {
+            Banda b;
+            b.ini = msDe(f.franja_ini);
+            b.fin = msDe(f.franja_fin);
+            b.duracion = duracion(b.ini, b.fin);
+            b.tarifa = BuscarTarifa(f.tarifa);
+            ciclo += b.duracion;
+            bandas.push_back(b);
+        }
+    };
+    preparar(franjas_, bandas_, duracionCiclo_);
+    preparar(franjasAyer_, bandasAyer_, cicloAyer_);
 }
 
 bool TarifasCache::comprobarDia()
@@ -331,12 +350,17 @@ const Ttarifas *TarifasCache::BuscarTarifa(const QString &nombre) const
     return it == porNombre_.end() ? nullptr : it->second;
 }
 
-int TarifasCache::IndiceFranja(int msDelDia) const
+int TarifasCache::indiceEn(const std::vector<Banda> &bandas, int msDelDia)
 {
-    for (std::size_t i = 0; i < bandas_.size(); ++i)
-        if (contiene(bandas_[i].ini, bandas_[i].fin, msDelDia))
+    for (std::size_t i = 0; i < bandas.size(); ++i)
+        if (contiene(bandas[i].ini, bandas[i].fin, msDelDia))
             return int(i);
     return -1;
+}
+
+int TarifasCache::IndiceFranja(int msDelDia) const
+{
+    return indiceEn(bandas_, msDelDia);
 }
 
 bool TarifasCache::TarifaFranjaActual(QString &tarifa) const
@@ -432,48 +456,39 @@ Money TarifasCache::CostePorFranjas(int Descuento, std::int64_t Tiempo, const QS
     return CostePorFranjas(Descuento, Tiempo, Cuenta, DesdeAhora, Porcentaje, ahoraMsDelDia());
 }
 
-Money TarifasCache::CostePorFranjas(int Descuento, std::int64_t Tiempo, const QString &Cuenta,
-                                    bool DesdeAhora, int Porcentaje, int ahora) const
+// The cost of a span of `tiempo` ms that starts at `inicio` (ms of the day), walked over one
+// day's bands: a span inside its first band is charged on its exact length; once it spans several
+// bands each stretch is charged in whole seconds. No minimum here: the caller applies it. A start
+// in no band gives nullopt.
+std::optional<Money> TarifasCache::costeTramos(const std::vector<Banda> &bandas, std::int64_t ciclo, int inicio,
+                                               std::int64_t tiempo, int Descuento, int Porcentaje,
+                                               const QString &Cuenta) const
 {
-    if (Tiempo <= 0 || bandas_.empty())
-        return Money();
-    const std::size_t n = bandas_.size();
-    if (n == 1)
-        return CosteSesion(Descuento, Tiempo, Porcentaje, bandas_[0].tarifa, Cuenta);
-
-    const int inicio = DesdeAhora ? ahora : int(((ahora - Tiempo) % MsPorDia + MsPorDia) % MsPorDia);
-    const int i0 = IndiceFranja(inicio);
+    const std::size_t n = bandas.size();
+    const int i0 = indiceEn(bandas, inicio);
     if (i0 < 0)
-        return Money();   // the bands do not cover the start of the session: nothing to charge by
-    const Ttarifas *t0 = bandas_[i0].tarifa;
-
-    // The whole session at the first band's tariff decides whether its minimum applies.
-    const Money prueba = CosteTramo(Descuento, Tiempo, Porcentaje, t0, Cuenta, true);
-    if (prueba < Money())
-        return -prueba;
-
-    // A session inside its first band is charged on its exact length; once it spans several
-    // bands each stretch is charged in whole seconds.
-    const std::int64_t primero = restante(bandas_[i0].ini, bandas_[i0].fin, inicio);
-    if (primero >= Tiempo)
-        return CosteTramo(Descuento, Tiempo, Porcentaje, t0, Cuenta, false);
+        return std::nullopt;
+    const Ttarifas *t0 = bandas[i0].tarifa;
+    const std::int64_t primero = n == 1 ? tiempo : restante(bandas[i0].ini, bandas[i0].fin, inicio);
+    if (primero >= tiempo)
+        return CosteTramo(Descuento, tiempo, Porcentaje, t0, Cuenta, false);
 
     Money coste = CosteTramo(Descuento, segundosEnteros(primero), Porcentaje, t0, Cuenta, false);
-    std::int64_t resto = Tiempo - primero;
+    std::int64_t resto = tiempo - primero;
     std::size_t i = (std::size_t(i0) + 1) % n;
 
-    // A session longer than a whole turn of the bands: every full turn costs the same, so count
-    // the turns instead of walking them.
-    if (resto > duracionCiclo_) {
+    // A span longer than a whole turn of the bands: every full turn costs the same, so count the
+    // turns instead of walking them.
+    if (resto > ciclo) {
         Money vuelta;
-        for (const Banda &b : bandas_)
+        for (const Banda &b : bandas)
             vuelta += CosteTramo(Descuento, segundosEnteros(b.duracion), Porcentaje, b.tarifa, Cuenta, false);
-        const std::int64_t vueltas = (resto - 1) / duracionCiclo_;
+        const std::int64_t vueltas = (resto - 1) / ciclo;
         coste += vuelta * vueltas;
-        resto -= vueltas * duracionCiclo_;
+        resto -= vueltas * ciclo;
     }
     for (std::size_t paso = 0; paso <= n; ++paso) {
-        const Banda &b = bandas_[i];
+        const Banda &b = bandas[i];
         if (resto <= b.duracion) {
             coste += CosteTramo(Descuento, segundosEnteros(resto), Porcentaje, b.tarifa, Cuenta, false);
             break;
@@ -482,6 +497,45 @@ Money TarifasCache::CostePorFranjas(int Descuento, std::int64_t Tiempo, const QS
         resto -= b.duracion;
         i = (i + 1) % n;
     }
+    return coste;
+}
+
+Money TarifasCache::CostePorFranjas(int Descuento, std::int64_t Tiempo, const QString &Cuenta,
+                                    bool DesdeAhora, int Porcentaje, int ahora) const
+{
+    if (Tiempo <= 0 || bandas_.empty())
+        return Money();
+
+    // A session that ended now and began before midnight: its part before midnight is priced by
+    // the bands of the day it fell in, the rest by today's, so the amount never drops when the
+    // weekday's bands change.
+    // (Only while the bands in memory are today's: after a failed reload they are all there is.)
+    const bool cruzaMedianoche = !DesdeAhora && Tiempo > ahora && !bandasAyer_.empty()
+                                 && clock().now().date().dayOfWeek() - 1 == diaFranjas_;
+    const std::vector<Banda> &primeras = cruzaMedianoche ? bandasAyer_ : bandas_;
+    const std::int64_t antes = cruzaMedianoche ? Tiempo - ahora : Tiempo;
+    const int inicio = DesdeAhora ? ahora : int(((ahora - Tiempo) % MsPorDia + MsPorDia) % MsPorDia);
+
+    if (!cruzaMedianoche && primeras.size() == 1)
+        return CosteSesion(Descuento, Tiempo, Porcentaje, primeras[0].tarifa, Cuenta);
+    const int i0 = indiceEn(primeras, inicio);
+    if (i0 < 0)
+        return Money();   // the bands do not cover the start of the session: nothing to charge by
+    const Ttarifas *t0 = primeras[std::size_t(i0)].tarifa;
+
+    // The whole session at the first band's tariff decides whether its minimum applies.
+    const Money prueba = CosteTramo(Descuento, Tiempo, Porcentaje, t0, Cuenta, true);
+    if (prueba < Money())
+        return -prueba;
+
+    const std::int64_t cicloPrimeras = cruzaMedianoche ? cicloAyer_ : duracionCiclo_;
+    Money coste = costeTramos(primeras, cicloPrimeras, inicio, antes, Descuento, Porcentaje, Cuenta).value_or(Money());
+    if (cruzaMedianoche)
+        coste += costeTramos(bandas_, duracionCiclo_, 0, ahora, Descuento, Porcentaje, Cuenta).value_or(Money());
+    // The minimum of the tariff the session began under stays charged once the session runs into
+    // a cheaper band: what a session has cost never goes down.
+    if (t0 && t0->esFija() && coste < aplicarFactor(t0->CosMin, factorDe(Descuento, Porcentaje)))
+        coste = aplicarFactor(t0->CosMin, factorDe(Descuento, Porcentaje));
     return coste;
 }
 

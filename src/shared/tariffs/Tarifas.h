@@ -16,6 +16,7 @@
 #include <QTime>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include "shared/money/Money.h"
@@ -129,6 +130,7 @@ public:
     void CargarFranjasHoy();
     void CargarFranjasHoy(Database &db) { setDatabase(&db); CargarFranjasHoy(); }
     // Replaces today's bands without the database (tools and tests). dia: 0 Monday .. 6 Sunday.
+    // When dia is the day after the bands in memory, those become yesterday's bands.
     void setFranjasHoy(int dia, const QList<Tfranjas> &franjas);
     // The work of the one-second band timer: when the clock's weekday differs from DiaFranjas,
     // reload the bands. Returns true when it reloaded. A failed reload keeps the old bands, is
@@ -137,6 +139,9 @@ public:
 
     const std::deque<Ttarifas> &ListaTarifas() const { return tarifas_; }
     const QList<Tfranjas> &FranjasHoy() const { return franjas_; }
+    // The previous weekday's bands (read with today's): they price the part of a session before
+    // midnight. Empty when unknown.
+    const QList<Tfranjas> &FranjasAyer() const { return franjasAyer_; }
     int DiaFranjas() const { return diaFranjas_; }   // 0 Monday .. 6 Sunday; -1 before the first load
 
     // --- Look-ups ---
@@ -167,9 +172,11 @@ public:
                      const QString &Cuenta, bool PrimerTramo) const;
     Money CosteTramo(int Descuento, std::int64_t ms, int Porcentaje, const Ttarifas *Tarifa,
                      const QString &Cuenta, bool PrimerTramo) const;
-    // Cost of a session of Tiempo ms charged by today's bands. DesdeAhora false: it ended now
-    // (started Tiempo ago); true: it starts now. No band today, or no band holding the start of
-    // the session: 0.
+    // Cost of a session of Tiempo ms charged by the bands. DesdeAhora false: it ended now (started
+    // Tiempo ago), and a part before midnight is priced by yesterday's bands; true: it starts now,
+    // by today's. No band today, or no band holding the start of the session: 0. Once the whole
+    // session at its first band's tariff reaches that tariff's minimum, the cost never falls
+    // below that minimum.
     Money CostePorFranjas(int Descuento, std::int64_t Tiempo, const QString &Cuenta, bool DesdeAhora,
                           int Porcentaje) const;
     Money CostePorFranjas(int Descuento, std::int64_t Tiempo, const QString &Cuenta, bool DesdeAhora,
@@ -214,6 +221,10 @@ private:
 
     void indexarTarifas();
     void prepararFranjas();
+    void ponerFranjas(int dia, const QList<Tfranjas> &hoy, const QList<Tfranjas> &ayer);
+    static int indiceEn(const std::vector<Banda> &bandas, int msDelDia);
+    std::optional<Money> costeTramos(const std::vector<Banda> &bandas, std::int64_t ciclo, int inicio,
+                                     std::int64_t tiempo, int Descuento, int Porcentaje, const QString &Cuenta) const;
     int ahoraMsDelDia() const;
     TiempoExacto recorrerFranjas(std::int64_t credito, std::int64_t factor, int ahora) const;
     Money precioBanda(std::size_t i) const;
@@ -230,6 +241,9 @@ private:
     QList<Tfranjas> franjas_;
     std::vector<Banda> bandas_;
     std::int64_t duracionCiclo_ = 0;   // sum of the bands' lengths
+    QList<Tfranjas> franjasAyer_;
+    std::vector<Banda> bandasAyer_;
+    std::int64_t cicloAyer_ = 0;
     int diaFranjas_ = -1;
     std::int64_t fallo_ = -1;          // monotonic ms of the last failed reload, -1 none
 };

@@ -56,23 +56,27 @@ int TicketService::UltimoNumTicket()
 int TicketService::InsertarTicket(const QString &numero, Money importe, int npuesto, const QString &modo,
                                   bool contabilizado)
 {
-    const QString now = db_.dialect().now();
-    const QVariant id = db_.insertReturning(
-        QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
-                       "VALUES (?, %1, %1, ?, ?, ?, ?, ?)").arg(now),
-        {numero, Dialect::moneyValue(importe), npuesto, modo, contabilizado ? 1 : 0, operador_},
-        QStringLiteral("id_tick"));
-    return id.toInt();
+    // The text is made once per engine: every sale runs it.
+    static const QString Lite = QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+                                               "VALUES (?, %1, %1, ?, ?, ?, ?, ?) RETURNING id_tick").arg(Dialect(DbEngine::SQLite).now());
+    static const QString Pg = QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+                                             "VALUES (?, %1, %1, ?, ?, ?, ?, ?) RETURNING id_tick").arg(Dialect(DbEngine::PostgreSQL).now());
+    Query q = db_.query(db_.engine() == DbEngine::SQLite ? Lite : Pg);
+    q.bindText(numero).bindMoney(importe).bindInt(npuesto).bindText(modo).bindInt(contabilizado).bindText(operador_).exec();
+    if (!q.next())
+        throw DbError(QStringLiteral("The insert returned no row."));
+    return q.value(0).toInt();
 }
 
 void TicketService::InsertarLinTicket(int idTick, int idArt, Money importe, double cant, Money precio,
                                       const QString &articulo, const QString &codigo, bool bono, int idTax,
                                       bool bajarStock)
 {
-    db_.exec(QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {idTick, idArt, Dialect::moneyValue(importe), cant, Dialect::moneyValue(precio),
-              articulo.left(AnchoTextoLinea), codigo.left(AnchoTextoLinea), bono ? 1 : 0, idTax});
+    static const QString Sql = QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Query q = db_.query(Sql);
+    q.bindInt(idTick).bindInt(idArt).bindMoney(importe).bindReal(cant).bindMoney(precio)
+        .bindText(articulo.left(AnchoTextoLinea)).bindText(codigo.left(AnchoTextoLinea)).bindInt(bono).bindInt(idTax).exec();
     if (bajarStock)
         this->bajarStock(idArt, cant);
 }
@@ -126,24 +130,21 @@ TicketEmitido TicketService::emitirDeUnaVez(Money importe, int npuesto, const QS
         "t AS (INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
         "SELECT CAST((SELECT num_ticket FROM n) AS TEXT), %1, %1, CAST(? AS BIGINT), CAST(? AS INTEGER), ?, "
         "CAST(? AS INTEGER), ? FROM n RETURNING id_tick)").arg(db_.dialect().now());
-    QVariantList values{Dialect::moneyValue(importe), npuesto, modo, contabilizado ? 1 : 0, operador_};
     if (!lineas.isEmpty()) {
         sql += QStringLiteral(", l AS (INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
                               "SELECT t.id_tick, v.* FROM t, (VALUES ");
-        for (int i = 0; i < lineas.size(); ++i) {
-            const LineaTicket &l = lineas.at(i);
+        for (int i = 0; i < lineas.size(); ++i)
             sql += QLatin1String(i ? ", " : "")
                 + QLatin1String("(CAST(? AS INTEGER), CAST(? AS BIGINT), CAST(? AS DOUBLE PRECISION), CAST(? AS BIGINT), "
                                 "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS INTEGER))");
-            values << l.idArt << Dialect::moneyValue(l.importe) << l.cant << Dialect::moneyValue(l.precio)
-                   << l.articulo.left(AnchoTextoLinea) << l.codigo.left(AnchoTextoLinea) << (l.bono ? 1 : 0) << l.idTax;
-        }
         sql += QStringLiteral(") AS v) ");
     }
     sql += QStringLiteral(" SELECT t.id_tick, n.num_ticket FROM t, n");
     Query q = db_.query(sql);
-    for (const QVariant &v : values)
-        q.bind(v);
+    q.bindMoney(importe).bindInt(npuesto).bindText(modo).bindInt(contabilizado).bindText(operador_);
+    for (const LineaTicket &l : lineas)
+        q.bindInt(l.idArt).bindMoney(l.importe).bindReal(l.cant).bindMoney(l.precio).bindText(l.articulo.left(AnchoTextoLinea))
+            .bindText(l.codigo.left(AnchoTextoLinea)).bindInt(l.bono).bindInt(l.idTax);
     try {
         q.exec();
     } catch (const DbError &e) {

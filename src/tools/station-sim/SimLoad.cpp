@@ -1,4 +1,5 @@
 #include "SimLoad.h"
+#include <QHostAddress>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,15 @@ namespace orv::sim {
 QString ipEstacion(const ParametrosCarga &p, int i)
 {
     return QStringLiteral("%1.%2.%3").arg(p.prefijoIp).arg(i / 256).arg(i % 256);
+}
+
+QString origenEstacion(const ParametrosCarga &p, int i)
+{
+    const QHostAddress consola(p.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QStringLiteral("127.0.0.1") : p.host);
+    // Only towards a loopback console over IPv4: a remote one would not be reached from 127.x.
+    if (!p.origenPropio || consola.protocol() != QAbstractSocket::IPv4Protocol || !consola.isLoopback())
+        return {};
+    return QStringLiteral("127.%1.%2.%3").arg(1 + i / 65536).arg((i / 256) % 256).arg(i % 256);
 }
 
 double percentil(std::vector<double> v, double p)
@@ -71,7 +81,7 @@ void SimCarga::iniciar()
         // The console answers a station on the connection its last line came on: each station
         // speaks once on connecting (a line that changes nothing at a free station).
         connect(s, &SimStation::conectada, s, [s] { s->ack(); });
-        s->conectar(p_.host, p_.puerto);
+        s->conectar(p_.host, p_.puerto, origenEstacion(p_, i + 1));
     }
     // The window opens when every station is connected (or after 5 s) plus one interval, so that
     // every station has had the chance of its first line.

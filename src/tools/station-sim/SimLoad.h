@@ -20,12 +20,18 @@ struct ParametrosCarga {
     QString prefijoIp = QStringLiteral("10.200");   // station i (from 1) is prefix.(i/256).(i%256)
     QString prefijoNombre = QStringLiteral("SIM");
     int loginCadaSeg = 0;            // 0: no logins
+    // Each station connects from its own loopback address (127.0.0.0/8 is local on Linux), as
+    // stations of a venue each have theirs: a console's per-address limit then sees one each.
+    bool origenPropio = true;
     QString login = QStringLiteral("SIMNOBODY");
     QString password = QStringLiteral("x");
 };
 
 // The station key of station i (from 1) under these parameters.
 QString ipEstacion(const ParametrosCarga &p, int i);
+// The local address station i (from 1) connects from: 127.(1 + i/65536).(i/256%256).(i%256)
+// with its own address, else empty.
+QString origenEstacion(const ParametrosCarga &p, int i);
 
 struct InformeCarga {
     int estaciones = 0;

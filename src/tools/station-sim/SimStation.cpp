@@ -1,4 +1,5 @@
 #include "SimStation.h"
+#include <QHostAddress>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -29,8 +30,10 @@ SimStation::SimStation(QString nombre, QString ip, QObject *parent)
     connect(&socket_, &QTcpSocket::readyRead, this, &SimStation::leer);
 }
 
-void SimStation::conectar(const QString &host, quint16 puerto)
+void SimStation::conectar(const QString &host, quint16 puerto, const QString &origen)
 {
+    if (!origen.isEmpty())
+        socket_.bind(QHostAddress(origen), 0);
     socket_.connectToHost(host, puerto);
 }
 

@@ -23,7 +23,8 @@ class SimStation : public QObject {
 public:
     SimStation(QString nombre, QString ip, QObject *parent = nullptr);
 
-    void conectar(const QString &host, quint16 puerto);
+    // origen: the local address the connection leaves from (empty: the system's choice).
+    void conectar(const QString &host, quint16 puerto, const QString &origen = QString());
     bool conectado() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void desconectar() { socket_.disconnectFromHost(); }
     QTcpSocket &socket() { return socket_; }

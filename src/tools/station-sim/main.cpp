@@ -5,7 +5,9 @@
 //       console sends is printed as "< line" (TABs shown as " | ").
 //   station-sim --stations N --seconds S [--interval-ms MS] [--ip-prefix A.B] [--login-every SEC]
 //       Load: N stations from this process; prints lines, late and missing lines, and the time
-//       from a login to its answer (the answer rides on the station's next line).
+//       from a login to its answer (the answer rides on the station's next line). Each station
+//       connects from its own loopback address (127.1.0.1, 127.1.0.2 ...) unless
+//       --shared-address is given.
 //
 // Only loopback addresses are used unless --allow-remote is given.
 #include <QCommandLineParser>
@@ -150,8 +152,10 @@ int main(int argc, char **argv)
     const QCommandLineOption login(QStringLiteral("login"), "Load mode: the login used.", "login", "SIMNOBODY");
     const QCommandLineOption password(QStringLiteral("password"), "Load mode: the password used.", "password", "x");
     const QCommandLineOption remote(QStringLiteral("allow-remote"), "Allow a console that is not on this machine.");
+    const QCommandLineOption sharedAddress(QStringLiteral("shared-address"),
+                                           "Load mode: every station from the same local address (default: each its own 127.x.y.z).");
     p.addOptions({host, port, name, ip, script, stations, seconds, interval, prefix, namePrefix, loginEvery, login,
-                  password, remote});
+                  password, remote, sharedAddress});
     p.process(app);
 
     QTextStream out(stdout);
@@ -180,6 +184,7 @@ int main(int argc, char **argv)
         c.loginCadaSeg = std::max(0, p.value(loginEvery).toInt());
         c.login = p.value(login);
         c.password = p.value(password);
+        c.origenPropio = !p.isSet(sharedAddress);
         SimCarga carga(c);
         QObject::connect(&carga, &SimCarga::terminado, &app, [&] {
             carga.informe().escribir(out);

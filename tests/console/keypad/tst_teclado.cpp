@@ -228,7 +228,7 @@ void TstTeclado::modosOfrecidos()
     TecladoLogica k(AccionTeclado::Abrir, puestos({{1, 100}}), b.servicios(), o);
     k.mostrar();
     QCOMPARE(k.vista().filas.size(), 1);
-    QCOMPARE(k.vista().filas.at(0).at(0), QStringLiteral("modo3"));
+    QCOMPARE(k.vista().filas.at(0).at(0), QStringLiteral("ModoUnico3"));   // "Modo " + the mode
     k.intro();
     QCOMPARE(k.opcion(), 3);
 }

@@ -58,7 +58,7 @@ struct Sala {
         EntornoTeclado env;
         env.database = [this]() -> Database * { return &base.db(); };
         env.operador = [] { return QStringLiteral("ADMIN"); };
-        env.cambio = [this](const VistaTicket &v) { cambios << v; };
+        env.cambio = [this](const CobroTeclado &c) { cambios << c.vista; };
         auto f = std::make_unique<TFrmOpen>(a, l, ServiciosTeclado(*acciones, subs, env, nullptr), o, 1);
         f->logica().setAccionTicket(at);
         f->show();

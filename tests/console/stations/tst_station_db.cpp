@@ -92,6 +92,8 @@ class TstStationDb : public QObject {
 private slots:
     void roundTrip_data() { orvtest::addEngineRows(); }
     void roundTrip();
+    void closeOfManyStations_data() { orvtest::addEngineRows(); }
+    void closeOfManyStations();
     void restoredStates_data();
     void restoredStates();
     void creationDetails_data() { orvtest::addEngineRows(); }
@@ -176,6 +178,38 @@ void TstStationDb::roundTrip()
     // Not kept across a restart.
     QVERIFY(!b->TarifaFija && !b->Alarma && !b->Finalizada && !b->TarifaActual);
     QCOMPARE(v.model->BuscarPuesto(2)->Estado, S::Libre);
+}
+
+// The close of a large venue saves every station's own values (on a server they go as one batch).
+void TstStationDb::closeOfManyStations()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    constexpr int Count = 300;
+    {
+        Transaction tx(t.db());
+        for (int n = 1; n <= Count; ++n)
+            insertPuesto(t.db(), n);
+        tx.commit();
+    }
+    Venue v(t.db());
+    v.model->CrearTareasPuestos(false);
+    QCOMPARE(v.model->count(), Count);
+    for (int i = 0; i < Count; ++i) {
+        TTareaCliente *p = v.model->at(i);
+        p->Tiempo = qint64(p->NPuesto) * 1000;
+        p->Coste = raw(p->NPuesto * 10);
+        p->Cuenta = p->NPuesto % 2 ? QStringLiteral("Ñ%1").arg(p->NPuesto) : QString();
+        p->EstadoAnterior = S::Libre;
+        p->Estado = S::Contador;
+    }
+    v.model->GuardarPuestosAlCerrar();
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT SUM(coste) FROM puestos")).toLongLong(), qlonglong(10) * Count * (Count + 1) / 2);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT SUM(tiempo) FROM puestos")).toLongLong(), qlonglong(Count) * (Count + 1) / 2);
+    QCOMPARE(v.column(299, QStringLiteral("cuenta")).toString(), QStringLiteral("Ñ299"));
+    QVERIFY(v.column(300, QStringLiteral("cuenta")).isNull());
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM puestos WHERE estado = ?"),
+                           {CodificarEstado(S::Libre, S::Contador)}).toInt(), Count);
+    QCOMPARE(t.db().transactionDepth(), 0);
 }
 
 void TstStationDb::restoredStates_data()

@@ -38,6 +38,10 @@ private slots:
     void keptStatements();
     void valuesRoundTrip_data() { orvtest::addEngineRows(); }
     void valuesRoundTrip();
+    void typedBinds_data() { orvtest::addEngineRows(); }
+    void typedBinds();
+    void batches_data() { orvtest::addEngineRows(); }
+    void batches();
     void qtQueryOfAStatement_data() { orvtest::addEngineRows(); }
     void qtQueryOfAStatement();
     void lostServerConnection();
@@ -156,6 +160,20 @@ void TstDb::boundTextAndCase()
     QCOMPARE(named.value(0).toInt(), 1);
     // ... and so do the unique keys: "b1" is the code "B1".
     QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO bonos (CODIGO) VALUES (?)"), {QStringLiteral("b1")}));
+    // Grouping and order ignore case beyond ASCII too, also between names that share their
+    // accented start (SQLite compares those bytes without converting them).
+    Query line(db, QStringLiteral("INSERT INTO lintick (ID_TICK, ARTICULO) VALUES (1, ?)"));
+    for (const char *name : {"Artículo 2", "ARTÍCULO 2", "artículo 10", "Artículo 1", "Ñu", "ñu", "Nu", "Óscar", "oscar", "Artículo 1é",
+                             "ARTÍCULO 1É"})
+        line.bindText(QString::fromUtf8(name)).exec();
+    Query groups(db, QStringLiteral("SELECT ARTICULO, COUNT(*) FROM lintick GROUP BY ARTICULO ORDER BY ARTICULO"));
+    groups.exec();
+    QStringList seen;
+    while (groups.next())
+        seen << groups.value(0).toString().toLower() + QLatin1Char('=') + groups.value(1).toString();
+    QCOMPARE(seen, (QStringList{QStringLiteral("artículo 1=1"), QStringLiteral("artículo 10=1"), QStringLiteral("artículo 1é=2"),
+                                QStringLiteral("artículo 2=2"), QStringLiteral("nu=1"), QStringLiteral("oscar=1"),
+                                QStringLiteral("ñu=2"), QStringLiteral("óscar=1")}));
     // A bound bool reaches a bit column as 1.
     db.exec(QStringLiteral("INSERT INTO turnos (TURNO, ENVIADO) VALUES (?, ?)"), {QStringLiteral("M"), true});
     QCOMPARE(db.scalar(QStringLiteral("SELECT ENVIADO FROM turnos WHERE ENVIADO = ?"), {true}).toInt(), 1);
@@ -604,6 +622,121 @@ void TstDb::storedTextsRead()
     QCOMPARE(got.timeSpec(), expected.isValid() ? Qt::LocalTime : got.timeSpec());
     if (text.trimmed().size() == 10)
         QCOMPARE(Dialect::toDate(text), expected.date());
+}
+
+// The typed binds store what the QVariant binds store: each row is written both ways and read back.
+void TstDb::typedBinds()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    const Dialect &d = db.dialect();
+    const QString insert = QStringLiteral("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, SALDO_MOV, CONCEPTO, SALDOTI_MOV, "
+                                          "SALDO_ANT) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const struct {
+        qint64 integer;
+        qint64 money;
+        const char *text;   // null: a null QString
+        QDateTime when;
+        double real;
+    } rows[] = {
+        {std::numeric_limits<qint32>::max(), std::numeric_limits<qint64>::min() + 1, "Ñandú € 'q' \\ 漢字 🙂",
+         QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59, 999)), 0.1},
+        {-1, 0, "", QDateTime(QDate(999, 1, 2), QTime(0, 0)), -2.5},
+        {0, 123456789, nullptr, QDateTime(), 1e-300},
+    };
+    Query typed(db, insert), variant(db, insert);
+    for (const auto &r : rows) {
+        const QString text = r.text ? QString::fromUtf8(r.text) : QString();
+        typed.bindText(QStringLiteral("T")).bindInt(r.integer).bindDateTime(r.when).bindMoney(Money::fromRaw(r.money))
+            .bindText(text).bindReal(r.real).bindNull().exec();
+        variant.bind(QStringLiteral("V")).bind(r.integer).bind(d.dateTimeValue(r.when)).bind(QVariant::fromValue(Money::fromRaw(r.money)))
+            .bind(text).bind(r.real).bind(QVariant()).exec();
+    }
+    Query q(db, QStringLiteral("SELECT TIPOMOV, FECHA, SALDO_MOV, CONCEPTO, SALDOTI_MOV, SALDO_ANT FROM movcuentas "
+                               "WHERE CUENTA = ? ORDER BY ID"));
+    QList<QVariantList> read[2];
+    for (int side = 0; side < 2; ++side) {
+        q.bindText(side ? QStringLiteral("V") : QStringLiteral("T")).exec();
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < 6; ++i)
+                row << q.value(i);
+            read[side] << row;
+        }
+    }
+    QCOMPARE(read[0].size(), 3);
+    QCOMPARE(read[0], read[1]);
+    QCOMPARE(read[0].at(0).at(0).toLongLong(), std::numeric_limits<qint32>::max());
+    QCOMPARE(Dialect::toMoney(read[0].at(0).at(2)).raw(), std::numeric_limits<qint64>::min() + 1);
+    QCOMPARE(Dialect::toDateTime(read[0].at(1).at(1)), rows[1].when);
+    QCOMPARE(read[0].at(0).at(3).toString(), QString::fromUtf8(rows[0].text));
+    QVERIFY(!read[0].at(1).at(3).isNull());   // an empty text is not NULL
+    QVERIFY(read[0].at(2).at(3).isNull());    // a null one is
+    QVERIFY(read[0].at(2).at(1).isNull());    // so is an invalid date-time
+    QVERIFY(read[0].at(0).at(5).isNull());
+    // A day bound typed compares with the day of a stored date-time.
+    Query day(db, QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE %1 = ?").arg(d.dateOnly(QStringLiteral("FECHA"))));
+    QCOMPARE(day.bindDate(QDate(2026, 2, 28)).exec().next() ? day.value(0).toInt() : -1, 2);
+    QCOMPARE(day.bindDate(QDate(999, 1, 2)).exec().next() ? day.value(0).toInt() : -1, 2);
+}
+
+// A batch runs every queued run in order, all or nothing, and leaves the connection usable; on
+// PostgreSQL it goes through the pipeline, also for more runs than one chunk of answers.
+void TstDb::batches()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    constexpr int Count = 600;
+    Query insert(db, QStringLiteral("INSERT INTO puestos (npuesto, cuenta, coste) VALUES (?, ?, ?)"));
+    for (int i = 1; i <= Count; ++i)
+        insert.bindInt(i).bindText(QStringLiteral("C%1").arg(i)).bindMoney(Money::fromRaw(i)).queue();
+    QCOMPARE(insert.queued(), Count);
+    insert.execBatch();   // outside a transaction: it opens its own
+    QCOMPARE(insert.queued(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM puestos")).toInt(), Count);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(coste) FROM puestos")).toLongLong(), qlonglong(Count) * (Count + 1) / 2);
+
+    Query update(db, QStringLiteral("UPDATE puestos SET tiempo = ?, cuenta = ? WHERE npuesto = ?"));
+    {
+        Transaction tx(db);
+        for (int i = 1; i <= Count; ++i)
+            update.bindInt(i * 10).bindText(QStringLiteral("U%1").arg(i)).bindInt(i).queue();
+        update.execBatch();
+        QCOMPARE(update.numRowsAffected(), Count);
+        tx.commit();
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 599")).toInt(), 5990);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 600")).toString(), QStringLiteral("U600"));
+
+    // A run that fails in the middle: nothing of the batch stays, the error names the statement,
+    // and the connection goes on (in a transaction, its commit says it was rolled back).
+    for (int i = Count + 1; i <= Count + 400; ++i)
+        insert.bindInt(i == Count + 300 ? 5 : i).bindText(QStringLiteral("N")).bindMoney(Money()).queue();
+    try {
+        insert.execBatch();
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QLatin1String("INSERT INTO puestos")), qPrintable(e.text()));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM puestos")).toInt(), Count);
+    {
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE puestos SET cuenta = 'X' WHERE npuesto = 1"));
+        // (SQLite runs each run as it is queued inside a transaction: its error comes from queue())
+        const auto batch = [&] {
+            update.bindInt(1).bindText(QStringLiteral("A")).bindInt(2).queue();
+            update.bindInt(1).bindText(QStringLiteral("B")).bindInt(3).bindInt(4).queue();   // one value too many
+            update.execBatch();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, batch());
+        QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QStringLiteral("U1"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 2")).toString(), QStringLiteral("U2"));
+    // An empty batch runs nothing; a batch of one runs as a statement.
+    update.execBatch();
+    update.bindInt(7).bindText(QStringLiteral("one")).bindInt(7).queue().execBatch();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 7")).toString(), QStringLiteral("one"));
 }
 
 QTEST_GUILESS_MAIN(TstDb)

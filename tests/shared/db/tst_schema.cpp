@@ -2,6 +2,7 @@
 #include <QtTest>
 #include "common/TestDb.h"
 #include "shared/db/Schema.h"
+#include "shared/tickets/TicketService.h"
 
 using namespace orv;
 using orvtest::TestDb;
@@ -16,7 +17,29 @@ private slots:
     void checkNamesWhatLacks();
     void emptyDatabase_data() { orvtest::addEngineRows(); }
     void emptyDatabase();
+    void earlierIndexesAdded_data() { orvtest::addEngineRows(); }
+    void earlierIndexesAdded();
 };
+
+namespace {
+
+QStringList logged;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; }
+
+QStringList indexNames(Database &db)
+{
+    Query q(db, db.engine() == DbEngine::SQLite
+                    ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name")
+                    : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = 'public' AND indexname NOT LIKE '%pkey' "
+                                     "AND indexname NOT LIKE '%key' ORDER BY indexname"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString().toLower();
+    return names;
+}
+
+} // namespace
 
 void TstSchema::definitions()
 {
@@ -110,6 +133,45 @@ void TstSchema::emptyDatabase()
     QCOMPARE(missing.size(), 25);
     QCOMPARE(missing.first(), QStringLiteral("puestos"));
     QVERIFY_THROWS_EXCEPTION(DbError, t.db().checkSchema());
+}
+
+// A database made before the listings' index on ticket lines (it had one on the ticket alone) and
+// without the index on ticket dates: connecting adds both, says so once, and keeps the old index
+// and every row.
+void TstSchema::earlierIndexesAdded()
+{
+    ORV_TEST_DB_CONTENT(t, TestDb::Seeded);
+    {
+        TicketService tickets(t.db(), QStringLiteral("ADMIN"));
+        LineaTicket l;
+        l.idArt = 7;
+        l.importe = Money::fromUnits(3);
+        l.cant = 1;
+        l.precio = Money::fromUnits(3);
+        l.articulo = QStringLiteral("Refresco");
+        tickets.EmitirTicket(Money::fromUnits(3), 4, ModoContador, false, {l, l});
+    }
+    const QStringList made = indexNames(t.db());
+    t.db().exec(QStringLiteral("DROP INDEX lintick_ticket"));
+    t.db().exec(QStringLiteral("DROP INDEX ticket_fecha"));
+    t.db().exec(QStringLiteral("CREATE INDEX lintick_id_tick ON lintick (ID_TICK)"));
+    t.closeMain();
+
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    auto db = t.connect();
+    db->checkSchema();
+    auto again = t.connect();
+    again->checkSchema();
+    qInstallMessageHandler(before);
+
+    QCOMPARE(logged, QStringList{QStringLiteral("The database lacked the indexes ticket_fecha, lintick_ticket; they were added.")});
+    QStringList expected = made;
+    expected << QStringLiteral("lintick_id_tick");
+    expected.sort();
+    QCOMPARE(indexNames(*db), expected);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM lintick")).toInt(), 2);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSchema)

@@ -155,7 +155,12 @@ void TstTarifasDb::franjasYCambioDeDia()
     QCOMPARE(c.FranjasHoy().size(), 1);
     QVERIFY(c.TarifaFranjaActual(t));
     QCOMPARE(t, QStringLiteral("T"));
-    QCOMPARE(c.CostePorFranjas(0, min(120), QString(), false, 100).raw(), qint64(30000));
+    QCOMPARE(c.FranjasAyer().size(), 3);
+    // the part before midnight keeps Monday's price: 22:00:01 - 24:00 of N (3.9994 -> 4.00), then
+    // 1 s of T (0.00); never Tuesday's 3.00 for the whole two hours
+    QCOMPARE(c.CostePorFranjas(0, min(120), QString(), false, 100).raw(), qint64(40000));
+    // a session that began after midnight is Tuesday's alone
+    QCOMPARE(c.CostePorFranjas(0, 1000, QString(), false, 100).raw(), qint64(0));
     QCOMPARE(c.TiempoParaCredito(1, QString(), Money::fromRaw(30000), 100), qint64(833));   // 2 h
 
     // a failed reload keeps the bands in use, is reported, and is retried a minute later
@@ -169,6 +174,7 @@ void TstTarifasDb::franjasYCambioDeDia()
     QVERIFY(!c.comprobarDia());
     reloj.advanceMs(31000);
     QVERIFY_THROWS_EXCEPTION(DbError, c.comprobarDia());
+    // Wednesday with Tuesday's bands still in memory: they price the whole session
     QCOMPARE(c.CostePorFranjas(0, min(120), QString(), false, 100).raw(), qint64(30000));
 }
 

@@ -244,9 +244,18 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         teclado.operador = [this] { return login_.operatorName(); };
         teclado.database = [this]() -> Database * { return login_.database().get(); };
         // A closed counter sale goes to the cash change dialog, which prints its receipt.
-        teclado.cambio = [this](const VistaTicket &vista) {
-            if (impresion_)
-                impresion_->MostrarCambio(vista.aCobrar(), vista.idTick);
+        teclado.cambio = [this](const CobroTeclado &c) {
+            if (!impresion_)
+                return;
+            CobroConsola cobro;
+            cobro.total = c.vista.aCobrar();
+            for (const ParteCobro &p : c.partes)
+                cobro.partes << ImpresionRecibos::ParteCobro{p.idTick, p.ahora, p.pendiente};
+            for (const VistaTicket::Fila &f : c.sueltas)
+                cobro.sueltas << std::make_pair(f.articulo, f.importe);
+            if (cobro.partes.isEmpty() && c.vista.idTick != 0)
+                cobro.partes << ImpresionRecibos::ParteCobro{c.vista.idTick, cobro.total, Money()};
+            impresion_->MostrarCobro(cobro);
         };
         teclado.cuentasCreadas = [this] {
             if (cuentas_) {

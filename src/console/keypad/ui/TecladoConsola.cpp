@@ -79,6 +79,10 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
     };
     s.anotarTicket = [&tk](const QList<SeleccionPuesto> &l, int numero) { tk.AnotarTicketPuestos(l, numero); };
     s.quitarTicket = [&tk](const QList<SeleccionPuesto> &l) { tk.QuitarTicketPuestos(l); };
+    s.porCobrarDe = [&model](int npuesto) {
+        const TTareaCliente *t = model.BuscarPuesto(npuesto);
+        return t ? t->PorCobrar : Money();
+    };
     s.ticketDePuesto = [&model](int npuesto) {
         const TTareaCliente *t = model.BuscarPuesto(npuesto);
         return t ? t->Ticket : QString();

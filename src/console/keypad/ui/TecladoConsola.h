@@ -20,7 +20,7 @@ struct EntornoTeclado {
     // Pieces other work brings; left empty they do nothing visible (no change dialog, no cards
     // printed). generarCuentas / crearCuentas left empty use GenerarCuentasRapidas and
     // CrearCuentasRapidas.
-    std::function<void(const VistaTicket &)> cambio;
+    std::function<void(const CobroTeclado &)> cambio;
     std::function<CuentasRapidasHechas(int)> generarCuentas;
     std::function<CuentasRapidasHechas(const CuentasRapidasHechas &)> crearCuentas;
     std::function<void(const CuentasRapidasHechas &)> imprimirTarjetas;

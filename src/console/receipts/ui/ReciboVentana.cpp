@@ -18,7 +18,9 @@ ImpresionConsola::ImpresionConsola(QWidget *ventana, std::function<Database *()>
 
     TFrmcambio::Acciones a;
     a.imprimir = [this](const CambioModelo &m) {
-        if (m.tag() == 1)
+        if (cobro_)
+            recibos_->ImprimirCobro(cobro_->partes, cobro_->sueltas, fila_->entregado(), fila_->cambio());
+        else if (m.tag() == 1)
             recibos_->ImprimirTicketConCuenta(m.idTicket(), m.loginCuenta());
         else
             recibos_->ImprimirTicket(m.idTicket());
@@ -34,6 +36,33 @@ ImpresionConsola::ImpresionConsola(QWidget *ventana, std::function<Database *()>
 ImpresionConsola::~ImpresionConsola() = default;
 
 void ImpresionConsola::MostrarCambio(Money total, int idTicket, const QString &loginCuenta, int tag)
+{
+    cobro_.reset();
+    mostrar(total, idTicket, loginCuenta, tag, false);
+}
+
+void ImpresionConsola::MostrarCobro(const CobroConsola &c)
+{
+    bool entero = c.partes.size() == 1 && c.sueltas.isEmpty() && c.partes.first().pendiente == Money();
+    if (entero) {
+        try {
+            Database *d = db_ ? db_() : nullptr;
+            const std::optional<TicketLeido> t = d ? TicketService(*d).LeerTicket(c.partes.first().idTick) : std::nullopt;
+            entero = t && t->importe == c.partes.first().ahora;
+        } catch (const DbError &) {
+            entero = false;
+        }
+    }
+    if (c.partes.isEmpty() || entero) {
+        MostrarCambio(c.total, c.partes.isEmpty() ? 0 : c.partes.first().idTick);
+        return;
+    }
+    cobro_ = c;
+    mostrar(c.total, c.partes.first().idTick, QString(), 0, true);
+    cobro_.reset();
+}
+
+void ImpresionConsola::mostrar(Money total, int idTicket, const QString &loginCuenta, int tag, bool ahora)
 {
     try {
         fila_->guardar(Money(), Money());
@@ -57,6 +86,8 @@ void ImpresionConsola::MostrarCambio(Money total, int idTicket, const QString &l
     if (idTicket == 0)   // without a ticket the display names the total in the main window's words
         cambio_->mostrar({lenguaje_.str(QStringLiteral("totalimp"), QStringLiteral("Total :")), QString(),
                           total.toCurrencyString(QLocale())});
+    else if (ahora)
+        cambio_->nombrarAhora();
     cambio_->exec();
 }
 
@@ -70,7 +101,17 @@ std::optional<Money> ImpresionConsola::ActualizarTicket(int idTick, Money import
         return anadido;
     const Money total = cambio_->modelo().total() + anadido;
     cambio_->modelo().setTotal(total);
-    cambio_->mostrar({QStringLiteral("Total Ticket:"), QString(), total.toCurrencyString(QLocale())});
+    if (cobro_) {
+        for (ImpresionRecibos::ParteCobro &p : cobro_->partes)
+            if (p.idTick == idTick) {
+                p.ahora += anadido;
+                break;
+            }
+        cobro_->total = total;
+    }
+    const QString etiqueta = cambio_->modelo().etiquetaTotal();
+    cambio_->mostrar({etiqueta.isEmpty() ? QStringLiteral("Total Ticket:") : etiqueta, QString(),
+                      total.toCurrencyString(QLocale())});
     return anadido;
 }
 

@@ -17,6 +17,14 @@ class Database;
 class TFrmcambio;
 class Translator;
 
+// What one payment pays: tickets (each with what of it is paid now), rows owed on no ticket, and
+// the sum asked.
+struct CobroConsola {
+    QList<ImpresionRecibos::ParteCobro> partes;
+    QList<std::pair<QString, Money>> sueltas;
+    Money total;
+};
+
 class ImpresionConsola : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +42,10 @@ public:
     // handed over set to 0, the dialog shown modally. tag 0 prints the receipt, 1 the receipt with
     // the login card of loginCuenta.
     void MostrarCambio(Money total, int idTicket, const QString &loginCuenta = {}, int tag = 0);
+    // A payment of the keypad: one ticket paid whole is MostrarCambio; several tickets, or part of
+    // one, are asked as their sum, named on the display as due now, and "Imprimir Ticket" prints
+    // one slip of them all (ImprimirCobro) with this payment's amount handed over and change.
+    void MostrarCobro(const CobroConsola &c);
     // A session's cost was added to ticket idTick, whose amount is now importeTicket: while the
     // dialog shows that ticket it asks what it asked plus what was added, and shows it. Returns
     // what was added since the dialog last read the ticket; nothing when it does not show it.
@@ -49,6 +61,8 @@ private:
     std::function<void()> alCerrar_;
     std::function<Database *()> db_;
     std::optional<Money> importeTicket_;   // the shown ticket's amount when last read
+    std::optional<CobroConsola> cobro_;     // the payment shown, when not one ticket paid whole
+    void mostrar(Money total, int idTicket, const QString &loginCuenta, int tag, bool ahora);
 };
 
 } // namespace orv

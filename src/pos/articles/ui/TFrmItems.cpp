@@ -237,7 +237,7 @@ void Tfrmnart::accept()
             const ArticulosStore::Duplicado d = store_.duplicado(a_);
             const struct { ArticulosStore::Duplicado d; QLineEdit *e; const char *key; const char *def; } dups[] = {
                 {ArticulosStore::Duplicado::Codigo, EditCodigo, "codigo", "Ya existe un artículo con esa referencia."},
-                {ArticulosStore::Duplicado::Articulo, EditArticulo, "articulo", "Ya existe un artículo con esa descripción."},
+                {ArticulosStore::Duplicado::Articulo, EditArticulo, "ArticuloExiste", "Ya existe un artículo con esa descripción."},
                 {ArticulosStore::Duplicado::BarCode, EditBarCode, "barcode", "Ya existe un artículo con ese código de barras."},
             };
             for (const auto &x : dups)

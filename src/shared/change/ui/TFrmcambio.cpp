@@ -139,6 +139,13 @@ void TFrmcambio::preparar(Money total, int idTicket, const QString &loginCuenta,
              QString(), total.toCurrencyString(locale_)});
 }
 
+void TFrmcambio::nombrarAhora()
+{
+    const QString etiqueta = texto(QStringLiteral("acobrar"), QStringLiteral("A cobrar ahora:"));
+    modelo_.setEtiquetaTotal(etiqueta);
+    mostrar({etiqueta, QString(), modelo_.total().toCurrencyString(locale_)});
+}
+
 void TFrmcambio::mostrar(const QStringList &lines)
 {
     lcd_->setLines(lines);
