@@ -5,11 +5,22 @@
 //   PgBackToApplied      - from a PostgreSQL server (a cluster of the benchmark's own) started
 //                          again after ORV_BENCH_PG_DOWN_MS (default 30 s) down to the close that
 //                          ended meanwhile being applied; goal under 10 s;
+//   GapUnderPgHang       - the longest time between two status lines of any of three stations
+//                          while every process of a PostgreSQL server (a cluster of the
+//                          benchmark's own) is stopped with SIGSTOP for ORV_BENCH_PG_HANG_MS
+//                          (default 30 s) and two sessions end; goal under 1.5 s, each close
+//                          applied once after the server is resumed;
+//   GapOperatorUnderSqliteLock - the same while this process holds SQLite's write lock
+//                          (ORV_BENCH_LOCK_MS, default 40 s) and the operator saves a new account
+//                          every two seconds; the console runs in this process, assembled as its
+//                          main() does, so the operator's action runs on its thread; goal under
+//                          1.5 s, the account saved once after the lock;
 //   ChatFloodMemory      - the console's resident memory growth after ORV_BENCH_FLOOD_MS
 //                          (default 120 s) of chat lines from one station as fast as it can send;
 //                          goal under 100 MB.
 // Each runs ORV_BENCH_REPS times (default 3); the medians are the figures to quote.
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +38,16 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include "console/accounts/CuentasLogica.h"
+#include "console/accounts/ServicioCuentas.h"
+#include "console/app/ConsoleData.h"
+#include "console/app/ui/TFrmMain.h"
+#include "console/stations/PuestosSubsystems.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "shared/db/Database.h"
+#include "shared/login/ui/AutoLogin.h"
+#include "shared/login/ui/ProgramLogin.h"
 
 namespace {
 
@@ -314,6 +335,27 @@ struct Cluster {
                              "start"});
     }
     bool stop() { return pg("pg_ctl", {"-D", dir->path() + "/data", "-m", "fast", "-w", "stop"}); }
+    // Every process of this cluster (the postmaster and its children) stopped or resumed.
+    bool senal(int s)
+    {
+        QFile f(dir->path() + "/data/postmaster.pid");
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const int postmaster = f.readLine().trimmed().toInt();
+        if (postmaster <= 0)
+            return false;
+        ::kill(postmaster, s);
+        for (const QString &d : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile st("/proc/" + d + "/stat");
+            if (!st.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray t = st.readAll();
+            const QList<QByteArray> campos = t.mid(t.lastIndexOf(')') + 2).split(' ');
+            if (campos.size() > 1 && campos.at(1).toInt() == postmaster)
+                ::kill(pid_t(d.toInt()), s);
+        }
+        return true;
+    }
 };
 
 void PgBackToApplied(benchmark::State &state)
@@ -351,6 +393,161 @@ void PgBackToApplied(benchmark::State &state)
         sala.exec("SELECT 1");
         QSqlDatabase::removeDatabase("bench_mov");
     }
+}
+
+void GapUnderPgHang(benchmark::State &state)
+{
+    const int hangMs = envInt("ORV_BENCH_PG_HANG_MS", 30000);
+    for (auto _ : state) {
+        Cluster cluster;
+        if (!cluster.ok)
+            return state.SkipWithError("no PostgreSQL cluster of its own");
+        Sala sala(cluster.dir->path());
+        if (!sala.ok)
+            return state.SkipWithError("venue-db failed");
+        {
+            Consola consola(sala);
+            if (!consola.escuchando())
+                return state.SkipWithError("the console did not start");
+            Cliente a(consola.port, "PC03", "192.168.1.103"), b(consola.port, "PC04", "192.168.1.104"),
+                c(consola.port, "PC05", "192.168.1.105");
+            a.dice("CLI\tANA\tana1");
+            b.dice("CLI\tPEDRO\tpedro1");
+            c.dice("ACK\t");
+            if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+                return state.SkipWithError("no login");
+            const int anaAntes = sala.movimientos("ANA"), pedroAntes = sala.movimientos("PEDRO");
+            cluster.senal(SIGSTOP);
+            const qint64 desde = c.reloj.elapsed();
+            esperar(hangMs / 4);
+            a.dice("CLINO\t");
+            b.dice("CLINO\t");
+            esperar(hangMs - hangMs / 4);
+            const qint64 hueco = std::max({a.mayorHueco(desde), b.mayorHueco(desde), c.mayorHueco(desde)});
+            cluster.senal(SIGCONT);
+            const bool aplicados = esperarA([&] {
+                return sala.movimientos("ANA") == anaAntes + 1 && sala.movimientos("PEDRO") == pedroAntes + 1;
+            }, 30000);
+            esperar(3000);
+            state.SetIterationTime(double(hueco) / 1000.0);
+            state.counters["max_gap_ms"] = double(hueco);
+            state.counters["applied_once"] = aplicados && sala.movimientos("ANA") == anaAntes + 1
+                    && sala.movimientos("PEDRO") == pedroAntes + 1 ? 1 : 0;
+        }
+        QSqlDatabase::removeDatabase("bench_mov");
+    }
+}
+
+// The console's login, answered by the automatic login as main() installs it.
+struct LoginDiferido : orv::ProgramLogin {
+    std::unique_ptr<orv::AccesoLogin> impl;
+    bool exec(bool soloOperador) override { return impl && impl->exec(soloOperador); }
+    QString operatorName() const override { return impl ? impl->operatorName() : QString(); }
+    std::shared_ptr<orv::Database> database() const override { return impl ? impl->database() : nullptr; }
+    void setLanguage(int n) override { if (impl) impl->setLanguage(n); }
+    QDialog *dialog() override { return impl ? impl->dialog() : nullptr; }
+};
+
+void GapOperatorUnderSqliteLock(benchmark::State &state)
+{
+    using namespace orv;
+    const int lockMs = envInt("ORV_BENCH_LOCK_MS", 40000);
+    MessageBox::setHook([](const MessageBox::Request &) { return MessageBox::Answer::Ok; });
+    for (auto _ : state) {
+        Sala sala;
+        if (!sala.ok)
+            return state.SkipWithError("venue-db failed");
+        ProgramPaths::setHomeForTests(sala.home.path());
+        qputenv("ORV_AUTOLOGIN", "ADMIN:admin");
+        const quint16 port = puertoLibre();
+        double hueco = -1, accionMasLarga = 0;
+        int acciones = 0, guardada = 0;
+        {
+            // As main() assembles the console.
+            LoginDiferido login;
+            auto database = [&login]() -> Database * { return login.database().get(); };
+            SqlConsoleData data(database);
+            PuestosSubsystems subsystems(database);
+            subsystems.setOperador([&login] { return login.operatorName(); });
+            TFrmMain frmMain(subsystems, data, login);
+            frmMain.startup().setPort(port);
+            bool arrancada = false;
+            QObject::connect(&frmMain, &TFrmMain::startFinished, [&](int r) {
+                arrancada = r == int(ConsoleStartup::Result::Started);
+            });
+            login.impl = std::make_unique<AccesoLogin>(AccessRight::Console, frmMain.lenguaje().language());
+            AutoLogin::installFromEnvironment(login.dialog());
+            frmMain.show();
+            if (!esperarA([&] { return arrancada; }, 60000))
+                return state.SkipWithError("the console did not start");
+            Cliente a(port, "PC03", "192.168.1.103"), b(port, "PC04", "192.168.1.104"), c(port, "PC05", "192.168.1.105");
+            a.dice("CLI\tANA\tana1");
+            b.dice("CLI\tPEDRO\tpedro1");
+            c.dice("ACK\t");
+            if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+                return state.SkipWithError("no login");
+
+            // What the account editor's OK does, on the console's own connection and thread.
+            ServicioCuentas servicio(database, subsystems.cuentas());
+            const auto nuevaCuenta = [&] {
+                FormCuenta f;
+                f.esNueva = true;
+                f.login = QStringLiteral("BENCH1");
+                f.pass1 = f.pass2 = QStringLiteral("bench1");
+                f.chkDinero = true;
+                f.tarifa = 0;
+                f.fechaNac = QDate(1990, 1, 1);
+                f.alta = f.ultima = QDate::currentDate();
+                QElapsedTimer t;
+                t.start();
+                bool ok = false;
+                try {
+                    ok = servicio.guardarCuenta(planCuenta(f, 1), true).ok;
+                } catch (const DbError &) {
+                }
+                accionMasLarga = std::max(accionMasLarga, double(t.elapsed()));
+                ++acciones;
+                return ok;
+            };
+
+            QSqlDatabase otra = sala.abrir("bench_lock");
+            QSqlQuery(otra).exec("BEGIN IMMEDIATE");
+            const qint64 desde = c.reloj.elapsed();
+            QElapsedTimer t;
+            t.start();
+            int siguiente = 500;
+            while (t.elapsed() < lockMs) {
+                if (t.elapsed() >= siguiente) {
+                    nuevaCuenta();
+                    siguiente += 2000;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(2);
+            }
+            hueco = double(std::max({a.mayorHueco(desde), b.mayorHueco(desde), c.mayorHueco(desde)}));
+            QSqlQuery(otra).exec("ROLLBACK");
+            otra.close();
+            esperar(500);
+            nuevaCuenta();
+            frmMain.close();
+            esperar(500);
+        }
+        QSqlDatabase::removeDatabase("bench_lock");
+        {
+            QSqlDatabase c = sala.abrir("bench_cuenta");
+            QSqlQuery q(c);
+            if (q.exec("SELECT COUNT(*) FROM cuentas WHERE login = 'BENCH1'") && q.next())
+                guardada = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("bench_cuenta");
+        ProgramPaths::setHomeForTests({});
+        state.SetIterationTime(hueco / 1000.0);
+        state.counters["max_gap_ms"] = hueco;
+        state.counters["actions"] = acciones;
+        state.counters["longest_action_ms"] = accionMasLarga;
+        state.counters["saved_once"] = guardada == 1 ? 1 : 0;
+    }
+    MessageBox::setHook({});
 }
 
 void ChatFloodMemory(benchmark::State &state)
@@ -398,11 +595,15 @@ void ChatFloodMemory(benchmark::State &state)
 
 BENCHMARK(GapUnderSqliteLock)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(PgBackToApplied)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(GapUnderPgHang)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(GapOperatorUnderSqliteLock)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(ChatFloodMemory)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The console of GapOperatorUnderSqliteLock runs in this process: its windows stay offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // The programs: ORV_BIN_DIR (set by the bench runner), else <build>/bin beside <build>/bench.
     gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
     benchmark::Initialize(&argc, argv);

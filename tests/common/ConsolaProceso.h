@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace orvtest {
@@ -118,8 +119,12 @@ private:
 // One run of the console.
 class Console {
 public:
-    Console(const Venue &v, quint16 port, const QMap<QString, QString> &extraEnv = {})
+    // enHijo: run in the child before the console starts (limits of its own).
+    Console(const Venue &v, quint16 port, const QMap<QString, QString> &extraEnv = {},
+            std::function<void()> enHijo = {})
     {
+        if (enHijo)
+            p.setChildProcessModifier(enHijo);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ORVENDA_HOME", v.home());
         env.insert("XDG_RUNTIME_DIR", v.runtime());

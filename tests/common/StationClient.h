@@ -11,8 +11,12 @@ namespace orvtest {
 
 class StationClient {
 public:
-    StationClient(const QString &host, const QString &ip, quint16 puerto) : host_(host), ip_(ip)
+    // desde: the loopback address the connection comes from (127.x.y.z); empty lets the system choose.
+    StationClient(const QString &host, const QString &ip, quint16 puerto, const QString &desde = {})
+        : host_(host), ip_(ip)
     {
+        if (!desde.isEmpty())
+            s_.bind(QHostAddress(desde));
         s_.connectToHost(QHostAddress::LocalHost, puerto);
         QObject::connect(&s_, &QTcpSocket::readyRead, [this] {
             buf_ += QString::fromLatin1(s_.readAll());

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include "config/app/ConfigLinks.h"
+#include "config/languages/LanguageFiles.h"
 #include "config/operators/Operadores.h"
 #include "platform/Translator.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 const QStringList Forms{"FrmConsola", "FrmOperadores", "FrmEsquemas", "FrmOpciones", "FrmNTarFija", "Frmntarvar",
                         "Frmnintervalo", "FrmnFranjas", "FrmNBonos", "FrmNCopias", "FrmNRecargas", "Frmnimpuestos",
-                        "FrmNImp", "FrmLanguages", "FrmnLanguages"};
+                        "FrmNImp", "FrmLanguages", "FrmnLanguages", "FrmIcons"};
 
 QHash<QString, QStringList> asked()
 {
@@ -28,11 +29,13 @@ QHash<QString, QStringList> asked()
     k["FrmEsquemas"] = {"Atencion", "str_1"};
     k["FrmOpciones"] = {"Atencion", "ninguna", "ninguno", "tar_franjas", "franjas", "tarifa", "level_pre", "level_des",
                         "level_bajo", "level_medio", "level_alto", "Titimp", "BorrarImpresora", "ElegirPing", "ElegirIdioma",
-                        "ElegirOpcion", "ValorNegativo", "PassLarga", "CodigoAscii", "FicheroNoEscrito", "IconoNoValido",
+                        "ElegirOpcion", "ValorNegativo", "PassLarga", "CodigoAscii", "FicheroNoEscrito", "ColNombre", "ColModulo", "NoFichero",
                         "Si", "No", "NoBorrarTarifa", "FranjaUsa", "BorrarTarifa", "NoBorrarIntervalo", "BorrarIntervalo",
                         "MensajeEliminar", "elim_reg", "copy", "Desde", "Hasta", "Importe"};
     for (const ConsolaLink &l : consolaLinks())
         k["FrmOpciones"] << l.treeKeys << l.childKeys;
+    k["FrmOpciones"] << formulariosIdioma();   // the "Módulo" column of the language files
+    k["FrmIcons"] = {"Filtro", "SinIconos"};
     k["FrmNTarFija"] = {"Atencion", "Tarifa", "TarifaExiste", "PrecioNegativo", "ValorNoValido", "NombreLargo"};
     k["Frmntarvar"] = {"Atencion", "Nom", "Dato1", "Dupli", "PrecioNegativo", "ValorNoValido", "NombreLargo"};
     k["Frmnintervalo"] = {"Atencion", "DatosIntervalo", "IntervaloYaExiste", "PrecioNegativo", "ValorNoValido"};

@@ -42,6 +42,9 @@ private slots:
         for (auto [tag, e] : {std::pair{"sqlite", DbEngine::SQLite}, std::pair{"postgres", DbEngine::PostgreSQL}}) {
             auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s %s", tag, name) << e; };
             row("empty name") << true << "" << "a" << "a" << Check::NombreVacio;
+            row("name of blanks") << true << "   " << "a" << "a" << Check::NombreVacio;
+            row("existing, with blanks") << true << " MARTA " << "" << "" << Check::NombreExistente;
+            row("blanks around a new name") << true << "  PEPE " << "p" << "p" << Check::Ok;
             row("name too long") << true << QString(31, 'x') << "" << "" << Check::NombreLargo;
             row("existing, other case") << true << "marta" << "" << "" << Check::NombreExistente;
             row("password too long") << true << "PEPE" << "12345678901" << "12345678901" << Check::PassLarga;
@@ -67,9 +70,10 @@ private slots:
         const int after = t.db().scalar("SELECT COUNT(*) FROM operadores").toInt();
         QCOMPARE(after, before + (expected == Check::Ok && nuevo ? 1 : 0));
         if (expected == Check::Ok) {
-            // Stored as typed: the login of every program finds it with its password.
-            QCOMPARE(t.db().scalar("SELECT PASS FROM operadores WHERE NOMBRE = ?", {nombre}).toString(), pass);
-            QCOMPARE(checkLogin(t.db(), nombre, pass, AccessRight::Configuration), LoginResult::Granted);
+            // Stored as typed, without outer blanks: the login of every program finds it with its
+            // password.
+            QCOMPARE(t.db().scalar("SELECT PASS FROM operadores WHERE NOMBRE = ?", {nombre.trimmed()}).toString(), pass);
+            QCOMPARE(checkLogin(t.db(), nombre.trimmed(), pass, AccessRight::Configuration), LoginResult::Granted);
         }
     }
 

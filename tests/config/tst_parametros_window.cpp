@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
@@ -19,16 +21,23 @@
 #include <QTreeWidget>
 #include "common/TestDb.h"
 #include "config/app/ConfigLinks.h"
+#include "config/app/ui/FormDialog.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
 #include "config/languages/ui/TFrmLanguages.h"
 #include "config/operators/Operadores.h"
 #include "config/options/ui/Paginas.h"
+#include "config/options/Impresoras.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "config/operators/ui/TFrmOperadores.h"
+#include "config/options/OpcionesPaginas.h"
 #include "config/options/ui/TFrmOpciones.h"
 #include "common/QtTexts.h"
+#include "config/vouchers/Bonos.h"
+#include "console/stations/StationModel.h"
+#include "platform/Clock.h"
+#include "shared/tariffs/Tarifas.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -232,6 +241,212 @@ private slots:
         QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
     }
 
+    // OK on every page without a change leaves the stored row exactly as it was, also the values
+    // no list offers (a new venue's "nothing expires" among them), each shown as itself; one
+    // change writes that change alone.
+    void okWithoutChange_data() { orvtest::addEngineRows(); }
+    void okWithoutChange()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        QVERIFY(!TarifasEditor(t.db()).nuevaFija("Normal", Money::fromUnits(2), Money()));
+        QVERIFY(!BonosEditor(t.db()).guardar(ListaBonos::Tiempo, true, {"B1", "Una hora", Money::fromUnits(3), 60, 0}));
+        Opciones o = loadOptions(t.db());
+        QCOMPARE(o.cad_cue, 2);   // as a new venue ships
+        o.ping = 12;
+        o.alarmacredito = Money::fromRaw(12345);
+        o.alarmaprepago = 30;
+        o.op4_1 = 1;
+        o.ini_tarifa_2 = "Borrada";
+        o.op2_5 = 7;
+        o.ini_time_act = true;
+        o.ini_time = "GONE";
+        o.cmb_1 = 5;
+        o.cad_cod = 3;
+        o.ini_level_cod = 9;
+        o.cambiotarifa = 4;
+        o.TXTCIBER_INI = "Hola\r\nAdiós  ";
+        saveOptions(t.db(), o);
+        const Opciones before = loadOptions(t.db());
+        QFile::remove(printerIniPath());
+        Program p(t);
+        QVERIFY(p.started);
+        QStringList shown;
+        auto text = [](QWidget *w, const char *name) { return w->findChild<QComboBox *>(name)->currentText(); };
+        for (const ConsolaLink &l : consolaLinks()) {
+            if (l.target != ConsolaLink::Target::Options)
+                continue;
+            ModalAnswer a;
+            a.action = [&](QWidget *w) {
+                if (l.page == OpcionesPagina::Generales)
+                    shown << text(w, "cmb_ping") << w->findChild<QLineEdit *>("MinimoCredito")->text() << text(w, "ini_tarifa_2");
+                if (l.page == OpcionesPagina::Cuentas)
+                    shown << text(w, "cad_cue") << text(w, "op2_5") << text(w, "cmb_ini_time") << text(w, "cmb_1");
+                if (l.page == OpcionesPagina::Codigos)
+                    shown << text(w, "cad_cod") << text(w, "ini_level_cod");
+                if (l.page == OpcionesPagina::Tarifas)
+                    shown << text(w, "cmbopciones");
+                QTest::mouseClick(w->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+            };
+            a.arm();
+            QTest::mouseClick(p.frm->findChild<QCommandLinkButton *>(l.name), Qt::LeftButton);
+            QCOMPARE(a.seen, QStringList{"FrmOpciones"});
+            QVERIFY2(loadOptions(t.db()) == before, qPrintable(l.name));
+        }
+        QVERIFY(!QFile::exists(printerIniPath()));   // the ticket page's codes were not touched either
+        QCOMPARE(shown, (QStringList{"12", QLocale().toString(1.2345, 'f', 4), "Borrada", "Nunca caducan", "Valor guardado: 7",
+                                     "GONE (no existe)", "Valor guardado: 5", "Nunca caducan", "Valor guardado: 9",
+                                     "Valor guardado: 4"}));
+
+        // One change, chosen with the keyboard: that column alone is written.
+        ModalAnswer one;
+        one.action = [](QWidget *w) {
+            auto *cad = w->findChild<QComboBox *>("cad_cue");
+            cad->setFocus();
+            QTest::keyClick(cad, Qt::Key_Up);   // "La última visita"
+            QTest::mouseClick(w->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        };
+        one.arm();
+        QTest::mouseClick(p.frm->findChild<QCommandLinkButton *>("JvLabel2"), Qt::LeftButton);
+        Opciones expected = before;
+        expected.cad_cue = 1;
+        QCOMPARE(loadOptions(t.db()), expected);
+    }
+
+    // The prepaid low-time alarm is typed in seconds, as its label says and the console reads it.
+    void prepaidAlarmInSeconds_data() { orvtest::addEngineRows(); }
+    void prepaidAlarmInSeconds()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        QString etiqueta;
+        {
+            Program p(t);
+            QVERIFY(p.started);
+            ModalAnswer a;
+            a.action = [&etiqueta](QWidget *w) {
+                etiqueta = w->findChild<QLabel *>("LblMinimoTiempo")->text();
+                auto *e = w->findChild<QLineEdit *>("MinimoTiempo");
+                e->selectAll();
+                QTest::keyClicks(e, "5");
+                QTest::mouseClick(w->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+            };
+            a.arm();
+            QTest::mouseClick(p.frm->findChild<QCommandLinkButton *>("JvLabel1"), Qt::LeftButton);
+        }
+        QVERIFY2(etiqueta.contains(QStringLiteral("segundos")), qPrintable(etiqueta));
+        QCOMPARE(loadOptions(t.db()).alarmaprepago, 5);
+        // The console's station model on that database: a prepaid session of 10 seconds.
+        FakeClock clock;
+        TarifasCache tarifas(&t.db(), &clock);
+        StationModel model([&t] { return &t.db(); }, tarifas, &clock);
+        model.CrearLista();
+        model.LeerOpciones();
+        TTareaCliente *s = model.AnadirTarea(1);
+        s->Estado = StationState::Prepago;
+        s->SegPrepago = 10;
+        s->CostePrepago = Money::fromUnits(1);
+        s->TipoTarifa = QStringLiteral("0");
+        s->Ticket = QStringLiteral("7");
+        auto tick = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                clock.advanceMs(1000);
+                model.TimerPuestosTimer();
+            }
+        };
+        tick(1);   // the countdown starts
+        tick(4);
+        QCOMPARE(s->Tiempo, 6000);
+        QVERIFY(!s->Alarma);
+        tick(2);   // 4 seconds left: under the 5 seconds typed
+        QVERIFY(s->Alarma);
+    }
+
+    // With no printer installed, both printer boxes take a typed device or file path, save it
+    // and show it again; "(ninguna)" stays the way to choose none.
+    void printerBoxes()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        Program p(t);
+        QVERIFY(p.started);
+        PrinterCatalog::setForTests({}, {});
+        const QString tickets = home_.filePath("tickets.txt");
+        for (auto [link, box] : {std::pair{"JvLabel7", "cbPrinters"}, std::pair{"JvLabel1", "cbPrinters_1"}}) {
+            ModalAnswer a;
+            a.action = [&tickets, box = QString::fromLatin1(box)](QWidget *w) {
+                auto *c = w->findChild<QComboBox *>(box);
+                QVERIFY(c->isEditable());
+                QCOMPARE(c->currentText(), QStringLiteral("(ninguna)"));
+                c->setFocus();
+                c->lineEdit()->selectAll();
+                QTest::keyClicks(c->lineEdit(), box == "cbPrinters" ? tickets : QStringLiteral("/dev/usb/lp0"));
+                w->findChild<QPushButton *>("btnOK")->click();
+            };
+            a.arm();
+            p.frm->findChild<QCommandLinkButton *>(link)->click();
+        }
+        QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), tickets);
+        QCOMPARE(loadOptions(t.db()).impresora_season_tick.trimmed(), QStringLiteral("/dev/usb/lp0"));
+        QString shown;
+        ModalAnswer again;
+        again.action = [&shown](QWidget *w) {
+            auto *c = w->findChild<QComboBox *>("cbPrinters");
+            shown = c->currentText();
+            c->setCurrentIndex(0);   // back to none
+            w->findChild<QPushButton *>("btnOK")->click();
+        };
+        again.arm();
+        p.frm->findChild<QCommandLinkButton *>("JvLabel7")->click();
+        QCOMPARE(shown, tickets);
+        QCOMPARE(loadOptions(t.db()).impresoratick.trimmed(), NoPrinter);
+    }
+
+    // A printer to watch typed by name (none installed here); the ticket choice is not offered.
+    void monitoredPrinterTyped()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        t.db().exec("INSERT INTO articulos (codigo, articulo, precio) VALUES ('FOT', 'Fotocopia', 1000)");
+        Program p(t);
+        QVERIFY(p.started);
+        PrinterCatalog::setForTests({}, {});
+        ModalAnswer page;
+        page.action = [](QWidget *w) {
+            ModalAnswer dlg;
+            dlg.action = [](QWidget *d) {
+                QVERIFY(d->findChild<QComboBox *>("Cmb_Gen_Tick")->isHidden());
+                auto *c = d->findChild<QComboBox *>("cbPrinters");
+                QVERIFY(c->isEditable());
+                c->setFocus();
+                QTest::keyClicks(c->lineEdit(), QStringLiteral("Laser-Sala"));
+                d->findChild<QComboBox *>("DBArticulos")->setCurrentIndex(0);
+                d->findChild<QPushButton *>("BtnOK")->click();
+            };
+            dlg.arm();
+            w->findChild<QPushButton *>("AddPrinter")->click();
+            static_cast<QDialog *>(w)->reject();
+        };
+        page.arm();
+        p.frm->findChild<QCommandLinkButton *>("JvLabel9")->click();
+        QCOMPARE(t.db().scalar("SELECT Nom FROM impresoras").toString(), QStringLiteral("Laser-Sala"));
+    }
+
+    // The small dialogs open wide enough for their titles in both languages.
+    void smallDialogsFitTitles()
+    {
+        for (int language : {1, 2}) {
+            FormDialog f(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), language);
+            f.addCombo(QStringLiteral("Cmb"), QStringLiteral("Impresora :"), {});
+            f.finish();
+            f.show();
+            TFrmEsquemas e({}, language);
+            e.show();
+            for (QWidget *w : {static_cast<QWidget *>(&f), static_cast<QWidget *>(&e)}) {
+                const int titulo = w->fontMetrics().horizontalAdvance(w->windowTitle());
+                QVERIFY2(w->width() >= std::max(380, titulo + 160), qPrintable(w->windowTitle()));
+                if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                    w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/%1-%2.png").arg(w->objectName()).arg(language));
+            }
+        }
+    }
+
     void refusalAndAdminLink_data() { orvtest::addEngineRows(); }
     void refusalAndAdminLink()
     {
@@ -295,6 +510,9 @@ private slots:
         page.setDia(2);
         page.reload();
         page.show();
+        // Each grid says what it lists.
+        QCOMPARE(page.findChild<QLabel *>("LblIntervalos")->text(), QStringLiteral("Intervalos de esta tarifa (minutos):"));
+        QCOMPARE(page.findChild<QLabel *>("LblFranjas")->text(), QStringLiteral("Franjas definidas:"));
         auto doubleClick = [](PaginaLista *l) {
             l->grid()->selectRow(0);
             emit l->grid()->cellDoubleClicked(0, 0);
@@ -522,8 +740,21 @@ private slots:
         QCOMPARE(w.seleccionado(), AdminName);
         QCOMPARE(w.marcados(), Derechos67(NumDerechos, true));   // ADMIN shows every right
         QVERIFY(!w.findChild<QToolButton *>("ToolTrash")->isEnabled());
-        // A new operator through the controls; a name with a quote.
+        // A name of blanks typed: refused with a box, still editing, nothing stored.
+        const int operadores = t.db().scalar("SELECT COUNT(*) FROM operadores").toInt();
         w.findChild<QToolButton *>("ToolAdd")->click();
+        QTest::keyClicks(w.findChild<QLineEdit *>("EditLogin"), "   ");
+        boxes_.clear();
+        w.findChild<QToolButton *>("ToolSave")->click();
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(w.modo(), TFrmOperadores::Modo::Nuevo);
+        QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM operadores").toInt(), operadores);
+        w.findChild<QToolButton *>("ToolCancel")->click();
+        // A new operator through the link below the list; a name with a quote.
+        auto *crear = w.findChild<QPushButton *>("JvLabel11");
+        QCOMPARE(crear->text(), QStringLiteral("Crear un nuevo operador"));
+        QTest::mouseClick(crear, Qt::LeftButton);
+        QCOMPARE(w.modo(), TFrmOperadores::Modo::Nuevo);
         w.findChild<QLineEdit *>("EditLogin")->setText("O'Neil");
         w.findChild<QLineEdit *>("EditPass")->setText("x'1");
         w.findChild<QLineEdit *>("EditPass_1")->setText("x'1");
@@ -559,7 +790,7 @@ private slots:
         QVERIFY(p.started);
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
         QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
-        for (const char *link : {"JvLabel1", "JvLabel4"}) {
+        for (const char *link : {"JvLabel1", "JvLabel4", "JvLabel7"}) {
             ModalAnswer a;
             a.action = [dir, link](QWidget *w) {
                 w->grab().save(dir + "/parametros-" + link + ".png");

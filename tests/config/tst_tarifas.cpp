@@ -5,6 +5,7 @@
 #include "common/TestDb.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 #include "shared/tariffs/TariffChains.h"
 #include "shared/tariffs/Tarifas.h"
 
@@ -182,6 +183,52 @@ private slots:
         // A new variable tariff never inherits old intervals.
         QVERIFY(!ed.nuevaVariable("Otra", 15, Money()));
         QCOMPARE(ed.intervalos(ed.tarifas(1).at(0).id).size(), 1);
+    }
+
+    // The default tariff of new accounts is a position in the tariff list: tariffs added and
+    // deleted before it move it, so the console's list still gives the same tariff; the tariff
+    // itself cannot go while it is the default.
+    void defaultTariffFollows_data() { orvtest::addEngineRows(); }
+    void defaultTariffFollows()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        TarifasEditor ed(t.db());
+        auto porDefecto = [&t] {
+            TarifasCache cache(&t.db());   // the console's list and reading
+            cache.CargarTarifas();
+            const int n = loadOptions(t.db()).op2_5;
+            return n == 0 ? QStringLiteral("franjas") : n <= int(cache.ListaTarifas().size()) ? cache.ListaTarifas().at(n - 1).Nombre : QString();
+        };
+        QVERIFY(!ed.nuevaFija("F1", Money::fromUnits(1), Money()));
+        QVERIFY(!ed.nuevaVariable("V1", 30, Money::fromUnits(1)));
+        Opciones o = loadOptions(t.db());
+        o.op2_5 = 2;
+        saveOptions(t.db(), o, {"op2_5"});
+        QCOMPARE(porDefecto(), QStringLiteral("V1"));
+        QVERIFY(!ed.nuevaFija("F2", Money::fromUnits(2), Money()));   // goes before the variable ones
+        QCOMPARE(loadOptions(t.db()).op2_5, 3);
+        QCOMPARE(porDefecto(), QStringLiteral("V1"));
+        QVERIFY(!ed.nuevaVariable("V2", 15, Money::fromUnits(1)));    // after it: nothing moves
+        QCOMPARE(loadOptions(t.db()).op2_5, 3);
+        QVERIFY(!ed.borrarTarifa(ed.tarifas(0).at(0).id));            // F1, before it
+        QCOMPARE(loadOptions(t.db()).op2_5, 2);
+        QCOMPARE(porDefecto(), QStringLiteral("V1"));
+        QVERIFY(!ed.borrarTarifa(ed.tarifas(1).at(1).id));            // V2, after it
+        QCOMPARE(porDefecto(), QStringLiteral("V1"));
+        // The default itself: refused before the question, and by the delete, naming the setting.
+        const int v1 = ed.tarifas(1).at(0).id;
+        const Comprobacion r = ed.enUso(v1);
+        QVERIFY(r);
+        QCOMPARE(r->key, QStringLiteral("TarifaCuentas"));
+        QVERIFY(r->texto.contains(QStringLiteral("cuentas nuevas")));
+        QCOMPARE(ed.borrarTarifa(v1)->key, QStringLiteral("TarifaCuentas"));
+        QCOMPARE(ed.tarifas(1).size(), 1);
+        // The time bands as default: every tariff can go and the setting stays 0.
+        o.op2_5 = 0;
+        saveOptions(t.db(), o, {"op2_5"});
+        QVERIFY(!ed.borrarTarifa(v1));
+        QVERIFY(!ed.borrarTarifa(ed.tarifas(0).at(0).id));
+        QCOMPARE(loadOptions(t.db()).op2_5, 0);
     }
 };
 

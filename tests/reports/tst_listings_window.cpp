@@ -6,6 +6,10 @@
 #include "common/QtTexts.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
+#include "common/ClusterPropio.h"
+#include "common/TestDb.h"
+#include "shared/db/Disponibilidad.h"
+#include "shared/db/Schema.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -26,6 +30,8 @@
 #include "shared/report/ui/ReportDesigner.h"
 #include "shared/report/ui/ReportViewer.h"
 #include <QtTest>
+#include <QGuiApplication>
+#include <QScreen>
 
 using namespace orv;
 using namespace orv::reports;
@@ -123,9 +129,15 @@ private slots:
         w.show();
         QVERIFY(w.TimerLoadTimer());
         boxes_.clear();
+        // Opened centred on the screen.
+        const QPoint centro = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((w.geometry().center() - centro).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(w.geometry().center().x()).arg(w.geometry().center().y())));
 
         auto *combo = child<QComboBox>(&w, "PTImageCombo");
         QCOMPARE(combo->count(), KindCount);
+        for (int k = 0; k < KindCount; ++k)
+            QVERIFY2(!combo->itemIcon(k).isNull(), qPrintable(combo->itemText(k)));
         QCOMPARE(combo->itemText(0), QStringLiteral("Caja diaria"));
         auto *pages = child<QStackedWidget>(&w, "Pages");
         for (int k = 0; k < KindCount; ++k) {
@@ -315,6 +327,52 @@ private slots:
             QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
         }
         IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+    }
+
+    // A PostgreSQL server of the test's own restarted while the window is open: the next preview
+    // lists again on the same connection, without restarting the program.
+    void previewAfterServerRestart()
+    {
+        orvtest::ClusterPropio cluster;
+        if (!cluster.ok())
+            QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+        ConnectionParams p;
+        p.engine = DbEngine::PostgreSQL;
+        p.server = cluster.socket();
+        p.database = QStringLiteral("postgres");
+        p.systemAuth = false;
+        p.user = QStringLiteral("postgres");
+        Database::open(p)->exec(QStringLiteral("CREATE DATABASE listados"));
+        p.database = QStringLiteral("listados");
+        {
+            auto datos = Database::open(p);
+            createSchema(*datos);
+            orvtest::seed(*datos);
+            listingfixture::fill(*datos);
+            addOperator(*datos, QStringLiteral("ANA"), {"ACCESOINF", "INFORME2", "INFORME3", "INFORME4"});
+        }
+        FakeLogin login;
+        login.db = std::shared_ptr<Database>(Database::open(p).release());
+        ajustarEsperas(*login.db, Program::Listings);
+        TFrmlistados w(login);
+        w.show();
+        QVERIFY(w.TimerLoadTimer());
+        boxes_.clear();
+        const auto preview = [&] {
+            chooseKind(&w, KindTickets);
+            child<QComboBox>(&w, "Tab1operador")->setCurrentIndex(0);
+            child<QDateEdit>(&w, "Tab1DateTime2")->setDate(QDate(2026, 3, 11));
+            child<QPushButton>(&w, "BtnPreview")->click();
+        };
+        preview();
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
+
+        QVERIFY2(cluster.restart(), qPrintable(cluster.error));
+        preview();
+        QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.isEmpty() ? QString() : boxes_.at(0).text));
+        QVERIFY(w.shown());
+        QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
     }
 
     // A template item bound to a field the listing does not deliver: the preview shows it with the

@@ -12,6 +12,21 @@ const QString NamesSection = QStringLiteral("Language names - for internal use o
 const char *const TextSections[] = {"Captions", "Hints", "Multilines", "Strings"};
 } // namespace
 
+const QStringList &formulariosIdioma()
+{
+    static const QStringList forms = QStringLiteral(
+        "FrmAcceso FrmAcercaDe FrmBarCode FrmBusqart Frmbusqcod FrmBusqCue Frmcambio FrmCodigosCaducidad "
+        "Frmcodigostiempo FrmCodigosTiempo_m FrmColaMensajes FrmConfigVNC Frmconftpv FrmConsola FrmEsquemas "
+        "FrmFamArt FrmFamilias FrmIcons FrmIntercPuestos FrmIvaTPV FrmNameObject FrmLabelUsr FrmLanguages "
+        "FrmListados FrmMain FrmMainVNC FrmMen FrmModUsr FrmMonitor FrmMovCodImpresiones FrmMovCodImpresiones_a "
+        "FrmMovCodTiempo Frmmovcue Frmmovcue_a FrmMovCueImpresiones FrmMovCueImpresiones_a FrmMovCueTiempo "
+        "FrmMovCueTiempo_a Frmnart FrmNBonos FrmNCopias Frmnfamilia FrmnFranjas FrmNGrupo FrmNImp Frmnimpuestos "
+        "Frmnintervalo FrmnLanguages FrmNPuestos FrmNRate FrmNRecargas FrmNTarFija Frmntarvar Frmnturno "
+        "FrmOpciones FrmOpen FrmOperadores FrmPass FrmProgress FrmResize FrmSplash FrmSQLServers FrmStockArt "
+        "FrmTPV FrmVol FrmWol").split(QLatin1Char(' '));
+    return forms;
+}
+
 bool reescribirFicheroIdioma(const QString &path, const QStringList &names)
 {
     if (names.isEmpty())
@@ -117,7 +132,13 @@ ResultadoIdiomas aplicarIdiomas(const QString &languageDir, const QList<Idioma> 
     for (const Idioma &i : idiomas)
         names << i.nombre;
     QDir dir(languageDir);
-    const QStringList files = dir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    dir.mkpath(QStringLiteral("."));
+    QStringList files = dir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &form : formulariosIdioma()) {
+        const QString name = form + QStringLiteral(".sil");
+        if (!files.contains(name, Qt::CaseInsensitive))
+            files << name;   // created with the names alone
+    }
     // Each file is written safely (a new copy synced to disk, then renamed): the files are
     // independent, so a few are written at once instead of waiting for each disk sync in turn.
     constexpr int Workers = 4;

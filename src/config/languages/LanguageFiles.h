@@ -25,6 +25,11 @@ struct Idioma {
 // Other sections and keys keep their order and content. False when it cannot be written.
 bool reescribirFicheroIdioma(const QString &path, const QStringList &names);
 
+// The windows whose language files the options page lists ("Nombre" = form + ".sil", "Módulo" =
+// the text of the key equal to the form name), in the order shown. The rewrite creates a listed
+// file that is missing, so every listed window can be translated.
+const QStringList &formulariosIdioma();
+
 // The list being edited.
 class ListaIdiomas {
 public:
@@ -49,7 +54,8 @@ struct ResultadoIdiomas {
     QStringList fallidos;   // files that could not be written
     bool ok() const { return fallidos.isEmpty(); }
 };
-// Rewrites every *.sil in the folder, then config.ini and setup.ini. Refuses an empty list.
+// Rewrites every *.sil in the folder and creates each listed one that is missing (names matched
+// without regard to case, as the programs open them), then config.ini and setup.ini. Refuses an empty list.
 ResultadoIdiomas aplicarIdiomas(const QString &languageDir, const QList<Idioma> &idiomas, const QString &configIni,
                                 const QString &setupIni);
 

@@ -62,9 +62,12 @@ bool OperadoresRepo::existe(const QString &nombre)
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM operadores WHERE NOMBRE = ?"), {nombre}).toInt() > 0;
 }
 
-OperadoresRepo::Check OperadoresRepo::comprobar(bool nuevo, const QString &nombre, const QString &pass, const QString &pass2)
+OperadoresRepo::Check OperadoresRepo::comprobar(bool nuevo, const QString &nombreDado, const QString &pass, const QString &pass2)
 {
-    if (nombre.isEmpty())
+    // A new name is stored without its outer blanks, as every other editor stores its names; an
+    // existing one is found as it is stored.
+    const QString nombre = nuevo ? nombreDado.trimmed() : nombreDado;
+    if (nombre.trimmed().isEmpty())
         return Check::NombreVacio;
     if (nombre.size() > MaxNombreOperador)
         return Check::NombreLargo;
@@ -77,9 +80,10 @@ OperadoresRepo::Check OperadoresRepo::comprobar(bool nuevo, const QString &nombr
     return Check::Ok;
 }
 
-OperadoresRepo::Check OperadoresRepo::guardar(bool nuevo, const QString &nombre, const QString &pass,
+OperadoresRepo::Check OperadoresRepo::guardar(bool nuevo, const QString &nombreDado, const QString &pass,
                                               const QString &pass2, Derechos67 derechos)
 {
+    const QString nombre = nuevo ? nombreDado.trimmed() : nombreDado;
     const Check c = comprobar(nuevo, nombre, pass, pass2);
     if (c != Check::Ok)
         return c;

@@ -143,36 +143,41 @@ QString textoIcono(const QString &file, int index)
     return file + QLatin1Char(',') + QString::number(index);
 }
 
-std::optional<Rechazo> comprobarPagina(OpcionesPagina pagina, const Opciones &o, const PaginaGeneral *general)
+std::optional<Rechazo> comprobarPagina(OpcionesPagina pagina, const Opciones &o, const PaginaGeneral *general,
+                                       const QStringList *columnas)
 {
+    auto cambia = [columnas](const char *c) { return !columnas || columnas->contains(QLatin1String(c), Qt::CaseInsensitive); };
+    const Rechazo elegir{QStringLiteral("ElegirOpcion"), QStringLiteral("Elija una opción.")};
     switch (pagina) {
     case OpcionesPagina::Generales:
-        if (posicionPing(o.ping) < 0)
+        if (cambia("ping") && posicionPing(o.ping) < 0)
             return Rechazo{QStringLiteral("ElegirPing"), QStringLiteral("Elija el intervalo de comprobación de los puestos.")};
-        if (o.alarmacredito < Money())
+        if (cambia("alarmacredito") && o.alarmacredito < Money())
             return Rechazo{QStringLiteral("ValorNegativo"), QStringLiteral("El importe no puede ser negativo.")};
-        if (o.alarmaprepago < 0)
+        if (cambia("alarmaprepago") && o.alarmaprepago < 0)
             return Rechazo{QStringLiteral("ValorNegativo"), QStringLiteral("El importe no puede ser negativo.")};
-        if (o.op4_1 < 0 || o.op4_1 > 3)
-            return Rechazo{QStringLiteral("ElegirOpcion"), QStringLiteral("Elija una opción.")};
+        if (cambia("op4_1") && (o.op4_1 < 0 || o.op4_1 > 3))
+            return elegir;
         if (general && (general->idiomaPos < 0 || general->idiomaPos >= general->numIdiomas))
             return Rechazo{QStringLiteral("ElegirIdioma"), QStringLiteral("Elija un idioma de la lista.")};
         break;
     case OpcionesPagina::Cuentas:
-        if (o.pass_ini.trimmed().size() > 10)
+        if (cambia("pass_ini") && o.pass_ini.trimmed().size() > 10)
             return Rechazo{QStringLiteral("PassLarga"), QStringLiteral("La contraseña no puede tener más de 10 caracteres.")};
-        if (o.dias_cad_cue < 0 || o.dias_cad_cue > 999 || o.op2_2 < 0 || o.op2_2 > 2 || o.ini_level < 0 || o.ini_level > 4)
-            return Rechazo{QStringLiteral("ElegirOpcion"), QStringLiteral("Elija una opción.")};
+        if ((cambia("dias_cad_cue") && (o.dias_cad_cue < 0 || o.dias_cad_cue > 999)) || (cambia("op2_2") && (o.op2_2 < 0 || o.op2_2 > 2))
+            || (cambia("ini_level") && (o.ini_level < 0 || o.ini_level > 4)))
+            return elegir;
         break;
     case OpcionesPagina::Codigos:
-        if (o.pass_ini2.trimmed().size() > 9)
+        if (cambia("pass_ini2") && o.pass_ini2.trimmed().size() > 9)
             return Rechazo{QStringLiteral("PassLarga"), QStringLiteral("La contraseña no puede tener más de 9 caracteres.")};
-        if (o.dias_cad_cod < 0 || o.dias_cad_cod > 999 || o.op3_2 < 0 || o.op3_2 > 2 || o.ini_level_cod < 0 || o.ini_level_cod > 4)
-            return Rechazo{QStringLiteral("ElegirOpcion"), QStringLiteral("Elija una opción.")};
+        if ((cambia("dias_cad_cod") && (o.dias_cad_cod < 0 || o.dias_cad_cod > 999)) || (cambia("op3_2") && (o.op3_2 < 0 || o.op3_2 > 2))
+            || (cambia("ini_level_cod") && (o.ini_level_cod < 0 || o.ini_level_cod > 4)))
+            return elegir;
         break;
     case OpcionesPagina::Tarifas:
-        if (o.cambiotarifa < 0 || o.cambiotarifa > 1)
-            return Rechazo{QStringLiteral("ElegirOpcion"), QStringLiteral("Elija una opción.")};
+        if (cambia("cambiotarifa") && (o.cambiotarifa < 0 || o.cambiotarifa > 1))
+            return elegir;
         break;
     default:
         break;
@@ -181,10 +186,11 @@ std::optional<Rechazo> comprobarPagina(OpcionesPagina pagina, const Opciones &o,
 }
 
 GuardarResultado guardarPagina(Database &db, OpcionesPagina pagina, const Opciones &o, const QString &configIni,
-                               const PaginaGeneral *general, const PrinterIni *printer, int siguienteTicket)
+                               const PaginaGeneral *general, const PrinterIni *printer, int siguienteTicket,
+                               const QStringList *columnas)
 {
     GuardarResultado r;
-    r.rechazo = comprobarPagina(pagina, o, general);
+    r.rechazo = comprobarPagina(pagina, o, general, columnas);
     if (!r.rechazo && pagina == OpcionesPagina::Tickets && printer)
         r.rechazo = comprobarPrinterIni(*printer);
     if (r.rechazo)
@@ -193,7 +199,9 @@ GuardarResultado guardarPagina(Database &db, OpcionesPagina pagina, const Opcion
     Opciones row = o;
     if (pagina == OpcionesPagina::Generales && general)
         row.idioma = general->idiomaPos;
-    const QStringList cols = columnasPagina(pagina);
+    QStringList cols = columnasPagina(pagina);
+    if (columnas)
+        cols.removeIf([columnas](const QString &c) { return !columnas->contains(c, Qt::CaseInsensitive); });
     // The database first: when it fails nothing else has been written.
     {
         Transaction tx(db);

@@ -35,6 +35,7 @@ struct PrinterIni {
     std::array<QString, 25> codes;
     int cashDrawer = 1;   // 1 RJ45, 2 COM port
     int port = 1;         // 0 "COM 1" .. 3 "COM 4"
+    bool operator==(const PrinterIni &) const = default;
 };
 QString printerIniPath();   // database/printer.ini
 // Junk reads as the defaults (empty codes, 1, 1): a code that is not 0..255 is dropped.
@@ -60,18 +61,21 @@ struct PaginaGeneral {
     std::array<QString, 8> rutasIconos;   // Icon0..Icon7 texts ("," = none)
 };
 
-// The checks of a page, before anything is written.
-std::optional<Rechazo> comprobarPagina(OpcionesPagina pagina, const Opciones &o, const PaginaGeneral *general = nullptr);
+// The checks of a page, before anything is written. With `columnas`, only the values of those
+// columns are checked (what the operator changed): a stored value left as it was is never refused.
+std::optional<Rechazo> comprobarPagina(OpcionesPagina pagina, const Opciones &o, const PaginaGeneral *general = nullptr,
+                                       const QStringList *columnas = nullptr);
 
 // Saves one page: page 0 writes config.ini (Icon0..Icon7, Language) and the row; page 6 writes
 // printer.ini, the counter and the row; the others their columns. Everything is checked first.
-// configIni: path of config.ini. Throws DbError (nothing of the row written then).
+// configIni: path of config.ini. With `columnas`, only those columns of the page are checked and
+// written (the ones the operator changed). Throws DbError (nothing of the row written then).
 struct GuardarResultado {
     std::optional<Rechazo> rechazo;   // refused: nothing written
     bool ficheroFallido = false;      // config.ini or printer.ini could not be written
 };
 GuardarResultado guardarPagina(Database &db, OpcionesPagina pagina, const Opciones &o, const QString &configIni,
                                const PaginaGeneral *general = nullptr, const PrinterIni *printer = nullptr,
-                               int siguienteTicket = -1);
+                               int siguienteTicket = -1, const QStringList *columnas = nullptr);
 
 } // namespace orv

@@ -12,6 +12,31 @@ Rechazo rechazo(const char *key, const char *texto, const char *control = "")
 }
 } // namespace
 
+// opciones.op2_5 names the default tariff of new accounts by its position in the list every
+// program builds (fixed tariffs first, then variable ones, each in table order), from 1; 0 is the
+// time bands. A tariff added or deleted moves the positions after it, so the setting moves with
+// them and keeps naming the same tariff.
+int TarifasEditor::posicionEnLista(int id)
+{
+    int n = 0;
+    for (int tipo : {0, 1}) {
+        Query q = db_.query(QStringLiteral("SELECT ID_TAR FROM tarifas WHERE TIPO = ? ORDER BY ID_TAR"));
+        q.bind(tipo).exec();
+        while (q.next()) {
+            ++n;
+            if (q.value(0).toInt() == id)
+                return n;
+        }
+    }
+    return 0;
+}
+
+void TarifasEditor::insertadaEnLista(int id)
+{
+    if (const int p = posicionEnLista(id))
+        db_.exec(QStringLiteral("UPDATE opciones SET op2_5 = op2_5 + 1 WHERE op2_5 >= ?"), {p});
+}
+
 QList<TarifaRow> TarifasEditor::tarifas(int tipo)
 {
     QList<TarifaRow> out;
@@ -55,8 +80,12 @@ Comprobacion TarifasEditor::nuevaFija(const QString &nombre, Money cosHora, Mone
     // Names are unique ignoring letter case in the database: compare the same way here.
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM tarifas WHERE NOM = ?"), {nom}).toInt() > 0)
         return rechazo("TarifaExiste", "Ya existe una tarifa con ese nombre.", "Edit1");
-    db_.exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES (?, ?, ?, 0)"),
-             {nom, Dialect::moneyValue(cosHora), Dialect::moneyValue(cosMin)});
+    Transaction tx(db_);
+    const int id = db_.insertReturning(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES (?, ?, ?, 0)"),
+                                       {nom, Dialect::moneyValue(cosHora), Dialect::moneyValue(cosMin)}, QStringLiteral("ID_TAR"))
+                         .toInt();
+    insertadaEnLista(id);
+    tx.commit();
     return std::nullopt;
 }
 
@@ -87,6 +116,7 @@ Comprobacion TarifasEditor::nuevaVariable(const QString &nombre, int minutos, Mo
                                        {nom}, QStringLiteral("ID_TAR")).toInt();
     db_.exec(QStringLiteral("INSERT INTO lintarifas (id_tarifa, franja_ini, franja_fin, precio) VALUES (?, 0, ?, ?)"),
              {id, minutos, Dialect::moneyValue(precio)});
+    insertadaEnLista(id);
     tx.commit();
     return std::nullopt;
 }
@@ -96,16 +126,23 @@ Comprobacion TarifasEditor::enUso(int id)
     const QString nom = db_.scalar(QStringLiteral("SELECT NOM FROM tarifas WHERE ID_TAR = ?"), {id}).toString();
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM franjas WHERE tarifa = ?"), {nom}).toInt() > 0)
         return rechazo("NoBorrarTarifa", "No se puede eliminar la tarifa.");
+    const int p = posicionEnLista(id);
+    if (p > 0 && db_.scalar(QStringLiteral("SELECT op2_5 FROM opciones")).toInt() == p)
+        return rechazo("TarifaCuentas", "Es la tarifa de las cuentas nuevas (Cuentas de usuario, Crédito inicial, "
+                                        "«Tarifa»). Elija allí otra antes de eliminarla.");
     return std::nullopt;
 }
 
 Comprobacion TarifasEditor::borrarTarifa(int id)
 {
+    Transaction tx(db_);
     if (Comprobacion r = enUso(id))
         return r;
-    Transaction tx(db_);
+    const int p = posicionEnLista(id);
     db_.exec(QStringLiteral("DELETE FROM lintarifas WHERE id_tarifa = ?"), {id});
     db_.exec(QStringLiteral("DELETE FROM tarifas WHERE ID_TAR = ?"), {id});
+    if (p > 0)
+        db_.exec(QStringLiteral("UPDATE opciones SET op2_5 = op2_5 - 1 WHERE op2_5 > ?"), {p});
     tx.commit();
     return std::nullopt;
 }

@@ -40,7 +40,9 @@ public:
     Comprobacion nuevaFija(const QString &nombre, Money cosHora, Money cosMin);
     Comprobacion modificarFija(int id, Money cosHora, Money cosMin);
     Comprobacion nuevaVariable(const QString &nombre, int minutos, Money precio);
-    // Refused while a band of any weekday names the tariff; its intervals go with it.
+    // Refused while a band of any weekday names the tariff, or while it is the default tariff of
+    // new accounts; its intervals go with it. Adding or deleting a tariff keeps that default
+    // (opciones.op2_5, a position in the tariff list) naming the same tariff.
     Comprobacion borrarTarifa(int id);
     // The refusal borrarTarifa gives, checked before asking the operator.
     Comprobacion enUso(int id);
@@ -57,6 +59,8 @@ public:
     void pegarDia(int origen, int destino);
 
 private:
+    int posicionEnLista(int id);   // from 1; 0 when it is not listed
+    void insertadaEnLista(int id);
     void renumerar(int idTarifa);
     void encadenar(int dia);
     Database &db_;

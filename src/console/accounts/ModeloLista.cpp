@@ -68,7 +68,8 @@ QVariant ModeloLista::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= filas_.size() || index.column() >= columnas_)
         return {};
-    return filas_.at(index.row()).at(index.column());
+    const QVariant &v = filas_.at(index.row()).at(index.column());
+    return mostrar ? mostrar(index.column(), v) : v;
 }
 
 QVariant ModeloLista::headerData(int section, Qt::Orientation o, int role) const

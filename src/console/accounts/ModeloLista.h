@@ -35,6 +35,8 @@ public:
 
     // A read failure while scrolling: the list stops growing and the caller tells the operator.
     std::function<void(const QString &)> error;
+    // What a cell shows for its stored value (column, value); empty: the value as it is.
+    std::function<QVariant(int, const QVariant &)> mostrar;
 
 private:
     QList<QVector<QVariant>> leer(int desde, int cuantas);

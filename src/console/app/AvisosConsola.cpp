@@ -24,6 +24,8 @@ const ClaveAviso Claves[] = {
                          "escriben en el registro diario."},
     {"AvisoLimiteChat", "El puesto {1} envía mensajes más deprisa de lo que se pueden mostrar: se han descartado "
                         "los más antiguos."},
+    {"AvisoSesionAjena", "La sesión del puesto {1} empezó desde {2}: se ignoran las líneas que lo nombran desde {3} "
+                         "hasta que termine."},
     {"EstadoBDInaccesible", "Base de datos inaccesible desde las {1}"},
     {"EstadoBDSinEscritura", "La base de datos no acepta escrituras desde las {1}"},
     {"EstadoUnCierre", "1 cierre de sesión pendiente"},

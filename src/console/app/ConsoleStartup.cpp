@@ -4,6 +4,7 @@
 #include "platform/ProgramPaths.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include "console/protocol/ServidorPuestos.h"
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <stdexcept>
@@ -21,7 +22,7 @@ struct Cancelled {};
 }
 
 ConsoleStartup::ConsoleStartup(ConsoleSubsystems &subsystems, ConsoleData &data, QObject *parent)
-    : QObject(parent), subs_(subsystems), data_(data), server_(new QTcpServer(this))
+    : QObject(parent), subs_(subsystems), data_(data), server_(new ServidorPuestos(this))
 {
     timerPuestos_.setObjectName(QStringLiteral("TimerPuestos"));
     timerPuestos_.setInterval(1000);

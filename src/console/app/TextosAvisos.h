@@ -22,6 +22,8 @@ enum class TextoAviso {
     Registro,           // the daily station log cannot be written (%1 why)
     LimiteAdmin,        // a station switches administrator mode too often (%1 station)
     LimiteChat,         // a station floods its chat (%1 station)
+    SesionAjena,        // Host mode: lines naming a station in session from another address (%1 station,
+                        // %2 the session's address, %3 the other)
     EstadoInaccesible,  // status bar: database unreachable (%1 time)
     EstadoSinEscritura, // status bar: database refusing writes (%1 time)
     EstadoUnCierre,     // status bar: one close pending

@@ -132,8 +132,10 @@ const TTrabajo *MonitorImpresion::trabajo(int id) const
 
 QString MonitorImpresion::textoImpresora(const QString &nombre) const
 {
-    return nombre + QStringLiteral(" - ") + QString::number(enCola(nombre).size()) + u' '
-           + tr2(QStringLiteral("DocumentosEnCola"), QStringLiteral("documentos en cola"));
+    const qsizetype n = enCola(nombre).size();
+    return nombre + QStringLiteral(" - ") + QString::number(n) + u' '
+           + (n == 1 ? tr2(QStringLiteral("DocumentoEnCola"), QStringLiteral("documento en cola"))
+                     : tr2(QStringLiteral("DocumentosEnCola"), QStringLiteral("documentos en cola")));
 }
 
 QString MonitorImpresion::textoNoIniciado() const

@@ -220,7 +220,7 @@ void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
             ++descartados_;
             continue;
         }
-        if (!origenAdmitido(*t, socket)) {
+        if (!origenAdmitido(*t, socket) || deOtraDireccion(*t, socket)) {
             ++rechazadosOrigen_;
             ++descartados_;
             continue;
@@ -236,7 +236,54 @@ void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
             repintar(*t);
         }
         ProcesarMensaje(*t);
+        tomarSesion(*t, socket);
     }
+}
+
+namespace {
+// From the login to the close: running, stopped, paused, in administrator mode over a session, or
+// ended and waiting for its close.
+bool sesionEnCurso(const TTareaCliente &t)
+{
+    auto enCurso = [](StationState e) {
+        return e == StationState::Contador || e == StationState::Prepago || e == StationState::Detenido
+            || e == StationState::PingTarifa || e == StationState::Pausado;
+    };
+    if (enCurso(t.Estado))
+        return true;
+    if (t.Estado == StationState::Administrador)
+        return enCurso(t.EstadoAnterior);
+    return t.Estado == StationState::Libre && t.EstadoAnterior != StationState::Libre;
+}
+} // namespace
+
+bool StationProtocol::deOtraDireccion(TTareaCliente &t, QTcpSocket *socket)
+{
+    if (!socket || !model_.Host())
+        return false;
+    if (!sesionEnCurso(t)) {
+        t.DireccionSesion.clear();
+        return false;
+    }
+    const QString dir = normal(socket->peerAddress()).toString();
+    if (t.DireccionSesion.isEmpty() || t.DireccionSesion == dir)
+        return false;
+    const QString clave = QStringLiteral("%1|%2|%3").arg(QString::number(t.NPuesto), t.DireccionSesion, dir);
+    if (!ajenosAvisados_.contains(clave)) {
+        ajenosAvisados_.insert(clave);
+        emit aviso(textoAviso(TextoAviso::SesionAjena).arg(QString::number(t.NPuesto), t.DireccionSesion, dir));
+    }
+    return true;
+}
+
+void StationProtocol::tomarSesion(TTareaCliente &t, QTcpSocket *socket)
+{
+    if (!socket || !model_.Host())
+        return;
+    if (!sesionEnCurso(t))
+        t.DireccionSesion.clear();
+    else if (t.DireccionSesion.isEmpty())
+        t.DireccionSesion = normal(socket->peerAddress()).toString();
 }
 
 TTareaCliente *StationProtocol::BuscarPuesto(const QString &id1, const QString &id2) const
@@ -384,6 +431,7 @@ void StationProtocol::login(TTareaCliente &t, const QString &clave)
         t.Estado = t.tarifaDeTiempo() ? StationState::Prepago : StationState::Contador;
         reset();
         model_.accounts().AnadirCuentaEnUso(t.Cuenta);
+        model_.GuardarInicio(t);
         repintar(t);
         return;
     }
@@ -426,11 +474,15 @@ void StationProtocol::loginDiferido(int npuesto)
         QTimer::singleShot(int(hasta - ahora) + 1, this, [this, npuesto] { loginDiferido(npuesto); });
         return;
     }
+    // The station may have begun a session from another address while this login waited.
+    if (d.socket && deOtraDireccion(*t, d.socket.data()))
+        return;
     t->Recibido = d.recibido;
     if (d.socket)
         t->Socket = d.socket;
     try {
         login(*t, d.clave);
+        tomarSesion(*t, d.socket.data());
     } catch (const DbError &e) {
         avisarError(e.text());
     } catch (const std::exception &e) {

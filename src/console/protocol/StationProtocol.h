@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include "console/app/TextosAvisos.h"
@@ -149,6 +150,10 @@ private:
     };
     void leer(QTcpSocket *socket);
     bool origenAdmitido(const TTareaCliente &t, QTcpSocket *socket);
+    // Host mode: a station's session belongs to the address it began from; a line from another
+    // is ignored (the operator hears of each such address once a session).
+    bool deOtraDireccion(TTareaCliente &t, QTcpSocket *socket);
+    void tomarSesion(TTareaCliente &t, QTcpSocket *socket);
     QString claveFreno(const TTareaCliente &t, QTcpSocket *socket) const;
     void login(TTareaCliente &t, const QString &clave);
     void loginDiferido(int npuesto);
@@ -178,6 +183,7 @@ private:
     QHash<QString, Freno> frenos_;
     QHash<int, LoginDiferido> diferidos_;
     QHash<int, Cubo> cubos_;
+    QSet<QString> ajenosAvisados_;   // "station|session address|other address"
     qint64 rechazadosOrigen_ = 0;
     qint64 loginsFrenados_ = 0;
 };

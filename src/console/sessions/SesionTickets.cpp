@@ -230,6 +230,8 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
             t->TarifaActual = model_ ? model_->tarifas().BuscarTarifa(nombreTarifa) : nullptr;
             t->Descuento = 0;
             sinCuenta(*t);
+            if (model_)
+                model_->GuardarInicio(*t);
         }
         v.puestosVendidos = int(libres.size());
         return v;
@@ -315,6 +317,8 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         t->PendingCommand = Comando::Ninguno;
         t->Descuento = 0;
         sinCuenta(*t);
+        if (model_)
+            model_->GuardarInicio(*t);
     }
     // What the change dialog asks: the prepaid time sold now (earlier sales on a ticket stay owed).
     Money venta;

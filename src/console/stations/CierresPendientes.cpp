@@ -54,6 +54,12 @@ QByteArray CierreSesion::toJson() const
     o[QStringLiteral("segundosSesion")] = QString::number(segundosSesion);
     o[QStringLiteral("coste")] = QString::number(coste.raw());
     o[QStringLiteral("pagado")] = QString::number(pagado.raw());
+    if (momentoLog != 0) {
+        o[QStringLiteral("momentoLog")] = QString::number(momentoLog);
+        o[QStringLiteral("operadorLog")] = operadorLog;
+        o[QStringLiteral("segundosLog")] = QString::number(segundosLog);
+        o[QStringLiteral("modoLog")] = modoLog;
+    }
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -84,6 +90,13 @@ CierreSesion CierreSesion::fromJson(const QByteArray &json)
     c.segundosSesion = entero("segundosSesion", &ok);
     c.coste = Money::fromRaw(entero("coste", &ok));
     c.pagado = Money::fromRaw(entero("pagado", &ok));
+    // Closes kept before the log line joined the journal have none.
+    if (o.contains(QStringLiteral("momentoLog"))) {
+        c.momentoLog = entero("momentoLog", &ok);
+        c.operadorLog = o.value(QStringLiteral("operadorLog")).toString();
+        c.segundosLog = entero("segundosLog", &ok);
+        c.modoLog = o.value(QStringLiteral("modoLog")).toInt();
+    }
     if (ok && (c.anterior == 1 || c.anterior == 2))
         c.id = o.value(QStringLiteral("id")).toString();
     return c;
@@ -162,6 +175,8 @@ QList<CierreSesion> DiarioCierres::cargar()
     if (folder_.isEmpty())
         return out;
     QDir dir(folder_);
+    for (const QString &n : dir.entryList({QStringLiteral("*") + Extension + QStringLiteral(".tmp")}, QDir::Files))
+        QFile::remove(dir.filePath(n));
     // Ids sort by time, so the names do too.
     const QStringList nombres = dir.entryList({QStringLiteral("*") + Extension}, QDir::Files, QDir::Name);
     QStringList malos;

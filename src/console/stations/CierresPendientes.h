@@ -28,6 +28,13 @@ struct CierreSesion {
     std::int64_t creditoTiempo = 0;    // s
     std::int64_t segundosSesion = 0;   // s
     Money coste, pagado;
+    // The daily log's "session ended" line the close owes: written once, at the close's moment
+    // and by the operator of then, also when the close is taken up again after a crash.
+    // momentoLog 0: no line (a paused session wrote its own when the pause began).
+    std::int64_t momentoLog = 0;       // ms since the epoch
+    QString operadorLog;
+    std::int64_t segundosLog = 0;
+    int modoLog = 0;
 
     QByteArray toJson() const;
     // Empty id when the text is not a close.
@@ -48,7 +55,8 @@ public:
     bool guardar(const CierreSesion &c);
     // Removes it (synced); false when it could not (it will be found again and skipped).
     bool quitar(const QString &id);
-    // Every close kept, oldest first. Unreadable files are skipped and named in error().
+    // Every close kept, oldest first. Unreadable files are skipped and named in error(). A close
+    // a crash left half written (never renamed into the journal, so never begun) is removed.
     QList<CierreSesion> cargar();
     QString error() const { return error_; }
 

@@ -15,8 +15,19 @@ QString PuestosSessionLog::EscribirLog(int puesto, const QString &cuenta, std::i
                                        std::int64_t copias, int modo, SessionLogEvent evento,
                                        const QString &ticket)
 {
-    const SessionLogWrite w = log_.EscribirLog(puesto, cuenta, segundos, copias, modo,
-                                               operador_ ? operador_() : QString(), evento, ticket);
+    return motivo(log_.EscribirLog(puesto, cuenta, segundos, copias, modo, Operador(), evento, ticket));
+}
+
+QString PuestosSessionLog::EscribirLogCierre(const QDateTime &momento, const QString &operador, bool unaVez,
+                                             int puesto, const QString &cuenta, std::int64_t segundos, int modo,
+                                             const QString &ticket)
+{
+    return motivo(log_.EscribirLogEn(momento, unaVez, puesto, cuenta, segundos, 0, modo, operador,
+                                     SessionLogEvent::SessionEnded, ticket));
+}
+
+QString PuestosSessionLog::motivo(const SessionLogWrite &w) const
+{
     if (w.ok || !w.reportNow)
         return {};
     // The notice says what failed in the console's language; the file and the system's reason

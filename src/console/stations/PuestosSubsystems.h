@@ -22,7 +22,11 @@ public:
     void setOperador(std::function<QString()> f) { operador_ = std::move(f); }
     QString EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos, std::int64_t copias, int modo,
                         SessionLogEvent evento, const QString &ticket) override;
+    QString Operador() const override { return operador_ ? operador_() : QString(); }
+    QString EscribirLogCierre(const QDateTime &momento, const QString &operador, bool unaVez, int puesto,
+                              const QString &cuenta, std::int64_t segundos, int modo, const QString &ticket) override;
 private:
+    QString motivo(const SessionLogWrite &w) const;
     SessionLog &log_;
     std::function<QString()> operador_;
 };

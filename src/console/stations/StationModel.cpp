@@ -465,6 +465,30 @@ void StationModel::GuardarPuesto(const TTareaCliente &t)
     guardar(q, t);
 }
 
+void StationModel::GuardarInicio(const TTareaCliente &t)
+{
+    if (!guardarInicio(t))
+        iniciosSinGuardar_.insert(t.NPuesto);
+}
+
+bool StationModel::guardarInicio(const TTareaCliente &t)
+{
+    Database *d = database();
+    if (!d || t.eliminada_ || tieneCierrePendiente(t.NPuesto))
+        return true;
+    // While the database refuses the closes, the retry is what knocks.
+    if (fallandoDesde_.isValid())
+        return false;
+    try {
+        EsperaBreve espera(*d, esperaBreveMs());
+        GuardarPuesto(t);
+    } catch (const DbError &) {
+        return false;
+    }
+    iniciosSinGuardar_.remove(t.NPuesto);
+    return true;
+}
+
 void StationModel::GuardarPuestos(const Progreso &progreso)
 {
     Database &d = requireDb();
@@ -499,6 +523,7 @@ void StationModel::GuardarPuestos(const Progreso &progreso)
     // All the rows at once: on a server, one round trip for the whole list.
     q.execBatch();
     tx.commit();
+    iniciosSinGuardar_.clear();
 }
 
 void StationModel::GuardarPuestosAlCerrar(const Progreso &progreso)
@@ -578,8 +603,20 @@ void StationModel::TimerPuestosTimer()
 {
     if (!listed_)
         return;
-    // Closes the database refused are tried again first, when their back-off allows.
+    // Closes the database refused are tried again first, when their back-off allows; then the
+    // starts of sessions not saved yet.
     ReintentarCierres();
+    if (!iniciosSinGuardar_.isEmpty() && !fallandoDesde_.isValid()) {
+        const QSet<int> inicios = iniciosSinGuardar_;
+        for (int n : inicios) {
+            const TTareaCliente *t = BuscarPuesto(n);
+            if (!t) {
+                iniciosSinGuardar_.remove(n);
+            } else if (!guardarInicio(*t)) {
+                break;
+            }
+        }
+    }
     Tick tick;
     tick.ahora = clock().monotonicMs();
     {
@@ -682,6 +719,7 @@ void StationModel::limpiarSesion(TTareaCliente &t)
     t.ChatEnviar.clear();
     t.ChatRecibido.clear();
     t.Ticket.clear();
+    t.DireccionSesion.clear();
     // The next session must not be sent the last account's level.
     t.SeguridadUsuario = t.NivelSeguridad;
 }
@@ -713,9 +751,24 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
         chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());
 
     // The close is kept on disk before anything else: from here a crash can neither lose it nor
-    // bring the session back (the journal is applied at the next start).
+    // bring the session back (the journal is applied at the next start). Its log line goes with it.
     if (factura) {
-        c.id = CierreSesion::nuevoId(clock().now().toMSecsSinceEpoch());
+        const QDateTime ahora = clock().now();
+        c.id = CierreSesion::nuevoId(ahora.toMSecsSinceEpoch());
+        // The pause already wrote the session's log line when it began.
+        if (!pausada) {
+            c.momentoLog = ahora.toMSecsSinceEpoch();
+            c.operadorLog = log_->Operador();
+            if (anterior == StationState::Contador) {
+                c.modoLog = SessionLogModeCounter;
+                c.segundosLog = c.tiempo / 1000;
+            } else {
+                c.modoLog = SessionLogModePrepaid;
+                // Never a negative time, whatever the station reported.
+                c.segundosLog = c.cuenta.isEmpty() ? c.segPrepago
+                                                   : std::max<std::int64_t>(c.segPrepago - c.tiempo / 1000, 0);
+            }
+        }
         if (diario_.enDisco() && !diario_.guardar(c)) {
             if (!avisoDiario_)
                 aviso(QStringLiteral("cierres"), conPuesto(t.NPuesto, textoAviso(TextoAviso::Diario).arg(diario_.error())));
@@ -735,6 +788,9 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     if (!factura)
         return;
 
+    // Written before the close can leave the journal, so a crash after it cannot lose the line.
+    registrarCierre(c, false);
+
     // The ticket, the charge and the station's row: one transaction, applied once. A close the
     // database refuses waits in the journal, behind any earlier one, and is retried.
     const bool esperar = fallandoDesde_.isValid() || tieneCierrePendiente(c.npuesto);
@@ -752,23 +808,16 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     } else {
         diario_.quitar(c.id);
     }
+}
 
-    // The pause already wrote the session's log line when it began.
-    if (pausada)
+void StationModel::registrarCierre(const CierreSesion &c, bool unaVez)
+{
+    if (c.momentoLog == 0)
         return;
-    std::int64_t segundos;
-    int modo;
-    if (anterior == StationState::Contador) {
-        modo = SessionLogModeCounter;
-        segundos = c.tiempo / 1000;
-    } else {
-        modo = SessionLogModePrepaid;
-        // Never a negative time, whatever the station reported.
-        segundos = c.cuenta.isEmpty() ? c.segPrepago : std::max<std::int64_t>(c.segPrepago - c.tiempo / 1000, 0);
-    }
-    const QString err = log_->EscribirLog(t.NPuesto, c.cuenta, segundos, 0, modo, SessionLogEvent::SessionEnded, c.ticket);
+    const QString err = log_->EscribirLogCierre(QDateTime::fromMSecsSinceEpoch(c.momentoLog), c.operadorLog, unaVez,
+                                                c.npuesto, c.cuenta, c.segundosLog, c.modoLog, c.ticket);
     if (!err.isEmpty())
-        aviso(QStringLiteral("registro"), conPuesto(t.NPuesto, textoAviso(TextoAviso::Registro).arg(err)));
+        aviso(QStringLiteral("registro"), conPuesto(c.npuesto, textoAviso(TextoAviso::Registro).arg(err)));
 }
 
 bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
@@ -886,6 +935,8 @@ void StationModel::CargarCierresPendientes()
         if (std::any_of(pendientes_.begin(), pendientes_.end(), [&c](const CierreSesion &p) { return p.id == c.id; }))
             continue;
         pendientes_.push_back(c);
+        // Its log line may or may not have been written before the crash: once, either way.
+        registrarCierre(c, true);
         // The session this close ended may have been saved as running: it is over.
         if (TTareaCliente *t = BuscarPuesto(c.npuesto)) {
             if (!t->Cuenta.isEmpty())
@@ -914,6 +965,8 @@ void StationModel::pasoContador(TTareaCliente &t, Tick &tick)
         t.UltimoTick = tick.ahora;
         t.EstadoAnterior = StationState::Contador;
         repintar(t, tick);
+        // However it began (a login, an open, a swap), a session is on disk from its first second.
+        GuardarInicio(t);
         return;
     }
     if (t.EstadoAnterior != StationState::Contador)
@@ -968,6 +1021,7 @@ void StationModel::pasoPrepago(TTareaCliente &t, Tick &tick)
         t.UltimoTick = tick.ahora;
         t.EstadoAnterior = StationState::Prepago;
         repintar(t, tick);
+        GuardarInicio(t);
         return;
     case StationState::Pausado:
         if (!t.Cuenta.isEmpty())

@@ -63,6 +63,19 @@ public:
     // is news; empty otherwise. Never throws.
     virtual QString EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos, std::int64_t copias,
                                 int modo, SessionLogEvent evento, const QString &ticket) = 0;
+    // The operator the lines name now.
+    virtual QString Operador() const { return {}; }
+    // A close's "session ended" line, at the close's moment and by its operator. With unaVez the
+    // line is not written when the day's file already holds it (a close taken up again after a
+    // crash). Sinks that keep no file take it as any other line.
+    virtual QString EscribirLogCierre(const QDateTime &momento, const QString &operador, bool unaVez, int puesto,
+                                      const QString &cuenta, std::int64_t segundos, int modo, const QString &ticket)
+    {
+        Q_UNUSED(momento);
+        Q_UNUSED(operador);
+        Q_UNUSED(unaVez);
+        return EscribirLog(puesto, cuenta, segundos, 0, modo, SessionLogEvent::SessionEnded, ticket);
+    }
 };
 
 // The station grid: rows are a station's Indice (from 1; -1 not shown).
@@ -212,6 +225,12 @@ public:
     // --- Saving (throws DbError) ---
     // One station's session to its PUESTOS row.
     void GuardarPuesto(const TTareaCliente &t);
+    // A session that just began (a login, an open) is saved at once, so a crash before the next
+    // autosave restores it. Never throws: what the database refuses is tried again at the next
+    // ticks, and the autosave saves it anyway. A station whose close waits in the journal is left
+    // to that close.
+    void GuardarInicio(const TTareaCliente &t);
+    bool inicioSinGuardar(int npuesto) const { return iniciosSinGuardar_.contains(npuesto); }
     // The values of that row as GuardarPuesto writes them, in its statement's order.
     QVariantList valoresFila(const TTareaCliente &t) const;
     // At closing with the database unreachable: the rows of the stations whose close does not wait
@@ -314,6 +333,7 @@ private:
     void limpiarSesion(TTareaCliente &t);
     // One close's transaction; false (with the database's text) when it was refused.
     bool aplicarCierre(const CierreSesion &c, QString *error);
+    void registrarCierre(const CierreSesion &c, bool unaVez);
     void fallo(int npuesto, const QString &texto);
     void punto(const char *p) { if (puntoCierre_) puntoCierre_(p); }
 
@@ -343,6 +363,8 @@ private:
     DiarioCierres diario_;
     bool avisoDiario_ = false;
     std::vector<CierreSesion> pendientes_;
+    QSet<int> iniciosSinGuardar_;
+    bool guardarInicio(const TTareaCliente &t);
     QDateTime fallandoDesde_;
     std::int64_t proximoIntento_ = 0;
     int esperaReintento_ = 0;

@@ -108,6 +108,7 @@ public:
     // --- Fields (the station record) -----------------------------------------------------------
     const Ttarifas *TarifaActual = nullptr;   // tariff of the session; not kept across a restart
     QPointer<QTcpSocket> Socket;              // connection of the station's last line
+    QString DireccionSesion;                  // Host mode: the address the running session began from
     QString Recibido;                         // last received line without its identifiers
     QString Linea;                            // outgoing line last built
     QString IdPuesto;                         // StationKey: host or IP (opciones.Host)

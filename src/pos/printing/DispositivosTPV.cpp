@@ -6,6 +6,7 @@
 #include "shared/options/Options.h"
 #include "shared/receipts/Cajon.h"
 #include "shared/tickets/TicketService.h"
+#include <cerrno>
 
 namespace orv {
 
@@ -35,20 +36,28 @@ QString DispositivosTPV::textoTicket(int idTick, Money entregado, Money cambio)
     return recibotpv::ticket(e, tickets.LeerTicket(idTick), tickets.LineasTicket(idTick), entregado, cambio);
 }
 
-namespace {
-DispositivosTPV::Resultado imprimir(const QString &impresora, const QByteArray &bytes)
+DispositivosTPV::Resultado DispositivosTPV::imprimir(const QString &impresora, const QByteArray &bytes)
 {
+    const auto texto = [this](const char *clave, const char *def) {
+        const QString v = tr_ ? tr_(QString::fromLatin1(clave)) : QString();
+        return v.isEmpty() || v == QLatin1String(clave) ? QString::fromUtf8(def) : v;
+    };
     DispositivosTPV::Resultado r;
+    // A queue named while the spooler knows none: say so in the operator's words.
+    if (!RawPrinter::isNoPrinter(impresora) && !RawPrinter::isPath(impresora) && RawPrinter::installedPrinters().isEmpty())
+        return {Resultado::Tipo::Error, texto("NoImpresora", "No hay ninguna impresora instalada.")};
     const RawPrinter::Outcome o = RawPrinter::print(impresora, bytes);
     if (o.result == RawPrinter::Result::NoPrinterChosen)
         r.tipo = DispositivosTPV::Resultado::Tipo::SinImpresora;
     else if (!o.ok()) {
         r.tipo = DispositivosTPV::Resultado::Tipo::Error;
-        r.error = o.error;
+        // A device held by another job.
+        r.error = RawPrinter::isPath(impresora) && o.error == qt_error_string(EBUSY)
+                      ? texto("ImpresoraOcupada", "La impresora está ocupada.")
+                      : o.error;
     }
     return r;
 }
-} // namespace
 
 DispositivosTPV::Resultado DispositivosTPV::imprimirTicket(int idTick, Money entregado, Money cambio)
 {

@@ -42,6 +42,7 @@ private:
     std::function<Database *()> db_;
     QString printerIni_;
     std::function<QString(const QString &)> tr_;
+    Resultado imprimir(const QString &impresora, const QByteArray &bytes);
     QLocale locale_;
 };
 

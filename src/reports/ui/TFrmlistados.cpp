@@ -1,4 +1,5 @@
 #include "reports/ui/TFrmlistados.h"
+#include "shared/icons/IconLibrary.h"
 #include "reports/Catalogue.h"
 #include "reports/ListingReport.h"
 #include "shared/login/ui/ProgramLogin.h"
@@ -15,6 +16,8 @@
 #include "shared/report/ui/ReportDesigner.h"
 #include "shared/report/ui/ReportViewer.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -126,6 +129,9 @@ void TFrmlistados::buildUi()
 {
     resize(626, 450);
     setMinimumSize(625, 450);
+    // Centred on the screen it opens on.
+    if (QScreen *sc = QGuiApplication::primaryScreen())
+        move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
     auto *root = new QVBoxLayout(this);
     auto *main = new QHBoxLayout;
@@ -479,8 +485,16 @@ void TFrmlistados::applyStartState()
 
     const QSignalBlocker block(PTImageCombo);
     PTImageCombo->clear();
+    // Each kind with a picture of what it lists (the console's picture lists).
+    static const QList<QPixmap> menu = IconLibrary::load(QString::fromLatin1(IconLibrary::Menu));
+    static const QList<QPixmap> panel = IconLibrary::load(QString::fromLatin1(IconLibrary::PanelSmall));
+    static const struct { bool deMenu; int n; } dibujos[KindCount] = {
+        {true, 15},  {false, 8},  {false, 0},  {false, 14}, {false, 21}, {false, 21}, {false, 21},
+        {true, 2},   {true, 17},  {true, 14},  {false, 17}, {false, 3},  {false, 16},
+    };
     for (int k = 0; k < KindCount; ++k)
-        PTImageCombo->addItem(tr_(QStringLiteral("Item%1").arg(k), kindInfo(k).pageTitle), k);
+        PTImageCombo->addItem(QIcon(IconLists::at(dibujos[k].deMenu ? menu : panel, dibujos[k].n)),
+                              tr_(QStringLiteral("Item%1").arg(k), kindInfo(k).pageTitle), k);
     PTImageCombo->setCurrentIndex(0);
     MostrarPestana();
 }

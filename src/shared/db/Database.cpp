@@ -1,6 +1,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 #include "shared/db/EngineStatements.h"
+#include "shared/db/Vigia.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QTimeZone>
+#include <chrono>
+#include <optional>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <pwd.h>
@@ -44,6 +47,39 @@ QString systemUser()
     if (const passwd *pw = getpwuid(geteuid()))
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
+}
+
+// A server behind a path that drops packets is noticed by the kernel as well: keepalives while
+// idle, and a limit on data left unacknowledged (both for TCP only; a socket folder has neither).
+QString pgSocketOptions()
+{
+    return QStringLiteral("keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;tcp_user_timeout=10000");
+}
+
+QByteArray pgQuoted(const QString &v)
+{
+    QByteArray out = "'";
+    for (const char c : v.toUtf8()) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+// The connection's parameters as libpq takes them, for the check that the server answers.
+QByteArray pgConninfo(const QString &host, int port, const ConnectionParams &p)
+{
+    QByteArray c;
+    if (!host.isEmpty())
+        c += "host=" + pgQuoted(host) + ' ';
+    if (port > 0)
+        c += "port=" + QByteArray::number(port) + ' ';
+    c += "dbname=" + pgQuoted(p.database.trimmed()) + ' ';
+    c += "user=" + pgQuoted(p.systemAuth ? systemUser() : p.user) + ' ';
+    if (!p.systemAuth && !p.password.isEmpty())
+        c += "password=" + pgQuoted(p.password) + ' ';
+    return c + "connect_timeout=2";
 }
 
 // An SQLite file starts with this header; an empty file is a database not yet written.
@@ -268,7 +304,47 @@ bool installNoCase(const QVariant &handle)
 
 } // namespace
 
-DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+namespace {
+
+// The engines' own texts for the two kinds an operator must tell apart (SQLite's are fixed
+// English; a PostgreSQL error is classed by its SQLSTATE where it is thrown).
+DbError::Kind kindFromText(const QString &text)
+{
+    static const char *const busy[] = {"database is locked", "database table is locked", "lock timeout",
+                                       "statement timeout"};
+    static const char *const unreachable[] = {"server closed the connection", "no connection to the server",
+                                              "connection is closed", "could not connect", "Cannot connect",
+                                              "terminating connection", "does not answer", "connection to server"};
+    for (const char *t : busy)
+        if (text.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return DbError::Kind::Busy;
+    for (const char *t : unreachable)
+        if (text.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return DbError::Kind::Unreachable;
+    return DbError::Kind::Other;
+}
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Statements that may be sent again after the connection was lost under them: they change
+// nothing (a read, a transaction's start), so a restarted server is found again at once.
+bool safeToRepeat(const QString &sql)
+{
+    const QStringView t = QStringView(sql).trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+        || t.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+DbError::DbError(const QString &text, Kind kind)
+    : std::runtime_error(text.toStdString()), text_(text), kind_(kind == Kind::Other ? kindFromText(text) : kind)
+{
+}
 
 // --- Dialect ---------------------------------------------------------------------------------
 
@@ -441,8 +517,10 @@ struct QueryState {
     int batched = 0;
     int ran = 0, ranAffected = 0;   // runs of the batch already run (SQLite in a transaction)
     int batchAffected = -1;         // rows of the last batch; -1 after anything else
-    // On the engine's own handle (the usual way).
+    // On the engine's own handle (the usual way), made by stEngine: a query kept across a
+    // reconnection takes a statement of the new connection at its next run.
     std::unique_ptr<Statement> st;
+    std::shared_ptr<Engine> stEngine;
     bool executed = false;
     // Through Qt's driver: when raw() is asked for, or without a handle of the engine.
     std::unique_ptr<QSqlQuery> q;
@@ -517,6 +595,42 @@ void QueryState::execQt(const Params &values)
 
 } // namespace detail
 
+namespace detail {
+
+// The answer deadline of one call on a PostgreSQL connection (see Vigia.h), and the fault it ends
+// in as the caller sees it.
+class Guard {
+public:
+    explicit Guard(Database &db) : db_(db)
+    {
+        if (db.engine() == DbEngine::PostgreSQL && db.answerMs_ > 0 && db.db_.isOpen())
+            vigia_.emplace(socketPg(db.db_.driver()->handle()), db.conninfo(), db.answerMs_, db.checkBudget());
+    }
+    bool cut() const { return vigia_ && vigia_->cortado(); }
+    DbError fault(const DbError &e) const
+    {
+        if (cut()) {
+            // The server did not answer just now: it is not asked again for a second.
+            db_.nextAttempt_ = monotonicMs() + 1000;
+            db_.lostText_ = QStringLiteral("The database server \"%1\" does not answer.").arg(db_.params().server.trimmed());
+            return DbError(QStringLiteral("The database server \"%1\" did not answer within %2 ms; the connection "
+                                          "was closed.\n")
+                               .arg(db_.params().server.trimmed())
+                               .arg(db_.answerMs_ + db_.checkBudget())
+                               + e.text(),
+                           DbError::Kind::Unreachable);
+        }
+        if (e.kind() != DbError::Kind::Unreachable && db_.connectionLost())
+            return DbError(e.text(), DbError::Kind::Unreachable);
+        return e;
+    }
+private:
+    Database &db_;
+    std::optional<Vigia> vigia_;
+};
+
+} // namespace detail
+
 Query::Query(Database &db, const QString &sql) : d_(std::make_shared<detail::QueryState>(db, sql)) {}
 
 Query &Query::bind(const QVariant &value)
@@ -585,7 +699,53 @@ Query &Query::bindNull()
     return *this;
 }
 
+void Query::takeStatement()
+{
+    detail::QueryState &d = *d_;
+    if (d.st && d.stEngine != d.db->engine_) {
+        // The connection was opened again since: its statements ended with the old one.
+        d.st.reset();
+        d.stEngine.reset();
+    }
+    if (!d.viaQt && !d.st && d.db->engine_) {
+        d.st = d.db->engine_->statement(d.sql);
+        d.stEngine = d.db->engine_;
+    }
+}
+
 Query &Query::exec()
+{
+    Database &db = *d_->db;
+    db.ensureConnected();
+    const bool repeatable = db.engine() == DbEngine::PostgreSQL && db.transactionDepth() == 0 && safeToRepeat(d_->sql);
+    bool cut = false;
+    try {
+        detail::Guard guard(db);
+        try {
+            run();
+        } catch (const DbError &e) {
+            cut = guard.cut();
+            throw guard.fault(e);
+        }
+    } catch (const DbError &e) {
+        // The server went away and came back since the last statement: a statement that
+        // changes nothing is sent once more on a new connection (not to a server that hangs).
+        if (!repeatable || cut || !e.unreachable() || !db.connectionLost())
+            throw;
+        db.ensureConnected();
+        // The values of the failed run are bound again (on a statement of the new connection).
+        d_->pending.swap(d_->bound);
+        detail::Guard guard(db);
+        try {
+            run();
+        } catch (const DbError &again) {
+            throw guard.fault(again);
+        }
+    }
+    return *this;
+}
+
+void Query::run()
 {
     detail::QueryState &d = *d_;
     // The values are taken whatever happens: a failed run does not leave them for the next one.
@@ -593,16 +753,14 @@ Query &Query::exec()
     d.bound.swap(d.pending);
     d.pending.clear();
     d.batchAffected = -1;
-    if (!d.viaQt && !d.st && d.db->engine_)
-        d.st = d.db->engine_->statement(d.sql);
+    takeStatement();
     if (d.viaQt || !d.st) {
         d.execQt(d.bound);
-        return *this;
+        return;
     }
     d.executed = false;
     d.st->exec(d.bound);
     d.executed = true;
-    return *this;
 }
 
 Query &Query::queue()
@@ -651,13 +809,17 @@ Query &Query::execBatch()
     if (count == 0)
         return *this;
     Transaction tx(*d.db);
-    if (!d.viaQt && !d.st && d.db->engine_)
-        d.st = d.db->engine_->statement(d.sql);
+    takeStatement();
     if (d.viaQt || !d.st) {
         for (int i = 0; i < count; ++i)
             d.execQt(d.batch[size_t(i)]);
     } else {
-        d.st->execBatch(d.batch, count);
+        detail::Guard guard(*d.db);
+        try {
+            d.st->execBatch(d.batch, count);
+        } catch (const DbError &e) {
+            throw guard.fault(e);
+        }
         d.batchAffected = ranAffected + std::max(0, d.st->numRowsAffected());
     }
     tx.commit();
@@ -858,10 +1020,16 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
         d->db_.setUserName(params.user);
         d->db_.setPassword(params.password);
     }
-    d->db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    d->db_.setConnectOptions(QStringLiteral("connect_timeout=10;") + pgSocketOptions());
+    d->lockWait_ = 0;
+    d->answerMs_ = 2000;
+    d->conninfo_ = pgConninfo(host, port, params);
     // SUM() of money columns comes back as numeric: read it as exact text, not as a double.
     d->db_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!d->db_.open())
+    const qint64 start = monotonicMs();
+    const bool opened = d->db_.open();
+    d->connectMs_ = int(monotonicMs() - start);
+    if (!opened)
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
     d->startPgSession();
@@ -885,12 +1053,16 @@ void Database::startPgSession()
             // A zone the server does not know: the server's own stays.
         }
     }
+    applyWaits();
 }
 
 void Database::reconnect()
 {
     if (engine() == DbEngine::SQLite)
         return;
+    const qint64 now = monotonicMs();
+    if (now < nextAttempt_)
+        throw DbError(lostText_, DbError::Kind::Unreachable);
     // The statements of the lost session end first; a transaction it held is gone with it.
     if (engine_)
         engine_->close();
@@ -898,12 +1070,78 @@ void Database::reconnect()
     txDepth_ = 0;
     txAborted_ = false;
     db_.close();
-    // A server that is away is asked briefly: the caller retries with back-off.
-    db_.setConnectOptions(QStringLiteral("connect_timeout=3"));
-    if (!db_.open())
-        throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
-                          .arg(params_.database.trimmed(), params_.server.trimmed(), errorText(db_.lastError())));
+    const QString where = QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": ")
+                              .arg(params_.database.trimmed(), params_.server.trimmed());
+    // A server that hangs would hold the caller for the whole connect timeout: it is asked first,
+    // briefly, and the caller tries again later.
+    if (!detail::servidorResponde(conninfo_, checkBudget())) {
+        nextAttempt_ = now + 1000;
+        lostText_ = where + QStringLiteral("the server does not answer.");
+        throw DbError(lostText_, DbError::Kind::Unreachable);
+    }
+    db_.setConnectOptions(QStringLiteral("connect_timeout=3;") + pgSocketOptions());
+    const bool opened = db_.open();
+    connectMs_ = int(monotonicMs() - now);
+    if (!opened) {
+        nextAttempt_ = now + 1000;
+        lostText_ = where + errorText(db_.lastError());
+        throw DbError(lostText_, DbError::Kind::Unreachable);
+    }
+    nextAttempt_ = 0;
     startPgSession();
+}
+
+bool Database::connectionLost() const
+{
+    if (engine() == DbEngine::SQLite)
+        return false;
+    return !db_.isOpen() || detail::conexionPgRota(db_.driver()->handle());
+}
+
+void Database::ensureConnected()
+{
+    if (engine() == DbEngine::PostgreSQL && txDepth_ == 0 && connectionLost())
+        reconnect();
+}
+
+void Database::setLockWait(int ms)
+{
+    ms = std::max(ms, 0);
+    if (engine() == DbEngine::SQLite)
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));   // a number of ours: PRAGMA takes no parameter
+    else
+        exec(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString::number(ms)});
+    lockWait_ = ms;
+}
+
+int Database::checkBudget() const
+{
+    // A server on a loaded machine takes longer to take a connection: the check is given a few
+    // times what the last connection took, so a slow server is not taken for a hung one.
+    return std::max(checkMs_, std::min(4 * connectMs_, 3000));
+}
+
+void Database::setAnswerDeadline(int deadlineMs, int checkMs)
+{
+    answerMs_ = std::max(deadlineMs, 0);
+    checkMs_ = std::max(checkMs, 1);
+}
+
+void Database::setStatementTimeout(int ms)
+{
+    ms = std::max(ms, 0);
+    if (engine() == DbEngine::PostgreSQL)
+        exec(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"), {QString::number(ms)});
+    statementTimeout_ = ms;
+}
+
+void Database::applyWaits()
+{
+    // A new session starts with the server's defaults: the waits set on the connection stay.
+    if (lockWait_ > 0)
+        exec(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString::number(lockWait_)});
+    if (statementTimeout_ > 0)
+        exec(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"), {QString::number(statementTimeout_)});
 }
 
 void Database::exec(const QString &sql, const QVariantList &params)
@@ -1011,7 +1249,10 @@ void Database::rollback()
     --txDepth_;
     if (!txAborted_) {
         txAborted_ = txDepth_ > 0;
-        exec(QStringLiteral("ROLLBACK"));
+        // A lost connection took its transaction with it: nothing to end, and no new connection
+        // is opened just for that.
+        if (!connectionLost())
+            exec(QStringLiteral("ROLLBACK"));
     }
     if (txDepth_ == 0)
         txAborted_ = false;

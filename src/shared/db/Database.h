@@ -32,10 +32,18 @@ struct ConnectionParams {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text);
+    // What kind of fault it is, for a message in the operator's language: another program holds
+    // the lock (or the server cancelled a statement that ran too long), or the server cannot be
+    // reached (gone, restarting, not answering). Left Other, the kind is told from the text.
+    enum class Kind { Other, Busy, Unreachable };
+    explicit DbError(const QString &text, Kind kind = Kind::Other);
     QString text() const { return text_; }
+    Kind kind() const { return kind_; }
+    bool busy() const { return kind_ == Kind::Busy; }
+    bool unreachable() const { return kind_ == Kind::Unreachable; }
 private:
     QString text_;
+    Kind kind_;
 };
 
 class Dialect {
@@ -64,6 +72,7 @@ class Database;
 namespace detail {
 struct QueryState;
 struct Engine;
+class Guard;
 }
 
 // A statement with bound parameters ("?" or ":name"). exec() throws DbError. Bound bools become
@@ -102,6 +111,8 @@ public:
     // runs through Qt's driver; after exec(), a read runs again through it.
     QSqlQuery &raw();
 private:
+    void run();
+    void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };
 
@@ -142,12 +153,36 @@ public:
     int transactionDepth() const { return txDepth_; }
 
     // PostgreSQL: closes the connection and opens it again with the same parameters and session
-    // settings (the server went away and came back). Throws DbError when it cannot be opened.
-    // SQLite files have no connection to lose: nothing happens.
+    // settings (the server went away and came back). The server is first asked, within the
+    // answer check's time, whether it answers at all, so a hung server costs that much and no
+    // more; after a failed attempt the next one waits a second (meanwhile it fails at once).
+    // Throws DbError (Unreachable) when it cannot be opened. SQLite files have no connection to
+    // lose: nothing happens. A statement run outside a transaction on a lost connection calls
+    // it by itself, so every program finds a restarted server again.
     void reconnect();
+    // PostgreSQL: the connection was closed or libpq found it broken.
+    bool connectionLost() const;
+
+    // How long a statement waits for a lock another program holds before it fails as Busy
+    // (SQLite's busy timeout, 10 s when opened; PostgreSQL's lock_timeout, 0 = no limit).
+    void setLockWait(int ms);
+    int lockWait() const { return lockWait_; }
+    // PostgreSQL: a statement without an answer for deadlineMs has the server asked whether it
+    // answers (within checkMs, or a few times what opening the connection took when that is
+    // longer); when it does not, the connection is dropped and the statement
+    // fails as Unreachable. deadlineMs 0: no deadline. Slow statements on a server that answers
+    // are bounded by setStatementTimeout() (the server's statement_timeout, 0 = none).
+    void setAnswerDeadline(int deadlineMs, int checkMs);
+    int answerDeadline() const { return answerMs_; }
+    void setStatementTimeout(int ms);
 
 private:
     void startPgSession();
+    void applyWaits();
+    void ensureConnected();
+    int checkBudget() const;
+    const QByteArray &conninfo() const { return conninfo_; }
+    friend class detail::Guard;
     void addIndexes();
     friend class Query;
     Database(const ConnectionParams &p);
@@ -157,6 +192,14 @@ private:
     QSqlDatabase db_;
     int txDepth_ = 0;
     bool txAborted_ = false;
+    int lockWait_ = 10000;
+    int answerMs_ = 0;
+    int checkMs_ = 1000;
+    int connectMs_ = 0;        // what the last opening of the connection took
+    int statementTimeout_ = 0;
+    qint64 nextAttempt_ = 0;   // a lost connection is not tried again before (monotonic ms)
+    QString lostText_;
+    QByteArray conninfo_;      // PostgreSQL: the connection's parameters, for libpq
     // Statements on the engine's own handle of this connection, prepared once and kept.
     std::shared_ptr<detail::Engine> engine_;
 };

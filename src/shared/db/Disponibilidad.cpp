@@ -16,58 +16,85 @@ int esperaBreveMs()
 
 EsperaBreve::EsperaBreve(Database &db, int ms) : db_(db)
 {
-    if (db.transactionDepth() > 0 || !db.qdb().isOpen())
+    if (db.transactionDepth() > 0)
         return;
-    QSqlQuery q(db.qdb());
-    if (db.engine() == DbEngine::SQLite) {
-        if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
-            anterior_ = q.value(0).toString();
-        puesto_ = QSqlQuery(db.qdb()).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
-    } else {
-        if (q.exec(QStringLiteral("SHOW lock_timeout")) && q.next())
-            anterior_ = q.value(0).toString();
-        puesto_ = QSqlQuery(db.qdb()).exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
+    anterior_ = db.lockWait();
+    if (anterior_ == ms)
+        return;
+    try {
+        db.setLockWait(ms);
+        puesto_ = true;
+    } catch (const DbError &) {
+        // The statement that follows meets the same fault and reports it.
     }
 }
 
 EsperaBreve::~EsperaBreve()
 {
-    if (!puesto_ || anterior_.isEmpty() || db_.transactionDepth() > 0 || !db_.qdb().isOpen())
+    if (!puesto_ || db_.transactionDepth() > 0 || db_.connectionLost())
         return;
-    QSqlQuery q(db_.qdb());
-    if (db_.engine() == DbEngine::SQLite) {
-        bool ok = false;
-        const int v = anterior_.toInt(&ok);
-        if (ok)
-            q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(v));
-    } else {
-        q.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"));
-        q.addBindValue(anterior_);
-        q.exec();
+    try {
+        db_.setLockWait(anterior_);
+    } catch (const DbError &) {
     }
+}
+
+void ajustarEsperas(Database &db, Program program)
+{
+    try {
+        if (program == Program::Console) {
+            bool ok = false;
+            const int v = qEnvironmentVariableIntValue("ORV_DB_ANSWER_MS", &ok);
+            const int answer = ok && v > 0 ? v : 150;
+            db.setLockWait(esperaBreveMs());
+            // The check gets twice the deadline: a loaded server takes a while to take a connection.
+            db.setAnswerDeadline(answer, 2 * answer);
+            db.setStatementTimeout(5000);
+        } else {
+            db.setLockWait(1000);
+            db.setAnswerDeadline(1000, 1000);
+        }
+    } catch (const DbError &) {
+        // A connection that fails now fails its next statement as well, with the reason.
+    }
+}
+
+QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &tr)
+{
+    if (e.busy())
+        return tr(QStringLiteral("BDOcupada"),
+                  QStringLiteral("La base de datos está ocupada por otro programa: la operación no se ha hecho. "
+                                 "Vuelva a intentarlo dentro de un momento."));
+    if (e.unreachable())
+        return tr(QStringLiteral("BDInaccesible"),
+                  QStringLiteral("No se puede acceder a la base de datos: la operación no se ha hecho. "
+                                 "Vuelva a intentarlo cuando vuelva a estar accesible."));
+    return e.text();
 }
 
 namespace {
 
 bool responde(Database &db, QString *error)
 {
-    QSqlQuery q(db.qdb());
-    if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+    try {
+        db.scalar(QStringLiteral("SELECT 1"));
         return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
 }
 
 } // namespace
 
 bool asegurarConexion(Database &db, QString *error)
 {
-    if (db.qdb().isOpen() && responde(db, error))
+    // A lost PostgreSQL connection is opened again by the statement itself.
+    if (responde(db, error))
         return true;
-    if (db.engine() == DbEngine::SQLite)
+    if (db.engine() == DbEngine::SQLite || !db.connectionLost())
         return false;
-    // The server went away: a new connection with the same parameters and session settings.
     try {
         db.reconnect();
     } catch (const DbError &e) {

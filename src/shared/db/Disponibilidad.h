@@ -3,6 +3,8 @@
 // locks around the work of timers and sockets, the reopening of a lost server connection, and
 // the check at start that the database takes writes.
 #include <QString>
+#include <functional>
+#include "shared/db/DataModule.h"
 
 namespace orv {
 
@@ -19,12 +21,27 @@ public:
     EsperaBreve &operator=(const EsperaBreve &) = delete;
 private:
     Database &db_;
-    QString anterior_;
+    int anterior_ = 0;
     bool puesto_ = false;
 };
 
 // The wait used by timers and socket handlers (ORV_DB_SHORT_WAIT_MS, default 200 ms).
 int esperaBreveMs();
+
+// The waits a program's connection keeps for its whole life. The console runs its statements on
+// the thread that meters the stations, so every statement there, an operator's too, waits the
+// short wait for a lock, and a server that does not answer is given up within a fraction of a
+// second (ORV_DB_ANSWER_MS for the deadline, default 150 ms, and twice that for the check; a
+// server that answers but is slow has 5 s per statement). The other programs serve one operator: a lock
+// is waited for a second, a silent server a second and a second more.
+void ajustarEsperas(Database &db, Program program);
+
+class DbError;
+// What the operator reads when a database fault stopped an action: a busy or unreachable
+// database in the operator's language, through `tr` (key, Spanish text: "BDOcupada",
+// "BDInaccesible"), saying the action was not done and can be done again; any other fault keeps
+// the database's own text.
+QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &tr);
 
 // True when the connection answers. A PostgreSQL connection that does not is closed and opened
 // again (with a short connect timeout) and re-checked; *error gets the reason when it stays down.

@@ -633,6 +633,21 @@ QString pgError(PGconn *h, const PGresult *r)
     return text.isEmpty() ? QStringLiteral("Unknown database error") : text;
 }
 
+// The kind of a failed statement by its SQLSTATE (the texts are in the server's language).
+DbError::Kind pgKind(PGconn *h, const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (state) {
+        // Lock not available, cancelled (statement_timeout), deadlock: another program's doing.
+        if (!std::strcmp(state, "55P03") || !std::strcmp(state, "57014") || !std::strcmp(state, "40P01"))
+            return DbError::Kind::Busy;
+        // Connection exceptions, and a server shutting down or starting.
+        if (!std::strncmp(state, "08", 2) || !std::strncmp(state, "57P", 3))
+            return DbError::Kind::Unreachable;
+    }
+    return PQstatus(h) == CONNECTION_BAD ? DbError::Kind::Unreachable : DbError::Kind::Other;
+}
+
 class PgEngine : public Engine, public std::enable_shared_from_this<PgEngine> {
 public:
     PgEngine(PGconn *h, const Database *db) : h_(h), db_(db) {}
@@ -659,9 +674,10 @@ public:
             PGresult *r = PQprepare(h_, p->name.constData(), p->sql.text.constData(), p->sql.count, nullptr);
             const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
             const QString error = ok ? QString() : pgError(h_, r);
+            const DbError::Kind kind = ok ? DbError::Kind::Other : pgKind(h_, r);
             PQclear(r);
             if (!ok)
-                throw DbError(withSql(error, sql));
+                throw DbError(withSql(error, sql), kind);
         }
         if (cache_.size() >= CacheLimit)
             forget(cache_.begin().key());
@@ -846,11 +862,12 @@ public:
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             const QString error = pgError(engine_->handle(), r);
+            const DbError::Kind kind = pgKind(engine_->handle(), r);
             const bool drop = r && isStale(r);
             PQclear(r);
             if (drop)
                 engine_->forgetLocked(sql_);
-            throw DbError(withSql(error, sql_));
+            throw DbError(withSql(error, sql_), kind);
         }
         result_.reset(r, PQclear);
         rows_ = PQntuples(r);

@@ -1,4 +1,5 @@
 #include "shared/icons/IconLibrary.h"
+#include <algorithm>
 #include <QDir>
 #include <QIcon>
 #include <QImage>
@@ -99,6 +100,23 @@ QPixmap IconLibrary::extractSmallIcon(const QString &file, int index)
     return QPixmap::fromImage(img.size() == QSize(16, 16)
                                   ? img
                                   : img.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QList<QPixmap> IconLibrary::smallIcons(const QString &file)
+{
+    QList<QPixmap> out;
+    if (file.isEmpty())
+        return out;
+    QImageReader reader(file);
+    // A damaged file may claim any count: stop at the first picture that does not read.
+    const int count = std::clamp(reader.imageCount(), 1, 256);
+    for (int i = 0; i < count; ++i) {
+        const QPixmap pic = extractSmallIcon(file, i);
+        if (pic.isNull())
+            break;
+        out << pic;
+    }
+    return out;
 }
 
 IconLists::IconLists()

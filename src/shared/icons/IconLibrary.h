@@ -32,6 +32,8 @@ QList<QPixmap> load(const QString &list);
 // The small (16 x 16) picture number index of an icon or picture file (".ico" files hold several;
 // other picture files only number 0); a null pixmap when there is none.
 QPixmap extractSmallIcon(const QString &file, int index);
+// Every small picture of the file, by index (empty when it holds none).
+QList<QPixmap> smallIcons(const QString &file);
 
 } // namespace IconLibrary
 

@@ -303,6 +303,37 @@ void saveOptions(Database &db, const Opciones &o, const QStringList &columns)
         throw DbError(QStringLiteral("The options row is missing: the table \"opciones\" is empty."));
 }
 
+QStringList changedColumns(const Opciones &a, const Opciones &b, const QStringList &columns)
+{
+    QStringList out;
+    for (const QString &c : columns) {
+        const Field *f = findField(c);
+        if (!f)
+            throw DbError(QStringLiteral("\"%1\" is not a column of the options row.").arg(c));
+        const bool same = std::visit([&](auto member) {
+            using T = std::remove_cvref_t<decltype(a.*member)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                if (blankRunLength(QLatin1String(f->name)) > 0 && isBlankSetting(a.*member) && isBlankSetting(b.*member))
+                    return true;
+            }
+            return a.*member == b.*member;
+        }, f->member);
+        if (!same)
+            out << QLatin1String(f->name);
+    }
+    return out;
+}
+
+void copyColumns(Opciones &to, const Opciones &from, const QStringList &columns)
+{
+    for (const QString &c : columns) {
+        const Field *f = findField(c);
+        if (!f)
+            throw DbError(QStringLiteral("\"%1\" is not a column of the options row.").arg(c));
+        std::visit([&](auto member) { to.*member = from.*member; }, f->member);
+    }
+}
+
 void insertOptionsRow(Database &db, const Opciones &o)
 {
     QStringList cols, marks;

@@ -156,6 +156,11 @@ Opciones loadOptions(Database &db);
 void saveOptions(Database &db, const Opciones &o);
 // Writes only the named columns (a settings page), leaving the others as another program left them.
 void saveOptions(Database &db, const Opciones &o, const QStringList &columns);
+// The named columns whose values differ between two readings of the row (blank text settings are
+// equal however many blanks they hold).
+QStringList changedColumns(const Opciones &a, const Opciones &b, const QStringList &columns);
+// Copies the named columns from one reading of the row into another.
+void copyColumns(Opciones &to, const Opciones &from, const QStringList &columns);
 // Inserts the row into a new database (the database tool does this once).
 void insertOptionsRow(Database &db, const Opciones &o);
 

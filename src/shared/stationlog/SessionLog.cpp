@@ -237,14 +237,22 @@ SessionLogWrite SessionLog::EscribirLog(int station, const QString &login, qint6
                                         int mode, const QString &operatorName, SessionLogEvent event,
                                         const QString &ticketOrPrinter)
 {
+    return EscribirLogEn(QDateTime(), false, station, login, seconds, copies, mode, operatorName, event,
+                         ticketOrPrinter);
+}
+
+SessionLogWrite SessionLog::EscribirLogEn(const QDateTime &moment, bool once, int station, const QString &login,
+                                          qint64 seconds, qint64 copies, int mode, const QString &operatorName,
+                                          SessionLogEvent event, const QString &ticketOrPrinter)
+{
     SessionLogWrite result;
     try {
         const Clock &clock = clock_ ? *clock_ : Clock::instance();
-        const QDateTime now = clock.now();
+        const QDateTime now = moment.isValid() ? moment : clock.now();
         const QString plain = plainLine(now, station, login, seconds, copies, mode, operatorName, event,
                                         ticketOrPrinter);
         const QByteArray bytes = CifrarLinea(plain).toLatin1() + QByteArrayLiteral("\r\n");
-        result = append(todaysFile(now.date()), bytes);
+        result = append(todaysFile(now.date()), bytes, once);
         if (!result.ok)
             cachePath_.clear();   // resolve afresh next time: the folder may have been replaced
     } catch (const std::exception &e) {
@@ -272,7 +280,7 @@ QString SessionLog::todaysFile(const QDate &day)
     return cachePath_;
 }
 
-SessionLogWrite SessionLog::append(const QString &path, const QByteArray &bytes)
+SessionLogWrite SessionLog::append(const QString &path, const QByteArray &bytes, bool once)
 {
     SessionLogWrite result;
     result.path = path;
@@ -308,6 +316,29 @@ SessionLogWrite SessionLog::append(const QString &path, const QByteArray &bytes)
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return fail(errno);
+
+    // The enciphering is the same for the same line, so a line already there shows as its bytes.
+    if (once && st.st_size > 0) {
+        QByteArray file(qsizetype(st.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < file.size()) {
+            const ssize_t r = ::pread(fd, file.data() + got, size_t(file.size() - got), off_t(got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        file.truncate(got);
+        const QByteArray line = bytes.endsWith("\r\n") ? bytes.chopped(2) : bytes;
+        for (qsizetype i = file.indexOf(line); i >= 0; i = file.indexOf(line, i + 1)) {
+            const qsizetype fin = i + line.size();
+            if ((i == 0 || file.at(i - 1) == '\n') && (fin == file.size() || file.at(fin) == '\r' || file.at(fin) == '\n')) {
+                result.ok = true;
+                return result;
+            }
+        }
+    }
 
     // A line cut short by a crash or a full disk must not swallow the next one.
     QByteArray out;

@@ -83,6 +83,12 @@ public:
     SessionLogWrite EscribirLog(int station, const QString &login, qint64 seconds, qint64 copies, int mode,
                                 const QString &operatorName, SessionLogEvent event,
                                 const QString &ticketOrPrinter);
+    // The same line at a given moment, in that moment's day file. With once, a line the file
+    // already holds (the very same moment and fields) is not written again: a close taken up again
+    // after a crash may or may not have written its line before the crash.
+    SessionLogWrite EscribirLogEn(const QDateTime &moment, bool once, int station, const QString &login,
+                                  qint64 seconds, qint64 copies, int mode, const QString &operatorName,
+                                  SessionLogEvent event, const QString &ticketOrPrinter);
 
     // How long an append waits for a reader or another writer to release the file.
     void setLockTimeoutMs(int ms) { lockTimeoutMs_ = ms; }
@@ -110,7 +116,7 @@ public:
     static QString formatDateTimeNumber(double days);
 
 private:
-    SessionLogWrite append(const QString &path, const QByteArray &bytes);
+    SessionLogWrite append(const QString &path, const QByteArray &bytes, bool once = false);
     QString todaysFile(const QDate &day);
     Clock *clock_;
     QString folder_;

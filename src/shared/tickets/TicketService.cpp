@@ -27,13 +27,36 @@ const char *const ColumnasTicket =
 
 } // namespace
 
+// Each is prepared once and run again for every ticket; a reconnection of the database makes the
+// query take a statement of the new connection by itself.
+struct TicketService::Sentencias {
+    explicit Sentencias(Database &db)
+        : numero(db, QStringLiteral("UPDATE contador SET num_ticket = COALESCE(num_ticket, 0) + 1 RETURNING num_ticket")),
+          ticket(db, QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
+                                    "VALUES (?, %1, %1, ?, ?, ?, ?, ?) RETURNING id_tick").arg(db.dialect().now())),
+          linea(db, QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+    {
+    }
+    Query numero, ticket, linea;
+};
+
 TicketService::TicketService(Database &db, QString operador) : db_(db), operador_(std::move(operador)) {}
+TicketService::~TicketService() = default;
+TicketService::TicketService(TicketService &&) noexcept = default;
+
+TicketService::Sentencias &TicketService::sentencias()
+{
+    if (!sentencias_)
+        sentencias_ = std::make_unique<Sentencias>(db_);
+    return *sentencias_;
+}
 
 int TicketService::SiguienteNumTicket()
 {
     // One statement reads and raises the counter: a second issuer waits for this transaction
     // (PostgreSQL's row lock, SQLite's writer lock) and then sees the raised value.
-    Query q = db_.query(QStringLiteral("UPDATE contador SET num_ticket = COALESCE(num_ticket, 0) + 1 RETURNING num_ticket"));
+    Query &q = sentencias().numero;
     q.exec();
     if (!q.next())
         throw DbError(QStringLiteral("The ticket counter (table contador) has no row: no ticket number can be issued."));
@@ -56,12 +79,7 @@ int TicketService::UltimoNumTicket()
 int TicketService::InsertarTicket(const QString &numero, Money importe, int npuesto, const QString &modo,
                                   bool contabilizado)
 {
-    // The text is made once per engine: every sale runs it.
-    static const QString Lite = QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
-                                               "VALUES (?, %1, %1, ?, ?, ?, ?, ?) RETURNING id_tick").arg(Dialect(DbEngine::SQLite).now());
-    static const QString Pg = QStringLiteral("INSERT INTO ticket (num_ticket, fecha, hora, importe, npuesto, modo, conta, operador) "
-                                             "VALUES (?, %1, %1, ?, ?, ?, ?, ?) RETURNING id_tick").arg(Dialect(DbEngine::PostgreSQL).now());
-    Query q = db_.query(db_.engine() == DbEngine::SQLite ? Lite : Pg);
+    Query &q = sentencias().ticket;
     q.bindText(numero).bindMoney(importe).bindInt(npuesto).bindText(modo).bindInt(contabilizado).bindText(operador_).exec();
     if (!q.next())
         throw DbError(QStringLiteral("The insert returned no row."));
@@ -72,9 +90,7 @@ void TicketService::InsertarLinTicket(int idTick, int idArt, Money importe, doub
                                       const QString &articulo, const QString &codigo, bool bono, int idTax,
                                       bool bajarStock)
 {
-    static const QString Sql = QStringLiteral("INSERT INTO lintick (id_tick, id_art, importe, cant, precio, articulo, codigo, bono, idtax) "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Query q = db_.query(Sql);
+    Query &q = sentencias().linea;
     q.bindInt(idTick).bindInt(idArt).bindMoney(importe).bindReal(cant).bindMoney(precio)
         .bindText(articulo.left(AnchoTextoLinea)).bindText(codigo.left(AnchoTextoLinea)).bindInt(bono).bindInt(idTax).exec();
     if (bajarStock)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include "shared/money/Money.h"
 
@@ -76,6 +77,8 @@ class TicketService {
 public:
     // operador: the operator logged in, recorded on every ticket (ticket.OPERADOR).
     explicit TicketService(Database &db, QString operador = {});
+    ~TicketService();
+    TicketService(TicketService &&) noexcept;
     void setOperador(const QString &nombre) { operador_ = nombre; }
     const QString &operador() const { return operador_; }
     Database &db() { return db_; }
@@ -127,6 +130,10 @@ private:
 
     Database &db_;
     QString operador_;
+    // The writers' statements, kept from ticket to ticket on this connection (made at first use).
+    struct Sentencias;
+    std::unique_ptr<Sentencias> sentencias_;
+    Sentencias &sentencias();
 };
 
 } // namespace orv

@@ -188,6 +188,8 @@ void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
         QCOMPARE(r->Editsaldores->text(), QStringLiteral("1:59:20"));
         tecla(r, Qt::Key_F2);
         QCOMPARE(r->Editsaldo->text(), QStringLiteral("1:59:20"));
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            r->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/recarga-en-sesion.png"));
         tecla(r, Qt::Key_Escape);
     });
     accion(p, "modCreditoTiempo")->trigger();
@@ -218,6 +220,8 @@ void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
             QCOMPARE(l->findChild<QLabel *>(QStringLiteral("LblPrecio"))->text(), QStringLiteral("Precio:"));
             QVERIFY(!l->findChild<QLabel *>(QStringLiteral("LblPre")));
             QCOMPARE(l->btncerrar->text(), QStringLiteral("Confirmar [F2]"));
+            if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+                l->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/pendiente-dinero.png"));
             primerVale(l->DBLookCombo);
             tecla(l, Qt::Key_F3);
             QVERIFY(!l->isVisible());
@@ -278,12 +282,15 @@ void TstCuentasMontada::loteDeCodigos()
         QCOMPARE(w->creados().size(), 3);
         QVERIFY(w->ListaCodigos->isVisible());
         QCOMPARE(w->ListaCodigos->rowCount(), 3);
+        QCOMPARE(w->ListaCodigos->horizontalHeaderItem(0)->text(), QStringLiteral("Login"));
         for (int i = 0; i < 3; ++i) {
             const QString login = w->ListaCodigos->item(i, 0)->text();
             QCOMPARE(b.db().scalar(QStringLiteral("SELECT pass FROM cuentas WHERE login = ?"), {login}).toString(),
                      w->ListaCodigos->item(i, 1)->text());
         }
         QVERIFY(w->EditNcuenta->text().isEmpty());
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))   // screenshots for a look under a real display
+            w->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/codigos-lote.png"));
         tecla(w, Qt::Key_Escape);
     });
     accion(p, "add")->trigger();
@@ -302,11 +309,13 @@ void TstCuentasMontada::loteDeCodigos()
         QCOMPARE(impreso.count(QStringLiteral("Cuenta : ") + q.value(0).toString() + u'\n'), 1);
 }
 
-// A Cyrillic login in the account editor is refused with a message and nothing is written.
+// A Cyrillic login in the account editor, or password in the code editor, is refused with a
+// message and nothing is written.
 void TstCuentasMontada::loginQueLosPuestosNoEnvian()
 {
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
     prepararBase(b);
+    b.db().exec(QStringLiteral("INSERT INTO cuentas (login, tipo, pass) VALUES ('C1', '9', 'X')"));
     orvtest::ConsolaMontada c(b);
     QVERIFY(c.arrancar());
     PaginaCuentas *p = c.w->paginaCuentas();
@@ -329,6 +338,23 @@ void TstCuentasMontada::loginQueLosPuestosNoEnvian()
     QVERIFY(visto);
     QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), antes + 1);
     QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = ?"), {QStringLiteral("ÑANDÚ")}).toInt(), 1);
+
+    auto *tabs = c.w->findChild<QTabBar *>(QStringLiteral("JvTabCuentas"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(p->loginActual(), QStringLiteral("C1"));
+    visto = false;
+    alMostrarse<TFrmCodigosTiempo_m>([&](TFrmCodigosTiempo_m *m) {
+        visto = true;
+        escribir(m->EditNpassword, QStringLiteral("ПАРОЛЬ"));
+        const int cajas = int(cajas_.size());
+        QTest::mouseClick(m->BtnAceptar, Qt::LeftButton);
+        QVERIFY(m->isVisible());
+        QCOMPARE(cajas_.size(), cajas + 1);
+        m->reject();
+    });
+    accion(p, "mod")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT pass FROM cuentas WHERE login = 'C1'")).toString(), QStringLiteral("X"));
 }
 
 // Two quick accounts made from the keypad's open: the accounts list and its count show them

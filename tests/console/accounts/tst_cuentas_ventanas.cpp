@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QTabWidget>
 #include <QApplication>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/db/Schema.h"
 #include "shared/rights/Derechos.h"
 #include "shared/tickets/TicketService.h"
@@ -142,6 +144,8 @@ private slots:
     void derechosYCodigos();
     void rotulosEnIngles_data() { orvtest::addEngineRows(); }
     void rotulosEnIngles();
+    void nuevaCuentaConBaseBloqueada_data() { orvtest::addEngineRows(); }
+    void nuevaCuentaConBaseBloqueada();
 };
 
 void TstCuentasVentanas::editorTresModos()
@@ -211,11 +215,27 @@ void TstCuentasVentanas::editorTresModos()
         auto *w = static_cast<TFrmModusr *>(d);
         QVERIFY(!w->EDITCUENTA->isEnabled());
         QCOMPARE(w->editnombre->text(), nombre);
+        // "Datos adicionales" holds two sub-pages; the picture shows only when asked, with
+        // "Cambiar" beside "Añadir" and "Borrar".
+        auto *sub = w->findChild<QTabWidget *>(QStringLiteral("PaginasDatos"));
+        QVERIFY(sub);
+        QCOMPARE(sub->count(), 2);
+        QVERIFY(w->GroupFoto->isHidden() && w->Img->isHidden());
+        QTest::mouseClick(w->btnfoto, Qt::LeftButton);
+        QVERIFY(!w->GroupFoto->isHidden() && !w->Img->isHidden());
+        QVERIFY(!w->btnmod->isHidden() && !w->btnadd->isHidden() && !w->btndel->isHidden());
         cuandoModal("orv::TFrmRecarga", [&](QDialog *rd) {
             auto *r = static_cast<TFrmRecarga *>(rd);
             QVERIFY(!r->btncerrar->isEnabled());
             QTest::keyClick(r, Qt::Key_F1);
             QVERIFY(r->btncerrar->isEnabled());
+            // Enter walks description -> quantity -> price, pressing no button.
+            r->DBEditdes->setFocus();
+            QTest::keyClick(r->DBEditdes, Qt::Key_Return);
+            QCOMPARE(r->focusWidget(), static_cast<QWidget *>(r->DBEditcan));
+            QTest::keyClick(r->DBEditcan, Qt::Key_Return);
+            QCOMPARE(r->focusWidget(), static_cast<QWidget *>(r->DBEditpre));
+            QVERIFY(r->isVisible() && r->btncerrar->isEnabled());
             r->DBLookCombo->setCurrentIndex(0);
             r->elegirVale(0);
             QCOMPARE(r->Editsaldores->text(), Money::fromUnits(20).toString(2));
@@ -302,7 +322,13 @@ void TstCuentasVentanas::derechosYCodigos()
     bool visto = false;
     cuandoModal("orv::Tfrmcodigostiempo", [&](QDialog *d) {
         auto *w = static_cast<Tfrmcodigostiempo *>(d);
-        QVERIFY(!w->btncerrar->isEnabled());
+        // Idle: only F1 and Esc act, and every field is empty.
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->isVisibleTo(w))
+                QVERIFY2(b->isEnabled() == (b == w->btnnuevo || b == w->BtnSalir), qPrintable(b->objectName()));
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        QCOMPARE(w->DBLookCombo->currentIndex(), -1);
         QTest::keyClick(w, Qt::Key_F1);
         QCOMPARE(w->EditNcuenta->text(), QStringLiteral("17777"));
         QCOMPARE(w->EditNpassword->text(), QStringLiteral("CLAVE"));   // trimmed, in upper case
@@ -398,6 +424,65 @@ void TstCuentasVentanas::rotulosEnIngles()
     QCOMPARE(texto(etiquetas, "Label2"), QStringLiteral("To user:"));
     for (const QString &v : ventanas)
         QFile::remove(home_.filePath(QStringLiteral("language/") + v + QStringLiteral(".sil")));
+}
+
+// Another program holds the database's write lock while the operator saves a new account: the
+// console's thread (the one that meters the stations) is held only for the short wait, the
+// operator reads that the database is busy and nothing was done, and the next OK saves it once.
+void TstCuentasVentanas::nuevaCuentaConBaseBloqueada()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    operador(db, QStringLiteral("ANA"), true);
+    // The waits the console's login gives its connection.
+    ajustarEsperas(db, Program::Console);
+    Pagina pg(db);
+    auto otra = t.connect();
+    otra->begin();
+    otra->exec(QStringLiteral("UPDATE contador SET num_ticket = num_ticket"));
+    if (t.engine() == DbEngine::PostgreSQL)
+        otra->exec(QStringLiteral("LOCK TABLE cuentas IN EXCLUSIVE MODE"));
+
+    // The main thread's rhythm meanwhile: a timer stands for the station timers.
+    QElapsedTimer reloj;
+    qint64 ultimo = 0, hueco = 0;
+    QTimer latido;
+    latido.setInterval(20);
+    QObject::connect(&latido, &QTimer::timeout, [&] {
+        hueco = std::max(hueco, reloj.elapsed() - ultimo);
+        ultimo = reloj.elapsed();
+    });
+    int aceptados = 0;
+    const auto nueva = [&] {
+        cuandoModal("orv::TFrmModusr", [&](QDialog *d) {
+            auto *w = static_cast<TFrmModusr *>(d);
+            w->EDITCUENTA->setText(QStringLiteral("BLOQ1"));
+            w->EditPass1->setText(QStringLiteral("b1"));
+            w->Editpass2->setText(QStringLiteral("b1"));
+            QTest::mouseClick(w->BtnAceptar, Qt::LeftButton);
+            ++aceptados;
+        });
+        pg.arriba(0)->trigger();
+    };
+    // The new account under the lock (SQLite refuses already the login number the editor draws;
+    // PostgreSQL the save).
+    reloj.start();
+    latido.start();
+    nueva();
+    latido.stop();
+    QVERIFY2(hueco < 1000, qPrintable(QString::number(hueco)));
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY2(boxes_.at(0).text.startsWith(QStringLiteral("La base de datos está ocupada por otro programa")),
+             qPrintable(boxes_.at(0).text));
+    otra->rollback();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = 'BLOQ1'")).toInt(), 0);
+    // Done again once the lock is gone: saved once.
+    boxes_.clear();
+    aceptados = 0;
+    nueva();
+    QCOMPARE(aceptados, 1);
+    QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.isEmpty() ? QString() : boxes_.at(0).text));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = 'BLOQ1'")).toInt(), 1);
 }
 
 QTEST_MAIN(TstCuentasVentanas)

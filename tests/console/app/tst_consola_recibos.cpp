@@ -71,8 +71,13 @@ private:
             if (b->text().contains(QStringLiteral("Imprimir")))
                 p_->imprimir = b->isVisible();
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *k = qobject_cast<TFrmOpen *>(w); k && k->isVisible())
+            if (auto *k = qobject_cast<TFrmOpen *>(w); k && k->isVisible()) {
                 p_->teclado = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+                if (qEnvironmentVariableIsSet("ORV_SHOTS"))   // screenshots for a look under a real display
+                    k->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/teclado-cobro.png"));
+            }
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            d_.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/cambio-cobro.png"));
         auto *edit = d_.findChild<QLineEdit *>();
         edit->setFocus();
         edit->selectAll();

@@ -4,8 +4,11 @@
 // The console kills itself at the named moment when ORV_CRASH_AT is set ("antes": the close is
 // kept on disk but its transaction not begun; "dentro": written but not committed; "despues":
 // committed, still in the journal); "externo" is a kill from outside 0.6 s after the logout.
+// The daily log holds the session's line exactly once whatever the moment. A session killed a few
+// seconds after its login (before any autosave) comes back and is charged at its logout.
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
+#include "shared/stationlog/SessionLog.h"
 #include <QtTest>
 
 using namespace orv;
@@ -16,7 +19,24 @@ class TstConsoleCrash : public QObject {
 private slots:
     void killedAroundTheClose_data();
     void killedAroundTheClose();
+    void killedSoonAfterTheLogin_data();
+    void killedSoonAfterTheLogin();
 };
+
+namespace {
+
+// The "session ended" lines of a station in the venue's daily log of today.
+int lineasFin(const Venue &venue, int puesto, const QString &cuenta)
+{
+    SessionLog log(nullptr, venue.home() + "/database");
+    int n = 0;
+    for (const SessionLogEntry &e : LeerLog(log.fileFor(QDate::currentDate())).entries)
+        if (e.station == puesto && e.event == int(SessionLogEvent::SessionEnded) && e.login == cuenta)
+            ++n;
+    return n;
+}
+
+} // namespace
 
 void TstConsoleCrash::killedAroundTheClose_data()
 {
@@ -91,6 +111,74 @@ void TstConsoleCrash::killedAroundTheClose()
     QCOMPARE(db->scalar("SELECT estado FROM puestos WHERE npuesto = 3").toInt() % 10, 1);
     // The journal is empty again.
     QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
+    // The session's line is in the daily log once, whether the crash came before or after it.
+    QCOMPARE(lineasFin(venue, 3, "ANA"), 1);
+}
+
+void TstConsoleCrash::killedSoonAfterTheLogin_data()
+{
+    QTest::addColumn<bool>("pg");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgres") << true;
+}
+
+void TstConsoleCrash::killedSoonAfterTheLogin()
+{
+    QFETCH(bool, pg);
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    if (pg && pgSocketFolder().isEmpty())
+        QSKIP("No PostgreSQL test cluster");
+    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const auto credito = [&] { return Dialect::toMoney(venue.db()->scalar("SELECT credito FROM cuentas WHERE login = 'ANA'")); };
+    const auto movimientos = [&] {
+        return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();
+    };
+    const Money antes = credito();
+    const int movAntes = movimientos();
+    const quint16 port = freePort();
+    QTemporaryDir scripts;
+    const QString cierres = venue.home() + "/database/cierres";
+
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        Station pc03(port, "PC03", "192.168.1.103", "login ANA ana1\nwait 30000\n", scripts.path());
+        QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        QTest::qWait(5000);
+        console.killHard();
+        QCOMPARE(console.p.exitStatus(), QProcess::CrashExit);
+    }
+    // A close a crash left half written in the journal: never begun, it is cleared at the start.
+    QDir().mkpath(cierres);
+    {
+        QFile tmp(cierres + "/0000000A0000.cierre.tmp");
+        QVERIFY(tmp.open(QIODevice::WriteOnly));
+        tmp.write("{\"id\":\"0000000A");
+    }
+
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        QCOMPARE(QDir(cierres).entryList({"*.tmp"}).size(), 0);
+        // The session is back at its station, ANA still in it.
+        Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 2500\nlogout\nwait 30000\n", scripts.path());
+        QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        const qsizetype desde = pc03.heard().lastIndexOf("| ANA |");
+        QVERIFY2(QTest::qWaitFor([&] { return pc03.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
+                 qPrintable(pc03.heard()));
+        QVERIFY(console.terminate());
+    }
+    // Charged once, at least the tariff's minimum.
+    QCOMPARE(movimientos(), movAntes + 1);
+    const Money cargo = Dialect::toMoney(venue.db()->scalar(
+        "SELECT saldo_mov FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1 ORDER BY id DESC"));
+    QVERIFY(cargo < Money());
+    QCOMPARE(credito(), antes + cargo);
+    QCOMPARE(lineasFin(venue, 3, "ANA"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstConsoleCrash)

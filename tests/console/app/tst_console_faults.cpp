@@ -1,13 +1,15 @@
 // The built console while its database misbehaves: another process holding SQLite's write lock,
-// and a PostgreSQL server of the test's own stopped and started again. Sessions that end meanwhile
+// and a PostgreSQL server of the test's own stopped and started again, or hanging (its processes
+// stopped, so nothing answers and no connection ends). Sessions that end meanwhile
 // are charged exactly once when the database takes them, every station keeps getting its line
 // each second (never more than 1.5 s apart), and SIGTERM with the server gone ends the console
 // within seconds with the pending closes kept.
 //
-// ORV_TEST_LOCK_MS (default 6000) and ORV_TEST_PG_DOWN_MS (default 6000) set how long the fault
-// lasts; the probes used 40 s and 30 s.
+// ORV_TEST_LOCK_MS, ORV_TEST_PG_DOWN_MS and ORV_TEST_PG_HANG_MS (default 6000 each) set how long
+// the fault lasts; the probes that found the faults used 40 s and 30 s.
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
+#include "common/ClusterPropio.h"
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -28,58 +30,7 @@ int movimientos(const Venue &v, const QString &login)
     return v.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = ? AND tipomov = 1", {login}).toInt();
 }
 
-// A throw-away PostgreSQL cluster of the test's own, so stopping it disturbs no other test.
-class Cluster {
-public:
-    Cluster()
-    {
-        const QStringList bins = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        if (bins.isEmpty())
-            return;
-        bin_ = "/usr/lib/postgresql/" + bins.last() + "/bin/";
-        dir_ = std::make_unique<QTemporaryDir>("/tmp/orv-pgf-XXXXXX");
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        if (::geteuid() == 0)
-            QProcess::execute("chown", {"postgres:postgres", dir_->path()});
-        ok_ = run("initdb", {"-D", dir_->path() + "/data", "-U", "postgres", "-A", "trust", "--no-sync", "-E", "UTF8",
-                             "--locale=C.UTF-8"})
-            && start();
-    }
-    ~Cluster()
-    {
-        if (ok_)
-            run("pg_ctl", {"-D", dir_->path() + "/data", "-m", "immediate", "-w", "stop"});
-    }
-    bool ok() const { return ok_; }
-    QString socket() const { return dir_->path(); }
-    bool start()
-    {
-        return run("pg_ctl", {"-D", dir_->path() + "/data", "-l", dir_->path() + "/server.log", "-w", "-t", "30", "-o",
-                              "-c listen_addresses='' -c unix_socket_directories='" + dir_->path()
-                                  + "' -c fsync=off -c synchronous_commit=off",
-                              "start"});
-    }
-    bool stop() { return run("pg_ctl", {"-D", dir_->path() + "/data", "-m", "fast", "-w", "stop"}); }
-    QString error;
-
-private:
-    bool run(const QString &program, const QStringList &args)
-    {
-        QProcess p;
-        if (::geteuid() == 0)
-            p.start("runuser", QStringList{"-u", "postgres", "--", bin_ + program} + args);
-        else
-            p.start(bin_ + program, args);
-        const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (!ok)
-            error = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
-        return ok;
-    }
-    QString bin_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    bool ok_ = false;
-};
+using Cluster = ClusterPropio;
 
 } // namespace
 
@@ -88,6 +39,7 @@ class TstConsoleFaults : public QObject {
 private slots:
     void sqliteWriteLockHeldByAnotherProcess();
     void postgresStoppedAndStartedAgain();
+    void postgresServerHangs();
 };
 
 void TstConsoleFaults::sqliteWriteLockHeldByAnotherProcess()
@@ -212,6 +164,57 @@ void TstConsoleFaults::postgresStoppedAndStartedAgain()
     // The session running at the stop was kept on this computer and is in PUESTOS again.
     QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 4").toString(), QStringLiteral("PEDRO"));
     QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
+    QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
+}
+
+void TstConsoleFaults::postgresServerHangs()
+{
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    Cluster cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own could be made: " + cluster.error));
+    Venue venue(cluster.socket(), "orv_hang");
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const quint16 port = freePort();
+    const int hangMs = envMs("ORV_TEST_PG_HANG_MS", 6000);
+    Console console(venue, port);
+    QVERIFY2(console.waitListening(), console.err().constData());
+    Oyente pc03(port, "PC03", "192.168.1.103"), pc04(port, "PC04", "192.168.1.104"), pc05(port, "PC05", "192.168.1.105");
+    pc03.dice("CLI\tANA\tana1");
+    pc04.dice("CLI\tPEDRO\tpedro1");
+    QVERIFY(pc03.espera("\tANA\t", 10000));
+    QVERIFY(pc04.espera("\tPEDRO\t", 10000));
+    const int anaAntes = movimientos(venue, "ANA"), pedroAntes = movimientos(venue, "PEDRO");
+    pc05.dice("ACK\t");
+
+    QVERIFY(cluster.detener());
+    const qint64 desde = pc05.ahora();
+    QTest::qWait(300);
+    // Two sessions end while the server hangs: the stations are freed at once.
+    pc03.dice("CLINO\t");
+    QVERIFY(pc03.espera("PING\tLIBRE", 3000));
+    QTest::qWait(hangMs / 2);
+    pc04.dice("CLINO\t");
+    QVERIFY(pc04.espera("PING\tLIBRE", 3000));
+    QTest::qWait(std::max(0, hangMs - hangMs / 2 - 300));
+    const qint64 hueco = std::max({pc03.mayorHueco(desde), pc04.mayorHueco(desde), pc05.mayorHueco(desde)});
+    QVERIFY(cluster.continuar());
+
+    // Applied once each after the server answers again.
+    QVERIFY(QTest::qWaitFor([&] { return movimientos(venue, "ANA") == anaAntes + 1 && movimientos(venue, "PEDRO") == pedroAntes + 1; },
+                            15000));
+    // And logins are answered again.
+    pc05.dice("CLI\tELENA\telena1");
+    QVERIFY(pc05.espera("\tELENA\t", 10000));
+    qInfo("longest gap between status lines while the server hung: %lld ms", qint64(hueco));
+    QVERIFY2(hueco <= 1500, qPrintable(QString::number(hueco)));
+    QTest::qWait(2500);
+    QVERIFY(console.terminate());
+    QCOMPARE(movimientos(venue, "ANA"), anaAntes + 1);
+    QCOMPARE(movimientos(venue, "PEDRO"), pedroAntes + 1);
     QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
 }
 

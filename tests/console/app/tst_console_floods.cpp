@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orvtest;
@@ -32,12 +34,27 @@ int descriptores(qint64 pid)
     return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
 }
 
+// User and system CPU time of a process so far, in ms.
+qint64 cpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = f.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return -1;
+    return (campos.at(11).toLongLong() + campos.at(12).toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
 } // namespace
 
 class TstConsoleFloods : public QObject {
     Q_OBJECT
 private slots:
     void floodsStayBounded();
+    void descriptorLimitReached();
 };
 
 void TstConsoleFloods::floodsStayBounded()
@@ -109,6 +126,66 @@ void TstConsoleFloods::floodsStayBounded()
     const qint64 hueco = buena.mayorHueco(desde);
     qInfo("longest gap of the well-behaved station: %lld ms", hueco);
     QVERIFY2(hueco <= 1500, qPrintable(QString::number(hueco)));
+    muchas.clear();
+    Station otra(port, "PC05", "192.168.1.105", "ack\nwait 20000\n", venue.home());
+    QVERIFY2(otra.waitFor(QRegularExpression("< PING \\| LIBRE"), 10000), qPrintable(otra.heard()));
+    QVERIFY(console.terminate());
+}
+
+// More connections than the console has descriptors (a hard limit of 1,024 it cannot raise): it
+// stops accepting at the limit instead of spinning, the station already connected keeps its line
+// every second, and once the connections go a new station is served.
+void TstConsoleFloods::descriptorLimitReached()
+{
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    rlimit propio{};
+    ::getrlimit(RLIMIT_NOFILE, &propio);
+    if (propio.rlim_max < 4096)
+        QSKIP("This test needs more than 1,100 descriptors of its own");
+    propio.rlim_cur = propio.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &propio);
+    Venue venue;
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const quint16 port = freePort();
+    Console console(venue, port, {}, [] {
+        const rlimit r{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &r);
+    });
+    QVERIFY2(console.waitListening(), console.err().constData());
+    const qint64 pid = console.p.processId();
+    Oyente buena(port, "PC04", "192.168.1.104");
+    buena.dice("ACK\t");
+    QVERIFY(QTest::qWaitFor([&] { return buena.cuenta() >= 2; }, 10000));
+    const qint64 desde = buena.ahora();
+
+    // 1,100 connections from four loopback addresses (each under the per-address bound).
+    std::vector<std::unique_ptr<QTcpSocket>> muchas;
+    for (int i = 0; i < 1100; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + i % 4)));
+        s->connectToHost(QHostAddress::LocalHost, port);
+        muchas.push_back(std::move(s));
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QTest::qWait(2000);
+    const qint64 cpu0 = cpuMs(pid);
+    QElapsedTimer reloj;
+    reloj.start();
+    QTest::qWait(4000);
+    const qint64 cpu = cpuMs(pid) - cpu0;
+    const int fd = descriptores(pid);
+    qInfo("at the limit: %d descriptors, %lld ms of CPU in %lld ms", fd, cpu, reloj.elapsed());
+    QVERIFY2(fd <= 1024, qPrintable(QString::number(fd)));
+    QVERIFY2(cpu < reloj.elapsed() / 4, qPrintable(QString::number(cpu)));
+    const qint64 hueco = buena.mayorHueco(desde);
+    qInfo("longest gap of the connected station: %lld ms", hueco);
+    QVERIFY2(hueco <= 1500, qPrintable(QString::number(hueco)));
+
+    // The connections go: a new station connects and is served.
     muchas.clear();
     Station otra(port, "PC05", "192.168.1.105", "ack\nwait 20000\n", venue.home());
     QVERIFY2(otra.waitFor(QRegularExpression("< PING \\| LIBRE"), 10000), qPrintable(otra.heard()));

@@ -92,8 +92,8 @@ void TstConsoleTermination::sigtermSavesTheStations()
         heard += QString::fromUtf8(station.readAllStandardOutput());
         return heard.contains(QRegularExpression("< PING \\| \\w+ \\|[^\\n]*\\| ANA \\|"));
     }, 15000), qPrintable(heard));
-    // The session is only in the console's memory so far.
-    QCOMPARE(Database::open(params)->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
+    // The session was saved when it began; the time it ran since is saved by the close.
+    QTest::qWait(2500);
 
     QCOMPARE(::kill(pid_t(console.processId()), SIGTERM), 0);
     QVERIFY(console.waitForFinished(15000));
@@ -103,6 +103,7 @@ void TstConsoleTermination::sigtermSavesTheStations()
     station.waitForFinished(3000);
 
     QCOMPARE(Database::open(params)->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QStringLiteral("ANA"));
+    QVERIFY(Database::open(params)->scalar("SELECT tiempo FROM puestos WHERE npuesto = 3").toInt() >= 2);
     // the layout is written too, as on the operator's close
     QVERIFY(IniFile(home.path() + "/database/config.ini").hasSection("FrmMain"));
 }

@@ -2,6 +2,8 @@
 // PUESTOS, the time and cost cells following each second's tick, clicks on rows offering the
 // actions the selection allows, an action run from the panel, the volume and swap dialogs.
 #include <QtTest>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,7 +98,35 @@ private slots:
     void dialogos();
     void soltarEnGrupo();
     void tabulador();
+    void relojNoTapaElTiempo();
 };
+
+// A cell with its picture on the left (the prepaid clock) centres its text in what the picture
+// leaves: no dot of the text falls on the picture.
+void TstGridWindow::relojNoTapaElTiempo()
+{
+    QStandardItemModel m(1, 1);
+    const QModelIndex i = m.index(0, 0);
+    m.setData(i, QStringLiteral("0:10:00"), Qt::DisplayRole);
+    m.setData(i, true, RejillaPuestos::RolTienePuesto);
+    m.setData(i, 0, RejillaPuestos::RolIcono);
+    m.setData(i, true, RejillaPuestos::RolIconoIzquierda);
+    QPixmap rojo(16, 16);
+    rojo.fill(Qt::red);
+    RejillaDelegado d([rojo](int) { return rojo; }, nullptr);
+    QImage img(72, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QStyleOptionViewItem o;
+    o.rect = img.rect();
+    o.font = QApplication::font();
+    {
+        QPainter p(&img);
+        d.paint(&p, o, i);
+    }
+    for (int x = 2; x < 18; ++x)
+        for (int y = 2; y < 18; ++y)
+            QVERIFY2(img.pixelColor(x, y) == QColor(Qt::red), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
 
 // Tab walks tree, grid, action panel, message list and print-job tree, and back to the tree.
 void TstGridWindow::tabulador()

@@ -122,7 +122,7 @@ void TstMonitor::accountJobs()
     // 2 x 5 within 10: approved at once, nothing charged yet
     QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t7\tinforme.pdf\t2\t5")));
     QCOMPARE(c.monitor->enCola(QStringLiteral("HP")).size(), 1);
-    QCOMPARE(c.monitor->textoImpresora(QStringLiteral("HP")), QStringLiteral("HP - 1 documentos en cola"));
+    QCOMPARE(c.monitor->textoImpresora(QStringLiteral("HP")), QStringLiteral("HP - 1 documento en cola"));
     QCOMPARE(c.ping(p1, *c1), QStringLiteral("IMPCON\t2\tHP\t7"));
     QCOMPARE(p1->CreditoImpresion, 10);
     // printed: charged to the account, moved to the printed branch
@@ -387,7 +387,7 @@ void TstMonitor::monitorOffAndOperatorActions()
     p1->Aci = false;
     p1->PausarImpresion = true;
     monitor.TrabajoPausado(*p1, protocolo::Imppau{QStringLiteral("HP"), 5, QStringLiteral("a.pdf"), 1, 2});
-    QCOMPARE(w.arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 1 documentos en cola"));
+    QCOMPARE(w.arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 1 documento en cola"));
     QTreeWidgetItem *job = nodoCon(w.arbol(), QStringLiteral("a.pdf"));
     QVERIFY(job);
     QCOMPARE(w.arbol()->currentItem(), job);
@@ -482,7 +482,7 @@ void TstMonitor::installedInTheConsole()
     TTareaCliente *p1 = c.puesto(1);
     auto c1 = c.cliente(1);
     QVERIFY(c.dice(*c1, QStringLiteral("IMPPAU\tHP\t4\ta.txt\t1\t1")));
-    QCOMPARE(m.ventanaMonitor->arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 1 documentos en cola"));
+    QCOMPARE(m.ventanaMonitor->arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 1 documento en cola"));
     QVERIFY(c.dice(*c1, QStringLiteral("MSG\thola")));
     c.clock.advanceMs(1000);
     c.subs.timerPuestos();

@@ -59,6 +59,7 @@ private slots:
     void addressesOfTheVenue();
     void floodsBounded();
     void connectionsBounded();
+    void hostSessionKeptByItsAddress();
 };
 
 void TstProtocolHostile::reportedTimesHeldToTheMeasure_data()
@@ -238,6 +239,57 @@ void TstProtocolHostile::connectionsBounded()
     QTest::qWait(600);
     QCOMPARE(c.proto->conexiones(), 1);
     QCOMPARE(c.ping(p, *cl), QStringLiteral("PING\tLIBRE\t"));
+}
+
+void TstProtocolHostile::hostSessionKeptByItsAddress()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    Consola c(b);
+    c.db().exec(QStringLiteral("UPDATE opciones SET Host = 1"));
+    c.model().LeerOpciones();
+    QVERIFY(c.model().Host());
+    TTareaCliente *p = c.model().AnadirTarea(1);
+    p->IdPuesto = QStringLiteral("PC1");
+    const quint16 port = c.server.serverPort();
+    orvtest::StationClient duena(QStringLiteral("PC1"), QStringLiteral("10.0.0.1"), port, QStringLiteral("127.0.0.2"));
+    orvtest::StationClient otra(QStringLiteral("PC1"), QStringLiteral("10.0.0.9"), port, QStringLiteral("127.0.0.3"));
+    QVERIFY(duena.conectado());
+    QVERIFY(otra.conectado());
+    auto ignorada = [&](orvtest::StationClient &cl, const QString &linea) {
+        const qint64 antes = c.proto->rechazadosPorOrigen();
+        cl.dice(linea);
+        return QTest::qWaitFor([&] { return c.proto->rechazadosPorOrigen() > antes; }, 3000);
+    };
+    auto avisos = [&](const QString &desde) {
+        int n = 0;
+        for (const QString &t : c.subs.avisos().textos(AvisosConsola::Puestos))
+            n += t.contains(QStringLiteral("desde ") + desde + QStringLiteral(" hasta")) ? 1 : 0;
+        return n;
+    };
+
+    QVERIFY(c.dice(duena, QStringLiteral("CLI\tANA\tSECRET")));
+    QCOMPARE(p->Estado, S::Contador);
+    // Another host naming the station can neither end the session, log in over it, nor have its
+    // lines answered (the status line, password included, goes to the session's own connection).
+    QVERIFY(ignorada(otra, QStringLiteral("CLINO\t")));
+    QVERIFY(ignorada(otra, QStringLiteral("CLI\tTIM\tT")));
+    QVERIFY(ignorada(otra, QStringLiteral("ACK\t")));
+    QCOMPARE(p->Estado, S::Contador);
+    QCOMPARE(p->Cuenta, QStringLiteral("ANA"));
+    QVERIFY(c.ping(p, duena).contains(QStringLiteral("ANA")));
+    QTest::qWait(100);
+    QCOMPARE(otra.lineas().size(), 0);
+    // The operator hears of that address once.
+    QCOMPARE(avisos(QStringLiteral("127.0.0.3")), 1);
+
+    // Once the session ends, the station is anyone's again: the other host's session is its own.
+    QVERIFY(c.dice(duena, QStringLiteral("CLINO\t")));
+    QCOMPARE(p->Estado, S::Libre);
+    QVERIFY(c.dice(otra, QStringLiteral("CLI\tTIM\tT")));
+    QCOMPARE(p->Cuenta, QStringLiteral("TIM"));
+    QVERIFY(ignorada(duena, QStringLiteral("CLINO\t")));
+    QCOMPARE(p->Cuenta, QStringLiteral("TIM"));
+    QCOMPARE(avisos(QStringLiteral("127.0.0.2")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstProtocolHostile)

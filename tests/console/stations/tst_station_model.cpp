@@ -477,8 +477,9 @@ void TstStationModel::closeOnceWhenAStepFails()
     QCOMPARE(log.lines, 1);
     const QStringList errors = v.model.tomarErrores();
     QCOMPARE(errors.size(), 2);
-    QVERIFY(errors[0].contains(QLatin1String("Puesto 3")) && errors[0].contains(QLatin1String("charge refused")));
-    QVERIFY(errors[1].contains(QLatin1String("log folder")));
+    // The log line goes with the close's journal, before the charge is tried.
+    QVERIFY(errors[1].contains(QLatin1String("Puesto 3")) && errors[1].contains(QLatin1String("charge refused")));
+    QVERIFY(errors[0].contains(QLatin1String("log folder")));
     // The station is free and nothing is repeated.
     QCOMPARE(t->EstadoAnterior, S::Libre);
     QVERIFY(t->Cuenta.isEmpty());

@@ -178,6 +178,20 @@ void TstSupervisionWindow::movimientos()
     IniFile ini(ProgramPaths::configIni());
     for (const char *sec : {"JvContenidoListView1", "JvContenidoListView2"})
         QVERIFY2(!LeerAnchosColumnas(ini, QString::fromLatin1(sec), 7).anchos.contains(0), sec);
+
+    // The tickets list's section holding only its first width (as the default desktop leaves
+    // it): the columns without a stored width keep their 80.
+    {
+        IniFile w(ProgramPaths::configIni());
+        w.eraseSection(QStringLiteral("JvContenidoListView2"));
+        w.writeInt(QStringLiteral("JvContenidoListView2"), QStringLiteral("Width0"), 100);
+    }
+    s.grid->showNavigationPage(1);
+    s.nodoSupervision(2);
+    QCOMPARE(s.lista()->columnCount(), 6);
+    QCOMPARE(s.lista()->columnWidth(0), 100);
+    for (int c = 1; c < 5; ++c)   // the last one stretches to the edge
+        QCOMPARE(s.lista()->columnWidth(c), 80);
 }
 
 void TstSupervisionWindow::listaPuestos()

@@ -31,7 +31,7 @@ const QList<Claves> &todas()
           "BtnFamilias.Caption", "BtnLabels.Caption", "BtnEditarTasas.Caption", "BtnEditarFamilias.Caption",
           "BtnEditarStocks.Caption", "BtnOK.Caption"}},
         {"Frmconftpv", "Captions",
-         {"Frmconftpv.Caption", "RadioCash1.Caption", "RadioCash2.Caption", "chkVisor.Caption", "btnVista.Caption",
+         {"Frmconftpv.Caption", "JvHeaderPanel.Caption", "RadioCash1.Caption", "RadioCash2.Caption", "chkVisor.Caption", "btnVista.Caption",
           "btnLimpiar.Caption", "btnOK.Caption", "btnCancelar.Caption"}},
         {"FrmTPV", "Captions",
          {"FrmTPV.Caption", "BtnF1.Caption", "BtnF2.Caption", "BtnF3.Caption", "BtnF4.Caption", "BtnF6.Caption",

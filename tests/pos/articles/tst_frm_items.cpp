@@ -3,6 +3,7 @@
 // family buttons follow the families as they are after the articles window closes.
 #include <QtTest>
 #include <QApplication>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,14 +269,22 @@ void TstFrmItems::imagenes()
         });
         hijo<QPushButton>(fams, "BtnAdd")->click();
         // A family whose stored file is gone: no picture, and its path stays unless changed.
-        auto *lista = hijo<QListWidget>(fams, "DBGrid1");
-        lista->setCurrentRow(0);
+        auto *lista = hijo<QTableWidget>(fams, "DBGrid1");
+        QCOMPARE(lista->horizontalHeaderItem(0)->text(), QStringLiteral("Familia"));
+        lista->setCurrentCell(0, 0);
         QCOMPARE(lista->currentItem()->text(), QStringLiteral("Bebidas"));
+        bool modificada = false;
         alAparecer([&](QWidget *d) {
+            modificada = true;
             QVERIFY(hijo<QLabel>(d, "Img")->pixmap().isNull());
             hijo<QPushButton>(d, "BtnOK")->click();
         });
-        hijo<QPushButton>(fams, "BtnMod")->click();
+        // Ctrl+M modifies, as the button does.
+        fams->activateWindow();
+        QApplication::setActiveWindow(fams);
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(modificada);
         hijo<QPushButton>(fams, "BtnClose")->click();
         hecho = true;
     });

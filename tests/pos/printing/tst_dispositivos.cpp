@@ -229,6 +229,13 @@ void TstDispositivos::impresoraYCajon()
     // A printer that is gone: an error to show, no crash.
     t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {dir.filePath(QStringLiteral("no/such/dir/lp0"))});
     QCOMPARE(d.imprimirTicket(c.idTick, Money(), Money()).tipo, DispositivosTPV::Resultado::Tipo::Error);
+    // A queue named while the spooler knows none: the operator's message, not the spooler's.
+    if (RawPrinter::installedPrinters().isEmpty()) {
+        t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {QStringLiteral("Caja")});
+        const DispositivosTPV::Resultado r = d.imprimirTicket(c.idTick, Money(), Money());
+        QCOMPARE(r.tipo, DispositivosTPV::Resultado::Tipo::Error);
+        QCOMPARE(r.error, QStringLiteral("No hay ninguna impresora instalada."));
+    }
     t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {out});
     QVERIFY(d.imprimirTicket(c.idTick, Money::fromUnits(5), Money::fromDouble(2.5)).ok());
     QFile f(out);

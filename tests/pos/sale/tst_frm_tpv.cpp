@@ -104,6 +104,8 @@ private slots:
     void salirConVentaAbierta();
     void textosDeQtSiguenElIdioma_data() { orvtest::addEngineRows(); }
     void textosDeQtSiguenElIdioma();
+    void codigoSoloConTeclas();
+    void ayudaYFlechas();
 
 private:
     QTemporaryDir home_;
@@ -196,6 +198,99 @@ void TstFrmTPV::ventaPorCodigoYBotones()
     QApplication::setActiveWindow(v.frm.get());
     v.tecla(Qt::Key_Escape);
     QVERIFY(!v.frm->isVisible());
+}
+
+// The code panel with the keyboard alone: code, Enter, quantity, Enter, Enter adds; F9 opens the
+// search with the typing in its filter, Enter takes the article; a free line asks for its price.
+void TstFrmTPV::codigoSoloConTeclas()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    auto *grid = v.w<QTableWidget>("StringGrid");
+    auto *edit1 = v.w<QLineEdit>("Edit1");
+    auto *boton = v.w<QPushButton>("Btn_linea");
+    v.tecla(Qt::Key_F1);
+    v.tecla(Qt::Key_F5);   // buttons -> code panel
+    QCOMPARE(QApplication::focusWidget(), edit1);
+    const auto escribir = [&v](const QString &s) {
+        for (const QChar ch : s)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    };
+    escribir(QStringLiteral("B2"));
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), v.w<QLineEdit>("DBEdit4"));
+    escribir(QStringLiteral("3"));
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(boton));
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("BOCADILLO"));
+    QCOMPARE(QApplication::focusWidget(), edit1);
+    QVERIFY(edit1->text().isEmpty());
+
+    // F9: the search opens typing in its filter; Down moves along the list, Enter takes the row.
+    QString enFoco;
+    postest::alAparecer([&](QWidget *d) {
+        auto *filtro = d->findChild<QLineEdit *>(QStringLiteral("Editfiltro"));
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        enFoco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QTest::keyClick(filtro, Qt::Key_Down);   // from Agua to Bocadillo (by code)
+        QTest::keyClick(filtro, Qt::Key_Return);
+    });
+    v.tecla(Qt::Key_F9);
+    QApplication::setActiveWindow(v.frm.get());   // as the desktop does when the dialog closes
+    QCOMPARE(enFoco, QStringLiteral("Editfiltro"));
+    QCOMPARE(edit1->text(), QStringLiteral("B2"));
+    QCOMPARE(QApplication::focusWidget(), v.w<QLineEdit>("DBEdit4"));
+    v.tecla(Qt::Key_Return);
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(grid->rowCount(), 2);
+
+    // A free line: the description, Enter, quantity, Enter stops at the empty price.
+    escribir(QStringLiteral("ZZ"));
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edit1);   // unknown code: the free line is typed by hand
+    v.w<QLineEdit>("DBEdit5")->setFocus();
+    escribir(QStringLiteral("Fotocopia"));
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), v.w<QLineEdit>("DBEdit4"));
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), v.w<QLineEdit>("DBEdit6"));
+    escribir(QStringLiteral("0,10"));
+    v.tecla(Qt::Key_Return);
+    v.tecla(Qt::Key_Return);
+    QCOMPARE(grid->rowCount(), 3);
+    QVERIFY(v.mensajes.isEmpty());
+    v.tecla(Qt::Key_F3);
+}
+
+// The help button says plainly that no help is installed; the picture panel's arrows show a
+// picture while they can be used and none while they cannot.
+void TstFrmTPV::ayudaYFlechas()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    for (int i = 0; i < 30; ++i)
+        t.db().exec("INSERT INTO articulos (codigo, barcode, articulo, des, precio, idtax, stock, id_fam, img) "
+                    "VALUES (?, '', ?, ?, 100, 1, 1, 1, '')",
+                    {QStringLiteral("Z%1").arg(i), QStringLiteral("Art %1").arg(i), QStringLiteral("Art %1").arg(i)});
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.w<QToolButton>("TrayBtn1")->click();
+    QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ninguna ayuda instalada.")});
+    v.w<QToolButton>("Btn_Imagenes")->click();
+    auto *arriba = v.w<QToolButton>("IA_UP");
+    auto *abajo = v.w<QToolButton>("IA_DOWN");
+    QVERIFY(!arriba->isEnabled() && arriba->icon().isNull());
+    QVERIFY(abajo->isEnabled() && !abajo->icon().isNull());
+    abajo->click();
+    QVERIFY(arriba->isEnabled() && !arriba->icon().isNull());
+    QVERIFY(!abajo->isEnabled() && abajo->icon().isNull());
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+        v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/tpv-imagenes.png"));
 }
 
 void TstFrmTPV::modificarDesdeElBrowser()

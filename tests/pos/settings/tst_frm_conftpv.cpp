@@ -1,7 +1,10 @@
 // The settings window through its controls, opened from the sale window's settings button: the
-// next ticket number, the codes of printer.ini, the receipt header; Cancel changes nothing.
+// header over the pages, the next ticket number, the codes of printer.ini, the receipt header;
+// Cancel changes nothing.
 #include <QtTest>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,7 +16,10 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/RawPrinter.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Translator.h"
 #include "pos/sale/ui/TFrmTPV.h"
+#include "pos/settings/ui/TFrmconftpv.h"
 #include "shared/db/Database.h"
 #include "shared/options/Options.h"
 #include "shared/tickets/TicketService.h"
@@ -54,8 +60,12 @@ void TstFrmConfTPV::desdeLaVentana()
     QVERIFY(spy.wait(5000));
     auto *opciones = frm.findChild<QToolButton *>(QStringLiteral("Btn_opciones"));
 
-    // Cancel: nothing written.
+    // Cancel: nothing written. The header over the pages asks for one.
     alAparecer([](QWidget *d) {
+        QCOMPARE(hijo<QLabel>(d, "JvHeaderPanel")->text(), QStringLiteral("Seleccione una página"));
+        QVERIFY(hijo<QLabel>(d, "JvHeaderPanel")->isVisible());
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            d->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/conftpv-es.png"));
         hijo<QSpinBox>(d, "SpinEdit2")->setValue(500);
         hijo<QPushButton>(d, "btnCancelar")->click();
     });
@@ -80,12 +90,43 @@ void TstFrmConfTPV::desdeLaVentana()
     QCOMPARE(codes.corte.at(0), char(29));
     QCOMPARE(codes.cajon.at(0), char(27));
 
+    // The ticket printer typed as a file path (no printer installed here), read back as typed.
+    const QString archivo = dir.filePath(QStringLiteral("tickets.txt"));
+    alAparecer([&archivo](QWidget *d) {
+        auto *caja = hijo<QComboBox>(d, "cbPrinters");
+        QVERIFY(caja->isEditable());
+        caja->setFocus();
+        caja->lineEdit()->selectAll();
+        QTest::keyClicks(caja->lineEdit(), archivo);
+        hijo<QPushButton>(d, "btnOK")->click();
+    });
+    opciones->click();
+    QCOMPARE(loadOptions(t.db()).impresoratick_tpv.trimmed(), archivo);
+    QString mostrada;
+    alAparecer([&mostrada](QWidget *d) {
+        mostrada = hijo<QComboBox>(d, "cbPrinters")->currentText();
+        hijo<QPushButton>(d, "btnCancelar")->click();
+    });
+    opciones->click();
+    QCOMPARE(mostrada, archivo);
+
     // An operator without TPVCONF is refused with the message, the window does not open.
     operador = QStringLiteral("ana");
     opciones->click();
     QCOMPARE(mensajes.size(), 1);
     QVERIFY(mensajes.at(0).startsWith(QStringLiteral("ana:\n\n")));
     MessageBox::setHook({});
+
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+        // The same window in English, with the shipped language files.
+        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
+        Translator venta(QStringLiteral("FrmTPV"));
+        venta.setLanguage(2);
+        TFrmconftpv w(t.db(), ini, venta);
+        w.show();
+        QVERIFY(w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/conftpv-en.png")));
+        ProgramPaths::setHomeForTests({});
+    }
 }
 
 QTEST_MAIN(TstFrmConfTPV)

@@ -576,19 +576,26 @@ void TstDb::lostServerConnection()
     Database &db = t.db();
     const QString count = QStringLiteral("SELECT COUNT(*) FROM ticket WHERE NPUESTO = ?");
     QCOMPARE(db.scalar(count, {1}).toInt(), 0);
-    // The server ends the session (a restart, an administrator): the next statements fail with
-    // the server's text instead of crashing or reporting success.
-    const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-    t.connect()->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
-    for (int i = 0; i < 2; ++i) {
-        try {
-            db.scalar(count, {1});
-            QFAIL("a statement on a lost connection reported success");
-        } catch (const DbError &e) {
-            QVERIFY(!e.text().trimmed().isEmpty());
-        }
+    // The server ends the session (a restart, an administrator): a read is sent again on a new
+    // connection; a write is not (whether it was made cannot be known): it fails with the
+    // server's text, never reporting success, and the statement after it finds the server again.
+    const auto terminar = [&] {
+        const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        t.connect()->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        return pid;
+    };
+    const int pid = terminar();
+    QCOMPARE(db.scalar(count, {1}).toInt(), 0);
+    QVERIFY(db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != pid);
+    terminar();
+    try {
+        db.exec(QStringLiteral("INSERT INTO ticket (NPUESTO) VALUES (?)"), {1});
+        QFAIL("a write on a lost connection reported success");
+    } catch (const DbError &e) {
+        QVERIFY(!e.text().trimmed().isEmpty());
+        QVERIFY2(e.unreachable(), qPrintable(e.text()));
     }
-    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("SELECT 1")));
+    QCOMPARE(db.scalar(count, {1}).toInt(), 0);
 }
 
 // The hand reader of the stored layout gives what the general parser gives, and leaves every

@@ -81,7 +81,13 @@ void TstDisponibilidad::lostConnection()
     const int pid = t.db().scalar("SELECT pg_backend_pid()").toInt();
     auto otra = t.connect();
     otra->scalar("SELECT pg_terminate_backend(?)", {pid});
-    QVERIFY_THROWS_EXCEPTION(DbError, t.db().scalar("SELECT 1"));
+    // A write on the lost session is not sent again (whether it was made cannot be known)...
+    try {
+        t.db().exec("UPDATE contador SET num_ticket = num_ticket + 1");
+        QFAIL("a write on a lost connection reported success");
+    } catch (const DbError &e) {
+        QVERIFY2(e.unreachable(), qPrintable(e.text()));
+    }
     QString error;
     QVERIFY2(asegurarConexion(t.db(), &error), qPrintable(error));
     QCOMPARE(t.db().scalar("SELECT num_ticket FROM contador").toInt(), 0);

@@ -3,6 +3,8 @@
 // the keys, undo, save and reopen, asking before closing with changes).
 #include <QtTest>
 #include <QLabel>
+#include <QToolBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QComboBox>
@@ -90,6 +92,7 @@ private slots:
     void designerPlacesMovesSavesAndReopens();
     void designerAsksBeforeClosing();
     void shippedTemplatesOpenInTheDesigner();
+    void designerKeepsItsPlaceAndZoom();
     void designerAddsAndRemovesGroups();
     void designerEmbedsPictures();
     void brokenPictures_data();
@@ -334,6 +337,37 @@ void TstReportWindows::shippedTemplatesOpenInTheDesigner()
         QCOMPARE(d.model(), r.tpl);
         QVERIFY(!d.isModified());
     }
+}
+
+// The first run opens large enough for the tool bar and the page; the zoom and the window's
+// place chosen then are where the next run opens.
+void TstReportWindows::designerKeepsItsPlaceAndZoom()
+{
+    QDir(dir_.path()).mkpath(QStringLiteral("database"));
+    QFile::remove(dir_.path() + QStringLiteral("/database/RBuilder.ini"));
+    const Template start = Template::parse(Listing, QStringLiteral("listing"));
+    DesignerOptions opt;
+    opt.palette = {ItemKind::Label, ItemKind::DataText, ItemKind::Calc, ItemKind::Image, ItemKind::Shape, ItemKind::Line};
+    QRect elegida;
+    {
+        ReportDesigner d(dir_.path() + QStringLiteral("/place.rtm"), start, opt);
+        d.show();
+        auto *bar = d.findChild<QToolBar *>(QStringLiteral("ToolBar"));
+        // Nothing behind an overflow button, wherever the screen has the room.
+        if (d.screen()->availableGeometry().width() * 0.94 >= bar->sizeHint().width() + 16)
+            QVERIFY(bar->width() >= bar->sizeHint().width());
+        QVERIFY(d.width() > 600 && d.height() > 400);
+        auto *zoom = d.findChild<QComboBox *>(QStringLiteral("CmbZoom"));
+        zoom->setCurrentIndex(zoom->findData(150));
+        d.setGeometry(60, 70, 700, 500);
+        elegida = d.geometry();
+        d.reject();
+    }
+    ReportDesigner d(dir_.path() + QStringLiteral("/place.rtm"), start, opt);
+    d.show();
+    QCOMPARE(d.findChild<QComboBox *>(QStringLiteral("CmbZoom"))->currentData().toInt(), 150);
+    QCOMPARE(d.geometry().size(), elegida.size());
+    d.reject();
 }
 
 void TstReportWindows::designerAddsAndRemovesGroups()

@@ -110,6 +110,7 @@ private slots:
     void lockHeldElsewhereTimesOut();
     void readerSkipsCorruptLines();
     void brokenLastLineDoesNotSwallowTheNext();
+    void lineAtItsMomentWrittenOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -286,6 +287,33 @@ void TstStationLog::dateTimeNumber()
     QCOMPARE(SessionLog::formatDateTimeNumber(SessionLog::dateTimeNumber(dt)), text);
     // 15 significant digits keep the millisecond.
     QCOMPARE(SessionLog::fromDateTimeNumber(text.toDouble()), dt);
+}
+
+// A close taken up again after a crash writes its line at the close's moment, in that moment's
+// day file, and not again when the file already holds it.
+void TstStationLog::lineAtItsMomentWrittenOnce()
+{
+    SessionLog log(clock_.get(), folder());
+    const QDateTime ayer(QDate(2026, 1, 4), QTime(23, 59, 58, 250));
+    auto escribir = [&](const QDateTime &m, bool once) {
+        return log.EscribirLogEn(m, once, 3, QStringLiteral("ANA"), 120, 0, SessionLogModeCounter,
+                                 QStringLiteral("ADMIN"), SessionLogEvent::SessionEnded, QStringLiteral("000042"));
+    };
+    QVERIFY(escribir(ayer, false).ok);
+    clock_->advanceMs(1000);
+    const SessionLogWrite w = escribir(ayer, true);
+    QVERIFY2(w.ok, qPrintable(w.error));
+    QCOMPARE(w.path, folder() + QStringLiteral("/20260104.log"));
+    // Another line in between does not hide it.
+    QVERIFY(log.EscribirLogEn(ayer.addMSecs(5), false, 4, QString(), 1, 0, 1, QString(), SessionLogEvent::AdminStarted, {}).ok);
+    QVERIFY(escribir(ayer, true).ok);
+    QList<SessionLogEntry> e = LeerLog(w.path).entries;
+    QCOMPARE(e.size(), 2);
+    QCOMPARE(e.at(0).when, ayer);
+    // Not there yet (another moment): written.
+    QVERIFY(escribir(ayer.addMSecs(1), true).ok);
+    QCOMPARE(LeerLog(w.path).entries.size(), 3);
+    QVERIFY(!QFile::exists(folder() + QStringLiteral("/20260105.log")));
 }
 
 void TstStationLog::writeReadRoundTrip()

@@ -171,6 +171,13 @@ void TstTicketService::counterAndLookups()
     const int viejo = s.InsertarTicket(QStringLiteral("77"), Money::fromUnits(7), 0, QString(), false);
     s.InsertarTicket(QStringLiteral("77"), Money::fromUnits(8), 0, QString(), false);
     QCOMPARE(s.BuscarTicket(QStringLiteral("77"))->idTick, viejo);
+
+    // the statements the service keeps follow the connection when it is opened again
+    QCOMPARE(s.SiguienteNumTicket(), 502);
+    db.reconnect();
+    QCOMPARE(s.SiguienteNumTicket(), 503);
+    const int tras = s.InsertarTicket(QStringLiteral("78"), Money::fromUnits(9), 0, QString(), false);
+    QCOMPARE(s.LeerTicket(tras)->numero, QStringLiteral("78"));
 }
 
 void TstTicketService::twoProgramsAtOnce()

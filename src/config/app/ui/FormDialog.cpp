@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "shared/db/Database.h"
 #include <QComboBox>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -138,6 +139,14 @@ void FormDialog::refuse(const Rechazo &r)
 void FormDialog::finish()
 {
     lenguaje_.apply(this);
+    anchoParaTitulo(this);
+}
+
+void anchoParaTitulo(QWidget *dialogo, int minimo)
+{
+    const int titulo = dialogo->fontMetrics().horizontalAdvance(dialogo->windowTitle()) + 160;
+    dialogo->setMinimumWidth(std::max({minimo, titulo, dialogo->minimumSizeHint().width()}));
+    dialogo->resize(dialogo->minimumWidth(), dialogo->sizeHint().height());
 }
 
 void FormDialog::onOk()

@@ -17,6 +17,10 @@ class QTimeEdit;
 
 namespace orv {
 
+// Opens a small dialog wide enough for its (translated) title, whose frame adds the window's
+// icon and buttons, and for its fields.
+void anchoParaTitulo(QWidget *dialogo, int minimo = 380);
+
 class FormDialog : public QDialog {
     Q_OBJECT
 public:

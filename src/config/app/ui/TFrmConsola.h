@@ -40,6 +40,7 @@ public:
     const std::array<QPixmap, 11> &iconosEstado() const { return iconosEstado_; }
     const std::array<QString, 11> &rutasIconos() const { return rutasIconos_; }
     void setIconoEstado(int n, const QPixmap &pic) { if (n >= 0 && n < 11) iconosEstado_[size_t(n)] = pic; }
+    void setRutaIcono(int n, const QString &text) { if (n >= 0 && n < 11) rutasIconos_[size_t(n)] = text; }
     const QList<QPixmap> &iconosCore() const { return iconosCore_; }
 
     TFrmOpciones *opciones() const { return opciones_.get(); }

@@ -1,4 +1,5 @@
 #include "config/languages/ui/TFrmLanguages.h"
+#include "config/app/ui/FormDialog.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -72,6 +73,7 @@ TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int lan
     connect(ok, &QPushButton::clicked, this, &TFrmnLanguages::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     lenguaje_.apply(this);
+    anchoParaTitulo(this);
     nombre_->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "config/operators/ui/TFrmOperadores.h"
+#include "config/app/ui/FormDialog.h"
 #include "platform/MessageBox.h"
 #include "shared/db/Database.h"
 #include <QComboBox>
@@ -70,6 +71,7 @@ TFrmEsquemas::TFrmEsquemas(const QStringList &nombres, int language, QWidget *pa
     connect(ok, &QPushButton::clicked, this, &TFrmEsquemas::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     lenguaje_.apply(this);
+    anchoParaTitulo(this);
 }
 
 QString TFrmEsquemas::nombre() const { return cmb_->currentText().trimmed(); }
@@ -112,7 +114,17 @@ void TFrmOperadores::buildUi()
     tree_->setObjectName(QStringLiteral("JvTreeView"));
     tree_->setHeaderHidden(true);
     tree_->setFixedWidth(170);
-    root->addWidget(tree_);
+    auto *left = new QVBoxLayout;
+    left->addWidget(tree_, 1);
+    // The link below the list starts a new operator, as the tool button does.
+    auto *crear = new QPushButton(QStringLiteral("Crear un nuevo operador"), this);
+    crear->setObjectName(QStringLiteral("JvLabel11"));
+    crear->setFlat(true);
+    crear->setCursor(Qt::PointingHandCursor);
+    crear->setStyleSheet(QStringLiteral("QPushButton { color: #0b5fd8; text-decoration: underline; text-align: left; border: none; }"
+                                        "QPushButton:disabled { color: gray; }"));
+    left->addWidget(crear);
+    root->addLayout(left);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { if (modo_ == Modo::Ver) seleccionar(); });
 
     auto *right = new QVBoxLayout;
@@ -141,6 +153,10 @@ void TFrmOperadores::buildUi()
     tools->addStretch();
     right->addLayout(tools);
     connect(toolAdd_, &QToolButton::clicked, this, &TFrmOperadores::nuevo);
+    connect(crear, &QPushButton::clicked, this, [this] {
+        if (toolAdd_->isEnabled())
+            nuevo();
+    });
     connect(toolMod_, &QToolButton::clicked, this, &TFrmOperadores::modificar);
     connect(toolSave_, &QToolButton::clicked, this, &TFrmOperadores::guardar);
     connect(toolCancel_, &QToolButton::clicked, this, &TFrmOperadores::cancelar);
@@ -363,7 +379,7 @@ void TFrmOperadores::modificar()
 void TFrmOperadores::guardar()
 {
     const bool isNew = modo_ == Modo::Nuevo;
-    const QString name = editLogin_->text();
+    const QString name = isNew ? editLogin_->text().trimmed() : editLogin_->text();
     OperadoresRepo::Check c;
     try {
         c = repo_.guardar(isNew, name, editPass_->text(), editPass1_->text(), marcados());

@@ -164,7 +164,12 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
                                   tr, var);
     connect(variables_->grid(), &QTableWidget::itemSelectionChanged, intervalos_, &PaginaLista::reload);
     vl->addWidget(variables_, 1);
-    vl->addWidget(intervalos_, 2);
+    auto *il = new QVBoxLayout;
+    auto *lblIntervalos = new QLabel(cap("LblIntervalos", "Intervalos de esta tarifa (minutos):"), var);
+    lblIntervalos->setObjectName(QStringLiteral("LblIntervalos"));
+    il->addWidget(lblIntervalos);
+    il->addWidget(intervalos_, 1);
+    vl->addLayout(il, 2);
     stack->addWidget(var);
 
     // Weekday bands.
@@ -187,6 +192,9 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
                                 [this] { nuevaFranja(); }, [this](const QVariant &) { modificarFranja(); },
                                 [this](const QVariant &) { borrarFranja(); }},
                                tr, fr);
+    auto *lblFranjas = new QLabel(cap("LblFranjas", "Franjas definidas:"), fr);
+    lblFranjas->setObjectName(QStringLiteral("LblFranjas"));
+    fl->addWidget(lblFranjas);
     fl->addWidget(franjas_, 1);
     auto *cp = new QHBoxLayout;
     auto *copy = new QPushButton(QStringLiteral("Copy"), fr);
@@ -261,9 +269,10 @@ bool PaginaTarifas::borrarTarifa(const QVariant &key)
     try {
         TarifasEditor ed(*db_);
         // The check first, so a tariff in use is refused before the question.
-        if (ed.enUso(key.toInt())) {
-            MessageBox::warning(this, str("NoBorrarTarifa", "No se puede eliminar la tarifa.") + QLatin1Char('\n')
-                                          + str("FranjaUsa", "La usa una franja horaria."),
+        if (const Comprobacion r = ed.enUso(key.toInt())) {
+            const QString porque = r->key == QLatin1String("NoBorrarTarifa") ? str("FranjaUsa", "La usa una franja horaria.")
+                                                                               : tr_.str(r->key, r->texto);
+            MessageBox::warning(this, str("NoBorrarTarifa", "No se puede eliminar la tarifa.") + QLatin1Char('\n') + porque,
                                 str("Atencion", "Atención"));
             return false;
         }

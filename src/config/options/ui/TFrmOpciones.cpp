@@ -6,12 +6,14 @@
 #include "config/languages/ui/TFrmLanguages.h"
 #include "config/options/Impresoras.h"
 #include "config/options/ui/Paginas.h"
+#include "config/options/ui/TFrmIcons.h"
 #include "config/vouchers/Bonos.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/icons/IconLibrary.h"
+#include "shared/receipts/ui/CajaImpresora.h"
 #include <QCheckBox>
 #include <QDate>
 #include <QComboBox>
@@ -32,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -75,14 +78,50 @@ QLabel *label(QWidget *parent, const char *name, const char *text)
 
 void setCombo(QComboBox *c, int pos) { c->setCurrentIndex(pos >= 0 && pos < c->count() ? pos : (c->count() ? 0 : -1)); }
 
-// Selects the item whose data is the code; "none" (position 0) when it is not there.
-void setComboData(QComboBox *c, const QString &code)
+// An item standing for a stored value that no item of the list means: it reads back as that value.
+constexpr int RolValor = Qt::UserRole + 1;
+
+void quitarValorGuardado(QComboBox *c)
 {
-    const int i = code.trimmed().isEmpty() ? 0 : c->findData(code.trimmed(), Qt::UserRole, Qt::MatchFixedString);
-    c->setCurrentIndex(i < 0 ? 0 : i);
+    for (int i = c->count() - 1; i >= 0; --i)
+        if (c->itemData(i, RolValor).isValid())
+            c->removeItem(i);
 }
 
-QString comboData(const QComboBox *c) { return c->currentIndex() <= 0 ? QString() : c->currentData().toString(); }
+// Selects the item at the stored position; a position no item stands for is shown as itself.
+void setPosicion(QComboBox *c, int pos, const QString &otro)
+{
+    quitarValorGuardado(c);
+    if (pos >= 0 && pos < c->count()) {
+        c->setCurrentIndex(pos);
+        return;
+    }
+    c->addItem(otro.arg(pos));
+    c->setItemData(c->count() - 1, pos, RolValor);
+    c->setCurrentIndex(c->count() - 1);
+}
+
+int posicion(const QComboBox *c)
+{
+    const QVariant v = c->currentData(RolValor);
+    return v.isValid() ? v.toInt() : c->currentIndex();
+}
+
+// Selects the item whose data is the code; "none" (position 0) for a blank code. A code that is
+// not in the list (its row was deleted) is shown as itself, so it is kept unless changed.
+void setComboData(QComboBox *c, const QString &code, const QString &noExiste)
+{
+    const QString k = code.trimmed();
+    int i = k.isEmpty() ? 0 : c->findData(k, Qt::UserRole, Qt::MatchFixedString);
+    if (i < 0) {
+        c->addItem(noExiste.arg(k), k);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+QString textoImporte(Money m) { return m.toString(m.raw() % 100 == 0 ? 2 : 4); }
+
 
 } // namespace
 
@@ -336,6 +375,7 @@ TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
         langs.append({k, ini.readInt(QStringLiteral("Languages"), k, 0)});
     setIdiomas(langs);
     lenguaje_.apply(this);
+    traducirFicherosIdioma();
     resize(820, 600);
 }
 
@@ -345,6 +385,39 @@ void TFrmOpciones::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
     lenguaje_.apply(this);
+    traducirFicherosIdioma();
+}
+
+// The "Módulo" column: each window's name in the active language.
+void TFrmOpciones::traducirFicherosIdioma()
+{
+    ptsl_->setHeaderLabels({tr2("ColNombre", "Nombre"), tr2("ColModulo", "Módulo")});
+    for (int i = 0; i < ptsl_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = ptsl_->topLevelItem(i);
+        row->setText(1, lenguaje_.str(row->data(0, Qt::UserRole).toString()));
+    }
+}
+
+// A listed window without its file yet gets one holding the language names (as the language
+// editor creates it), so the outside editor has a file to open.
+void TFrmOpciones::editarFicheroIdioma()
+{
+    const QTreeWidgetItem *row = ptsl_->currentItem();
+    if (!row)
+        return;
+    const QString path = ProgramPaths::languageFile(row->data(0, Qt::UserRole).toString());
+    if (!QFileInfo::exists(path)) {
+        QStringList names;
+        for (const auto &idioma : std::as_const(idiomas_))
+            names << idioma.first;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (names.isEmpty() || !reescribirFicheroIdioma(path, names)) {
+            MessageBox::warning(this, tr2("NoFichero", "No se pudo crear el fichero de idioma.") + QStringLiteral("\n") + path,
+                                tr2("Atencion", "Atención"));
+            return;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TFrmOpciones::setIdiomas(const QList<QPair<QString, int>> &list)
@@ -355,7 +428,7 @@ void TFrmOpciones::setIdiomas(const QList<QPair<QString, int>> &list)
 
 void TFrmOpciones::refreshIdiomas()
 {
-    auto *pt = findChild<QComboBox *>(QStringLiteral("PTIdioma"));
+    QComboBox *pt = gen_.idioma;
     if (!pt)
         return;
     const int keep = pt->currentIndex();
@@ -385,15 +458,17 @@ QWidget *TFrmOpciones::buildGenerales()
     auto *af = new QFormLayout(alarms);
     auto *credito = make<QLineEdit>(alarms, QStringLiteral("MinimoCredito"));
     credito->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}([.,][0-9]{0,4})?")), credito));
+    // Seconds, as the console compares it with the time left of a prepaid session.
     auto *tiempo = make<QLineEdit>(alarms, QStringLiteral("MinimoTiempo"));
     tiempo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), tiempo));
     af->addRow(label(alarms, "LblMinimoCredito", "Crédito mínimo :"), credito);
-    af->addRow(label(alarms, "LblMinimoTiempo", "Tiempo mínimo (minutos) :"), tiempo);
-    QStringList pings;
-    for (int p : valoresPing())
-        pings << QString::number(p);
-    af->addRow(label(alarms, "LblPing", "Comprobar los puestos cada (segundos) :"), combo(alarms, "cmb_ping", pings));
+    af->addRow(label(alarms, "LblMinimoTiempo", "Alarma de fin de prepago (segundos) :"), tiempo);
+    gen_.minimoCredito = credito;
+    gen_.minimoTiempo = tiempo;
+    gen_.ping = combo(alarms, "cmb_ping", {});
+    af->addRow(label(alarms, "LblPing", "Comprobar los puestos cada (segundos) :"), gen_.ping);
     auto *season = combo(alarms, "cbPrinters_1", {});
+    gen_.impresoraSesion = season;
     auto *sesion = make<QPushButton>(alarms, QStringLiteral("BtnSesion"));
     sesion->setText(QStringLiteral("&Diseñar"));
     connect(sesion, &QPushButton::clicked, this, [this] { disenarPlantilla(disenoTarjetaSesion(), lenguaje_.language(), this); });
@@ -432,30 +507,32 @@ QWidget *TFrmOpciones::buildGenerales()
     auto *il = new QVBoxLayout(idioma);
     auto *ir = new QHBoxLayout;
     ir->addWidget(label(idioma, "LblIdioma", "Idioma :"));
-    ir->addWidget(make<QComboBox>(idioma, QStringLiteral("PTIdioma")), 1);
+    gen_.idioma = make<QComboBox>(idioma, QStringLiteral("PTIdioma"));
+    ir->addWidget(gen_.idioma, 1);
     auto *btnLang = make<QPushButton>(idioma, QStringLiteral("BtnLanguages"));
     btnLang->setText(QStringLiteral("Avanzado..."));
     ir->addWidget(btnLang);
     il->addLayout(ir);
-    auto *ptsl = make<QListWidget>(idioma, QStringLiteral("PTSL"));
-    QDir langDir(ProgramPaths::resolve(QStringLiteral("language")));
-    for (const QString &f : langDir.entryList({QStringLiteral("*.sil")}, QDir::Files, QDir::Name | QDir::IgnoreCase))
-        ptsl->addItem(f);
-    il->addWidget(ptsl, 1);
+    ptsl_ = make<QTreeWidget>(idioma, QStringLiteral("PTSL"));
+    ptsl_->setRootIsDecorated(false);
+    ptsl_->setColumnCount(2);
+    for (const QString &form : formulariosIdioma()) {
+        auto *row = new QTreeWidgetItem(ptsl_, {form + QStringLiteral(".sil")});
+        row->setData(0, Qt::UserRole, form);
+        row->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    ptsl_->setColumnWidth(0, 230);
+    il->addWidget(ptsl_, 1);
     auto *edit = make<QPushButton>(idioma, QStringLiteral("BtnEdit"));
     edit->setText(QStringLiteral("Editar fichero"));
     il->addWidget(edit, 0, Qt::AlignLeft);
-    connect(edit, &QPushButton::clicked, this, [ptsl] {
-        if (ptsl->currentItem())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramPaths::languageFile(QFileInfo(ptsl->currentItem()->text()).completeBaseName())));
-    });
+    connect(edit, &QPushButton::clicked, this, &TFrmOpciones::editarFicheroIdioma);
     connect(btnLang, &QPushButton::clicked, this, [this] {
         TFrmLanguages dlg(idiomas_, lenguaje_.language(), this);
         if (dlg.exec() == QDialog::Accepted) {
-            auto *pt = findChild<QComboBox *>(QStringLiteral("PTIdioma"));
-            const int keep = pt->currentIndex();
+            const int keep = gen_.idioma->currentIndex();
             setIdiomas(dlg.idiomas());
-            setCombo(pt, std::min(keep, int(idiomas_.size()) - 1));
+            setCombo(gen_.idioma, std::min(keep, int(idiomas_.size()) - 1));
         }
     });
     sub->addWidget(idioma);
@@ -465,9 +542,13 @@ QWidget *TFrmOpciones::buildGenerales()
     auto *op41 = combo(apertura, "op4_1", {QStringLiteral("Contador"), QStringLiteral("Prepago por importe"),
                                            QStringLiteral("Prepago por tiempo"), QStringLiteral("Crear una cuenta")});
     al->addRow(label(apertura, "LblOp4_1", "Operación preseleccionada :"), op41);
-    al->addRow(check(apertura, "op4_2", "Aplicar la preselección al abrir los puestos"));
-    al->addRow(check(apertura, "op4_3", "Mostrar solo las operaciones seleccionadas"));
+    gen_.op4_1 = op41;
+    gen_.op4_2 = check(apertura, "op4_2", "Aplicar la preselección al abrir los puestos");
+    gen_.op4_3 = check(apertura, "op4_3", "Mostrar solo las operaciones seleccionadas");
+    al->addRow(gen_.op4_2);
+    al->addRow(gen_.op4_3);
     auto *tar2 = make<QComboBox>(apertura, QStringLiteral("ini_tarifa_2"));
+    gen_.tarifaContador = tar2;
     al->addRow(label(apertura, "LblTarifa2", "Tarifa del contador :"), tar2);
     connect(op41, &QComboBox::currentIndexChanged, this, [tar2](int i) {
         const bool prepaid = i == 2 || i == 3;
@@ -481,17 +562,16 @@ QWidget *TFrmOpciones::buildGenerales()
 
 void TFrmOpciones::elegirIcono(int n)
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
-                                                      QStringLiteral("Iconos (*.ico *.png *.bmp *.svg)"));
-    if (file.isEmpty())
+    // Opens on the state's current file, so another picture of it is one click away.
+    const StatusIconSpec actual = parseStatusIconSpec(rutasIconosPagina_[size_t(n)]);
+    TFrmIcons dlg(actual.file, actual.index, lenguaje_.language(), this);
+    if (dlg.exec() != QDialog::Accepted || dlg.indice() < 0)
         return;
-    const QPixmap pic = IconLibrary::extractSmallIcon(file, 0);
-    if (pic.isNull()) {
-        MessageBox::warning(this, tr2("IconoNoValido", "El fichero no contiene un icono."), tr2("Atencion", "Atención"));
+    const QPixmap pic = IconLibrary::extractSmallIcon(ProgramPaths::resolveIn(ProgramPaths::home(), dlg.fichero()), dlg.indice());
+    if (pic.isNull())
         return;
-    }
     imagenes_[size_t(n)]->setPixmap(pic);
-    rutasIconosPagina_[size_t(n)] = textoIcono(file, 0);
+    rutasIconosPagina_[size_t(n)] = textoIcono(dlg.fichero(), dlg.indice());
 }
 
 void TFrmOpciones::restaurarIconos()
@@ -509,6 +589,7 @@ void TFrmOpciones::restaurarIconos()
 QWidget *TFrmOpciones::buildCuentas(bool cod)
 {
     auto n = [cod](const char *cue, const char *codigo) { return cod ? codigo : cue; };
+    Cuentas &c = cod ? cod_ : cue_;
     auto *page = make<QWidget>(pages_, cod ? QStringLiteral("TCodigos") : QStringLiteral("TCuentas"));
     auto *lay = new QVBoxLayout(page);
     auto *sub = make<QStackedWidget>(page, cod ? QStringLiteral("PagesCodigos") : QStringLiteral("PagesCuentas"));
@@ -517,16 +598,20 @@ QWidget *TFrmOpciones::buildCuentas(bool cod)
 
     auto *login = make<QWidget>(sub, cod ? QStringLiteral("TabLoginCod") : QStringLiteral("TabLogin"));
     auto *lf = new QFormLayout(login);
-    lf->addRow(check(login, n("op2_1", "op3_1"), "Generar el nombre de usuario automáticamente"));
-    lf->addRow(label(login, n("LblCmb1", "LblCmb2"), "Longitud del nombre :"),
-               combo(login, n("cmb_1", "cmb_2"), {QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8")}));
+    c.generarLogin = check(login, n("op2_1", "op3_1"), "Generar el nombre de usuario automáticamente");
+    lf->addRow(c.generarLogin);
+    c.longitud = combo(login, n("cmb_1", "cmb_2"), {QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8")});
+    lf->addRow(label(login, n("LblCmb1", "LblCmb2"), "Longitud del nombre :"), c.longitud);
     auto *pw = combo(login, n("op2_2", "op3_2"), {QStringLiteral("El usuario la elige en su primer acceso"),
                                                    QStringLiteral("Cuatro cifras al azar"), QStringLiteral("Contraseña fija")});
     lf->addRow(label(login, n("LblOp2_2", "LblOp3_2"), "Contraseña :"), pw);
+    c.password = pw;
     auto *fixed = make<QLineEdit>(login, QString::fromLatin1(n("pass_ini", "pass_ini2")));
+    c.passFija = fixed;
     fixed->setMaxLength(cod ? 9 : 10);
     lf->addRow(label(login, n("LblPassIni", "LblPassIni2"), "Contraseña fija :"), fixed);
     auto *nomod = check(login, n("op2_6", "op3_6"), "El usuario no puede cambiar la contraseña");
+    c.noCambiarPass = nomod;
     lf->addRow(nomod);
     connect(pw, &QComboBox::currentIndexChanged, this, [nomod](int i) {
         if (i == 0)
@@ -539,6 +624,8 @@ QWidget *TFrmOpciones::buildCuentas(bool cod)
     auto *cf = new QFormLayout(credito);
     QCheckBox *tiempo = cod ? nullptr : check(credito, "chk_ini_tiempo", "Crédito inicial de tiempo");
     auto *cmbTime = make<QComboBox>(credito, QString::fromLatin1(n("cmb_ini_time", "cmb_ini_time_cod")));
+    c.tiempo = tiempo;
+    c.bonoTiempo = cmbTime;
     if (tiempo)
         cf->addRow(tiempo, cmbTime);
     else
@@ -552,6 +639,10 @@ QWidget *TFrmOpciones::buildCuentas(bool cod)
         cf->addRow(lbl31, op25);
         auto *op24 = check(credito, "op2_4", "Terminar la sesión cuando el crédito llega a cero");
         cf->addRow(op24);
+        c.met = met;
+        c.recarga = cmbMet;
+        c.tarifa = op25;
+        c.finCreditoCero = op24;
         auto link = [=](bool timeOn) {
             cmbTime->setEnabled(timeOn);
             cmbMet->setEnabled(!timeOn);
@@ -575,8 +666,11 @@ QWidget *TFrmOpciones::buildCuentas(bool cod)
         });
     }
     auto *copias = check(credito, n("chk_ini_copias", "chk_ini_copias_cod"), "Crédito inicial de copias");
-    cf->addRow(copias, make<QComboBox>(credito, QString::fromLatin1(n("cmb_ini_copias", "cmb_ini_copias_cod"))));
+    c.copias = copias;
+    c.bonoCopias = make<QComboBox>(credito, QString::fromLatin1(n("cmb_ini_copias", "cmb_ini_copias_cod")));
+    cf->addRow(copias, c.bonoCopias);
     auto *pausar = check(credito, n("chk_ini_pausar_imp", "chk_ini_pausar_imp_cod"), "Retener siempre los trabajos de impresión");
+    c.pausar = pausar;
     cf->addRow(pausar);
     connect(copias, &QCheckBox::toggled, this, [pausar](bool on) {
         if (!on)
@@ -587,20 +681,27 @@ QWidget *TFrmOpciones::buildCuentas(bool cod)
 
     auto *otros = make<QWidget>(sub, cod ? QStringLiteral("TabOtrosCod") : QStringLiteral("TabOtros"));
     auto *of = new QFormLayout(otros);
-    of->addRow(label(otros, n("LblLevel", "LblLevelCod"), "Nivel de seguridad :"),
-               combo(otros, n("ini_level", "ini_level_cod"),
-                     {tr2("level_pre", "Predeterminado"), tr2("level_des", "Desactivado"), tr2("level_bajo", "Bajo"),
-                      tr2("level_medio", "Medio"), tr2("level_alto", "Alto")}));
+    c.nivel = combo(otros, n("ini_level", "ini_level_cod"),
+                    {tr2("level_pre", "Predeterminado"), tr2("level_des", "Desactivado"), tr2("level_bajo", "Bajo"),
+                     tr2("level_medio", "Medio"), tr2("level_alto", "Alto")});
+    of->addRow(label(otros, n("LblLevel", "LblLevelCod"), "Nivel de seguridad :"), c.nivel);
     auto *dias = make<QSpinBox>(otros, QString::fromLatin1(n("dias_cad_cue", "dias_cad_cod")));
     dias->setRange(0, 999);
+    c.dias = dias;
     of->addRow(label(otros, n("LblDiasCad", "LblDiasCadCod"), "Días hasta la caducidad :"), dias);
-    of->addRow(label(otros, n("LblCadCue", "LblCadCod"), "Contar desde :"),
-               combo(otros, n("cad_cue", "cad_cod"), {QStringLiteral("El día del alta"), QStringLiteral("La última visita")}));
-    if (!cod)
-        of->addRow(label(otros, "LblMostrar", "Los puestos muestran :"),
-                   combo(otros, "cmbmostrar", {QStringLiteral("El crédito sin gastar"), QStringLiteral("El tiempo restante")}));
-    of->addRow(check(otros, n("op2_7", "op3_4"), "Imprimir la tarjeta de acceso al crear"));
-    of->addRow(check(otros, n("op2_8", "op3_3"), "Crear sin vista previa"));
+    // The third choice is the stored "nothing expires" (any value but 0 and 1), which a new venue has.
+    c.caducidad = combo(otros, n("cad_cue", "cad_cod"), {QStringLiteral("El día del alta"), QStringLiteral("La última visita"),
+                                                        tr2("NuncaCaducan", "Nunca caducan")});
+    of->addRow(label(otros, n("LblCadCue", "LblCadCod"), "Contar desde :"), c.caducidad);
+    connect(c.caducidad, &QComboBox::currentIndexChanged, dias, [dias](int i) { dias->setEnabled(i != 2); });
+    if (!cod) {
+        c.mostrar = combo(otros, "cmbmostrar", {QStringLiteral("El crédito sin gastar"), QStringLiteral("El tiempo restante")});
+        of->addRow(label(otros, "LblMostrar", "Los puestos muestran :"), c.mostrar);
+    }
+    c.imprimir = check(otros, n("op2_7", "op3_4"), "Imprimir la tarjeta de acceso al crear");
+    c.sinVista = check(otros, n("op2_8", "op3_3"), "Crear sin vista previa");
+    of->addRow(c.imprimir);
+    of->addRow(c.sinVista);
     sub->addWidget(otros);
     return page;
 }
@@ -615,7 +716,8 @@ QWidget *TFrmOpciones::buildTarifas()
     lay->addWidget(tarifas_, 1);
     auto *row = new QHBoxLayout;
     row->addWidget(label(page, "LblCambioTarifa", "Los puestos ocupados cambian de tarifa al cambiar la franja :"));
-    row->addWidget(combo(page, "cmbopciones", {QStringLiteral("Si "), QStringLiteral("No")}));
+    cambioTarifa_ = combo(page, "cmbopciones", {QStringLiteral("Si "), QStringLiteral("No")});
+    row->addWidget(cambioTarifa_);
     row->addStretch();
     lay->addLayout(row);
     return page;
@@ -638,16 +740,21 @@ QWidget *TFrmOpciones::buildTickets()
     s1->setReadOnly(true);
     auto *s2 = make<QSpinBox>(gen, QStringLiteral("SpinEdit2"));
     s2->setRange(0, 2147483647);
+    tic_.ultimo = s1;
+    tic_.siguiente = s2;
+    tic_.desglose = combo(gen, "desgloseiva", {QStringLiteral("Sí"), QStringLiteral("No")});
+    tic_.cargo = combo(gen, "tick_cargo", {QStringLiteral("Sí"), QStringLiteral("No")});
     gf->addRow(label(gen, "LblUltimo", "Último ticket emitido :"), s1);
     gf->addRow(label(gen, "LblSiguiente", "Siguiente ticket :"), s2);
-    gf->addRow(label(gen, "LblDesglose", "Desglosar impuestos :"), combo(gen, "desgloseiva", {QStringLiteral("Sí"), QStringLiteral("No")}));
-    gf->addRow(label(gen, "LblCargo", "Ticket de cargo :"), combo(gen, "tick_cargo", {QStringLiteral("Sí"), QStringLiteral("No")}));
+    gf->addRow(label(gen, "LblDesglose", "Desglosar impuestos :"), tic_.desglose);
+    gf->addRow(label(gen, "LblCargo", "Ticket de cargo :"), tic_.cargo);
     sub->addWidget(gen);
 
     auto *imp = make<QWidget>(sub, QStringLiteral("TTicketsImpresora"));
     auto *il = new QVBoxLayout(imp);
     auto *pf = new QFormLayout;
-    pf->addRow(label(imp, "LblImpresoraTick", "Impresora de tickets :"), combo(imp, "cbPrinters", {}));
+    tic_.impresora = combo(imp, "cbPrinters", {});
+    pf->addRow(label(imp, "LblImpresoraTick", "Impresora de tickets :"), tic_.impresora);
     il->addLayout(pf);
     auto *codes = make<QGroupBox>(imp, QStringLiteral("GroupCodigos"));
     codes->setTitle(QStringLiteral("Códigos ASCII"));
@@ -659,6 +766,7 @@ QWidget *TFrmOpciones::buildTickets()
         e->setMaxLength(3);
         e->setFixedWidth(40);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), e));
+        tic_.codigos[size_t(i - 1)] = e;
         if (i <= 15)
             cg->addWidget(e, 1, i - 1);
         else
@@ -672,7 +780,10 @@ QWidget *TFrmOpciones::buildTickets()
     r2->setText(QStringLiteral("Cajón puerto COM"));
     cash->addWidget(r1);
     cash->addWidget(r2);
-    cash->addWidget(combo(imp, "cmbpuerto1", {QStringLiteral("COM 1"), QStringLiteral("COM 2"), QStringLiteral("COM 3"), QStringLiteral("COM 4")}));
+    tic_.cajon1 = r1;
+    tic_.cajon2 = r2;
+    tic_.puerto = combo(imp, "cmbpuerto1", {QStringLiteral("COM 1"), QStringLiteral("COM 2"), QStringLiteral("COM 3"), QStringLiteral("COM 4")});
+    cash->addWidget(tic_.puerto);
     cash->addStretch();
     il->addLayout(cash);
     il->addStretch();
@@ -681,18 +792,21 @@ QWidget *TFrmOpciones::buildTickets()
     auto *textos = make<QWidget>(sub, QStringLiteral("TTicketTextos"));
     auto *tl = new QVBoxLayout(textos);
     auto *pt = make<QStackedWidget>(textos, QStringLiteral("PageTexts"));
+    textosTicket_ = pt;
     tl->addWidget(pt);
-    auto textPage = [&](const char *name, const char *a, const char *b) {
+    auto textPage = [&](const char *name, const char *a, const char *b, int n) {
         auto *w = make<QWidget>(pt, QString::fromLatin1(name));
         auto *l = new QVBoxLayout(w);
+        tic_.textos[size_t(n)] = make<QPlainTextEdit>(w, QString::fromLatin1(a));
+        tic_.textos[size_t(n + 1)] = make<QPlainTextEdit>(w, QString::fromLatin1(b));
         l->addWidget(label(w, (QByteArray("Lbl") + a).constData(), "Texto inicial :"));
-        l->addWidget(make<QPlainTextEdit>(w, QString::fromLatin1(a)));
+        l->addWidget(tic_.textos[size_t(n)]);
         l->addWidget(label(w, (QByteArray("Lbl") + b).constData(), "Texto final :"));
-        l->addWidget(make<QPlainTextEdit>(w, QString::fromLatin1(b)));
+        l->addWidget(tic_.textos[size_t(n + 1)]);
         pt->addWidget(w);
     };
-    textPage("TabSaldo", "Re_Txt_3", "Re_Txt_4");
-    textPage("TabComprobante", "Re_Txt_5", "Re_Txt_6");
+    textPage("TabSaldo", "Re_Txt_3", "Re_Txt_4", 0);
+    textPage("TabComprobante", "Re_Txt_5", "Re_Txt_6", 2);
     sub->addWidget(textos);
     return page;
 }
@@ -704,7 +818,8 @@ QWidget *TFrmOpciones::buildMonitor()
     auto *page = make<QWidget>(pages_, QStringLiteral("TMonitorImp"));
     auto *lay = new QVBoxLayout(page);
     auto *top = new QHBoxLayout;
-    top->addWidget(check(page, "chk_act_imp", "Activar el monitor de impresiones"));
+    monitor_ = check(page, "chk_act_imp", "Activar el monitor de impresiones");
+    top->addWidget(monitor_);
     top->addStretch();
     auto *resumen = make<QPushButton>(page, QStringLiteral("BtnResumen"));
     resumen->setText(QStringLiteral("&Diseñar hoja resumen"));
@@ -722,6 +837,7 @@ QWidget *TFrmOpciones::buildMonitor()
                                    nullptr, nullptr, nullptr},
                                   lenguaje_, page);
     lista->setObjectName(QStringLiteral("ListaImpresoras"));
+    impresoras_ = lista;
     lay->addWidget(lista, 1);
     auto dialog = [this, lista](bool nuevo) {
         ImpresoraRow row;
@@ -736,8 +852,12 @@ QWidget *TFrmOpciones::buildMonitor()
         FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
         auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
                                       nuevo ? PrinterCatalog::names() : QStringList{row.nom});
-        if (nuevo)
+        if (nuevo) {
+            // A queue not installed on this machine yet can be typed.
+            printers->setEditable(true);
+            printers->setInsertPolicy(QComboBox::NoInsert);
             printers->setCurrentIndex(int(PrinterCatalog::names().indexOf(PrinterCatalog::defaultName())));
+        }
         printers->setEnabled(nuevo);
         auto *art = dlg.addCombo(QStringLiteral("DBArticulos"), tr2("LblArticulo", "Artículo :"), {});
         for (const auto &[codigo, nombre] : ImpresorasEditor(db()).articulos())
@@ -745,9 +865,13 @@ QWidget *TFrmOpciones::buildMonitor()
         art->setCurrentIndex(art->findData(row.codArt));
         auto *gen = dlg.addCombo(QStringLiteral("Cmb_Gen_Tick"), tr2("LblGenTick", "Genera ticket :"), {tr2("No", "No"), tr2("Si", "Sí")});
         gen->setCurrentIndex(row.genTick ? 1 : 0);
+        // Kept with the printer's row but not offered.
+        gen->hide();
+        if (auto *l = dlg.findChild<QLabel *>(QStringLiteral("LblCmb_Gen_Tick")))
+            l->hide();
         dlg.finish();
         dlg.setCheck([&]() -> Comprobacion {
-            ImpresoraRow r{row.id, printers->currentText(), art->currentData().toString(), gen->currentIndex() == 1};
+            ImpresoraRow r{row.id, printers->currentText().trimmed(), art->currentData().toString(), gen->currentIndex() == 1};
             return ImpresorasEditor(db()).guardar(nuevo, r);
         });
         if (dlg.exec() == QDialog::Accepted)
@@ -776,22 +900,22 @@ QWidget *TFrmOpciones::buildMonitor()
 void TFrmOpciones::cargarCombosCodigos()
 {
     BonosEditor ed(db());
-    auto fill = [this](const char *name, const QList<BonoRow> &rows, const QString &none) {
-        if (auto *c = findChild<QComboBox *>(QString::fromLatin1(name))) {
-            c->clear();
-            c->addItem(none, QString());
-            for (const BonoRow &b : rows)
-                c->addItem(b.descripcion, b.codigo);
-        }
+    auto fill = [](QComboBox *c, const QList<BonoRow> &rows, const QString &none) {
+        if (!c)
+            return;
+        c->clear();
+        c->addItem(none, QString());
+        for (const BonoRow &b : rows)
+            c->addItem(b.descripcion, b.codigo);
     };
     const QString none = tr2("ninguno", "(ninguno)");
     const QList<BonoRow> bonos = ed.lista(ListaBonos::Tiempo);
-    fill("cmb_ini_time", bonos, none);
-    fill("cmb_ini_time_cod", bonos, none);
-    fill("cmb_ini_met", ed.lista(ListaBonos::Recargas), none);
+    fill(cue_.bonoTiempo, bonos, none);
+    fill(cod_.bonoTiempo, bonos, none);
+    fill(cue_.recarga, ed.lista(ListaBonos::Recargas), none);
     const QList<BonoRow> copias = ed.lista(ListaBonos::Copias);
-    fill("cmb_ini_copias", copias, none);
-    fill("cmb_ini_copias_cod", copias, none);
+    fill(cue_.bonoCopias, copias, none);
+    fill(cod_.bonoCopias, copias, none);
 }
 
 void TFrmOpciones::preparar(const ConsolaLink &link, const QString &caption)
@@ -835,18 +959,24 @@ void TFrmOpciones::onTree()
     if (!it)
         return;
     const int n = it->data(0, Qt::UserRole).toInt();
-    auto *page = pages_->currentWidget();
-    if (pagina_ == OpcionesPagina::Tarifas && tarifas_) {
-        tarifas_->setSubPage(n);
+    QStackedWidget *sub = nullptr;
+    switch (pagina_) {
+    case OpcionesPagina::Tarifas:
+        if (tarifas_)
+            tarifas_->setSubPage(n);
         return;
+    case OpcionesPagina::Generales: sub = subPages_.value(0); break;
+    case OpcionesPagina::Cuentas: sub = subPages_.value(1); break;
+    case OpcionesPagina::Codigos: sub = subPages_.value(2); break;
+    case OpcionesPagina::Tickets: sub = subPages_.value(3); break;
+    default: return;
     }
-    auto *sub = page ? page->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!sub || !subPages_.contains(sub))
+    if (!sub)
         return;
     if (n >= 100) {
         sub->setCurrentIndex(2);
-        if (auto *pt = page->findChild<QStackedWidget *>(QStringLiteral("PageTexts")))
-            pt->setCurrentIndex(n - 100);
+        if (textosTicket_)
+            textosTicket_->setCurrentIndex(n - 100);
     } else if (n < sub->count()) {
         sub->setCurrentIndex(n);
     }
@@ -860,42 +990,43 @@ void TFrmOpciones::cargarPagina()
         MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
         return;
     }
-    auto cb = [this](const char *n) { return findChild<QComboBox *>(QString::fromLatin1(n)); };
-    auto ck = [this](const char *n) { return findChild<QCheckBox *>(QString::fromLatin1(n)); };
-    auto le = [this](const char *n) { return findChild<QLineEdit *>(QString::fromLatin1(n)); };
-    auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n)); };
     auto printers = [this](QComboBox *c, const QString &current) {
-        c->clear();
-        c->addItem(tr2("ninguna", "(ninguna)"), NoPrinter);
-        for (const QString &p : PrinterCatalog::names())
-            c->addItem(p, p);
-        const int i = c->findData(current.trimmed());
-        if (i < 0 && !current.trimmed().isEmpty() && current.trimmed() != NoPrinter)
-            c->addItem(current.trimmed(), current.trimmed());   // a printer not installed here keeps its name
-        c->setCurrentIndex(std::max(0, c->findData(current.trimmed())));
+        llenarCajaImpresora(c, PrinterCatalog::names(), current, tr2("ninguna", "(ninguna)"));
     };
+    // A stored value that no item of a list means is shown as itself.
+    const QString guardado = tr2("ValorGuardado", "Valor guardado: %1");
+    const QString noExiste = tr2("NoExiste", "%1 (no existe)");
     try {
         switch (pagina_) {
         case OpcionesPagina::Generales: {
-            le("MinimoCredito")->setText(o_.alarmacredito.toString(2));
-            le("MinimoTiempo")->setText(QString::number(o_.alarmaprepago));
-            cb("cmb_ping")->setCurrentIndex(posicionPing(o_.ping));
-            printers(cb("cbPrinters_1"), o_.impresora_season_tick);
+            gen_.minimoCredito->setText(textoImporte(o_.alarmacredito));
+            gen_.minimoTiempo->setText(QString::number(o_.alarmaprepago));
+            gen_.ping->clear();
+            for (int p : valoresPing())
+                gen_.ping->addItem(QString::number(p), p);
+            if (posicionPing(o_.ping) < 0 && o_.ping > 0)
+                gen_.ping->addItem(QString::number(o_.ping), o_.ping);
+            gen_.ping->setCurrentIndex(gen_.ping->findData(o_.ping));
+            printers(gen_.impresoraSesion, o_.impresora_season_tick);
             refreshIdiomas();
-            setCombo(cb("PTIdioma"), o_.idioma);
-            if (o_.idioma < 0 || o_.idioma >= cb("PTIdioma")->count())
-                cb("PTIdioma")->setCurrentIndex(cb("PTIdioma")->count() ? 0 : -1);
-            setCombo(cb("op4_1"), o_.op4_1);
-            ck("op4_2")->setChecked(o_.op4_2);
-            ck("op4_3")->setChecked(o_.op4_3);
-            auto *tar2 = cb("ini_tarifa_2");
+            setCombo(gen_.idioma, o_.idioma);
+            setPosicion(gen_.op4_1, o_.op4_1, guardado);
+            gen_.op4_2->setChecked(o_.op4_2);
+            gen_.op4_3->setChecked(o_.op4_3);
+            QComboBox *tar2 = gen_.tarifaContador;
             tar2->clear();
             tar2->addItem(tr2("ninguna", "(ninguna)"));
             tar2->addItem(tr2("tar_franjas", "Franjas horarias"));
             tar2->addItems(listaTarifas(db()));
-            const int pos = tar2->findText(o_.ini_tarifa_2.trimmed());
-            tar2->setCurrentIndex(pos < 0 || isBlankSetting(o_.ini_tarifa_2) ? 0 : pos);
-            if (o_.op4_1 == 2 || o_.op4_1 == 3) {
+            const QString nombre = o_.ini_tarifa_2.trimmed();
+            int pos = isBlankSetting(o_.ini_tarifa_2) ? 0 : tar2->findText(nombre);
+            if (pos < 0) {
+                tar2->addItem(nombre);   // a tariff deleted since: its name is what is stored
+                pos = tar2->count() - 1;
+            }
+            tar2->setCurrentIndex(pos);
+            tar2->setEnabled(true);
+            if (posicion(gen_.op4_1) == 2 || posicion(gen_.op4_1) == 3) {
                 tar2->setCurrentIndex(0);
                 tar2->setEnabled(false);
             }
@@ -909,56 +1040,56 @@ void TFrmOpciones::cargarPagina()
         case OpcionesPagina::Cuentas:
         case OpcionesPagina::Codigos: {
             cargarCombosCodigos();
-            const bool cod = pagina_ == OpcionesPagina::Codigos;
-            if (!cod) {
-                ck("op2_1")->setChecked(o_.op2_1);
-                setCombo(cb("cmb_1"), o_.cmb_1);
-                setCombo(cb("op2_2"), o_.op2_2);
-                ck("op2_6")->setChecked(o_.op2_6);
-                ck("op2_6")->setEnabled(o_.op2_2 != 0);
-                le("pass_ini")->setText(o_.pass_ini.trimmed());
-                ck("chk_ini_tiempo")->setChecked(o_.ini_time_act);
-                ck("chk_ini_met")->setChecked(o_.ini_met_act && !o_.ini_time_act);
-                setComboData(cb("cmb_ini_time"), o_.ini_time);
-                setComboData(cb("cmb_ini_met"), o_.ini_met);
-                ck("op2_4")->setChecked(o_.op2_4);
-                auto *op25 = cb("op2_5");
-                op25->clear();
-                op25->addItem(tr2("franjas", "Franjas horarias"));
+            if (pagina_ == OpcionesPagina::Cuentas) {
+                const Cuentas &c = cue_;
+                c.generarLogin->setChecked(o_.op2_1);
+                setPosicion(c.longitud, o_.cmb_1, guardado);
+                setPosicion(c.password, o_.op2_2, guardado);
+                c.noCambiarPass->setChecked(o_.op2_6);
+                c.noCambiarPass->setEnabled(o_.op2_2 != 0);
+                c.passFija->setText(o_.pass_ini.trimmed());
+                c.tiempo->setChecked(o_.ini_time_act);
+                c.met->setChecked(o_.ini_met_act && !o_.ini_time_act);
+                setComboData(c.bonoTiempo, o_.ini_time, noExiste);
+                setComboData(c.recarga, o_.ini_met, noExiste);
+                c.finCreditoCero->setChecked(o_.op2_4);
+                c.tarifa->clear();
+                c.tarifa->addItem(tr2("franjas", "Franjas horarias"));
                 for (const QString &t : listaTarifas(db()))
-                    op25->addItem(tr2("tarifa", "Tarifa ") + t, t);
-                setCombo(op25, o_.op2_5);
-                cb("cmb_ini_time")->setEnabled(o_.ini_time_act);
-                cb("cmb_ini_met")->setEnabled(!o_.ini_time_act);
-                op25->setEnabled(!o_.ini_time_act);
-                ck("op2_4")->setEnabled(!o_.ini_time_act);
-                ck("chk_ini_copias")->setChecked(o_.ini_copias_act);
-                setComboData(cb("cmb_ini_copias"), o_.ini_copias);
-                ck("chk_ini_pausar_imp")->setChecked(o_.ini_pausar_imp && o_.ini_copias_act);
-                ck("chk_ini_pausar_imp")->setEnabled(o_.ini_copias_act);
-                setCombo(cb("ini_level"), o_.ini_level);
-                sp("dias_cad_cue")->setValue(o_.dias_cad_cue);
-                setCombo(cb("cad_cue"), o_.cad_cue);
-                cb("cmbmostrar")->setCurrentIndex(o_.tiemporestante ? 1 : 0);
-                ck("op2_7")->setChecked(o_.op2_7);
-                ck("op2_8")->setChecked(o_.op2_8);
+                    c.tarifa->addItem(tr2("tarifa", "Tarifa ") + t, t);
+                setPosicion(c.tarifa, o_.op2_5, guardado);
+                c.bonoTiempo->setEnabled(o_.ini_time_act);
+                c.recarga->setEnabled(!o_.ini_time_act);
+                c.tarifa->setEnabled(!o_.ini_time_act);
+                c.finCreditoCero->setEnabled(!o_.ini_time_act);
+                c.copias->setChecked(o_.ini_copias_act);
+                setComboData(c.bonoCopias, o_.ini_copias, noExiste);
+                c.pausar->setChecked(o_.ini_pausar_imp && o_.ini_copias_act);
+                c.pausar->setEnabled(o_.ini_copias_act);
+                setPosicion(c.nivel, o_.ini_level, guardado);
+                c.dias->setValue(o_.dias_cad_cue);
+                c.caducidad->setCurrentIndex(o_.cad_cue == 0 || o_.cad_cue == 1 ? o_.cad_cue : 2);
+                c.mostrar->setCurrentIndex(o_.tiemporestante ? 1 : 0);
+                c.imprimir->setChecked(o_.op2_7);
+                c.sinVista->setChecked(o_.op2_8);
             } else {
-                ck("op3_1")->setChecked(o_.op3_1);
-                setCombo(cb("cmb_2"), o_.cmb_2);
-                setCombo(cb("op3_2"), o_.op3_2);
-                ck("op3_6")->setChecked(o_.op3_6);
-                ck("op3_6")->setEnabled(o_.op3_2 != 0);
-                le("pass_ini2")->setText(o_.pass_ini2.trimmed());
-                setComboData(cb("cmb_ini_time_cod"), o_.ini_time_cod);
-                ck("chk_ini_copias_cod")->setChecked(o_.ini_copias_cod_act);
-                setComboData(cb("cmb_ini_copias_cod"), o_.ini_copias_cod);
-                ck("chk_ini_pausar_imp_cod")->setChecked(o_.ini_pausar_imp_cod && o_.ini_copias_cod_act);
-                ck("chk_ini_pausar_imp_cod")->setEnabled(o_.ini_copias_cod_act);
-                setCombo(cb("ini_level_cod"), o_.ini_level_cod);
-                sp("dias_cad_cod")->setValue(o_.dias_cad_cod);
-                setCombo(cb("cad_cod"), o_.cad_cod);
-                ck("op3_3")->setChecked(o_.op3_3);
-                ck("op3_4")->setChecked(o_.op3_4);
+                const Cuentas &c = cod_;
+                c.generarLogin->setChecked(o_.op3_1);
+                setPosicion(c.longitud, o_.cmb_2, guardado);
+                setPosicion(c.password, o_.op3_2, guardado);
+                c.noCambiarPass->setChecked(o_.op3_6);
+                c.noCambiarPass->setEnabled(o_.op3_2 != 0);
+                c.passFija->setText(o_.pass_ini2.trimmed());
+                setComboData(c.bonoTiempo, o_.ini_time_cod, noExiste);
+                c.copias->setChecked(o_.ini_copias_cod_act);
+                setComboData(c.bonoCopias, o_.ini_copias_cod, noExiste);
+                c.pausar->setChecked(o_.ini_pausar_imp_cod && o_.ini_copias_cod_act);
+                c.pausar->setEnabled(o_.ini_copias_cod_act);
+                setPosicion(c.nivel, o_.ini_level_cod, guardado);
+                c.dias->setValue(o_.dias_cad_cod);
+                c.caducidad->setCurrentIndex(o_.cad_cod == 0 || o_.cad_cod == 1 ? o_.cad_cod : 2);
+                c.sinVista->setChecked(o_.op3_3);
+                c.imprimir->setChecked(o_.op3_4);
             }
             break;
         }
@@ -966,7 +1097,7 @@ void TFrmOpciones::cargarPagina()
             tarifas_->setDatabase(db());
             tarifas_->setDia(QDate::currentDate().dayOfWeek() - 1);
             tarifas_->reload();
-            setCombo(cb("cmbopciones"), o_.cambiotarifa);
+            setPosicion(cambioTarifa_, o_.cambiotarifa, guardado);
             break;
         case OpcionesPagina::BonosTiempo: bonos_->reload(); break;
         case OpcionesPagina::Recargas: recargas_->reload(); break;
@@ -981,124 +1112,146 @@ void TFrmOpciones::cargarPagina()
         }
         case OpcionesPagina::Tickets: {
             const int last = ultimoTicket(db());
-            sp("SpinEdit1")->setValue(last);
-            sp("SpinEdit2")->setValue(last + 1);
-            cb("desgloseiva")->setCurrentIndex(o_.desgloseiva ? 0 : 1);
-            cb("tick_cargo")->setCurrentIndex(o_.tick_cargo ? 0 : 1);
-            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_3"))->setPlainText(o_.TXTCUENTA_INI);
-            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->setPlainText(o_.TXTCUENTA_FIN);
-            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->setPlainText(o_.TXTCIBER_INI);
-            findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->setPlainText(o_.TXTCIBER_FIN);
-            printers(cb("cbPrinters"), o_.impresoratick);
+            tic_.ultimo->setValue(last);
+            tic_.siguiente->setValue(last + 1);
+            tic_.desglose->setCurrentIndex(o_.desgloseiva ? 0 : 1);
+            tic_.cargo->setCurrentIndex(o_.tick_cargo ? 0 : 1);
+            tic_.textos[0]->setPlainText(o_.TXTCUENTA_INI);
+            tic_.textos[1]->setPlainText(o_.TXTCUENTA_FIN);
+            tic_.textos[2]->setPlainText(o_.TXTCIBER_INI);
+            tic_.textos[3]->setPlainText(o_.TXTCIBER_FIN);
+            printers(tic_.impresora, o_.impresoratick);
             const PrinterIni p = leerPrinterIni(printerIniPath());
             for (int i = 0; i < 25; ++i)
-                le(QStringLiteral("Edit%1").arg(i + 1).toLatin1().constData())->setText(p.codes[size_t(i)]);
-            findChild<QRadioButton *>(p.cashDrawer == 2 ? QStringLiteral("RadioCash2") : QStringLiteral("RadioCash1"))->setChecked(true);
-            setCombo(cb("cmbpuerto1"), p.port);
+                tic_.codigos[size_t(i)]->setText(p.codes[size_t(i)]);
+            (p.cashDrawer == 2 ? tic_.cajon2 : tic_.cajon1)->setChecked(true);
+            setCombo(tic_.puerto, p.port);
             break;
         }
         case OpcionesPagina::MonitorImp:
-            ck("chk_act_imp")->setChecked(o_.Activar_Monitor);
-            findChild<PaginaLista *>(QStringLiteral("ListaImpresoras"))->reload();
+            monitor_->setChecked(o_.Activar_Monitor);
+            impresoras_->reload();
             break;
         }
     } catch (const DbError &e) {
         MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
     }
+    mostrado_ = o_;
+    leerControles(mostrado_);
+    printerMostrado_ = leerPrinterControles();
 }
 
 void TFrmOpciones::leerControles(Opciones &o) const
 {
-    auto cb = [this](const char *n) { return findChild<QComboBox *>(QString::fromLatin1(n)); };
-    auto ck = [this](const char *n) { return findChild<QCheckBox *>(QString::fromLatin1(n))->isChecked(); };
-    auto le = [this](const char *n) { return findChild<QLineEdit *>(QString::fromLatin1(n))->text(); };
-    auto sp = [this](const char *n) { return findChild<QSpinBox *>(QString::fromLatin1(n))->value(); };
+    auto combo = [](const QComboBox *c) { return c->currentIndex() <= 0 ? QString() : c->currentData().toString(); };
+    auto caducidad = [](const QComboBox *c) { return c->currentIndex(); };   // 2: nothing expires
     switch (pagina_) {
     case OpcionesPagina::Generales: {
         // An empty amount is 0; one that does not read as an amount is refused by the page's check.
-        o.alarmacredito = le("MinimoCredito").trimmed().isEmpty() ? Money() : Money::parse(le("MinimoCredito")).value_or(Money::fromRaw(-1));
+        const QString credito = gen_.minimoCredito->text();
+        o.alarmacredito = credito.trimmed().isEmpty() ? Money() : Money::parse(credito).value_or(Money::fromRaw(-1));
         bool ok = false;
-        o.alarmaprepago = le("MinimoTiempo").toInt(&ok);
+        o.alarmaprepago = gen_.minimoTiempo->text().toInt(&ok);
         if (!ok)
-            o.alarmaprepago = le("MinimoTiempo").isEmpty() ? 0 : -1;
-        const int pp = cb("cmb_ping")->currentIndex();
-        o.ping = pp >= 0 ? valoresPing().at(pp) : -1;
-        o.op4_1 = cb("op4_1")->currentIndex();
-        o.op4_2 = ck("op4_2");
-        o.op4_3 = ck("op4_3");
-        o.ini_tarifa_2 = cb("ini_tarifa_2")->currentIndex() <= 0 ? QString() : cb("ini_tarifa_2")->currentText();
-        o.impresora_season_tick = cb("cbPrinters_1")->currentIndex() <= 0 ? NoPrinter : cb("cbPrinters_1")->currentData().toString();
+            o.alarmaprepago = gen_.minimoTiempo->text().isEmpty() ? 0 : -1;
+        o.ping = gen_.ping->currentIndex() >= 0 ? gen_.ping->currentData().toInt() : -1;
+        if (gen_.idioma->count() > 0)
+            o.idioma = gen_.idioma->currentIndex();
+        o.op4_1 = posicion(gen_.op4_1);
+        o.op4_2 = gen_.op4_2->isChecked();
+        o.op4_3 = gen_.op4_3->isChecked();
+        o.ini_tarifa_2 = gen_.tarifaContador->currentIndex() <= 0 ? QString() : gen_.tarifaContador->currentText();
+        o.impresora_season_tick = impresoraDeCaja(gen_.impresoraSesion);
         break;
     }
-    case OpcionesPagina::Cuentas:
-        o.op2_1 = ck("op2_1");
-        o.cmb_1 = cb("cmb_1")->currentIndex();
-        o.cmb_1_val = longitudLogin(o.cmb_1);
-        o.op2_2 = cb("op2_2")->currentIndex();
-        o.op2_6 = ck("op2_6");
-        o.pass_ini = le("pass_ini").toUpper();
-        o.ini_time_act = ck("chk_ini_tiempo");
-        o.ini_met_act = ck("chk_ini_met");
-        o.op2_4 = ck("op2_4");
-        o.op2_5 = std::max(0, cb("op2_5")->currentIndex());
-        o.ini_pausar_imp = ck("chk_ini_pausar_imp");
-        o.ini_copias_act = ck("chk_ini_copias");
-        o.ini_time = comboData(cb("cmb_ini_time"));
-        o.ini_met = comboData(cb("cmb_ini_met"));
-        o.ini_copias = comboData(cb("cmb_ini_copias"));
-        o.ini_level = cb("ini_level")->currentIndex();
-        o.dias_cad_cue = sp("dias_cad_cue");
-        o.cad_cue = cb("cad_cue")->currentIndex();
-        o.tiemporestante = cb("cmbmostrar")->currentIndex() == 1;
-        o.op2_7 = ck("op2_7");
-        o.op2_8 = ck("op2_8");
+    case OpcionesPagina::Cuentas: {
+        const Cuentas &c = cue_;
+        o.op2_1 = c.generarLogin->isChecked();
+        o.cmb_1 = posicion(c.longitud);
+        o.cmb_1_val = c.longitud->currentData(RolValor).isValid() ? o.cmb_1_val : longitudLogin(o.cmb_1);
+        o.op2_2 = posicion(c.password);
+        o.op2_6 = c.noCambiarPass->isChecked();
+        o.pass_ini = c.passFija->text().toUpper();
+        o.ini_time_act = c.tiempo->isChecked();
+        o.ini_met_act = c.met->isChecked();
+        o.op2_4 = c.finCreditoCero->isChecked();
+        o.op2_5 = std::max(0, posicion(c.tarifa));
+        o.ini_pausar_imp = c.pausar->isChecked();
+        o.ini_copias_act = c.copias->isChecked();
+        o.ini_time = combo(c.bonoTiempo);
+        o.ini_met = combo(c.recarga);
+        o.ini_copias = combo(c.bonoCopias);
+        o.ini_level = posicion(c.nivel);
+        o.dias_cad_cue = c.dias->value();
+        o.cad_cue = caducidad(c.caducidad);
+        o.tiemporestante = c.mostrar->currentIndex() == 1;
+        o.op2_7 = c.imprimir->isChecked();
+        o.op2_8 = c.sinVista->isChecked();
         break;
-    case OpcionesPagina::Codigos:
-        o.op3_1 = ck("op3_1");
-        o.cmb_2 = cb("cmb_2")->currentIndex();
-        o.cmb_2_val = longitudLogin(o.cmb_2);
-        o.op3_2 = cb("op3_2")->currentIndex();
-        o.op3_6 = ck("op3_6");
-        o.pass_ini2 = le("pass_ini2").toUpper();
-        o.ini_time_cod = comboData(cb("cmb_ini_time_cod"));
-        o.ini_pausar_imp_cod = ck("chk_ini_pausar_imp_cod");
-        o.ini_copias_cod_act = ck("chk_ini_copias_cod");
-        o.ini_copias_cod = comboData(cb("cmb_ini_copias_cod"));
-        o.ini_level_cod = cb("ini_level_cod")->currentIndex();
-        o.dias_cad_cod = sp("dias_cad_cod");
-        o.cad_cod = cb("cad_cod")->currentIndex();
-        o.op3_3 = ck("op3_3");
-        o.op3_4 = ck("op3_4");
+    }
+    case OpcionesPagina::Codigos: {
+        const Cuentas &c = cod_;
+        o.op3_1 = c.generarLogin->isChecked();
+        o.cmb_2 = posicion(c.longitud);
+        o.cmb_2_val = c.longitud->currentData(RolValor).isValid() ? o.cmb_2_val : longitudLogin(o.cmb_2);
+        o.op3_2 = posicion(c.password);
+        o.op3_6 = c.noCambiarPass->isChecked();
+        o.pass_ini2 = c.passFija->text().toUpper();
+        o.ini_time_cod = combo(c.bonoTiempo);
+        o.ini_pausar_imp_cod = c.pausar->isChecked();
+        o.ini_copias_cod_act = c.copias->isChecked();
+        o.ini_copias_cod = combo(c.bonoCopias);
+        o.ini_level_cod = posicion(c.nivel);
+        o.dias_cad_cod = c.dias->value();
+        o.cad_cod = caducidad(c.caducidad);
+        o.op3_3 = c.sinVista->isChecked();
+        o.op3_4 = c.imprimir->isChecked();
         break;
-    case OpcionesPagina::Tarifas: o.cambiotarifa = cb("cmbopciones")->currentIndex(); break;
+    }
+    case OpcionesPagina::Tarifas: o.cambiotarifa = posicion(cambioTarifa_); break;
     case OpcionesPagina::Tickets:
-        o.desgloseiva = cb("desgloseiva")->currentIndex() == 0;
-        o.tick_cargo = cb("tick_cargo")->currentIndex() == 0;
-        o.TXTCUENTA_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_3"))->toPlainText();
-        o.TXTCUENTA_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_4"))->toPlainText();
-        o.TXTCIBER_INI = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_5"))->toPlainText();
-        o.TXTCIBER_FIN = findChild<QPlainTextEdit *>(QStringLiteral("Re_Txt_6"))->toPlainText();
-        o.impresoratick = cb("cbPrinters")->currentIndex() <= 0 ? NoPrinter : cb("cbPrinters")->currentData().toString();
+        o.desgloseiva = tic_.desglose->currentIndex() == 0;
+        o.tick_cargo = tic_.cargo->currentIndex() == 0;
+        o.TXTCUENTA_INI = tic_.textos[0]->toPlainText();
+        o.TXTCUENTA_FIN = tic_.textos[1]->toPlainText();
+        o.TXTCIBER_INI = tic_.textos[2]->toPlainText();
+        o.TXTCIBER_FIN = tic_.textos[3]->toPlainText();
+        o.impresoratick = impresoraDeCaja(tic_.impresora);
         break;
-    case OpcionesPagina::MonitorImp: o.Activar_Monitor = ck("chk_act_imp"); break;
+    case OpcionesPagina::MonitorImp: o.Activar_Monitor = monitor_->isChecked(); break;
     case OpcionesPagina::Iva: o.iva_gen = ivaGen_->currentIndex() < 0 ? o_.iva_gen : ivaGen_->currentData().toInt(); break;
     default: break;
     }
 }
 
+PrinterIni TFrmOpciones::leerPrinterControles() const
+{
+    PrinterIni printer;
+    for (int i = 0; i < 25; ++i)
+        printer.codes[size_t(i)] = tic_.codigos[size_t(i)]->text();
+    printer.cashDrawer = tic_.cajon2->isChecked() ? 2 : 1;
+    printer.port = tic_.puerto->currentIndex();
+    return printer;
+}
+
 bool TFrmOpciones::GuardarPagina()
 {
     try {
-        // Re-read first: another program may have changed other columns meanwhile.
+        // Only what the operator changed is written, over the row as it is now: another program
+        // may have changed other columns meanwhile, and a stored value the page cannot offer
+        // stays as it is.
+        Opciones leido = o_;
+        leerControles(leido);
+        const QStringList cambiadas = changedColumns(mostrado_, leido, columnasPagina(pagina_));
         Opciones o = loadOptions(db());
-        leerControles(o);
+        copyColumns(o, leido, cambiadas);
         PaginaGeneral general;
         PrinterIni printer;
         const PaginaGeneral *g = nullptr;
         const PrinterIni *p = nullptr;
         int siguiente = -1;
         if (pagina_ == OpcionesPagina::Generales) {
-            general.idiomaPos = findChild<QComboBox *>(QStringLiteral("PTIdioma"))->currentIndex();
+            general.idiomaPos = gen_.idioma->currentIndex();
             general.numIdiomas = int(idiomas_.size());
             // Without a language list the active language stays as it is.
             if (general.numIdiomas == 0) {
@@ -1108,14 +1261,12 @@ bool TFrmOpciones::GuardarPagina()
             general.rutasIconos = rutasIconosPagina_;
             g = &general;
         } else if (pagina_ == OpcionesPagina::Tickets) {
-            for (int i = 0; i < 25; ++i)
-                printer.codes[size_t(i)] = findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(i + 1))->text();
-            printer.cashDrawer = findChild<QRadioButton *>(QStringLiteral("RadioCash2"))->isChecked() ? 2 : 1;
-            printer.port = findChild<QComboBox *>(QStringLiteral("cmbpuerto1"))->currentIndex();
-            p = &printer;
-            siguiente = findChild<QSpinBox *>(QStringLiteral("SpinEdit2"))->value();
+            printer = leerPrinterControles();
+            if (!(printer == printerMostrado_))
+                p = &printer;
+            siguiente = tic_.siguiente->value();
         }
-        const GuardarResultado r = guardarPagina(db(), pagina_, o, ProgramPaths::configIni(), g, p, siguiente);
+        const GuardarResultado r = guardarPagina(db(), pagina_, o, ProgramPaths::configIni(), g, p, siguiente, &cambiadas);
         if (r.rechazo) {
             MessageBox::warning(this, lenguaje_.str(r.rechazo->key, r.rechazo->texto), tr2("Atencion", "Atención"));
             return false;
@@ -1123,10 +1274,15 @@ bool TFrmOpciones::GuardarPagina()
         if (r.ficheroFallido)
             MessageBox::warning(this, tr2("FicheroNoEscrito", "No se ha podido escribir el fichero de configuración."), tr2("Atencion", "Atención"));
         o_ = o;
+        mostrado_ = leido;
+        printerMostrado_ = printer;
         if (pagina_ == OpcionesPagina::Generales) {
-            // The page's icons become the program's, and its language the active one.
+            // The page's icons become the program's (pictures and the texts written), and its
+            // language the active one; the next showing of the page starts from them.
             for (int n = 2; n < 8; ++n)
                 consola_.setIconoEstado(n, imagenes_[size_t(n)]->pixmap());
+            for (int n = 0; n < 8; ++n)
+                consola_.setRutaIcono(n, rutasIconosPagina_[size_t(n)]);
             if (general.idiomaPos + 1 != consola_.lenguaje().language())
                 consola_.setLanguage(general.idiomaPos + 1);
         }

@@ -62,10 +62,13 @@ private:
     QWidget *buildMonitor();
     void cargarPagina();
     void leerControles(Opciones &o) const;
+    PrinterIni leerPrinterControles() const;
     void onTree();
     void restaurarIconos();
     void elegirIcono(int n);
     void refreshIdiomas();
+    void traducirFicherosIdioma();
+    void editarFicheroIdioma();
     void cargarCombosCodigos();
     QString tr2(const char *key, const char *fallback) const;
 
@@ -79,14 +82,47 @@ private:
     std::array<QLabel *, 8> imagenes_{};
 
     QTreeWidget *tree_ = nullptr;
+    QTreeWidget *ptsl_ = nullptr;   // the language files of the windows
     QLabel *header_ = nullptr;
     QStackedWidget *pages_ = nullptr;
-    QList<QStackedWidget *> subPages_;
+    QList<QStackedWidget *> subPages_;   // inner pages of the general, accounts, codes and tickets pages
+    QStackedWidget *textosTicket_ = nullptr;
     PaginaTarifas *tarifas_ = nullptr;
     PaginaLista *bonos_ = nullptr, *recargas_ = nullptr, *copias_ = nullptr, *tasas_ = nullptr;
-    PaginaImpresoras *impresoras_ = nullptr;
     QComboBox *ivaGen_ = nullptr;
     int ivaGenPendiente_ = 0;
+
+    // The controls each page saves.
+    struct Generales {
+        QLineEdit *minimoCredito = nullptr, *minimoTiempo = nullptr;
+        QComboBox *ping = nullptr, *impresoraSesion = nullptr, *idioma = nullptr, *op4_1 = nullptr, *tarifaContador = nullptr;
+        QCheckBox *op4_2 = nullptr, *op4_3 = nullptr;
+    };
+    // Accounts and codes alike; the controls only the accounts page has stay null on the codes page.
+    struct Cuentas {
+        QCheckBox *generarLogin = nullptr, *noCambiarPass = nullptr, *tiempo = nullptr, *met = nullptr, *finCreditoCero = nullptr,
+                  *copias = nullptr, *pausar = nullptr, *imprimir = nullptr, *sinVista = nullptr;
+        QComboBox *longitud = nullptr, *password = nullptr, *bonoTiempo = nullptr, *recarga = nullptr, *tarifa = nullptr,
+                  *bonoCopias = nullptr, *nivel = nullptr, *caducidad = nullptr, *mostrar = nullptr;
+        QLineEdit *passFija = nullptr;
+        QSpinBox *dias = nullptr;
+    };
+    struct Tickets {
+        QSpinBox *ultimo = nullptr, *siguiente = nullptr;
+        QComboBox *desglose = nullptr, *cargo = nullptr, *impresora = nullptr, *puerto = nullptr;
+        std::array<QPlainTextEdit *, 4> textos{};   // Re_Txt_3 .. Re_Txt_6
+        std::array<QLineEdit *, 25> codigos{};
+        QRadioButton *cajon1 = nullptr, *cajon2 = nullptr;
+    };
+    Generales gen_;
+    Cuentas cue_, cod_;
+    Tickets tic_;
+    QComboBox *cambioTarifa_ = nullptr;
+    QCheckBox *monitor_ = nullptr;
+    PaginaLista *impresoras_ = nullptr;
+    // What the page's controls read right after it was shown: OK writes only what differs.
+    Opciones mostrado_;
+    PrinterIni printerMostrado_;
 };
 
 } // namespace orv

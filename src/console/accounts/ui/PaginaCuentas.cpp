@@ -1,4 +1,5 @@
 #include "console/accounts/ui/PaginaCuentas.h"
+#include "console/accounts/ui/BarraFluida.h"
 #include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
@@ -12,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include <QAction>
@@ -148,12 +150,23 @@ void PaginaCuentas::construir()
     grid_->installEventFilter(new FiltroTeclas(this));
     modelo_ = new ModeloLista([this] { return env_.database ? env_.database() : nullptr; }, 5, this);
     modelo_->error = [this](const QString &e) { MessageBox::error(this, e); };
+    // The kind column names the kind, not its stored code.
+    modelo_->mostrar = [this](int columna, const QVariant &v) -> QVariant {
+        if (columna != 2)
+            return v;
+        static const QHash<QString, QString> nombres{
+            {QStringLiteral("0"), QStringLiteral("Metálico")}, {QStringLiteral("1"), QStringLiteral("Metálico (franjas)")},
+            {QStringLiteral("2"), QStringLiteral("Tiempo")},   {QStringLiteral("3"), QStringLiteral("Sin crédito")},
+            {QStringLiteral("9"), QStringLiteral("Código")}};
+        const QString k = v.toString().trimmed();
+        const auto n = nombres.find(k);
+        return n == nombres.end() ? v : QVariant(t(QStringLiteral("TipoCuenta") + k, *n));
+    };
     grid_->setModel(modelo_);
     lay->addWidget(grid_, 1);
 
-    abajo_ = new QToolBar(this);
+    abajo_ = new BarraFluida(this);
     abajo_->setObjectName(QStringLiteral("ToolBar_Cuentas_Down"));
-    abajo_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (int i = 0; i < SlotsAbajo; ++i) {
         QAction *a = (i == 4 || i == 8) ? abajo_->addSeparator() : abajo_->addAction(QString());
         a->setObjectName(QStringLiteral("TBCD_%1").arg(i));
@@ -217,7 +230,7 @@ void PaginaCuentas::MostrarTotalesCuentas()
         env_.barraEstado(t(QStringLiteral("cuentasexistentes"), QStringLiteral("Cuentas: ")) + QString::number(servicio_->contar(false)),
                          t(QStringLiteral("codigosexistentes"), QStringLiteral("Códigos: ")) + QString::number(servicio_->contar(true)));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -234,7 +247,7 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
                              conFiltro ? QVariantList{patronBusqueda(filtro_, filtroContiene_)} : QVariantList{});
     } catch (const DbError &e) {
         modelo_->vaciar();
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     const QStringList cab = cabeceras();
@@ -349,7 +362,7 @@ bool PaginaCuentas::permiso(bool codigos, int derecho, bool mostrar)
         r.setParentWindow(this);
         return r.comprobar(codigos ? RightsCheck::Codigos : RightsCheck::Cuentas, derecho, mostrar);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return false;
     }
 }
@@ -429,7 +442,7 @@ void PaginaCuentas::abrirRecarga(Credito k, bool codigo, const QString &login)
         TFrmRecarga w(k, codigo, *f, servicio_->vales(), e, window());
         w.exec();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
     refrescar();
 }
@@ -491,7 +504,7 @@ void PaginaCuentas::NuevaCuenta()
             }
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -537,7 +550,7 @@ void PaginaCuentas::ModificarCuenta(bool soloLectura)
             refrescar(login);
     } catch (const DbError &e) {
         env_.cuentas->setEditorMuestra({});
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -558,7 +571,7 @@ void PaginaCuentas::BorrarCuenta(bool codigo)
             return;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     refrescar();
@@ -577,7 +590,7 @@ void PaginaCuentas::ImprimirLogin(bool codigo)
                                                       QString::number(f->d.BonoCopias),
                                                       codigo ? QString() : f->d.Credito.toCurrencyString());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     } catch (const ErrorImpresion &e) {
         MessageBox::error(this, e.text());
     }
@@ -603,7 +616,7 @@ void PaginaCuentas::EmailCuentas()
             MessageBox::error(window(), t(QStringLiteral("Errormensaje1"), QStringLiteral("Error enviando el mensaje.")) + QStringLiteral("\r\n") +
                                             t(QStringLiteral("errormensaje2"), QStringLiteral("Verifique que existe un cliente de correo.")));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -613,7 +626,7 @@ void PaginaCuentas::EtiquetasCuentas()
         if (env_.etiquetas)
             env_.etiquetas(window());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -636,7 +649,7 @@ void PaginaCuentas::Purgar(bool codigos)
         const Opciones o = loadOptions(servicio_->db());
         dias = codigos ? o.dias_cad_cod : o.dias_cad_cue;
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
     TFrmCodigoscaducidad w(*this, codigos, dias, env_.lenguaje ? env_.lenguaje->language() : 1, window());
@@ -706,7 +719,7 @@ void PaginaCuentas::NuevoCodigo()
         if (!w.creados().isEmpty())
             refrescar(w.creados().last().login);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 
@@ -730,7 +743,7 @@ void PaginaCuentas::ModificarCodigo()
                                    w.cmb_level->currentIndex(), w.Dateultima->date(), w.DateAlta->date());
         refrescar(login);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include "console/accounts/CuentasLogica.h"
+#include "console/accounts/ui/BarraFluida.h"
 #include "console/layout/ContenidoListaOrden.h"
 
 class QMenu;
@@ -54,7 +55,7 @@ public:
     QTableView *grid() const { return grid_; }
     QMenu *popup() const { return popup_; }
     QToolBar *barraArriba() const { return arriba_; }
-    QToolBar *barraAbajo() const { return abajo_; }
+    BarraFluida *barraAbajo() const { return abajo_; }
     bool vistaCodigos() const;
     // The login of the list's current row; empty without one.
     QString loginActual() const;
@@ -108,7 +109,7 @@ private:
     QTableView *grid_ = nullptr;
     ModeloLista *modelo_ = nullptr;
     QToolBar *arriba_ = nullptr;
-    QToolBar *abajo_ = nullptr;
+    BarraFluida *abajo_ = nullptr;
     QMenu *popup_ = nullptr;
     MarcasOrden marcas_[2];
     QString orden_[2];

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "console/accounts/ui/Controles.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,8 +129,17 @@ void TFrmModusr::construir()
     paginas->addTab(login, QStringLiteral("Login"));
 
     // Page "Datos adicionales".
+    // Two sub-pages: the holder's general data, and the contact, remarks and picture.
     auto *datos = nuevo<QWidget>(paginas, "TabDatos");
-    auto *fl = new QFormLayout(datos);
+    auto *subpaginas = nuevo<QTabWidget>(datos, "PaginasDatos");
+    auto *sv = new QVBoxLayout(datos);
+    sv->addWidget(subpaginas);
+    auto *generales = nuevo<QWidget>(subpaginas, "TabGenerales");
+    auto *fl = new QFormLayout(generales);
+    auto *adicionales = nuevo<QWidget>(subpaginas, "TabAdicionales");
+    auto *fl2 = new QFormLayout(adicionales);
+    subpaginas->addTab(generales, QStringLiteral("Datos generales"));
+    subpaginas->addTab(adicionales, QStringLiteral("Datos adicionales"));
     editnombre = nuevo<QLineEdit>(datos, "editnombre");
     editnombre->setMaxLength(100);
     fl->addRow(rotulo(this, "LabelNombre", QStringLiteral("Nombre:")), editnombre);
@@ -159,32 +169,42 @@ void TFrmModusr::construir()
     EditDNI = nuevo<QLineEdit>(datos, "EditDNI");
     fl->addRow(rotulo(this, "LabelDNI", QStringLiteral("DNI:")), EditDNI);
     auto *mailFila = new QHBoxLayout;
-    EditMail = nuevo<QLineEdit>(datos, "EditMail");
-    btnemail = nuevo<QPushButton>(datos, "btnemail");
+    EditMail = nuevo<QLineEdit>(adicionales, "EditMail");
+    btnemail = nuevo<QPushButton>(adicionales, "btnemail");
     btnemail->setText(QStringLiteral("E-mail"));
     mailFila->addWidget(EditMail, 1);
     mailFila->addWidget(btnemail);
-    fl->addRow(rotulo(this, "LabelEmail", QStringLiteral("E-mail:")), mailFila);
-    DBMemo = nuevo<QPlainTextEdit>(datos, "DBMemo");
-    DBMemo->setMaximumHeight(70);
-    fl->addRow(rotulo(this, "LabelObservaciones", QStringLiteral("Observaciones:")), DBMemo);
+    fl2->addRow(rotulo(this, "LabelEmail", QStringLiteral("E-mail:")), mailFila);
+    DBMemo = nuevo<QPlainTextEdit>(adicionales, "DBMemo");
+    DBMemo->setMaximumHeight(90);
+    fl2->addRow(rotulo(this, "LabelObservaciones", QStringLiteral("Observaciones:")), DBMemo);
+    // The picture and its buttons stay hidden until the operator asks for them (or the
+    // account has a picture).
     auto *fotoFila = new QHBoxLayout;
-    Img = nuevo<QLabel>(datos, "Img");
+    btnfoto = nuevo<QPushButton>(adicionales, "btnfoto");
+    btnfoto->setText(QStringLiteral("Foto..."));
+    Img = nuevo<QLabel>(adicionales, "Img");
     Img->setFixedSize(72, 72);
     Img->setScaledContents(true);
-    GroupFoto = nuevo<QWidget>(datos, "GroupFoto");
+    GroupFoto = nuevo<QWidget>(adicionales, "GroupFoto");
     auto *gf = new QVBoxLayout(GroupFoto);
     gf->setContentsMargins(0, 0, 0, 0);
     btnadd = nuevo<QPushButton>(GroupFoto, "btnadd");
     btnadd->setText(QStringLiteral("Añadir"));
+    btnmod = nuevo<QPushButton>(GroupFoto, "btnmod");
+    btnmod->setText(QStringLiteral("Cambiar"));
     btndel = nuevo<QPushButton>(GroupFoto, "btndel");
     btndel->setText(QStringLiteral("Borrar"));
     gf->addWidget(btnadd);
+    gf->addWidget(btnmod);
     gf->addWidget(btndel);
+    fotoFila->addWidget(btnfoto, 0, Qt::AlignTop);
     fotoFila->addWidget(Img);
     fotoFila->addWidget(GroupFoto);
     fotoFila->addStretch();
-    fl->addRow(rotulo(this, "LabelFoto", QStringLiteral("Foto:")), fotoFila);
+    fl2->addRow(rotulo(this, "LabelFoto", QStringLiteral("Foto:")), fotoFila);
+    Img->hide();
+    GroupFoto->hide();
     paginas->addTab(datos, QStringLiteral("Datos adicionales"));
 
     Btndesign = nuevo<QPushButton>(this, "Btndesign");
@@ -218,12 +238,15 @@ void TFrmModusr::construir()
     connect(btnmetalico, &QPushButton::clicked, this, [this] { creditoClick(Credito::Dinero); });
     connect(BtnCopias, &QPushButton::clicked, this, [this] { creditoClick(Credito::Copias); });
     connect(btnemail, &QPushButton::clicked, this, &TFrmModusr::btnemailClick);
-    connect(btnadd, &QPushButton::clicked, this, [this] {
+    const auto elegirFoto = [this] {
         const QString f = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
                                                        QStringLiteral("Imágenes (*.jpg *.jpeg *.png *.bmp)"));
         if (!f.isEmpty())
             cargarFoto(f);
-    });
+    };
+    connect(btnadd, &QPushButton::clicked, this, elegirFoto);
+    connect(btnmod, &QPushButton::clicked, this, elegirFoto);
+    connect(btnfoto, &QPushButton::clicked, this, &TFrmModusr::mostrarFoto);
     connect(btndel, &QPushButton::clicked, this, [this] {
         RutaFoto.clear();
         Img->clear();
@@ -451,12 +474,21 @@ void TFrmModusr::edadCambiada()
     EditEdad->setText(a ? QString::number(*a) : QString());
 }
 
+void TFrmModusr::mostrarFoto()
+{
+    Img->show();
+    if (modo_ != Modo::Ficha)
+        GroupFoto->show();
+    btnfoto->hide();
+}
+
 void TFrmModusr::cargarFoto(const QString &ruta)
 {
     QPixmap p;
     if (!ruta.isEmpty() && p.load(ruta)) {
         Img->setPixmap(p);
         RutaFoto = ruta;
+        mostrarFoto();
     } else {
         Img->clear();
         if (modo_ != Modo::Nueva && !ruta.isEmpty())
@@ -571,7 +603,7 @@ bool TFrmModusr::BtnAceptarClick()
         if (!guardado_.ok)
             return rechazo(ErrorCuenta::CuentaExiste);
     } catch (const DbError &x) {
-        MessageBox::error(this, x.text());
+        MessageBox::error(this, textoFalloOperador(x, [this](const QString &k, const QString &f) { return trMain(k, f); }));
         return false;
     }
     accept();

@@ -66,7 +66,8 @@ public:
     QDateEdit *Dateedad = nullptr, *Datealta = nullptr, *Dateultima = nullptr;
     QLabel *EditEdad = nullptr, *Img = nullptr;
     QPlainTextEdit *DBMemo = nullptr;
-    QPushButton *btnemail = nullptr, *btnadd = nullptr, *btndel = nullptr, *Btndesign = nullptr, *Btnseason = nullptr,
+    QPushButton *btnemail = nullptr, *btnadd = nullptr, *btnmod = nullptr, *btndel = nullptr, *btnfoto = nullptr,
+                *Btndesign = nullptr, *Btnseason = nullptr,
                 *BtnAceptar = nullptr, *BtnCancelar = nullptr;
     QWidget *GroupFoto = nullptr;
 
@@ -74,6 +75,7 @@ public:
     QString RutaFoto;
 
 private:
+    void mostrarFoto();   // the picture and its buttons, hidden until asked
     void construir();
     void llenarListas();
     void cargar(const FichaCuenta &f);

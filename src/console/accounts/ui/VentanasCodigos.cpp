@@ -195,12 +195,18 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     connect(BtnCopias, &QPushButton::clicked, this, &Tfrmcodigostiempo::BtnCopiasClick);
     lang_.apply(this);
 
-    // Idle: only "Nuevo" and "Salir" act.
+    // Idle: only "Nuevo" and "Salir" act, and no field shows a value yet.
     op1->setCurrentIndex(1);
     op2->setCurrentIndex(1);
     editando(false);
     btnImprimir->setEnabled(false);
+    btnabrir->setEnabled(false);
     BtnCopias->hide();
+    DBLookCombo->setCurrentIndex(-1);
+    for (QLineEdit *e : {EditNcuenta, EditNpassword, DBEditcan, DBEditpre, EditCantidad})
+        e->clear();
+    for (QLabel *l : {DBtiempo, Labelsaldoactual, Labelsaldoresultante, EditCopias})
+        l->clear();
 }
 
 void Tfrmcodigostiempo::editando(bool si)
@@ -220,11 +226,11 @@ void Tfrmcodigostiempo::btnnuevoClick()
         opc_ = loadOptions(env_.servicio->db());
         LineasCopias.clear();
         editando(true);
+        btnabrir->setEnabled(true);
         btnImprimir->setEnabled(false);
         EditNcuenta->clear();
         EditNpassword->clear();
-        ListaCodigos->clear();
-        ListaCodigos->setRowCount(0);
+        ListaCodigos->setRowCount(0);   // the headers stay
         ListaCodigos->hide();
         op1->setCurrentIndex(1);
         op2->setCurrentIndex(0);
@@ -573,7 +579,17 @@ TFrmCodigosTiempo_m::TFrmCodigosTiempo_m(const FichaCuenta &f, const QStringList
     BtnAceptar->setDefault(true);
     BtnCancelar = nuevo<QPushButton>(this, "BtnCancelar");
     BtnCancelar->setText(QStringLiteral("&Cancelar"));
-    connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnAceptar, &QPushButton::clicked, this, [this] {
+        // A password the stations cannot send back could never log in.
+        if (!textoDePuesto(EditNpassword->text())) {
+            MessageBox::info(this, lang_.str(QStringLiteral("PassCaracteres"),
+                                              QStringLiteral("La contraseña lleva letras que los puestos no pueden enviar: use otras.")),
+                             lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+            EditNpassword->setFocus();
+            return;
+        }
+        accept();
+    });
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto *b = new QHBoxLayout;
     b->addStretch();

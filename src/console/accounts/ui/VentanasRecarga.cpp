@@ -123,6 +123,29 @@ void escSalir(QDialog *w, QPushButton *salir)
     w->installEventFilter(new FiltroEsc(w, salir));
 }
 
+namespace {
+
+// Enter in an edit moves on to the next one instead of pressing the dialog's button.
+class FiltroIntro : public QObject {
+public:
+    FiltroIntro(QObject *parent, QLineEdit *siguiente) : QObject(parent), siguiente_(siguiente) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if ((k != Qt::Key_Return && k != Qt::Key_Enter) || !siguiente_ || !siguiente_->isEnabled())
+            return false;
+        siguiente_->setFocus(Qt::TabFocusReason);
+        siguiente_->selectAll();
+        return true;
+    }
+private:
+    QPointer<QLineEdit> siguiente_;
+};
+
+} // namespace
+
 QString textoPendiente(Credito k, const Lineas &l, const QLocale &loc)
 {
     switch (k) {
@@ -259,8 +282,12 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     connect(DBLookCombo, &QComboBox::activated, this, &TFrmRecarga::elegirVale);
     connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
     connect(DBEditpre, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
-    if (DBEditdes)
+    if (DBEditdes) {
         connect(DBEditdes, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
+        // The free line is typed with Enter alone: description, quantity, price.
+        DBEditdes->installEventFilter(new FiltroIntro(DBEditdes, DBEditcan));
+        DBEditcan->installEventFilter(new FiltroIntro(DBEditcan, DBEditpre));
+    }
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(g);

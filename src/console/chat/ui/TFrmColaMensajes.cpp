@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -213,6 +215,28 @@ int TFrmColaMensajes::seleccionado() const
     return it ? it->data(0, Qt::UserRole).toInt() : 0;
 }
 
+void TFrmColaMensajes::colocar(QWidget *w, int orden) const
+{
+    // Below the main window's menu bar, at its right edge, each new chat a step down and left: a
+    // window that stays on top must not cover the menu nor hide the one opened before.
+    QWidget *principal = window();
+    if (!principal || principal == this || !principal->isVisible())
+        return;
+    int arriba = principal->mapToGlobal(QPoint(0, 0)).y();
+    if (auto *mw = qobject_cast<QMainWindow *>(principal); mw && mw->menuWidget())
+        arriba = mw->menuWidget()->mapToGlobal(QPoint(0, mw->menuWidget()->height())).y();
+    const QRect marco = principal->frameGeometry();
+    const QSize t = w->frameGeometry().size().expandedTo(w->size());
+    const int paso = 28 * (orden % 8);
+    QPoint p(marco.right() - t.width() - 24 - paso, arriba + 48 + paso);
+    if (QScreen *s = principal->screen()) {
+        const QRect zona = s->availableGeometry();
+        p.setX(qBound(zona.left(), p.x(), qMax(zona.left(), zona.right() - t.width())));
+        p.setY(qBound(qMax(zona.top(), arriba + 8), p.y(), qMax(arriba + 8, zona.bottom() - t.height())));
+    }
+    w->move(p);
+}
+
 TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &pendientes)
 {
     TFrmMen *w = ventanas_.value(npuesto);
@@ -221,6 +245,7 @@ TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &p
         w = new TFrmMen(cola_, npuesto, lenguajeNum_);
         if (!imagenesMensajes_.isEmpty())
             w->setWindowIcon(QIcon(imagenesMensajes_.first()));
+        colocar(w, int(ventanas_.size()));
         ventanas_.insert(npuesto, w);
     }
     for (const QString &p : pendientes)

@@ -50,6 +50,7 @@ public:
     void GuardarAnchos();
 
 private:
+    void colocar(QWidget *w, int orden) const;
     void Reconstruir();
     void aplicarTextos();
     int seleccionado() const;

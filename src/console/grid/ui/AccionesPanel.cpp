@@ -166,6 +166,11 @@ bool AccionesPanel::tecla(int key)
     return false;
 }
 
+void AccionesPanel::entrar()
+{
+    cabeceras_[0]->setFocus(Qt::TabFocusReason);
+}
+
 void AccionesPanel::enfocar(int paso)
 {
     // The visible headers and the visible items of expanded bars, top to bottom, wrapping.

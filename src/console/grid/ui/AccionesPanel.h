@@ -27,6 +27,8 @@ public:
     QAction *accionMenu(AccionPuesto a) const { return menu_[std::size_t(a)]; }
     // Up/Down/Enter while the panel has the focus (the keyboard hook).
     bool tecla(int key);
+    // Tab into the panel: the first bar's header, whatever item had the focus before.
+    void entrar();
 
 signals:
     void accion(orv::AccionPuesto a);

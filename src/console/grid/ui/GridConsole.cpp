@@ -562,7 +562,7 @@ bool GridConsole::keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool pr
         const auto hijo = [this](const char *nombre) { return window_->findChild<QWidget *>(QLatin1String(nombre)); };
         QList<QWidget *> ciclo;
         for (QWidget *w : {static_cast<QWidget *>(arbol), contenido, static_cast<QWidget *>(panel_),
-                           hijo("JvListViewMensajes"), hijo("JvMonitorTreeView"), hijo("JvClientesGrid")})
+                           hijo("JvListViewMensajes"), hijo("JvMonitorTreeView"), hijo("JvContenidoDBGridCuentas")})
             if (w && w->isVisible())
                 ciclo.append(w);
         if (ciclo.isEmpty())
@@ -575,7 +575,7 @@ bool GridConsole::keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool pr
             return false;
         QWidget *sig = ciclo[(i + 1) % ciclo.size()];
         if (sig == panel_)
-            panel_->tecla(Qt::Key_Down);
+            panel_->entrar();
         else
             sig->setFocus(Qt::TabFocusReason);
         return true;

@@ -38,7 +38,7 @@ void RejillaDelegado::paint(QPainter *p, const QStyleOptionViewItem &option, con
             const QSize s(16, 16);
             if (index.data(RejillaPuestos::RolIconoIzquierda).toBool()) {
                 p->drawPixmap(QRect(QPoint(r.left() + 2, r.top() + (r.height() - 16) / 2), s), pm);
-                izquierda = 0;
+                izquierda = 20;   // the text is centred in what the picture leaves
             } else {
                 p->drawPixmap(QRect(QPoint(r.left() + (r.width() - 16) / 2, r.top() + (r.height() - 16) / 2), s), pm);
             }

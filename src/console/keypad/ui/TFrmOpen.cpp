@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -126,7 +127,7 @@ void TFrmOpen::actuar(const std::function<void()> &f)
     try {
         f();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return lenguaje_.str(k, f); }));
     } catch (const std::exception &e) {
         MessageBox::error(this, QString::fromLocal8Bit(e.what()));
     }

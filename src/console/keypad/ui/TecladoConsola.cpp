@@ -11,6 +11,7 @@
 #include "shared/options/Options.h"
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 
 namespace orv {
 
@@ -157,14 +158,16 @@ void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado 
 {
     grid.setTeclado([&grid, &subs, env, parent](GridConsole::PeticionTeclado &p) {
         Database *db = env.database ? env.database() : subs.puestos().database();
+        const Translator *lenguaje = env.lenguaje;
         OpcionesTeclado o;
         try {
             o = LeerOpcionesTeclado(db);
         } catch (const DbError &e) {
-            MessageBox::error(parent, e.text());
+            MessageBox::error(parent, textoFalloOperador(e, [lenguaje](const QString &k, const QString &f) {
+                return lenguaje ? lenguaje->str(k, f) : f;
+            }));
             return false;
         }
-        const Translator *lenguaje = env.lenguaje;
         TFrmOpen f(p.accion, p.lista, ServiciosTeclado(grid.acciones(), subs, env, parent), o, lenguaje ? lenguaje->language() : 1,
                    [lenguaje](const QString &k) { return lenguaje ? lenguaje->str(k, k) : k; }, parent);
         if (p.accion == AccionTeclado::Incrementar)

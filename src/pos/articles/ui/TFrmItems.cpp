@@ -1,7 +1,9 @@
 #include "pos/articles/ui/TFrmItems.h"
+#include <QAction>
 #include <QButtonGroup>
 #include <cmath>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -352,6 +354,23 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
     resize(640, 420);
     tr_.apply(this);
     filtrar();
+    // The operator types the filter at once; Up/Down walk the list from there and Enter takes
+    // the chosen row (the OK button is the default).
+    bb->button(QDialogButtonBox::Ok)->setDefault(true);
+    Editfiltro->installEventFilter(this);
+    Editfiltro->setFocus();
+}
+
+bool TFrmbusqart::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == Editfiltro && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(grid_, e);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFrmbusqart::filtrar()
@@ -672,16 +691,23 @@ void TFrmItems::BtnFamiliasClick()
     d.setWindowTitle(QStringLiteral("Familias de artículos"));
     const Translator trf = propio("FrmFamilias", lenguaje_);
     auto *v = new QVBoxLayout(&d);
-    auto *lista = new QListWidget(&d);
+    auto *lista = new QTableWidget(0, 1, &d);
     lista->setObjectName(QStringLiteral("DBGrid1"));
+    lista->setHorizontalHeaderLabels({t(lenguaje_, "Titulo", "Familia")});
+    lista->horizontalHeader()->setStretchLastSection(true);
+    lista->verticalHeader()->setVisible(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(lista);
     QList<FamiliaTPV> fams;
     auto llenar = [&] {
         ejecutar([&] {
             fams = store_.familias();
-            lista->clear();
-            for (const FamiliaTPV &f : fams)
-                lista->addItem(f.familia);
+            lista->setRowCount(0);
+            lista->setRowCount(int(fams.size()));
+            for (int i = 0; i < fams.size(); ++i)
+                lista->setItem(i, 0, new QTableWidgetItem(fams.at(i).familia));
         });
     };
     auto *h = new QHBoxLayout;
@@ -708,7 +734,18 @@ void TFrmItems::BtnFamiliasClick()
         llenar();
     };
     connect(mod, &QPushButton::clicked, &d, modificar);
-    connect(lista, &QListWidget::itemDoubleClicked, &d, modificar);
+    connect(lista, &QTableWidget::cellDoubleClicked, &d, modificar);
+    // The same actions on Ctrl+A, Ctrl+M and Ctrl+E, and in the list's menu.
+    lista->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (auto [b, tecla] : {std::pair{add, Qt::CTRL | Qt::Key_A}, std::pair{mod, Qt::CTRL | Qt::Key_M},
+                            std::pair{del, Qt::CTRL | Qt::Key_E}}) {
+        auto *a = new QAction(b->text(), &d);
+        a->setShortcut(QKeySequence(tecla));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+        d.addAction(a);
+        lista->addAction(a);
+    }
     connect(del, &QPushButton::clicked, &d, [&] {
         const int r = lista->currentRow();
         if (r < 0 || r >= fams.size())

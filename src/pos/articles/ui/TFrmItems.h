@@ -48,6 +48,8 @@ class TFrmbusqart : public QDialog {
 public:
     TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *parent = nullptr);
     std::optional<ArticuloTPV> elegido() const;
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
 private:
     void filtrar();
     ArticulosStore &store_;

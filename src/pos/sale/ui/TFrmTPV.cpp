@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPainter>
+#include <QUrl>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +36,7 @@
 #include "shared/change/Cambio.h"
 #include "shared/change/ui/TFrmcambio.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include "shared/tickets/TicketService.h"
@@ -62,6 +67,27 @@ QPushButton *boton(QWidget *parent, const QString &name, const QString &text)
 QString nombreLinea(const LineaTPV &l)
 {
     return l.articulo.toUpper();
+}
+
+// The picture panel's paging arrows: the venue's own picture in icon/ when it ships one,
+// otherwise drawn here.
+QIcon flecha(bool arriba)
+{
+    const QString propia = ProgramPaths::resolve(arriba ? QStringLiteral("icon/arrowup.bmp") : QStringLiteral("icon/arrowdown.bmp"));
+    const QPixmap leida(propia);
+    if (!leida.isNull())
+        return QIcon(leida);
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1f, 0x3d, 0x7a), 1.5));
+    p.setBrush(QColor(0x3d, 0x6a, 0xb3));
+    const QPolygonF punta = arriba ? QPolygonF({QPointF(16, 4), QPointF(29, 18), QPointF(3, 18)})
+                                   : QPolygonF({QPointF(16, 28), QPointF(29, 14), QPointF(3, 14)});
+    p.drawPolygon(punta);
+    p.drawRect(arriba ? QRectF(11, 18, 10, 10) : QRectF(11, 4, 10, 10));
+    return QIcon(pm);
 }
 
 } // namespace
@@ -117,6 +143,8 @@ void TFrmTPV::buildUi()
     BtnF2 = herramienta(ToolButtons, QStringLiteral("BtnF2"), QStringLiteral("[F2] Cerrar ticket"));
     BtnF3 = herramienta(ToolButtons, QStringLiteral("BtnF3"), QStringLiteral("[F3] Cancelar ticket"));
     BtnF4 = herramienta(ToolButtons, QStringLiteral("BtnF4"), QStringLiteral("[F4] Abrir cajón"));
+    TrayBtn1 = herramienta(ToolButtons, QStringLiteral("TrayBtn1"), QStringLiteral("Ayuda"));
+    TrayBtn1->setFocusPolicy(Qt::NoFocus);
     top->addWidget(ToolButtons);
     top->addStretch();
     LabelTop = new QLabel(central);
@@ -391,6 +419,7 @@ void TFrmTPV::buildUi()
     connect(BtnF3, &QToolButton::clicked, this, &TFrmTPV::BtnF3Click);
     connect(BtnF4, &QToolButton::clicked, this, &TFrmTPV::BtnF4Click);
     connect(BtnF6, &QToolButton::clicked, this, &TFrmTPV::BtnF6Click);
+    connect(TrayBtn1, &QToolButton::clicked, this, &TFrmTPV::ayuda);
     connect(Btn_buttons, &QToolButton::clicked, this, [this] { mostrarPanel(PanelTPV::Botones); });
     connect(Btn_Imagenes, &QToolButton::clicked, this, [this] { mostrarPanel(PanelTPV::Imagenes); });
     connect(Btn_Codebar, &QToolButton::clicked, this, [this] { mostrarPanel(PanelTPV::Codigo); });
@@ -417,6 +446,9 @@ bool TFrmTPV::ejecutar(const std::function<void()> &f)
     try {
         f();
         return true;
+    } catch (const DbError &err) {
+        MessageBox::error(this, textoFalloOperador(err, [this](const QString &k, const QString &t) { return str(k, t); }),
+                          str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     } catch (const std::exception &err) {
         MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     }
@@ -614,9 +646,26 @@ void TFrmTPV::BtnF2Click()
     if (!venta_ || !venta_->abierta())
         return;
     VentaTPV::Cierre c;
-    // A refused write leaves the sale open as it was: nothing of it was stored.
-    if (!ejecutar([&] { c = venta_->cerrar(); }))
+    // A refused write leaves the sale open as it was: nothing of it was stored, and the operator
+    // is told so in his language when the database was busy or away.
+    try {
+        c = venta_->cerrar();
+    } catch (const DbError &e) {
+        const QString texto = e.busy() ? str(QStringLiteral("VentaBDOcupada"),
+                                             QStringLiteral("La base de datos está ocupada por otro programa: la venta no se "
+                                                            "ha grabado y sigue abierta con sus líneas. Pulse [F2] para "
+                                                            "grabarla de nuevo."))
+                            : e.unreachable() ? str(QStringLiteral("VentaBDInaccesible"),
+                                                    QStringLiteral("No se puede acceder a la base de datos: la venta no se "
+                                                                   "ha grabado y sigue abierta con sus líneas. Pulse [F2] "
+                                                                   "para grabarla cuando vuelva a estar accesible."))
+                                              : e.text();
+        MessageBox::error(this, texto, str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         return;
+    } catch (const std::exception &err) {
+        MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        return;
+    }
     banner(false);
     Labelfactor->clear();
     LabelBottom->clear();
@@ -821,6 +870,7 @@ void TFrmTPV::pintarFamilias()
         b->setEnabled(pagFamilias_.puedeSubir());
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(BtnFDown), static_cast<QAbstractButton *>(IF_DOWN)})
         b->setEnabled(pagFamilias_.puedeBajar());
+    pintarFlechas();
 }
 
 void TFrmTPV::mostrarArticulos(int idFam)
@@ -853,6 +903,17 @@ void TFrmTPV::pintarArticulos()
         b->setEnabled(pagArticulos_.puedeSubir());
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(BtnADown), static_cast<QAbstractButton *>(IA_DOWN)})
         b->setEnabled(pagArticulos_.puedeBajar());
+    pintarFlechas();
+}
+
+void TFrmTPV::pintarFlechas()
+{
+    // A disabled arrow shows no picture.
+    static const QIcon arriba = flecha(true), abajo = flecha(false);
+    for (QToolButton *b : {IF_UP, IA_UP})
+        b->setIcon(b->isEnabled() ? arriba : QIcon());
+    for (QToolButton *b : {IF_DOWN, IA_DOWN})
+        b->setIcon(b->isEnabled() ? abajo : QIcon());
 }
 
 void TFrmTPV::anadirArticuloBoton(int slot)
@@ -983,6 +1044,21 @@ void TFrmTPV::BtnF9Click()
     }
 }
 
+void TFrmTPV::ayuda()
+{
+    for (const char *nombre : {"help/inicio_tpv.html", "help/qv_2008_help/inicio_tpv.html"}) {
+        const QString f = ProgramPaths::resolve(QString::fromLatin1(nombre));
+        if (QFileInfo::exists(f)) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(f)))
+                MessageBox::warning(this, str(QStringLiteral("NoAbreAyuda"), QStringLiteral("No se ha podido abrir la ayuda: ")) + f,
+                                    str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+            return;
+        }
+    }
+    MessageBox::info(this, str(QStringLiteral("NoAyuda"), QStringLiteral("No hay ninguna ayuda instalada.")),
+                     str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+}
+
 void TFrmTPV::abrirArticulos()
 {
     if (!db_)
@@ -1059,11 +1135,23 @@ bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         if ((w == DBEdit4 || w == DBEdit6 || w == DBEdit5) && panel == PanelTPV::Codigo) {
-            (w == DBEdit5 ? static_cast<QWidget *>(DBEdit4) : static_cast<QWidget *>(Btn_linea))->setFocus();
+            // Description -> quantity -> add; a free line without a price yet stops at the price.
+            QWidget *sig = Btn_linea;
+            if (w == DBEdit5)
+                sig = DBEdit4;
+            else if (w == DBEdit4 && venta_->leerPrecio(DBEdit6->text()).value_or(Money()).isZero())
+                sig = DBEdit6;
+            sig->setFocus();
+            if (auto *e = qobject_cast<QLineEdit *>(sig))
+                e->selectAll();
             return true;
         }
-        if (w == Btn_linea)
-            return false;
+        if (w == Btn_linea) {
+            // A push button of a main window does not take Enter by itself.
+            if (panel == PanelTPV::Codigo && Btn_linea->isEnabled())
+                BtnlineaClick();
+            return true;
+        }
         teclado(VentaTPV::Tecla::Intro);
         return true;
     case Qt::Key_Escape:

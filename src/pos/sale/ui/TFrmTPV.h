@@ -94,6 +94,8 @@ private:
     void mostrarArticulos(int idFam);
     void pintarFamilias();
     void pintarArticulos();
+    void pintarFlechas();
+    void ayuda();
     void enviarVisor(const LineaTPV &l);
     void cobrar(const VentaTPV::Cierre &c);
     void imprimir(int idTick);
@@ -138,7 +140,7 @@ private:
     QPushButton *BtnF9 = nullptr, *Btn_linea = nullptr;
     QPushButton *BtnFUp = nullptr, *BtnFDown = nullptr, *BtnAup = nullptr, *BtnADown = nullptr;
     QToolButton *IF_UP = nullptr, *IF_DOWN = nullptr, *IA_UP = nullptr, *IA_DOWN = nullptr;
-    QToolButton *BtnF1 = nullptr, *BtnF2 = nullptr, *BtnF3 = nullptr, *BtnF4 = nullptr;
+    QToolButton *BtnF1 = nullptr, *BtnF2 = nullptr, *BtnF3 = nullptr, *BtnF4 = nullptr, *TrayBtn1 = nullptr;
     QToolButton *Btn_buttons = nullptr, *BtnF6 = nullptr, *Btn_Imagenes = nullptr, *Btn_Ver = nullptr,
                 *Btn_Codebar = nullptr, *Btn_modificar = nullptr, *Btn_Items = nullptr, *Btn_opciones = nullptr,
                 *Btn_Imprimir = nullptr, *Btn_operator = nullptr, *Btn_minimize = nullptr, *Btn_salir = nullptr;

@@ -78,8 +78,15 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
     for (int i = 0; i < 6; ++i)
         TreeView1->addItem(trVenta.str(QString::fromLatin1(claves[i]), QString::fromUtf8(defs[i])));
     h->addWidget(TreeView1);
+    auto *right = new QVBoxLayout;
+    auto *header = new QLabel(QStringLiteral("Seleccione una página"), this);
+    header->setObjectName(QStringLiteral("JvHeaderPanel"));
+    header->setStyleSheet(QStringLiteral("QLabel { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #3465a4, stop:1 #729fcf);"
+                                         " color: white; font-weight: bold; padding: 6px; }"));
+    right->addWidget(header);
     pages_ = new QStackedWidget(this);
-    h->addWidget(pages_, 1);
+    right->addWidget(pages_, 1);
+    h->addLayout(right, 1);
     root->addLayout(h, 1);
 
     // Generales.

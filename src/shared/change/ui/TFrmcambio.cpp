@@ -1,5 +1,6 @@
 #include "shared/change/ui/TFrmcambio.h"
 #include "platform/MessageBox.h"
+#include "shared/change/PuntosLcd.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -51,7 +52,8 @@ void LcdScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Fondo);
-    // The dots of each character come from the glyph of a small font rendered into a 5x7 grid.
+    // Each character has its own 5 x 7 drawing; one the display lacks is taken from a small
+    // screen font as a last resort.
     QImage glyph(5, 7, QImage::Format_Grayscale8);
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setPixelSize(8);
@@ -60,18 +62,24 @@ void LcdScreen::paintEvent(QPaintEvent *)
         const QString line = l < lines_.size() ? lines_.at(l) : QString();
         for (int c = 0; c < columnas_; ++c) {
             const QChar ch = c < line.size() ? line.at(c) : QChar(u' ');
-            glyph.fill(Qt::white);
-            if (!ch.isSpace()) {
+            std::optional<std::array<std::uint8_t, 5>> cols = columnasLcd(ch);
+            if (!cols) {
+                glyph.fill(Qt::white);
                 QPainter g(&glyph);
                 g.setFont(f);
                 g.setPen(Qt::black);
                 g.drawText(QRect(0, -1, 5, 9), Qt::AlignHCenter | Qt::AlignTop, QString(ch));
+                g.end();
+                cols = std::array<std::uint8_t, 5>{};
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < 5; ++x)
+                        if (qGray(glyph.pixel(x, y)) < 128)
+                            (*cols)[std::size_t(x)] |= std::uint8_t(1 << y);
             }
             const int x0 = 2 + Dot + c * CellW, y0 = 2 + Dot + l * CellH;
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 5; ++x)
-                    p.fillRect(x0 + x * Dot, y0 + y * Dot, Dot, Dot,
-                               qGray(glyph.pixel(x, y)) < 128 ? Encendido : Apagado);
+                    p.fillRect(x0 + x * Dot, y0 + y * Dot, Dot, Dot, puntoLcd(*cols, x, y) ? Encendido : Apagado);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/login/ui/UFrmSQLServers.h"
 
 namespace orv {
@@ -467,6 +468,10 @@ void TFrmAcceso::connectToDatabase()
     }
 
     database_ = r.database;
+    ajustarEsperas(*database_, right_ == AccessRight::Console         ? Program::Console
+                               : right_ == AccessRight::Configuration ? Program::Config
+                               : right_ == AccessRight::PointOfSale   ? Program::Pos
+                                                                      : Program::Listings);
     {
         const QSignalBlocker b(cmbUser_);
         cmbUser_->clear();

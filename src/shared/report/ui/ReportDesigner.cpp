@@ -1,6 +1,8 @@
 #include "shared/report/ui/ReportDesigner.h"
 
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
 #include "shared/report/Report.h"
 #include "shared/report/ui/TFrmNameObject.h"
 
@@ -24,6 +26,8 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -356,7 +360,6 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     setObjectName(QStringLiteral("FrmDesigner"));
     setModal(true);
     setWindowTitle(opt_.caption);
-    setGeometry(opt_.geometry);
     setSizeGripEnabled(true);
     if (!opt_.onItemCreated)
         opt_.onItemCreated = [this](Item &it, const Template &t, QWidget *parent) {
@@ -458,6 +461,33 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     canvas_->resize(canvas_->minimumSize());
     rebuildPanel();
     refreshProblems();
+    // The designer's own settings of the last run: zoom and place.
+    const IniFile ajustes(ProgramPaths::resolve(QStringLiteral("database/RBuilder.ini")));
+    const int zoomGuardado = zoom->findData(ajustes.readInt(QStringLiteral("Designer"), QStringLiteral("Zoom"), 100));
+    if (zoomGuardado >= 0)
+        zoom->setCurrentIndex(zoomGuardado);
+    const QRect guardada(ajustes.readInt(QStringLiteral("Designer"), QStringLiteral("Left"), 0),
+                         ajustes.readInt(QStringLiteral("Designer"), QStringLiteral("Top"), 0),
+                         ajustes.readInt(QStringLiteral("Designer"), QStringLiteral("Width"), 0),
+                         ajustes.readInt(QStringLiteral("Designer"), QStringLiteral("Height"), 0));
+    QScreen *pantalla = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (opt_.geometry.isValid()) {
+        setGeometry(opt_.geometry);
+    } else if (guardada.width() >= 300 && guardada.height() >= 200 && pantalla
+               && pantalla->availableVirtualGeometry().intersects(guardada)) {
+        setGeometry(guardada);
+    } else {
+        // The whole tool bar and the page's width beside the properties, within the screen.
+        const int ancho = std::max(bar->sizeHint().width() + 16, canvas_->minimumWidth() + panelScroll->minimumWidth() + 48);
+        const int alto = std::max(560, bar->sizeHint().height() + canvas_->minimumHeight() + 48);
+        QSize t(ancho, alto);
+        QRect zona(0, 0, 1280, 800);
+        if (pantalla)
+            zona = pantalla->availableGeometry();
+        t = t.boundedTo(zona.size() * 0.94);
+        resize(t);
+        move(zona.center() - QPoint(t.width() / 2, t.height() / 2));
+    }
     for (const TemplateProblem &p : problems())
         qWarning("template %s: %s", qUtf8Printable(path_), qUtf8Printable(problemLogText(p)));
 }
@@ -704,6 +734,21 @@ void ReportDesigner::reject()
             return;   // not saved: the designer stays open with its changes
     }
     QDialog::reject();
+}
+
+void ReportDesigner::hideEvent(QHideEvent *e)
+{
+    QDialog::hideEvent(e);
+    IniFile ajustes(ProgramPaths::resolve(QStringLiteral("database/RBuilder.ini")));
+    ajustes.setAutoSave(false);
+    const QRect g = geometry();
+    ajustes.writeInt(QStringLiteral("Designer"), QStringLiteral("Left"), g.x());
+    ajustes.writeInt(QStringLiteral("Designer"), QStringLiteral("Top"), g.y());
+    ajustes.writeInt(QStringLiteral("Designer"), QStringLiteral("Width"), g.width());
+    ajustes.writeInt(QStringLiteral("Designer"), QStringLiteral("Height"), g.height());
+    if (auto *zoom = findChild<QComboBox *>(QStringLiteral("CmbZoom")))
+        ajustes.writeInt(QStringLiteral("Designer"), QStringLiteral("Zoom"), zoom->currentData().toInt());
+    ajustes.save();   // a folder that cannot be written only loses the settings
 }
 
 void ReportDesigner::keyPressEvent(QKeyEvent *e)

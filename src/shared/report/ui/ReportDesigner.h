@@ -27,7 +27,8 @@ class DesignCanvas;
 
 struct DesignerOptions {
     QString caption = QStringLiteral("Template");
-    QRect geometry{100, 50, 600, 400};
+    // Where the window opens; empty: large enough for the tool bar and the page, centred.
+    QRect geometry;
     std::vector<ItemKind> palette;                    // kinds this caller may place
     std::map<ItemKind, QStringList> namesOffered;     // the picker's names per kind
     bool editBands = false;                           // title, headers, footers, summary on or off
@@ -81,6 +82,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void hideEvent(QHideEvent *e) override;   // keeps the window's place and zoom for next time
 
 private:
     void rebuildPanel();

@@ -1,0 +1,124 @@
+// The console as main.cpp assembles it: Tab alone walks the navigation tree, the station grid, the
+// action panel (entered at its first bar's header, never at the item that last had the focus), the
+// message list, the print-job tree and the accounts grid, and comes back; every action of the
+// accounts pane's lower bar shows at the pane's width; a chat window opens clear of the menu bar.
+#include <QApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include "common/ConsolaMontada.h"
+#include "console/accounts/ui/BarraFluida.h"
+#include "console/accounts/ui/PaginaCuentas.h"
+#include "console/chat/ui/TFrmColaMensajes.h"
+#include "console/chat/ui/TFrmMen.h"
+#include "console/grid/ui/AccionesPanel.h"
+#include <QMenuBar>
+#include <QToolButton>
+
+using namespace orv;
+
+class TstConsolaTeclado : public QObject {
+    Q_OBJECT
+private slots:
+    void tabPorLosPaneles();
+    void barraDeCuentasYChat();
+};
+
+namespace {
+void prepararBase(orvtest::TestDb &b)
+{
+    Database &db = b.db();
+    for (int n : {1, 2})
+        db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 0, 11, 0)"),
+                {n, QStringLiteral("10.0.0.%1").arg(n), QStringLiteral("PC%1").arg(n)});
+    db.exec(QStringLiteral("INSERT INTO operadores (nombre) VALUES ('ADMIN')"));
+    db.exec(QStringLiteral("INSERT INTO cuentas (login, nombre, tipo, pass) VALUES ('ANA', 'Ana', '2', 'X')"));
+}
+} // namespace
+
+void TstConsolaTeclado::tabPorLosPaneles()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.w.get()));
+    AccionesPanel *panel = c.grid().panelAcciones();
+    auto *cuentas = c.w->findChild<QTableView *>(QStringLiteral("JvContenidoDBGridCuentas"));
+    QVERIFY(cuentas && cuentas->isVisible());
+    auto *cabecera = panel->findChild<QPushButton *>(QStringLiteral("JvXPBarAcciones0Header"));
+
+    // A station chosen, then the focus left on an item of the panel's last bar.
+    c.seleccionar({1});
+    QPushButton *ultimo = nullptr;
+    for (QPushButton *p : panel->findChildren<QPushButton *>())
+        if (p->property("orvItem").toBool() && p->isVisibleTo(panel))
+            ultimo = p;
+    QVERIFY(ultimo);
+    ultimo->setFocus();
+    c.grid().arbol(1)->setFocus();
+
+    const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    QList<QWidget *> vistos;
+    bool enCabecera = false;
+    for (int i = 0; i < 6; ++i) {
+        tab();
+        QWidget *f = QApplication::focusWidget();
+        if (panel->isAncestorOf(f)) {
+            enCabecera = f == cabecera;
+            f = panel;
+        }
+        vistos << f;
+    }
+    QVERIFY(enCabecera);
+    QCOMPARE(vistos.at(0), static_cast<QWidget *>(c.grid().vista()));
+    QCOMPARE(vistos.at(1), static_cast<QWidget *>(panel));
+    QVERIFY2(vistos.contains(cuentas), "Tab never reached the accounts grid");
+    QCOMPARE(vistos.last(), static_cast<QWidget *>(c.grid().arbol(1)));
+}
+
+void TstConsolaTeclado::barraDeCuentasYChat()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    QTest::qWait(50);
+
+    // Every action the accounts view offers has its button on screen, inside the pane.
+    BarraFluida *barra = c.w->paginaCuentas()->barraAbajo();
+    int ofrecidas = 0;
+    for (QAction *a : barra->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        ++ofrecidas;
+        QToolButton *bt = barra->boton(a);
+        QVERIFY2(bt && bt->isVisible(), qPrintable(a->text()));
+        QVERIFY2(barra->rect().contains(bt->geometry()), qPrintable(a->text()));
+        QVERIFY(c.w->paginaCuentas()->rect().contains(QRect(bt->mapTo(c.w->paginaCuentas(), QPoint()), bt->size())));
+    }
+    QVERIFY(ofrecidas >= 8);
+    // The accounts list names the kind of each account.
+    auto *cuentas = c.w->findChild<QTableView *>(QStringLiteral("JvContenidoDBGridCuentas"));
+    QCOMPARE(cuentas->model()->index(0, 0).data().toString(), QStringLiteral("ANA"));
+    QCOMPARE(cuentas->model()->index(0, 2).data().toString(), QStringLiteral("Tiempo"));
+
+    // A chat window opens below the menu bar, not over it.
+    auto *cola = c.w->findChild<TFrmColaMensajes *>();
+    QVERIFY(cola);
+    TFrmMen *chat = cola->MuestraConversacion(1, {});
+    QVERIFY(chat && chat->isVisible());
+    QMenuBar *menu = c.w->menuBar();
+    const QRect menuGlobal(menu->mapToGlobal(QPoint()), menu->size());
+    QVERIFY2(!chat->frameGeometry().intersects(menuGlobal),
+             qPrintable(QStringLiteral("chat %1,%2 menu bottom %3").arg(chat->frameGeometry().x()).arg(chat->frameGeometry().y())
+                            .arg(menuGlobal.bottom())));
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+        c.w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/consola.png"));
+        chat->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/chat.png"));
+    }
+}
+
+QTEST_MAIN(TstConsolaTeclado)
+#include "tst_consola_teclado.moc"
