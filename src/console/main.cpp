@@ -83,16 +83,8 @@ int main(int argc, char **argv)
     // Stopped by the system (shutdown, kill, Ctrl+C, the terminal gone): close as the operator's
     // close does, so the stations are saved and the layout written, instead of losing whatever
     // changed since the last autosave.
+    // Nobody is there to answer a box then: what the close has to say goes to the standard error.
     TerminationSignals termination;
-    // Nobody is there to answer a box once the system asked the console to end: what the close
-    // has to say goes to the system's log instead of waiting for a click that never comes.
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain, [] {
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            std::fprintf(stderr, "Orvenda: %s\n", qPrintable(r.text));
-            std::fflush(stderr);
-            return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::No : MessageBox::Answer::Ok;
-        });
-    });
     termination.closeOnRequest(&frmMain);
 
     frmMain.show();

@@ -1,4 +1,5 @@
 #include "TerminationSignals.h"
+#include "MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -78,7 +80,24 @@ void TerminationSignals::readSignal()
 
 void TerminationSignals::closeOnRequest(QWidget *mainWindow)
 {
-    connect(this, &TerminationSignals::terminationRequested, mainWindow, [mainWindow] {
+    connect(this, &TerminationSignals::terminationRequested, mainWindow, [this, mainWindow] {
+        // A second request while the first is under way: the program ends now.
+        if (ending_) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        ending_ = true;
+        // Nobody is there to answer a box once the system asked the program to end: what the
+        // close has to say goes to the standard error, answered the way that changes nothing.
+        MessageBox::setHook([](const MessageBox::Request &r) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(r.text));
+            std::fflush(stderr);
+            switch (r.buttons) {
+            case MessageBox::Buttons::YesNo: return MessageBox::Answer::No;
+            case MessageBox::Buttons::OkCancel: return MessageBox::Answer::Cancel;
+            default: return MessageBox::Answer::Ok;
+            }
+        });
         for (int i = 0; i < 8; ++i) {
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)
@@ -92,6 +111,9 @@ void TerminationSignals::closeOnRequest(QWidget *mainWindow)
             if (mainWindow->close())
                 QCoreApplication::exit(0);
         });
+        // Whatever still waits (a window that refuses to close, a loop of its own), the program
+        // ends within moments: what was recorded is in the database already.
+        QTimer::singleShot(MaxEndingMs, this, [] { QCoreApplication::exit(0); });
     });
 }
 

@@ -20,10 +20,13 @@ public:
 
     bool active() const { return notifier_ != nullptr; }
 
-    // The usual answer to a request: cancel the dialogs waiting for an answer (each runs its own
-    // loop; a login dialog cancelled ends the program by itself), then close the main window as
-    // the operator's close does and end the event loop when it closed.
+    // The usual answer to a request: boxes are no longer shown (their texts go to the standard
+    // error), the dialogs waiting for an answer are cancelled (each runs its own loop; a login
+    // dialog cancelled ends the program by itself), then the main window closes as the operator's
+    // close does and the event loop ends when it closed. Whatever still waits after MaxEndingMs,
+    // or a second request, ends the event loops at once.
     void closeOnRequest(QWidget *mainWindow);
+    static constexpr int MaxEndingMs = 4000;
 
 signals:
     // Emitted from the event loop, once per signal received.
@@ -32,6 +35,7 @@ signals:
 private:
     void readSignal();
     QSocketNotifier *notifier_ = nullptr;
+    bool ending_ = false;
 };
 
 } // namespace orv

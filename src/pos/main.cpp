@@ -39,9 +39,10 @@ int main(int argc, char **argv)
 
     // Stopped by the system: close as the operator's close does (a sale in progress stays
     // unrecorded, as on the operator's exit, and nothing half-written remains).
+    // Boxes are put away first, so nothing the cancel or the close says waits for a click.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frm, [&frm] { frm.BtnF3Click(); });
     termination.closeOnRequest(&frm);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frm, [&frm] { frm.BtnF3Click(); });
 
     frm.show();
     startupTrace("main-shown");

@@ -89,8 +89,8 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     s += pad(QStringLiteral("TOTAL"), 27) + cur(e, t ? t->importe : Money()) + LF + LF;
     s += pad(tr(e, QStringLiteral("ENTREGADO"), QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
     s += pad(tr(e, QStringLiteral("CAMBIO"), QStringLiteral("CAMBIO")), 27) + cur(e, cambio) + LF;
-    s += LF + memo(e.pieCiber) + e.corte;
-    return s;
+    s += LF + memo(e.pieCiber);
+    return recibo::imprimible(s) + e.corte;
 }
 
 EntornoRecibo entorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,

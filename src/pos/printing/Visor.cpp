@@ -1,4 +1,5 @@
 #include "pos/printing/Visor.h"
+#include "platform/TextoSinControles.h"
 #include <QSerialPort>
 #include "platform/RawPrinter.h"
 #include "shared/receipts/Cajon.h"
@@ -55,7 +56,9 @@ QList<QByteArray> escrituras(int modo, const QString &l1, const QString &l2)
 
 QString alinear(const QString &texto, int ancho, const QString &alineacion)
 {
-    QString t = ancho >= 0 && texto.size() > ancho ? texto.left(ancho) : texto;
+    // A stored name holding control characters shows without them: they would drive the display.
+    const QString limpio = sinControles(texto);
+    QString t = ancho >= 0 && limpio.size() > ancho ? limpio.left(ancho) : limpio;
     const int libre = qMax(0, ancho - int(t.size()));
     if (alineacion == QLatin1String("izquierda"))
         return t + QString(libre, u' ');

@@ -20,7 +20,7 @@ QStringList modos();
 QByteArray inicio(int modo);
 // The writes that show two aligned texts in that mode (nothing for an unknown mode).
 QList<QByteArray> escrituras(int modo, const QString &l1, const QString &l2);
-// Cut to ancho characters, then aligned with blanks: "izquierda" pads on the right, "derecha" on
+// Without control characters, cut to ancho characters, then aligned with blanks: "izquierda" pads on the right, "derecha" on
 // the left, "centro" half (rounded down) before and the rest after; any other text leaves it.
 QString alinear(const QString &texto, int ancho, const QString &alineacion);
 

@@ -1,4 +1,5 @@
 #include "shared/receipts/Recibo.h"
+#include "platform/TextoSinControles.h"
 #include "platform/RawPrinter.h"
 #include "shared/options/Options.h"
 #include "shared/db/Database.h"
@@ -132,8 +133,8 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     s += pad(tr(e, QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
     // A change below 0 (less handed over than due, or a row left by another program) is never printed.
     s += pad(tr(e, QStringLiteral("CAMBIO")), 27) + cur(e, cambio < Money() ? Money() : cambio) + LF;
-    s += LF + memo(e.pieCiber) + e.corte;
-    return s;
+    s += LF + memo(e.pieCiber);
+    return imprimible(s) + e.corte;
 }
 
 namespace {
@@ -158,8 +159,8 @@ QString ticketConTarjeta(const EntornoRecibo &e, const std::optional<TicketLeido
     if (e.desgloseIva)
         s += LF + desglose(e, lineas, false);
     s += tr(e, QStringLiteral("preciototal")) + cur(e, t ? t->importe : Money()) + LF + LF;
-    s += LF + memo(e.pieCuenta) + e.corte;
-    return s;
+    s += LF + memo(e.pieCuenta);
+    return imprimible(s) + e.corte;
 }
 
 } // namespace
@@ -236,8 +237,8 @@ QString estadoCuenta(const EntornoRecibo &e, const QString &login, const QString
     s += pad(tr(e, QStringLiteral("SALDO_ANT")), 27) + saldoAnterior + LF;
     s += pad(tr(e, QStringLiteral("MOVIMIENTO")), 27) + movimiento + LF;
     s += pad(tr(e, QStringLiteral("SALDOACTUAL")), 27) + saldoActual + LF;
-    s += LF + memo(e.pieCuenta) + e.corte;
-    return s;
+    s += LF + memo(e.pieCuenta);
+    return imprimible(s) + e.corte;
 }
 
 QString datosCuenta(const EntornoRecibo &e, const QDateTime &ahora, const TarjetaCuenta &card)
@@ -247,8 +248,13 @@ QString datosCuenta(const EntornoRecibo &e, const QDateTime &ahora, const Tarjet
     s += Regla + LF + LF;
     s += tarjeta(e, card, QStringLiteral("creditodisponible"));
     s += LF + Regla + LF + LF;
-    s += LF + memo(e.pieCuenta) + e.corte;
-    return s;
+    s += LF + memo(e.pieCuenta);
+    return imprimible(s) + e.corte;
+}
+
+QString imprimible(const QString &texto)
+{
+    return sinControles(texto, true);
 }
 
 QByteArray bytes(const QString &texto)

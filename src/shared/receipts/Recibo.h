@@ -91,6 +91,10 @@ QString datosCuenta(const EntornoRecibo &e, const QDateTime &ahora, const Tarjet
 // conRelleno: the group amount padded to 13 before the cut (the receipt); without it cut only.
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno);
 
+// A slip's text as it may reach the printer: its line feeds and tabs, no other control character (a name
+// or memo holding a printer's codes prints without them). The cut codes are added after.
+QString imprimible(const QString &texto);
+
 // The slip as the printer's bytes: the text in the printer's code page, the characters of the
 // codes as their own byte values.
 QByteArray bytes(const QString &texto);

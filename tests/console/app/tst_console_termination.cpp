@@ -93,7 +93,7 @@ void TstConsoleTermination::sigtermSavesTheStations()
         return heard.contains(QRegularExpression("< PING \\| \\w+ \\|[^\\n]*\\| ANA \\|"));
     }, 15000), qPrintable(heard));
     // The session was saved when it began; the time it ran since is saved by the close.
-    QTest::qWait(2500);
+    QTest::qWait(4000);
 
     QCOMPARE(::kill(pid_t(console.processId()), SIGTERM), 0);
     QVERIFY(console.waitForFinished(15000));

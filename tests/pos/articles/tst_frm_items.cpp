@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QTableWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,7 @@ private slots:
         setImageChooserForTests({});
     }
     void altaModificacionYStock();
+    void textosComoSeGuardan();
     void botonesTrasMantenimiento();
     void ordenYRegistro();
     void busqueda();
@@ -123,6 +125,41 @@ void TstFrmItems::altaModificacionYStock()
     });
     w.BtnEditarStocksClick();
     QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM movtpv WHERE stock_mov = -2").toInt(), 3);
+}
+
+// An article's texts are stored as the operator typed them, whole, never cut after the fact (an
+// existing name longer than its edit shows stays whole when the stock changes), and no printer
+// code gets into them.
+void TstFrmItems::textosComoSeGuardan()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    const QString largo = QStringLiteral("Agua mineral sin gas");   // 20: what the column keeps
+    t.db().exec("UPDATE articulos SET articulo = ? WHERE id = 1", {largo});
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
+    w.show();
+    auto *grid = hijo<QTableView>(&w, "DBGrid_articulos");
+    int fila = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data().toString() == QLatin1String("A1"))
+            fila = r;
+    QVERIFY(fila >= 0);
+    grid->selectRow(fila);
+    alAparecer([](QWidget *d) {
+        auto *des = hijo<QLineEdit>(d, "EditDes");
+        des->setFocus();
+        des->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("Ag") + QChar(0x1B) + QStringLiteral("p") + QChar(0) + QStringLiteral("ua"));
+        QTest::keyClick(des, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!des->text().contains(QChar(0x1B)));
+        hijo<QLineEdit>(d, "DBStock")->setText(QStringLiteral("9"));
+        hijo<QPushButton>(d, "BtnOK")->click();
+    });
+    w.BtnModClick();
+    QCOMPARE(postest::stock(t.db(), 1), 9.0);
+    QCOMPARE(t.db().scalar("SELECT articulo FROM articulos WHERE id = 1").toString(), largo);
+    QVERIFY(!t.db().scalar("SELECT des FROM articulos WHERE id = 1").toString().contains(QChar(0x1B)));
 }
 
 void TstFrmItems::botonesTrasMantenimiento()

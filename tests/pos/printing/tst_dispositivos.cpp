@@ -76,6 +76,8 @@ private slots:
     void impresoraYCajon_data() { orvtest::addEngineRows(); }
     void impresoraYCajon();
     void printerIniConBasura();
+    void controlesNuncaImpresos_data();
+    void controlesNuncaImpresos();
 };
 
 void TstDispositivos::reciboSinDesglose()
@@ -289,4 +291,73 @@ void TstDispositivos::printerIniConBasura()
 }
 
 QTEST_MAIN(TstDispositivos)
+// A printer's codes hidden in any stored text (a name, a description, a memo, a tax type, an
+// account's data) reach neither the receipt printer nor the display: every slip keeps its line
+// feeds and its own cut codes, and nothing else below a blank.
+void TstDispositivos::controlesNuncaImpresos_data()
+{
+    QTest::addColumn<QString>("campo");
+    for (const char *c : {"cabeceraCiber", "pieCiber", "cabeceraCuenta", "pieCuenta", "tasa", "codigo", "articulo",
+                          "login", "nombre", "concepto", "password", "tiempo", "copias", "credito"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void TstDispositivos::controlesNuncaImpresos()
+{
+    QFETCH(QString, campo);
+    // ESC p NUL (the drawer kick), a cut, a carriage return, DEL and a C1 control around "XyZ".
+    const QString malo = QStringLiteral("X") + QChar(0x1B) + QStringLiteral("p") + QChar(0) + QChar(0x19)
+                         + QChar(0x1D) + QStringLiteral("V") + QChar(0x0D) + QChar(0x7F) + QChar(0x9B) + QStringLiteral("yZ");
+    const QString limpio = QStringLiteral("XpVyZ");
+    auto valor = [&](const char *nombre, const QString &normal) { return campo == QLatin1String(nombre) ? malo : normal; };
+    EntornoRecibo e;
+    e.locale = QLocale::c();
+    e.cabeceraCiber = valor("cabeceraCiber", QStringLiteral("CABECERA"));
+    e.pieCiber = valor("pieCiber", QStringLiteral("PIE"));
+    e.cabeceraCuenta = valor("cabeceraCuenta", QStringLiteral("CABECERA"));
+    e.pieCuenta = valor("pieCuenta", QStringLiteral("PIE"));
+    e.desgloseIva = true;
+    e.ivaGen = 1;
+    e.tasas.insert(1, {valor("tasa", QStringLiteral("IVA")), Money::fromUnits(21)});
+    e.corte = QString(QChar(0x1D)) + QStringLiteral("V") + QChar(0);
+    TicketLeido t;
+    t.numero = QStringLiteral("7");
+    t.fecha = QDateTime(QDate(2026, 3, 4), QTime(10, 5, 6));
+    t.importe = Money::fromUnits(2);
+    LineaLeida l;
+    l.codigo = valor("codigo", QStringLiteral("C1"));
+    l.articulo = valor("articulo", QStringLiteral("Agua"));
+    l.cant = 1;
+    l.precio = l.importe = Money::fromUnits(2);
+    l.idTax = 1;
+    TarjetaCuenta tarjeta{valor("login", QStringLiteral("ANA")), valor("password", QStringLiteral("PW")),
+                          valor("tiempo", QStringLiteral("1:00:00")), valor("copias", QStringLiteral("3")),
+                          valor("credito", QStringLiteral("5")), false};
+    const QList<QString> slips = {
+        recibotpv::ticket(e, t, {l}, Money::fromUnits(5), Money::fromUnits(3)),
+        recibo::ticket(e, t, {l}, Money::fromUnits(5), Money::fromUnits(3)),
+        recibo::ticketCuenta(e, t, {l}, tarjeta),
+        recibo::estadoCuenta(e, valor("login", QStringLiteral("ANA")), valor("nombre", QStringLiteral("Ana")),
+                             QStringLiteral("04/03/2026"), QStringLiteral("10:05"), valor("concepto", QStringLiteral("Recarga")),
+                             QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")),
+        recibo::datosCuenta(e, t.fecha, tarjeta),
+    };
+    int conCampo = 0;
+    for (const QString &s : slips) {
+        QVERIFY(s.endsWith(e.corte));
+        const QString texto = s.chopped(e.corte.size());
+        for (const QChar c : texto)
+            QVERIFY2(c == u'\n' || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F)),
+                     qPrintable(QStringLiteral("U+%1 in\n").arg(c.unicode(), 4, 16, QLatin1Char('0')) + texto));
+        // A memo's carriage return is one of its line breaks.
+        conCampo += texto.contains(campo.startsWith(QLatin1String("cabecera")) || campo.startsWith(QLatin1String("pie"))
+                                       ? QStringLiteral("XpV\nyZ") : limpio) ? 1 : 0;
+        QVERIFY(!recibo::bytes(texto).contains('\x1B'));
+    }
+    QVERIFY2(conCampo > 0, "the field is printed somewhere, without its control characters");
+    // The customer display shows the same texts the same way.
+    const QString visto = visor::alinear(malo, 20, QStringLiteral("izquierda"));
+    QCOMPARE(visto, limpio + QString(20 - limpio.size(), u' '));
+}
+
 #include "tst_dispositivos.moc"

@@ -1,6 +1,7 @@
 // The sale window as the program builds it, driven through its controls and keys: start with the
 // login, a sale by code and by the buttons, the change dialog, the receipt printed to a file, the
 // browser's view and modify, a refused right.
+#include <QClipboard>
 #include <QtTest>
 #include <QApplication>
 #include <QLabel>
@@ -100,6 +101,8 @@ private slots:
     void ventaPorCodigoYBotones();
     void modificarDesdeElBrowser_data() { orvtest::addEngineRows(); }
     void modificarDesdeElBrowser();
+    void descripcionComoSeGuarda_data() { orvtest::addEngineRows(); }
+    void descripcionComoSeGuarda();
     void sinDerechoNoArranca();
     void salirConVentaAbierta();
     void textosDeQtSiguenElIdioma_data() { orvtest::addEngineRows(); }
@@ -291,6 +294,43 @@ void TstFrmTPV::ayudaYFlechas()
     QVERIFY(!abajo->isEnabled() && abajo->icon().isNull());
     if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
         v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/tpv-imagenes.png"));
+}
+
+// The free line's description takes what a ticket line keeps, and no control character: what
+// the operator typed is what is stored and printed.
+void TstFrmTPV::descripcionComoSeGuarda()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.tecla(Qt::Key_F1);
+    v.w<QToolButton>("Btn_Codebar")->click();
+    auto *edit1 = v.w<QLineEdit>("Edit1");
+    edit1->setFocus();
+    QTest::keyClicks(edit1, QStringLiteral("NADA"));
+    QTest::keyClick(edit1, Qt::Key_Return);
+    auto *des = v.w<QLineEdit>("DBEdit5");
+    des->clear();
+    des->setFocus();
+    // A printer code inserted (as a paste inserts) is refused whole.
+    des->insert(QStringLiteral("Foto") + QChar(0x1B) + QStringLiteral("p") + QChar(0) + QStringLiteral("copia"));
+    QCOMPARE(des->text(), QString());
+    QTest::keyClicks(des, QStringLiteral("Encuadernacionesplastificadas"));
+    QCOMPARE(des->text(), QStringLiteral("Encuadernacionesplas"));
+    v.w<QLineEdit>("DBEdit4")->setText(QStringLiteral("1"));
+    v.w<QLineEdit>("DBEdit6")->setText(QStringLiteral("0.10"));
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 1);
+    QCOMPARE(v.w<QTableWidget>("StringGrid")->item(0, 0)->text().toUpper(), QStringLiteral("ENCUADERNACIONESPLAS"));
+    v.cerrarCambioAlAparecer();
+    v.tecla(Qt::Key_F2);
+    TicketService s(t.db());
+    const auto ticket = s.BuscarTicket(QStringLiteral("1"));
+    QVERIFY2(ticket, qPrintable(v.mensajes.join('\n')));
+    const auto lineas = s.LineasTicket(ticket->idTick);
+    QCOMPARE(lineas.size(), 1);
+    QCOMPARE(lineas.at(0).articulo.toUpper(), QStringLiteral("ENCUADERNACIONESPLAS"));
 }
 
 void TstFrmTPV::modificarDesdeElBrowser()

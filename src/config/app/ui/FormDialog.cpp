@@ -1,4 +1,5 @@
 #include "config/app/ui/FormDialog.h"
+#include "platform/TextoSinControles.h"
 #include "platform/MessageBox.h"
 #include "shared/db/Database.h"
 #include <QComboBox>
@@ -50,6 +51,7 @@ QLineEdit *FormDialog::addText(const QString &name, const QString &label, int ma
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
+    rechazarControles(e);
     form_->addRow(labelFor(this, name, label), e);
     return e;
 }

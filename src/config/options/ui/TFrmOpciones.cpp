@@ -1,4 +1,5 @@
 #include "config/options/ui/TFrmOpciones.h"
+#include "platform/TextoSinControles.h"
 #include "config/app/ui/FormDialog.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/Plantillas.h"
@@ -1212,10 +1213,10 @@ void TFrmOpciones::leerControles(Opciones &o) const
     case OpcionesPagina::Tickets:
         o.desgloseiva = tic_.desglose->currentIndex() == 0;
         o.tick_cargo = tic_.cargo->currentIndex() == 0;
-        o.TXTCUENTA_INI = tic_.textos[0]->toPlainText();
-        o.TXTCUENTA_FIN = tic_.textos[1]->toPlainText();
-        o.TXTCIBER_INI = tic_.textos[2]->toPlainText();
-        o.TXTCIBER_FIN = tic_.textos[3]->toPlainText();
+        o.TXTCUENTA_INI = sinControles(tic_.textos[0]->toPlainText(), true);
+        o.TXTCUENTA_FIN = sinControles(tic_.textos[1]->toPlainText(), true);
+        o.TXTCIBER_INI = sinControles(tic_.textos[2]->toPlainText(), true);
+        o.TXTCIBER_FIN = sinControles(tic_.textos[3]->toPlainText(), true);
         o.impresoratick = impresoraDeCaja(tic_.impresora);
         break;
     case OpcionesPagina::MonitorImp: o.Activar_Monitor = monitor_->isChecked(); break;

@@ -1,5 +1,6 @@
 #include "pos/articles/ui/TFrmItems.h"
 #include <QAction>
+#include "platform/TextoSinControles.h"
 #include <QButtonGroup>
 #include <cmath>
 #include <QComboBox>
@@ -155,8 +156,10 @@ Tfrmnart::Tfrmnart(ArticulosStore &store, const Translator &tr, const ArticuloTP
     auto edit = [&](const char *name, int max, const QString &text) {
         auto *e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
-        if (max > 0)
+        if (max > 0) {
             e->setMaxLength(max);
+            rechazarControles(e);
+        }
         return e;
     };
     EditCodigo = edit("EditCodigo", 20, a_.codigo);
@@ -226,10 +229,15 @@ void Tfrmnart::accept()
         DBStock->setFocus();
         return;
     }
-    a_.codigo = EditCodigo->text().trimmed();
-    a_.articulo = EditArticulo->text().trimmed();
-    a_.des = EditDes->text().trimmed();
-    a_.barCode = EditBarCode->text().trimmed();
+    // An existing article's code, name and barcode are not editable: they keep what is stored,
+    // never what the edits' limits showed of it.
+    if (nuevo_) {
+        a_.codigo = EditCodigo->text().trimmed();
+        a_.articulo = EditArticulo->text().trimmed();
+        a_.barCode = EditBarCode->text().trimmed();
+    }
+    if (EditDes->isModified() || nuevo_)
+        a_.des = EditDes->text().trimmed();
     a_.precio = Money::fromDouble(*precio);
     a_.stock = *stock;
     a_.idTax = DBLookupComboTax->currentData().toInt();
@@ -272,6 +280,7 @@ TFrmnfamilia::TFrmnfamilia(const Translator &tr, const FamiliaTPV &fam, QWidget 
     Editdes = new QLineEdit(fam.familia, this);
     Editdes->setObjectName(QStringLiteral("Editdes"));
     Editdes->setMaxLength(50);
+    rechazarControles(Editdes);
     Editdes->setMinimumWidth(260);
     f->addRow(namedLabel(this, "LblDes", QStringLiteral("Descripción:")), Editdes);
     Img = filaImagen(this, f, tr_, &RutaImagen);

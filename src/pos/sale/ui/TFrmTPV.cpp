@@ -1,4 +1,5 @@
 #include "pos/sale/ui/TFrmTPV.h"
+#include "platform/TextoSinControles.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -296,7 +297,10 @@ void TFrmTPV::buildUi()
         Edit1->setMaxLength(20);
         DBEdit5 = new QLineEdit(Panel_cod);
         DBEdit5->setObjectName(QStringLiteral("DBEdit5"));
-        DBEdit5->setMaxLength(50);
+        // What a ticket line keeps of it.
+        DBEdit5->setMaxLength(AnchoTextoLinea);
+        rechazarControles(Edit1);
+        rechazarControles(DBEdit5);
         DBEdit4 = new QLineEdit(Panel_cod);
         DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
         DBEdit6 = new QLineEdit(Panel_cod);

@@ -1,4 +1,5 @@
 #include "pos/settings/ui/TFrmconftpv.h"
+#include "platform/TextoSinControles.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -498,8 +499,9 @@ bool TFrmconftpv::GuardarConfiguracion()
         a_.codigos[i] = codigos_.at(i)->text();
     a_.cashDrawer = RadioCash1->isChecked() ? 1 : 2;
     a_.port = cmbpuerto1->currentIndex();
-    a_.cabecera = Re_Txt_1->toPlainText();
-    a_.pie = Re_Txt_2->toPlainText();
+    // The memos print on every receipt: no printer codes hidden in them.
+    a_.cabecera = sinControles(Re_Txt_1->toPlainText(), true);
+    a_.pie = sinControles(Re_Txt_2->toPlainText(), true);
     a_.visor = chkVisor->isChecked();
     a_.ancho = spinCaracter->value();
     a_.alineacion = editAling->text();
