@@ -111,12 +111,20 @@ QByteArray RawPrinter::encode(const QString &text)
     return out;
 }
 
-CodigosImpresora CodigosImpresora::leer(const QString &printerIniPath)
+CodigosImpresora CodigosImpresora::leer(const QString &printerIniPath, const QString &seccion)
 {
     const IniFile ini(printerIniPath);
+    auto escrita = [&ini](const QString &s) {
+        for (int n = 1; n <= 25; ++n)
+            if (!ini.readString(s, QStringLiteral("Edit%1").arg(n)).trimmed().isEmpty())
+                return true;
+        return false;
+    };
+    const QString otra = seccion.compare(Seccion, Qt::CaseInsensitive) == 0 ? SeccionConsola : Seccion;
+    const QString usada = escrita(seccion) || !escrita(otra) ? seccion : otra;
     auto code = [&](int n) {
         bool ok = false;
-        const int v = ini.readString(Seccion, QStringLiteral("Edit%1").arg(n)).toInt(&ok);
+        const int v = ini.readString(usada, QStringLiteral("Edit%1").arg(n)).trimmed().toInt(&ok);
         return char(ok && v >= 0 && v <= 255 ? v : 0);
     };
     CodigosImpresora c;
@@ -124,8 +132,8 @@ CodigosImpresora CodigosImpresora::leer(const QString &printerIniPath)
         c.corte.append(code(i));
     for (int i = 16; i <= 25; ++i)
         c.cajon.append(code(i));
-    c.cajonEnImpresora = ini.readInt(Seccion, QStringLiteral("CashDrawer"), 1) == 1;
-    c.puerto = ini.readInt(Seccion, QStringLiteral("Port"), 1);
+    c.cajonEnImpresora = ini.readInt(usada, QStringLiteral("CashDrawer"), 1) == 1;
+    c.puerto = ini.readInt(usada, QStringLiteral("Port"), 1);
     return c;
 }
 

@@ -34,18 +34,21 @@ public:
     static QByteArray encode(const QString &text);
 };
 
-// The printer's codes of printer.ini, section "ASCIICodes_TPV" (written by the point of sale's
-// settings): Edit1..Edit15 cut the paper, Edit16..Edit25 open the drawer, CashDrawer 1 hangs the
-// drawer on the ticket printer (anything else: a serial port), Port the serial port's index.
-// Each code key gives one byte, so the cut codes are always 15 bytes and the drawer codes 10;
-// a missing file or key, a text that is no number, or a value outside 0..255 gives byte 0.
+// The printer's codes of printer.ini: section "ASCIICodes_TPV" is written by the point of sale's
+// settings, "ASCIICodes" by the ticket page of Parametros (the console's ticket printer). In each,
+// Edit1..Edit15 cut the paper, Edit16..Edit25 open the drawer, CashDrawer 1 hangs the drawer on
+// the ticket printer (anything else: a serial port), Port the serial port's index. A section with
+// no code typed in takes all of the other section's settings. Each code key gives one byte, so the
+// cut codes are always 15 bytes and the drawer codes 10; a missing file or key, a text that is no
+// number, or a value outside 0..255 gives byte 0.
 struct CodigosImpresora {
     QByteArray corte;               // CodigosCorte
     QByteArray cajon;               // CodigosCajon
     bool cajonEnImpresora = true;   // CajonEnImpresora
     int puerto = 1;                 // Port as stored
-    static CodigosImpresora leer(const QString &printerIniPath);
+    static CodigosImpresora leer(const QString &printerIniPath, const QString &seccion = Seccion);
     static inline const QString Seccion = QStringLiteral("ASCIICodes_TPV");
+    static inline const QString SeccionConsola = QStringLiteral("ASCIICodes");
 };
 
 } // namespace orv

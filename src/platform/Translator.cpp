@@ -1,7 +1,5 @@
 #include "platform/Translator.h"
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
@@ -159,6 +157,13 @@ QStringList Translator::items(const QString &key) const
     return t.isEmpty() ? QStringList() : t.split(ItemSeparator);
 }
 
+QLabel *namedLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
 void Translator::apply(QWidget *window) const
 {
     if (!window || sections_.isEmpty())
@@ -195,36 +200,6 @@ void Translator::apply(QWidget *window) const
         const QStringList lines = items(name + QStringLiteral(".Lines"));
         if (!lines.isEmpty())
             setLines(obj, lines);
-    }
-}
-
-void Translator::installStandardTexts(const QString &languageName)
-{
-    // The language files name their languages in their own words; the first letters tell them apart.
-    static const struct { const char *prefix; const char *locale; } known[] = {
-        {"espa", "es"}, {"span", "es"}, {"cast", "es"}, {"catal", "ca"}, {"fran", "fr"}, {"fren", "fr"},
-        {"deut", "de"}, {"germ", "de"}, {"alem", "de"}, {"ital", "it"}, {"portu", "pt"}, {"engl", "en"},
-        {"ingl", "en"},
-    };
-    const QString name = languageName.trimmed().toLower();
-    QString locale;
-    for (const auto &k : known)
-        if (name.startsWith(QLatin1String(k.prefix)))
-            locale = QString::fromLatin1(k.locale);
-    static QTranslator *installed = nullptr;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
-    }
-    if (locale.isEmpty() || locale == QLatin1String("en") || !QCoreApplication::instance())
-        return;
-    auto *t = new QTranslator(QCoreApplication::instance());
-    if (t->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(t);
-        installed = t;
-    } else {
-        delete t;
     }
 }
 

@@ -22,9 +22,13 @@
 #include <QStringList>
 #include <QHash>
 
+class QLabel;
 class QWidget;
 
 namespace orv {
+
+// A label with a name, so that a window's language file can give its text (a form row's caption).
+QLabel *namedLabel(QWidget *parent, const char *name, const QString &text);
 
 class Translator {
 public:
@@ -51,10 +55,6 @@ public:
     // Applies Captions, Hints and Multilines to the window's controls found by objectName
     // (the window itself by its own name or by "Caption"). Controls without a text stay as they are.
     void apply(QWidget *window) const;
-
-    // Qt's own texts (the standard buttons Yes, No, Cancel...) in the language named so in the
-    // language files ("Español", "English", ...); an unknown name leaves Qt's English.
-    static void installStandardTexts(const QString &languageName);
 
 private:
     QString pick(const QString &value) const;

@@ -49,6 +49,7 @@ struct GridVenue : StationVenue {
         orv::TTareaCliente *t = model.AnadirTarea(n);
         t->Estado = estado;
         t->Grupo = grupo;
+        t->Oido = true;   // its client has spoken: online unless a send fails
         return t;
     }
 };

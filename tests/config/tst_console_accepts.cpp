@@ -12,7 +12,12 @@
 #include "config/options/OpcionesPaginas.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "config/vouchers/Bonos.h"
+#include "common/TestDb.h"
+#include "console/receipts/ReciboImpresion.h"
 #include "platform/IniFile.h"
+#include "platform/RawPrinter.h"
+#include "shared/money/Money.h"
+#include "shared/tickets/TicketService.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 
@@ -41,7 +46,59 @@ class TstConsoleAccepts : public QObject {
     Q_OBJECT
 private slots:
     void consoleStartsOnWhatParametrosSaved();
+    void ticketPrinterCodesFromTheTicketPage();
 };
+
+// The cut and drawer codes typed on the ticket page of Parametros are the ones the console's ticket
+// printer sends; the point of sale's own codes, when typed, stay its own, and an empty section of
+// either takes the other's.
+void TstConsoleAccepts::ticketPrinterCodesFromTheTicketPage()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    TicketService ts(db);
+    LineaTicket l;
+    l.articulo = QStringLiteral("Puesto 1");
+    l.importe = l.precio = Money::fromUnits(1);
+    const TicketEmitido emitido = ts.EmitirTicket(Money::fromUnits(1), 1, ModoContador, false, {l});
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("printer.ini"));
+    PrinterIni page;
+    page.codes[0] = QStringLiteral("29");
+    page.codes[1] = QStringLiteral("86");
+    page.codes[15] = QStringLiteral("27");
+    page.codes[16] = QStringLiteral("112");
+    QVERIFY(!comprobarPrinterIni(page));
+    QVERIFY(escribirPrinterIni(ini, page));
+
+    const QString out = dir.filePath(QStringLiteral("lp0"));
+    ImpresionRecibos::Config c;
+    c.db = [&] { return &db; };
+    c.tr = [](const QString &) { return QString(); };
+    c.impresoraTicket = [&] { return out; };
+    c.printerIni = ini;
+    ImpresionRecibos imp(c);
+    auto leer = [&] {
+        QFile p(out);
+        const QByteArray b = p.open(QIODevice::ReadOnly) ? p.readAll() : QByteArray();
+        p.remove();
+        return b;
+    };
+    const QByteArray corte = QByteArray("\x1d\x56", 2) + QByteArray(13, '\0');
+    QVERIFY(imp.ImprimirTicket(emitido.idTick));
+    QVERIFY(leer().endsWith(corte));
+    QVERIFY(imp.AbrirCajon());
+    QCOMPARE(leer(), QByteArray("\x1b\x70", 2) + QByteArray(8, '\0'));
+    // Printed the same way whatever the point of sale's page holds.
+    IniFile(ini).writeString(CodigosImpresora::Seccion, QStringLiteral("Edit1"), QStringLiteral("99"));
+    QVERIFY(imp.ImprimirTicket(emitido.idTick));
+    QVERIFY(leer().endsWith(corte));
+    QCOMPARE(CodigosImpresora::leer(ini).corte.left(1), QByteArray("c"));
+    // The ticket page emptied: the point of sale's codes serve the console too.
+    escribirPrinterIni(ini, PrinterIni{});
+    QCOMPARE(CodigosImpresora::leer(ini, CodigosImpresora::SeccionConsola).corte.left(1), QByteArray("c"));
+}
 
 void TstConsoleAccepts::consoleStartsOnWhatParametrosSaved()
 {

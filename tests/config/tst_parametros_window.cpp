@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/OpcionesPaginas.h"
 #include "config/options/ui/TFrmOpciones.h"
+#include "common/QtTexts.h"
 #include "config/vouchers/Bonos.h"
 #include "console/stations/StationModel.h"
 #include "platform/Clock.h"
@@ -40,6 +42,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/options/AvisoReinicio.h"
 #include "shared/options/Options.h"
 
 using namespace orv;
@@ -172,9 +175,11 @@ private slots:
     void savePageAndNotice()
     {
         ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        QLocale::setDefault(QLocale::c());
         Program p(t);
         TFrmConsola &frm = *p.frm;
         QVERIFY(p.started);
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
 
         // Accounts: no notice.
         ModalAnswer a;
@@ -204,7 +209,25 @@ private slots:
         QCOMPARE(loadOptions(t.db()).idioma, 1);
         QCOMPARE(IniFile(ProgramPaths::configIni()).readInt("Language", "Language"), 2);
         QCOMPARE(frm.lenguaje().language(), 2);
+        // Qt's own buttons, dates and money switch with it.
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
         QVERIFY(frm.avisoVisible());
+        // A console already running learns of it through config.ini.
+        QVERIFY(AvisoReinicio(ProgramPaths::configIni()).marcado().isValid());
+        // The general page in English: the status pictures' labels and the design button too.
+        ModalAnswer en;
+        QStringList textos;
+        en.action = [&textos](QWidget *w) {
+            if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + "/parametros-general-en.png");
+            for (const char *n : {"LblDesactivado", "LblAdministrador", "LblLibre", "LblOcupado", "LblDetenido", "LblUsoLibre"})
+                textos << w->findChild<QLabel *>(n)->text();
+            textos << w->findChild<QPushButton *>("BtnSesion")->text();
+            qobject_cast<QDialog *>(w)->reject();
+        };
+        en.arm();
+        frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
+        QCOMPARE(textos, (QStringList{"Deactivated", "Administrator", "Free", "In use", "Stopped", "Free use", "&Design"}));
 
         // Back to Spanish for the other tests.
         ModalAnswer back;
@@ -215,6 +238,7 @@ private slots:
         back.arm();
         frm.findChild<QCommandLinkButton *>("JvLabel1")->click();
         QCOMPARE(frm.lenguaje().language(), 1);
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
     }
 
     // OK on every page without a change leaves the stored row exactly as it was, also the values

@@ -65,8 +65,11 @@ private slots:
         QTest::newRow("junk and out of range give 0; serial drawer")
             << QStringLiteral("[asciicodes_tpv]\nedit1=abc\nEdit2=256\nEdit3=-1\nEdit4=\nEdit5= 7 \nCashDrawer=2\n")
             << (QByteArray(4, '\0') + QByteArray("\x07", 1) + QByteArray(10, '\0')) << QByteArray(10, '\0') << false;
-        QTest::newRow("other section ignored") << QStringLiteral("[ASCIICodes]\nEdit1=29\nCashDrawer=0\n")
-                                               << QByteArray(15, '\0') << QByteArray(10, '\0') << true;
+        // The point of sale's section with no code typed takes the ticket page's settings whole.
+        QTest::newRow("empty section takes the other") << QStringLiteral("[ASCIICodes]\nEdit1=29\nCashDrawer=0\n")
+                                                       << (QByteArray("\x1d", 1) + QByteArray(14, '\0')) << QByteArray(10, '\0') << false;
+        QTest::newRow("own codes kept") << QStringLiteral("[ASCIICodes]\nEdit1=29\n[ASCIICodes_TPV]\nEdit16=27\nCashDrawer=1\n")
+                                        << QByteArray(15, '\0') << (QByteArray("\x1b", 1) + QByteArray(9, '\0')) << true;
     }
     void codesFromPrinterIni()
     {

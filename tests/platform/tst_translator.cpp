@@ -1,4 +1,5 @@
 #include "platform/ProgramPaths.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/Translator.h"
 
 #include <QtTest>
@@ -133,16 +134,27 @@ private slots:
         QCOMPARE(t.str("NoPermiso"), QString("You are not allowed."));
     }
 
-    void standardButtonsFollowTheLanguage()
+    void standardButtonsAndLocaleFollowTheLanguage()
     {
         // Yes/No inside a Spanish dialog are Spanish too; English and unknown names leave Qt's own.
+        // The locale goes with the language, never with the machine's LANG, and keeps the euro.
         const QString yes = QStringLiteral("&Yes");
-        Translator::installStandardTexts(QStringLiteral("Español"));
+        QLocale::setDefault(QLocale::c());
+        ProgramLanguage::apply(QStringLiteral("Español"), 1);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sí"));
-        Translator::installStandardTexts(QStringLiteral("English"));
+        QCOMPARE(QLocale().name(), QStringLiteral("es_ES"));
+        ProgramLanguage::apply(QStringLiteral("English"), 2);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
-        Translator::installStandardTexts(QStringLiteral("Klingon"));
+        QCOMPARE(QLocale().currencySymbol(), QStringLiteral("€"));
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 12), QLocale::ShortFormat), QStringLiteral("12/12/2026"));
+        ProgramLanguage::apply(QStringLiteral("Klingon"), 3);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        // No language file at all: the shipped order (Spanish first).
+        ProgramLanguage::apply(QString(), 1);
+        QCOMPARE(ProgramLanguage::current(), QStringLiteral("es"));
+        // Long times never carry the zone.
+        for (const QLocale &l : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::English, QLocale::Ireland), QLocale::c()})
+            QCOMPARE(longTimeWithoutZone(QTime(23, 44, 25), l), QStringLiteral("23:44:25"));
     }
 
     void applySetsTheWindowsTexts()

@@ -3,6 +3,9 @@
 // of the filter, the per-kind right (the statement runs, the refusal shows, nothing is shown), the
 // design right, a cancelled login, and the sort list.
 #include "ListingFixture.h"
+#include "common/QtTexts.h"
+#include "common/TestDb.h"
+#include "platform/IniFile.h"
 #include "common/ClusterPropio.h"
 #include "common/TestDb.h"
 #include "shared/db/Disponibilidad.h"
@@ -144,7 +147,7 @@ private slots:
         // Start state: today's dates, the logged operator shown, stations listed but disabled.
         QCOMPARE(child<QDateEdit>(&w, "Tab1DateTime1")->date(), QDate(2026, 3, 10));
         QCOMPARE(child<QComboBox>(&w, "Tab1operador")->currentText(), QStringLiteral("ANA"));
-        QCOMPARE(child<QComboBox>(&w, "Tab1operador")->itemText(0), QStringLiteral("ALL"));
+        QCOMPARE(child<QComboBox>(&w, "Tab1operador")->itemText(0), QStringLiteral("Todos"));
         auto *puestos = child<QListWidget>(&w, "Tab2CmbPuestos");
         QCOMPARE(puestos->count(), 2);
         QVERIFY(!puestos->isEnabled());
@@ -281,6 +284,49 @@ private slots:
             child<QPushButton>(&w, "BtnPreview")->click();
             w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/listados.png"));
         }
+    }
+
+    // The venue's language (the options row) reaches Qt's own buttons, the dates and the money
+    // and the operator box, whatever config.ini said at start and whatever LANG says.
+    void languageOfTheVenue_data() { orvtest::addEngineRows(); }
+    void languageOfTheVenue()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        listingfixture::fill(t.db());
+        addOperator(t.db(), QStringLiteral("ANA"), {"ACCESOINF", "INFORME2"});
+        QLocale::setDefault(QLocale::c());
+        t.db().exec(QStringLiteral("UPDATE opciones SET idioma = 1"));
+        FakeLogin login;
+        login.db = std::shared_ptr<Database>(t.connect().release());
+        {
+            TFrmlistados w(login);
+            QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
+            w.show();
+            QVERIFY(w.TimerLoadTimer());
+            QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
+            QCOMPARE(child<QComboBox>(&w, "Tab1operador")->itemText(0), QStringLiteral("All"));
+            // "All" still means every operator.
+            chooseKind(&w, KindTickets);
+            child<QComboBox>(&w, "Tab1operador")->setCurrentIndex(0);
+            child<QDateEdit>(&w, "Tab1DateTime1")->setDate(QDate(2026, 3, 9));
+            child<QDateEdit>(&w, "Tab1DateTime2")->setDate(QDate(2026, 3, 12));
+            boxes_.clear();
+            child<QPushButton>(&w, "BtnPreview")->click();
+            QVERIFY(boxes_.isEmpty());
+            QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(6));
+            // No help installed here: it says so.
+            child<QPushButton>(&w, "btnCancelar")->click();
+            QCOMPARE(boxes_.size(), 1);
+            QVERIFY(boxes_.at(0).text.startsWith(QStringLiteral("No help is installed")));
+        }
+        t.db().exec(QStringLiteral("UPDATE opciones SET idioma = 0"));
+        {
+            TFrmlistados w(login);
+            w.show();
+            QVERIFY(w.TimerLoadTimer());
+            QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
+        }
+        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
     }
 
     // A PostgreSQL server of the test's own restarted while the window is open: the next preview

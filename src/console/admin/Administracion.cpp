@@ -193,11 +193,12 @@ Rechazo AdministracionPuestos::GuardarPuesto(const EdicionPuesto &e, bool porHos
         return {};
     QPointer<QTcpSocket> linea;
     QString clave;
-    bool sinConexion = true;
+    bool sinConexion = true, oido = false;
     if (vieja) {
         linea = vieja->Socket;
         clave = vieja->IdPuesto;
         sinConexion = vieja->SinConexion;
+        oido = vieja->Oido;
         puestos_->EliminarTarea(n);
     }
     TTareaCliente *nueva = puestos_->CrearTareaPuesto(n, true);
@@ -206,6 +207,7 @@ Rechazo AdministracionPuestos::GuardarPuesto(const EdicionPuesto &e, bool porHos
     if (nueva && vieja && nueva->IdPuesto == clave) {
         nueva->Socket = linea;
         nueva->SinConexion = sinConexion;
+        nueva->Oido = oido;
     }
     return {};
 }

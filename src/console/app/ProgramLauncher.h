@@ -1,6 +1,6 @@
 #pragma once
-// The programs and the help file the console's menu opens. Fire and forget: the console neither
-// waits nor looks at the result; a missing program does nothing.
+// The programs and the help file the console's menu opens. Fire and forget: the console does not
+// wait; it only tells the operator when there was nothing to start.
 #include <QString>
 
 namespace orv {

@@ -183,7 +183,7 @@ Detalle DetalleResumen(const std::vector<const TTareaCliente *> &puestos, const 
     for (const TTareaCliente *p : puestos) {
         if (p->Estado == StationState::UsoLibre || p->EstadoAnterior == StationState::UsoLibre)
             ++libre;
-        if (p->SinConexion)
+        if (p->Desconectado())
             ++sinLinea;
     }
     d.texto = t(QStringLiteral("str_1")) + QString::number(total) + QStringLiteral("   ") + t(QStringLiteral("str_2"))
@@ -618,7 +618,7 @@ int RejillaPuestos::iconoCelda(const TTareaCliente &t, int columna)
     switch (columna) {
     case ColEquipo:
         return t.Estado == StationState::UsoLibre || t.EstadoAnterior == StationState::UsoLibre ? 7 : -1;
-    case ColEnLinea: return t.SinConexion ? 1 : 0;
+    case ColEnLinea: return t.Desconectado() ? 1 : 0;
     case ColEstado:
         switch (t.Estado) {
         case StationState::Desactivado: return 2;

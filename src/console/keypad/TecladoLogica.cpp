@@ -227,7 +227,17 @@ void TecladoLogica::listaPuestos()
 
 void TecladoLogica::confirmarLista(const QString &singular, const QString &plural)
 {
-    v_.labelTop = t(lista_.size() <= 1 ? singular : plural);
+    // The question names the action and the stations it acts on: "¿Cerrar y cobrar el puesto 1?".
+    QString pregunta = t(lista_.size() <= 1 ? singular : plural).trimmed();
+    const bool interrogante = pregunta.endsWith(u'?');
+    if (interrogante)
+        pregunta.chop(1);
+    QStringList numeros;
+    for (const SeleccionPuesto &s : lista_)
+        numeros << QString::number(s.NPuesto);
+    if (!numeros.isEmpty())
+        pregunta += QLatin1Char(' ') + numeros.join(QStringLiteral(", "));
+    v_.labelTop = interrogante ? pregunta + u'?' : pregunta;
     listaPuestos();
 }
 
@@ -278,7 +288,7 @@ void TecladoLogica::paso0()
         }
         break;
     }
-    case A::Cerrar: confirmarLista(QStringLiteral("Confirmar_U"), QStringLiteral("Confirmar_V")); break;
+    case A::Cerrar: confirmarLista(QStringLiteral("Confirmar_Cerrar"), QStringLiteral("Confirmar_Cerrars")); break;
     case A::Incrementar:
         v_.labelTop = t(QStringLiteral("sel_opcion"));
         v_.filas = filasDe({QStringLiteral("op1"), QStringLiteral("op2")}, tt);
@@ -493,12 +503,12 @@ void TecladoLogica::intro()
         case A::Incrementar:
             opcion_ = fila + 2;
             paso_ = 1;
-            confirmarLista(QStringLiteral("confirmar_p"), QStringLiteral("confirmar_ps"));
+            confirmarLista(QStringLiteral("Confirmar_Tiempo"), QStringLiteral("Confirmar_Tiempos"));
             break;
         case A::Detener:
             opcion_ = fila;
             paso_ = 1;
-            confirmarLista(QStringLiteral("Confirmar_U"), QStringLiteral("Confirmar_V"));
+            confirmarLista(QStringLiteral("Confirmar_Detener"), QStringLiteral("Confirmar_Detieners"));
             break;
         case A::Apagar:
         case A::ApagarTodos:
@@ -512,7 +522,9 @@ void TecladoLogica::intro()
                 hecho();
             } else {
                 paso_ = 1;
-                confirmarLista(QStringLiteral("Confirmar_U"), QStringLiteral("Confirmar_V"));
+                // Shut down, restart or log off, as chosen.
+                const QString modo = QString::number(qBound(1, opcion_ + 1, 3));
+                confirmarLista(QStringLiteral("Confirmar_Apagar") + modo, QStringLiteral("Confirmar_Apagars") + modo);
             }
             break;
         case A::Reanudar: llamar(s_.reanudar, lista_); hecho(); break;
@@ -607,7 +619,8 @@ void TecladoLogica::anotarPaso2()
             s_.anotarTicket(lista_, numero);
         hecho_ = true;
         v_.labelTop = LF + LF + QStringLiteral("TICKET ") + QString::number(numero) + QStringLiteral("  ")
-                      + t(QStringLiteral("Anotado")) + (lista_.isEmpty() ? QString() : QString::number(lista_.first().NPuesto));
+                      + t(QStringLiteral("Anotado")).trimmed()
+                      + (lista_.isEmpty() ? QString() : QLatin1Char(' ') + QString::number(lista_.first().NPuesto));
     }
     v_.lblAux.clear();
     paso_ = 2;

@@ -230,8 +230,9 @@ void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
         ++procesados_;
         t->Recibido = m->recibido;
         t->Socket = socket;
-        if (socket && socket->state() == QAbstractSocket::ConnectedState && t->SinConexion) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState && t->Desconectado()) {
             t->SinConexion = false;
+            t->Oido = true;
             repintar(*t);
         }
         ProcesarMensaje(*t);

@@ -26,12 +26,12 @@ QString ImpresionRecibos::printerIni() const
 
 CodigosImpresora ImpresionRecibos::codigos() const
 {
-    return CodigosImpresora::leer(printerIni());
+    return CodigosImpresora::leer(printerIni(), CodigosImpresora::SeccionConsola);
 }
 
 EntornoRecibo ImpresionRecibos::entorno()
 {
-    return recibo::leerEntorno(db(), printerIni(), c_.tr, c_.locale);
+    return recibo::leerEntorno(db(), printerIni(), c_.tr, c_.locale, CodigosImpresora::SeccionConsola);
 }
 
 bool ImpresionRecibos::enviar(const QByteArray &bytes)

@@ -129,6 +129,10 @@ public:
     bool Alarma = false;                      // low credit or time; state 7: blink phase
     bool Finalizada = false;                  // the end of this session was triggered
     bool SinConexion = false;                 // offline: no line could be delivered
+    bool Oido = false;                        // a line of its client reached this console since its start
+    // What the operator sees: offline until its client has spoken to this console, and whenever
+    // no line could be delivered since.
+    bool Desconectado() const { return SinConexion || !Oido; }
     Money CostePrepago;                       // price of the prepaid time, or PINGTAR's amount
     // Chat texts are kept in order, never overwritten: ChatEnviar is the queue still to send,
     // ChatRecibido what came from the station and waits for the station timer.

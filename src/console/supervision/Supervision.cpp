@@ -1,9 +1,9 @@
 #include "console/supervision/Supervision.h"
 #include "console/grid/RejillaPuestos.h"
 #include "platform/Clock.h"
+#include "platform/ProgramLanguage.h"
 #include "shared/money/Money.h"
 #include "shared/db/Database.h"
-#include <QRegularExpression>
 
 namespace orv {
 
@@ -20,13 +20,6 @@ int imagenMovimiento(int tipo)
 }
 constexpr int ImagenTicket = 8;
 
-// The locale's long time without the time zone the long format carries ("H:mm:ss (t)").
-QString textoHora(const QLocale &l, const QTime &t)
-{
-    QString f = l.timeFormat(QLocale::LongFormat);
-    f.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return l.toString(t, f.trimmed());
-}
 } // namespace
 
 Supervision::Supervision(Database &db, const Clock *clock, QLocale locale)
@@ -74,7 +67,7 @@ QList<FilaSupervision> Supervision::Movimientos()
         f.imagen = imagenMovimiento(tipo);
         const QVariant fecha = q.value(3), hora = q.value(4);
         f.columnas << (fecha.isNull() ? QString() : locale_.toString(Dialect::toDateTime(fecha).date(), QLocale::ShortFormat))
-                   << (hora.isNull() ? QString() : textoHora(locale_, Dialect::toDateTime(hora).time()))
+                   << (hora.isNull() ? QString() : longTimeWithoutZone(Dialect::toDateTime(hora).time(), locale_))
                    << q.value(5).toString();
         if (tipo == 0) {
             f.columnas << SaldoTiempo(q.value(9)) << q.value(10).toString() << SaldoTiempo(q.value(11));
@@ -109,7 +102,7 @@ QList<FilaSupervision> Supervision::TicketsPuestos()
         const QVariant fecha = q.value(3), hora = q.value(4);
         f.columnas << q.value(2).toString()
                    << (fecha.isNull() ? QString() : locale_.toString(Dialect::toDateTime(fecha).date(), QLocale::ShortFormat))
-                   << (hora.isNull() ? QString() : textoHora(locale_, Dialect::toDateTime(hora).time()))
+                   << (hora.isNull() ? QString() : longTimeWithoutZone(Dialect::toDateTime(hora).time(), locale_))
                    << q.value(5).toString()
                    << (q.value(6).isNull() ? QString() : Dialect::toMoney(q.value(6)).toCurrencyString(locale_));
         if (asc)

@@ -1,6 +1,7 @@
 #include "pos/browser/BrowserTickets.h"
 #include <QColor>
 #include <QSqlRecord>
+#include "platform/ProgramLanguage.h"
 #include "shared/db/Database.h"
 #include "shared/tickets/TicketService.h"
 
@@ -143,7 +144,7 @@ QVariant ModeloTickets::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case 0: return f.numero;
         case 1: return f.fecha.isValid() ? f.fecha.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        case 2: return f.hora.isValid() ? locale_.toString(f.hora.time(), QLocale::LongFormat) : QString();
+        case 2: return f.hora.isValid() ? longTimeWithoutZone(f.hora.time(), locale_) : QString();
         case 3: return f.importe.toCurrencyString(locale_);
         }
     } else if (role == Qt::TextAlignmentRole) {

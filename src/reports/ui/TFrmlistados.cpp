@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/money/Money.h"
@@ -101,6 +102,7 @@ TFrmlistados::TFrmlistados(ProgramLogin &login, QWidget *parent)
     setObjectName(QStringLiteral("Frmlistados"));
     setWindowTitle(QStringLiteral("Listados e informes"));
     lenguaje_.setLanguage(IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    ProgramLanguage::apply(lenguaje_);
     buildUi();
     applyLanguage();
     timerLoad_.setObjectName(QStringLiteral("TimerLoad"));
@@ -432,6 +434,7 @@ bool TFrmlistados::TimerLoadTimer()
     }
     if (lists_.idioma + 1 != lenguaje_.language()) {
         lenguaje_.setLanguage(lists_.idioma + 1);
+        ProgramLanguage::apply(lenguaje_);
         login_.setLanguage(lists_.idioma + 1);
         IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), lists_.idioma + 1);
         applyLanguage();
@@ -454,7 +457,9 @@ void TFrmlistados::applyStartState()
     Tab0Turno->setCurrentIndex(-1);
     for (QComboBox *box : {Tab0operador, Tab1operador}) {
         box->clear();
-        box->addItem(AllOperators);
+        // The first entry means every operator, in the operator's language; the filter reads its
+        // position, never its text.
+        box->addItem(lenguaje_.str(QStringLiteral("TodosOperadores"), QStringLiteral("Todos")), AllOperators);
         box->addItems(lists_.operators);
         const int at = box->findText(operador_, Qt::MatchFixedString);
         box->setCurrentIndex(at >= 0 ? at : 0);
@@ -609,10 +614,10 @@ Filters TFrmlistados::currentFilters() const
     f.caja.day = Tab0DateTime1->date();
     f.caja.from = Tab0DateTime2->time();
     f.caja.to = Tab0DateTime3->time();
-    f.caja.operador = Tab0operador->currentText();
+    f.caja.operador = Tab0operador->currentIndex() <= 0 ? AllOperators : Tab0operador->currentText();
     f.caja.details = Tab0Opciones->itemIndex() == 1;
 
-    f.tickets.operador = Tab1operador->currentText();
+    f.tickets.operador = Tab1operador->currentIndex() <= 0 ? AllOperators : Tab1operador->currentText();
     f.tickets.from = Tab1DateTime1->date();
     f.tickets.to = Tab1DateTime2->date();
     f.tickets.details = Tab1Opciones->itemIndex() == 1;
@@ -789,7 +794,12 @@ void TFrmlistados::openHelp()
             return;
         }
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramPaths::resolve(QStringLiteral("help/qv_2008_help.chm"))));
+    const QString chm = ProgramPaths::resolve(QStringLiteral("help/qv_2008_help.chm"));
+    if (QFileInfo(chm).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(chm)))
+        return;
+    MessageBox::info(this, lenguaje_.str(QStringLiteral("NoAyuda"),
+                                         QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")),
+                     lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
 }
 
 } // namespace orv::reports

@@ -302,14 +302,14 @@ QString textoPorDefecto(const QString &key)
         {QStringLiteral("saldo_ant"), QStringLiteral("Saldo anterior:")},
         {QStringLiteral("movimiento"), QStringLiteral("Movimiento:")},
         {QStringLiteral("saldoactual"), QStringLiteral("Saldo actual:")},
-        {QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada.")},
+        {QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada: elíjala en Parámetros, Tickets, página Impresora.")},
         {QStringLiteral("noimpresora"), QStringLiteral("No hay ninguna impresora instalada.")},
     };
     return textos.value(key.toLower());
 }
 
 EntornoRecibo leerEntorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,
-                          const QLocale &locale)
+                          const QLocale &locale, const QString &seccion)
 {
     EntornoRecibo e;
     e.tr = std::move(tr);
@@ -326,7 +326,7 @@ EntornoRecibo leerEntorno(Database &db, const QString &printerIni, std::function
     while (q.next())
         e.tasas.insert(q.value(0).toInt(),
                        {q.value(1).toString(), Money::fromDouble(q.value(2).toDouble())});
-    e.corte = codigosTexto(CodigosImpresora::leer(printerIni).corte);
+    e.corte = codigosTexto(CodigosImpresora::leer(printerIni, seccion).corte);
     return e;
 }
 

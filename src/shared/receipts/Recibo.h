@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include "platform/RawPrinter.h"
 #include "shared/money/Money.h"
 #include "shared/tickets/TicketService.h"
 
@@ -104,9 +105,10 @@ QString codigosTexto(const QByteArray &codigos);
 // Texts of the slips when the language file has none (Spanish).
 QString textoPorDefecto(const QString &key);
 
-// The options, tax types and cut codes read for a slip: the options row, `tasas`, printer.ini.
+// The options, tax types and cut codes read for a slip: the options row, `tasas`, printer.ini
+// (the codes of `seccion`: the console's or the point of sale's, CodigosImpresora).
 EntornoRecibo leerEntorno(Database &db, const QString &printerIni, std::function<QString(const QString &)> tr,
-                          const QLocale &locale = QLocale());
+                          const QLocale &locale = QLocale(), const QString &seccion = CodigosImpresora::Seccion);
 
 } // namespace recibo
 } // namespace orv

@@ -82,19 +82,6 @@ std::optional<Money> asMoney(const QVariant &v)
 
 } // namespace
 
-QString longTimeWithoutZone(const QTime &t, const QLocale &locale)
-{
-    // Qt's long formats carry the zone ("H:mm:ss (t)"); the pattern is kept per locale.
-    thread_local QString forLocale, pattern;
-    if (forLocale != locale.name() || pattern.isEmpty()) {
-        QString f = locale.timeFormat(QLocale::LongFormat);
-        f.remove(QLatin1String("(t)")).remove(QLatin1String("t"));
-        forLocale = locale.name();
-        pattern = f.trimmed();
-    }
-    return locale.toString(t, pattern);
-}
-
 QString defaultText(const QVariant &v, const QLocale &locale)
 {
     if (v.isNull() || !v.isValid())

@@ -6,6 +6,7 @@
 //   longtime (the locale's long time without its zone), datetime, date:<Qt pattern>
 // A program adds its own (published handler names of the listings); a formatter that returns
 // nothing or throws leaves the default text.
+#include "platform/ProgramLanguage.h"
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
@@ -43,6 +44,6 @@ private:
 };
 
 QString defaultText(const QVariant &v, const QLocale &locale);
-QString longTimeWithoutZone(const QTime &t, const QLocale &locale);
+using orv::longTimeWithoutZone;
 
 } // namespace orv::report

@@ -100,7 +100,7 @@ void exportPdf(const Document &d, const QString &path)
     w.setCreator(QStringLiteral("Orvenda"));
     QPainter p;
     if (!p.begin(&w))
-        throw Error(path, QStringLiteral("cannot be written"));
+        throw Error(path, loaderText("FicheroNoEscrito", "cannot be written"));
     const double k = w.resolution() / 25.4;
     for (size_t i = 0; i < d.pages.size(); ++i) {
         if (i > 0)
@@ -108,7 +108,7 @@ void exportPdf(const Document &d, const QString &path)
         paintPage(p, d.pages[i], k);
     }
     if (!p.end())
-        throw Error(path, QStringLiteral("cannot be written"));
+        throw Error(path, loaderText("FicheroNoEscrito", "cannot be written"));
 }
 
 QImage pageImage(const Document &d, int index, double dpi)

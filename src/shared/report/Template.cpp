@@ -1,5 +1,6 @@
 #include "shared/report/Template.h"
 
+#include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 
@@ -20,6 +21,19 @@
 
 namespace orv::report {
 
+QString loaderText(const char *key, const char *english, const QStringList &args)
+{
+    QString s = QString::fromUtf8(english);
+    if (const int n = ProgramLanguage::number(); n > 0) {
+        Translator t(QStringLiteral("FrmDesigner"));
+        t.setLanguage(n);
+        s = t.str(QLatin1String(key), s);
+    }
+    for (qsizetype i = 0; i < args.size(); ++i)
+        s.replace(u'{' + QString::number(i + 1) + u'}', args.at(i));
+    return s;
+}
+
 namespace {
 
 constexpr double MaxLength = 2000;   // mm: no sheet or item is bigger than two metres
@@ -29,7 +43,7 @@ QString composeMessage(const QString &file, const QString &message, qint64 line)
 {
     QString where = file;
     if (line > 0)
-        where += QStringLiteral(", line %1").arg(line);
+        where += loaderText("PlantillaLinea", ", line {1}", {QString::number(line)});
     return where + QStringLiteral(": ") + message;
 }
 
@@ -252,20 +266,20 @@ public:
             fail(r_.hasError() ? r_.errorString() : QStringLiteral("empty file"));
         if (r_.name() != QLatin1String("report")
             || r_.attributes().value(QLatin1String("format")) != QLatin1String("orvenda-report"))
-            fail(QStringLiteral("not a report template of this system"));
+            fail(loaderText("PlantillaAjena", "not a report template of this system"));
         checkAttrs({"format", "version"});
         bool ok = false;
         const int version = r_.attributes().value(QLatin1String("version")).toInt(&ok);
         if (!ok || version < 1)
-            fail(QStringLiteral("missing or bad version"));
+            fail(loaderText("PlantillaVersion", "missing or bad version"));
         if (version > FormatVersion)
-            fail(QStringLiteral("version %1 is newer than this program reads (%2)").arg(version).arg(FormatVersion));
+            fail(loaderText("PlantillaVersionNueva", "version {1} is newer than this program reads ({2})", {QString::number(version), QString::number(FormatVersion)}));
         bool sawPage = false;
         while (r_.readNextStartElement()) {
             const auto n = r_.name();
             if (n == QLatin1String("page")) {
                 if (sawPage)
-                    fail(QStringLiteral("a second <page>"));
+                    fail(loaderText("PlantillaSegundaPagina", "a second <page>"));
                 sawPage = true;
                 readPage(t.page);
             } else if (n == QLatin1String("group")) {
@@ -273,7 +287,7 @@ public:
             } else if (n == QLatin1String("band")) {
                 readBand(t);
             } else {
-                fail(QStringLiteral("unknown element <%1>").arg(n.toString()));
+                fail(loaderText("PlantillaElemento", "unknown element <{1}>", {n.toString()}));
             }
         }
         if (r_.hasError())
@@ -286,9 +300,9 @@ public:
         for (const Band &b : t.bands)
             if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter)
                 && std::none_of(t.groups.begin(), t.groups.end(), [&](const Group &g) { return g.name.compare(b.group, Qt::CaseInsensitive) == 0; }))
-                fail(QStringLiteral("band for an undeclared group \"%1\"").arg(b.group));
+                fail(loaderText("PlantillaBandaGrupo", "band for an undeclared group \"{1}\"", {b.group}));
         if (t.page.width - t.page.left - t.page.right <= 0 || t.page.height - t.page.top - t.page.bottom <= 0)
-            fail(QStringLiteral("the margins leave no room on the page"));
+            fail(loaderText("PlantillaMargenes", "the margins leave no room on the page"));
         return t;
     }
 
@@ -308,7 +322,7 @@ private:
             for (const char *k : allowed)
                 known = known || a.name() == QLatin1String(k);
             if (!known)
-                fail(QStringLiteral("unknown attribute \"%1\" on <%2>").arg(a.name().toString(), r_.name().toString()));
+                fail(loaderText("PlantillaAtributo", "unknown attribute \"{1}\" on <{2}>", {a.name().toString(), r_.name().toString()}));
         }
     }
 
@@ -319,7 +333,7 @@ private:
             return def;
         double out = 0;
         if (!parseNumber(v.toString(), out, lo, hi))
-            fail(QStringLiteral("bad value \"%1\" for %2").arg(v.toString(), QLatin1String(name)));
+            fail(loaderText("PlantillaValor", "bad value \"{1}\" for {2}", {v.toString(), QString::fromLatin1(name)}));
         return out;
     }
 
@@ -344,15 +358,15 @@ private:
         g.name = r_.attributes().value(QLatin1String("name")).toString();
         g.field = r_.attributes().value(QLatin1String("field")).toString();
         if (!isIdentifier(g.name))
-            fail(QStringLiteral("bad group name \"%1\"").arg(g.name));
+            fail(loaderText("PlantillaNombreGrupo", "bad group name \"{1}\"", {g.name}));
         if (g.field.isEmpty())
-            fail(QStringLiteral("group \"%1\" has no field").arg(g.name));
+            fail(loaderText("PlantillaGrupoSinCampo", "group \"{1}\" has no field", {g.name}));
         for (const Group &o : t.groups)
             if (o.name.compare(g.name, Qt::CaseInsensitive) == 0)
-                fail(QStringLiteral("duplicate group \"%1\"").arg(g.name));
+                fail(loaderText("PlantillaGrupoRepetido", "duplicate group \"{1}\"", {g.name}));
         const auto np = r_.attributes().value(QLatin1String("newPage"));
         if (!np.isNull() && !parseBool(np.toString(), g.newPage))
-            fail(QStringLiteral("bad value for newPage"));
+            fail(loaderText("PlantillaNewPage", "bad value for newPage"));
         t.groups.push_back(g);
         r_.skipCurrentElement();
     }
@@ -366,7 +380,7 @@ private:
         for (const auto &[tag, k] : bandTags())
             if (kind == QLatin1String(tag)) { b.kind = k; found = true; }
         if (!found)
-            fail(QStringLiteral("unknown band kind \"%1\"").arg(kind));
+            fail(loaderText("PlantillaTipoBanda", "unknown band kind \"{1}\"", {kind}));
         b.height = number("height", b.height, 0, MaxLength);
         b.group = r_.attributes().value(QLatin1String("group")).toString();
         const bool isGroupBand = b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter;
@@ -377,10 +391,10 @@ private:
         b.columnGap = number("columnGap", 0, 0, MaxLength);
         b.rowGap = number("rowGap", 0, 0, MaxLength);
         if (b.kind != BandKind::Detail && (b.columns != 1 || b.columnWidth != 0))
-            fail(QStringLiteral("only the detail band has columns"));
+            fail(loaderText("PlantillaColumnas", "only the detail band has columns"));
         for (const Band &o : t.bands)
             if (o.kind == b.kind && o.group.compare(b.group, Qt::CaseInsensitive) == 0)
-                fail(QStringLiteral("a second %1 band").arg(kind));
+                fail(loaderText("PlantillaSegundaBanda", "a second {1} band", {kind}));
         while (r_.readNextStartElement())
             b.items.push_back(readItem(t, b));
         if (r_.hasError())
@@ -396,7 +410,7 @@ private:
         for (const auto &[tag, k] : kindTags())
             if (r_.name() == QLatin1String(tag)) { it.kind = k; found = true; }
         if (!found)
-            fail(QStringLiteral("unknown item <%1>").arg(r_.name().toString()));
+            fail(loaderText("PlantillaObjeto", "unknown item <{1}>", {r_.name().toString()}));
         const unsigned kb = bit(it.kind);
         bool badPicture = false;
         for (const auto &a : r_.attributes()) {
@@ -420,19 +434,19 @@ private:
                 if (an == QLatin1String(s.name) && (s.kinds & kb))
                     atributo = &s;
             if (!atributo)
-                fail(QStringLiteral("unknown attribute \"%1\" on <%2>").arg(an, r_.name().toString()));
+                fail(loaderText("PlantillaAtributo", "unknown attribute \"{1}\" on <{2}>", {an, r_.name().toString()}));
             if (!atributo->set(it, a.value().toString()))
-                fail(QStringLiteral("bad value \"%1\" for %2 of \"%3\"").arg(a.value().toString(), an, it.name));
+                fail(loaderText("PlantillaValorObjeto", "bad value \"{1}\" for {2} of \"{3}\"", {a.value().toString(), an, it.name}));
         }
         if (it.kind == ItemKind::Image) {
             if (!badPicture && !it.data.isEmpty() && QImage::fromData(it.data).isNull())
                 badPicture = true;
             if (badPicture) {
                 it.data.clear();
-                warn(QStringLiteral("the embedded picture of \"%1\" cannot be read").arg(it.name));
+                warn(loaderText("PlantillaImagenIncluida", "the embedded picture of \"{1}\" cannot be read", {it.name}));
             } else if (it.data.isEmpty() && it.field.isEmpty() && !it.file.isEmpty()
                        && !QImageReader(picturePath(it.file)).canRead()) {
-                warn(QStringLiteral("the picture file \"%1\" of \"%2\" cannot be read").arg(it.file, it.name));
+                warn(loaderText("PlantillaFicheroImagen", "the picture file \"{1}\" of \"{2}\" cannot be read", {it.file, it.name}));
             }
         }
         if (!isIdentifier(it.name))
@@ -441,14 +455,14 @@ private:
             return std::any_of(b.items.begin(), b.items.end(), [&](const Item &o) { return o.name.compare(it.name, Qt::CaseInsensitive) == 0; });
         };
         if (clash(current) || std::any_of(t.bands.begin(), t.bands.end(), clash))
-            fail(QStringLiteral("duplicate item name \"%1\"").arg(it.name));
+            fail(loaderText("PlantillaNombreRepetido", "duplicate item name \"{1}\"", {it.name}));
         if (hasElementText(it.kind)) {
             it.text = r_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (r_.hasError())
                 fail(r_.errorString());
         } else {
             if (r_.readNextStartElement())
-                fail(QStringLiteral("unexpected element <%1> inside \"%2\"").arg(r_.name().toString(), it.name));
+                fail(loaderText("PlantillaElementoDentro", "unexpected element <{1}> inside \"{2}\"", {r_.name().toString(), it.name}));
             if (r_.hasError())
                 fail(r_.errorString());
         }
@@ -518,9 +532,9 @@ Template Template::load(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(path, QStringLiteral("cannot be read (%1)").arg(f.errorString()));
+        throw Error(path, loaderText("PlantillaNoLeida", "cannot be read ({1})", {f.errorString()}));
     if (f.size() > 16 * 1024 * 1024)
-        throw Error(path, QStringLiteral("too big for a template"));
+        throw Error(path, loaderText("PlantillaGrande", "too big for a template"));
     return parse(f.readAll(), path);
 }
 
@@ -599,10 +613,10 @@ void Template::save(const QString &path) const
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        throw Error(path, QStringLiteral("cannot be written (%1)").arg(f.errorString()));
+        throw Error(path, loaderText("PlantillaNoEscrita", "cannot be written ({1})", {f.errorString()}));
     const QByteArray bytes = serialize();
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(path, QStringLiteral("cannot be written (%1)").arg(f.errorString()));
+        throw Error(path, loaderText("PlantillaNoEscrita", "cannot be written ({1})", {f.errorString()}));
 }
 
 Item *Template::find(QStringView name)
@@ -856,7 +870,7 @@ Resolved openTemplate(const QString &relative)
     r.pathToSave = fi.absolutePath() + u'/' + fi.fileName().toLower();
     const QByteArray builtIn = builtInTemplate(relative);
     if (builtIn.isEmpty())
-        throw Error(onDisk, QStringLiteral("does not exist and no default is built in"));
+        throw Error(onDisk, loaderText("PlantillaNoExiste", "does not exist and no default is built in"));
     r.tpl = Template::parse(builtIn, QStringLiteral("built-in ") + fi.fileName().toLower());
     r.builtIn = true;
     return r;

@@ -30,6 +30,11 @@ class Translator;
 namespace orv::report {
 
 // A template that cannot be read, parsed or written. what() holds the whole message.
+// A message of the template loader in the program's language: the designer's language file gives
+// `key` (with {1}, {2}, {3} for what is filled in); before any language is active (tools, tests)
+// and where the file lacks the key, the English text given.
+QString loaderText(const char *key, const char *english, const QStringList &args = {});
+
 class Error : public std::runtime_error {
 public:
     Error(const QString &file, const QString &message, qint64 line = 0);

@@ -3,6 +3,7 @@
 // button, the read-only card), the rights that refuse an action, the code creation window, the
 // search and the purge dialog; on both engines.
 #include <QtTest>
+#include <QTabWidget>
 #include <QApplication>
 #include <QTabWidget>
 #include <QCheckBox>
@@ -416,6 +417,8 @@ void TstCuentasVentanas::rotulosEnIngles()
     TFrmModusr editor(env);
     QCOMPARE(texto(editor, "LabelFechaNac"), QStringLiteral("Date of birth:"));
     QCOMPARE(texto(editor, "LabelObservaciones"), QStringLiteral("Notes:"));
+    auto *paginas = editor.findChild<QWidget *>(QStringLiteral("TabDatos"))->parentWidget()->parentWidget();
+    QCOMPARE(qobject_cast<QTabWidget *>(paginas)->tabText(1), QStringLiteral("Additional data"));
     TFrmCodigosTiempo_m codigo(FichaCuenta{}, {}, true, true, 2);
     QCOMPARE(texto(codigo, "LabelUltima"), QStringLiteral("Last visit:"));
     ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);

@@ -34,6 +34,13 @@ struct Pago {
 };
 
 // Pays in the change dialog when it shows: the amount typed, Enter, F6 (print), then closes it.
+// An amount at the end of a slip line, in whatever form the program's locale gives money
+// ("9,00 €" or "€9.00"), read as digits with a point.
+static QString importe(QString linea)
+{
+    return linea.remove(QRegularExpression(QStringLiteral("[^0-9,.-]"))).replace(u',', u'.');
+}
+
 class Cajero : public QObject {
 public:
     Cajero(TFrmcambio &d, std::shared_ptr<Pago> p, QString entregado)
@@ -200,9 +207,9 @@ void TstConsolaRecibos::cierreDeDosTickets()
     QVERIFY(slip.contains(QStringLiteral("Ticket: ") + v1.numeroTexto() + u'\n'));
     QVERIFY(slip.contains(QStringLiteral("Ticket: ") + v2.numeroTexto() + u'\n'));
     QCOMPARE(slip.count(QStringLiteral("Entregado:")), 1);
-    QVERIFY2(linea(slip, QStringLiteral("TOTAL A PAGAR: ")).endsWith(QStringLiteral("9.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Entregado:")).endsWith(QStringLiteral("10.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Cambio:")).endsWith(QStringLiteral("1.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL A PAGAR: "))).endsWith(QStringLiteral("9.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Entregado:"))).endsWith(QStringLiteral("10.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Cambio:"))).endsWith(QStringLiteral("1.00")), qPrintable(slip));
     QVERIFY(!slip.contains(QStringLiteral("Ya pagado")));
 }
 
@@ -247,13 +254,13 @@ void TstConsolaRecibos::recargaYCierreDePrepago()
     QVERIFY2(p->teclado.contains(QStringLiteral("Se paga ahora: ") + Money::fromUnits(1).toCurrencyString()), qPrintable(p->teclado));
     QString slip = leer(ruta);
     QCOMPARE(slip.count(QStringLiteral("Ticket: ") + numero + u'\n'), 1);
-    QVERIFY2(linea(slip, QStringLiteral("TOTAL: ")).endsWith(QStringLiteral("2.50")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Ya pagado:")).endsWith(QStringLiteral("1.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Pendiente:")).endsWith(QStringLiteral("0.50")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Se paga ahora:")).endsWith(QStringLiteral("1.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("TOTAL A PAGAR: ")).endsWith(QStringLiteral("1.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Entregado:")).endsWith(QStringLiteral("1.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Cambio:")).endsWith(QStringLiteral("0.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL: "))).endsWith(QStringLiteral("2.50")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Ya pagado:"))).endsWith(QStringLiteral("1.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Pendiente:"))).endsWith(QStringLiteral("0.50")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Se paga ahora:"))).endsWith(QStringLiteral("1.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL A PAGAR: "))).endsWith(QStringLiteral("1.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Entregado:"))).endsWith(QStringLiteral("1.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Cambio:"))).endsWith(QStringLiteral("0.00")), qPrintable(slip));
 
     // the close asks the print still owed, and its receipt is offered
     auto q = std::make_shared<Pago>();
@@ -267,9 +274,9 @@ void TstConsolaRecibos::recargaYCierreDePrepago()
     QCOMPARE(q->rotulo, QStringLiteral("A cobrar ahora:"));
     slip = leer(ruta);
     QVERIFY2(slip.contains(QStringLiteral("Ticket: ") + numero + u'\n'), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Ya pagado:")).endsWith(QStringLiteral("2.00")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("TOTAL A PAGAR: ")).endsWith(QStringLiteral("0.50")), qPrintable(slip));
-    QVERIFY2(linea(slip, QStringLiteral("Cambio:")).endsWith(QStringLiteral("0.50")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Ya pagado:"))).endsWith(QStringLiteral("2.00")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL A PAGAR: "))).endsWith(QStringLiteral("0.50")), qPrintable(slip));
+    QVERIFY2(importe(linea(slip, QStringLiteral("Cambio:"))).endsWith(QStringLiteral("0.50")), qPrintable(slip));
 }
 
 QTEST_MAIN(TstConsolaRecibos)

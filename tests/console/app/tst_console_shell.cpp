@@ -11,7 +11,11 @@
 #include "console/app/ui/TFrmSplash.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "shared/icons/IconLibrary.h"
+#include "common/QtTexts.h"
 #include "platform/IniFile.h"
+#include "platform/Clock.h"
+#include "platform/ProgramLanguage.h"
+#include "shared/options/AvisoReinicio.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include <QSqlRecord>
@@ -51,12 +55,13 @@ public:
 class FakeData : public ConsoleData {
 public:
     bool fail = false;
+    int idioma = 0;
     void openTables() override
     {
         if (fail)
             throw DbError(QStringLiteral("no such column: opciones.ping"));
     }
-    StartOptions readOptions() override { StartOptions o; o.ping = 2; return o; }
+    StartOptions readOptions() override { StartOptions o; o.ping = 2; o.idioma = idioma; return o; }
     int generalTaxId(int) override { return -1; }
 };
 
@@ -244,6 +249,41 @@ private slots:
         QVERIFY(boxes_.isEmpty());
     }
 
+    // The options' language wins over config.ini's at start: the status bar, Qt's own buttons, the
+    // dates and the money follow it, whatever LANG says.
+    void languageOfTheOptionsAtStart()
+    {
+        QLocale::setDefault(QLocale::c());
+        IniFile(ini()).writeInt("Language", "Language", 1);
+        FakeLogin login;
+        login.answers = {"ANA"};
+        FakeData data;
+        data.idioma = 1;
+        Subs subs;
+        TFrmMain w(subs, data, login);
+        w.setTerminate([](int) {});
+        w.startup().setPort(0);
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.startResult().has_value(), 5000);
+        QCOMPARE(*w.startResult(), ConsoleStartup::Result::Started);
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operator: ANA"));
+        QCOMPARE(w.menuAction("Mensajes")->text(), QStringLiteral("Conversations"));
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
+        QCOMPARE(IniFile(ini()).readInt("Language", "Language"), 2);
+        // A start-time setting saved in Parametros after this start: the status bar says a
+        // restart is due.
+        auto *aviso = w.findChild<QLabel *>("AvisoReinicio");
+        QVERIFY(aviso && aviso->isHidden());
+        AvisoReinicio(ini()).marcar(Clock::instance().now().addSecs(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!aviso->isHidden(), 5000);
+        QCOMPARE(aviso->text(), QStringLiteral("Settings changed in Parametros apply when Orvenda 2008 restarts"));
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/console-en.png"));
+        w.menuAction("Salir")->trigger();
+        ProgramLanguage::apply(QStringLiteral("Español"), 1);
+    }
+
     void cancelledLoginEndsWithoutWriting()
     {
         FakeLogin login;
@@ -314,11 +354,18 @@ private slots:
         w.setTerminate([](int) {});
         w.menuAction("VentadeTPV")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
-        // A program that is not there, and the help file that is not there: nothing, no message.
+        QVERIFY(boxes_.isEmpty());
+        // The remote-control program, the help file and a program of the system that are not
+        // there: each says what is missing instead of doing nothing.
         QVERIFY(!ProgramLauncher::start("Kestrow"));
         w.menuAction("Consoladecontrolremoto")->trigger();
         w.menuAction("AyudaDeControl")->trigger();
-        QVERIFY(boxes_.isEmpty());
+        w.menuAction("Informes")->trigger();
+        QCOMPARE(boxes_.size(), 3);
+        QVERIFY(boxes_.at(0).text.contains("Kestrow"));
+        QVERIFY(boxes_.at(0).text.contains(QStringLiteral("no está instalado")));
+        QVERIFY(boxes_.at(1).text.startsWith(QStringLiteral("No hay ayuda instalada")));
+        QCOMPARE(boxes_.at(2).text, QStringLiteral("No se ha podido iniciar el programa Reports."));
     }
 
     void aboutBoxAndSplash()

@@ -5,6 +5,8 @@
 #include <QtTest>
 #include "console/app/AvisosConsola.h"
 #include "shared/receipts/Recibo.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include <QRegularExpression>
 
@@ -49,8 +51,18 @@ const char *const ClavesMain[] = {
 // Keys asked of the account windows' files.
 const struct { const char *form; const char *keys; } ClavesCuentas[] = {
     {"FrmModusr", "franjas cuenta MensajeCuenta cuentaexiste RepetirPass NoTarifa Atencion"},
-    {"FrmMovCue", "caption_0 caption_1 caption_2 pendiente_0 pendiente_1 pendiente_2 aceptar cancelar "
-                  "NoDescripcion NoDes Bono CantidadInvalida Atencion"},
+#define ORV_MOVCUE_KEYS "caption_0 caption_1 caption_2 pendiente_0 pendiente_1 pendiente_2 aceptar cancelar " \
+                        "NoDescripcion NoDes Bono CantidadInvalida Atencion"
+    {"Frmmovcue", ORV_MOVCUE_KEYS},
+    {"FrmMovCueTiempo", ORV_MOVCUE_KEYS},
+    {"FrmMovCodTiempo", ORV_MOVCUE_KEYS},
+    {"FrmMovCueImpresiones", ORV_MOVCUE_KEYS},
+    {"FrmMovCodImpresiones", ORV_MOVCUE_KEYS},
+    {"FrmMovCueTiempo_a", ORV_MOVCUE_KEYS},
+    {"Frmmovcue_a", ORV_MOVCUE_KEYS},
+    {"FrmMovCueImpresiones_a", ORV_MOVCUE_KEYS},
+    {"FrmMovCodImpresiones_a", ORV_MOVCUE_KEYS},
+#undef ORV_MOVCUE_KEYS
     {"Frmcodigostiempo", "NoLogin NoDescripcion Bono CuentaRepetida CantidadInvalida Atencion"},
     {"FrmCodigoscaducidad", "captioncue captioncod checkcue_a checkcue_u checkcod_a checkcod_u message_0 message_1 "
                             "message_2 message_3 message_4 message_5 cuantos todos CodigoEliminar MensajeError "
@@ -74,7 +86,8 @@ Translator cargar(const char *form, int idioma)
 {
     Translator t;
     const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
-    if (!t.loadFile(dir + QString::fromLatin1(form) + QStringLiteral(".sil")))
+    // Found without regard to letter case, as the programs find it.
+    if (!t.loadFile(ProgramPaths::resolveIn(dir, QString::fromLatin1(form) + QStringLiteral(".sil"))))
         qWarning("cannot load %s", form);
     t.setLanguage(idioma);
     return t;
@@ -97,6 +110,44 @@ private slots:
             for (const QString &k : QString::fromLatin1(f.keys).split(u' '))
                 QTest::addRow("%s %s", f.form, qPrintable(k)) << QString::fromLatin1(f.form) << k;
     }
+    // The windows that read a file of their own: it is shipped, names the two languages and gives
+    // each window's title in both.
+    void ownFileOfEachWindow_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *f : {"FrmBarCode", "FrmBusqart", "FrmFamArt", "FrmFamilias", "FrmIvaTPV", "FrmNameObject",
+                              "Frmnart", "Frmnfamilia", "FrmNRate", "Frmnturno", "FrmStockArt"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void ownFileOfEachWindow()
+    {
+        QFETCH(QString, form);
+        const QString falta = QStringLiteral("\x01");
+        for (int idioma : {1, 2}) {
+            const Translator t = cargar(form.toLatin1().constData(), idioma);
+            QCOMPARE(t.languageNames().size(), 2);
+            const QString titulo = t.text(QStringLiteral("Captions"), form + QStringLiteral(".Caption"), falta);
+            QVERIFY2(titulo != falta && !titulo.isEmpty(), qPrintable(form));
+        }
+        QVERIFY(cargar(form.toLatin1().constData(), 1).text(QStringLiteral("Captions"), form + QStringLiteral(".Caption"))
+                != cargar(form.toLatin1().constData(), 2).text(QStringLiteral("Captions"), form + QStringLiteral(".Caption")));
+    }
+
+    // The nine credit windows show the same controls and messages: each file holds every key of
+    // the money top-up's.
+    void creditWindowsHaveEveryText()
+    {
+        const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
+        const IniFile base(ProgramPaths::resolveIn(dir, QStringLiteral("Frmmovcue.sil")));
+        for (const char *f : {"FrmMovCueTiempo", "FrmMovCodTiempo", "FrmMovCueImpresiones", "FrmMovCodImpresiones",
+                              "FrmMovCueTiempo_a", "Frmmovcue_a", "FrmMovCueImpresiones_a", "FrmMovCodImpresiones_a"}) {
+            const IniFile own(ProgramPaths::resolveIn(dir, QString::fromLatin1(f) + QStringLiteral(".sil")));
+            for (const char *section : {"Captions", "Multilines", "Strings"})
+                for (const QString &k : base.keyNames(QString::fromLatin1(section)))
+                    QVERIFY2(own.hasKey(QString::fromLatin1(section), k), qPrintable(QString::fromLatin1(f) + u' ' + k));
+        }
+    }
+
     void everyKeyPresent()
     {
         QFETCH(QString, form);

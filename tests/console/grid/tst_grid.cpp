@@ -372,6 +372,13 @@ void TstGrid::detalles()
     Detalle d = v.rejilla.detalleActual();   // nothing selected: summary of all
     QCOMPARE(d.cabecera, QStringLiteral("Resumen de la sala"));
     QCOMPARE(d.texto, QStringLiteral("Puestos: 3   Con identificación: 2   Uso libre: 1\nSin conexión: 1   Conectados: 2"));
+    // Right after a start no client has spoken yet: none is counted as connected.
+    for (TTareaCliente *p : {a, b, c})
+        p->Oido = false;
+    QCOMPARE(v.rejilla.detalleActual().texto,
+             QStringLiteral("Puestos: 3   Con identificación: 2   Uso libre: 1\nSin conexión: 3   Conectados: 0"));
+    for (TTareaCliente *p : {a, b, c})
+        p->Oido = true;
 
     v.rejilla.setVista(1);
     v.rejilla.MostrarPuestos();

@@ -146,6 +146,8 @@ private slots:
     void detenerConTiempo();
     void apagar();
     void estacionesOrdenadasYConfirmacion();
+    void confirmacionNombraAccionYPuesto_data();
+    void confirmacionNombraAccionYPuesto();
     void incrementar();
     void anotarTicket_data();
     void anotarTicket();
@@ -239,6 +241,50 @@ void TstTeclado::prepagoImporte_data()
     QTest::newRow("below minimum") << "0.50" << 3 << qint64(0);
     QTest::newRow("the minimum") << "1" << -1 << qint64(1200);
     QTest::newRow("1.50 buys half an hour") << "1.50" << -1 << qint64(1800);
+}
+
+// The confirmation asks about the action chosen and names its stations, in the window's language.
+void TstTeclado::confirmacionNombraAccionYPuesto_data()
+{
+    QTest::addColumn<int>("accion");
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::addColumn<int>("fila");      // row chosen at step 0 (-1: the action confirms at once)
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("pregunta");
+    using A = AccionTeclado;
+    QTest::newRow("close") << int(A::Cerrar) << QList<int>{1} << -1 << 1 << QStringLiteral("¿Cerrar y cobrar el puesto 1?");
+    QTest::newRow("close two, English") << int(A::Cerrar) << QList<int>{4, 2} << -1 << 2 << QStringLiteral("Close and charge stations 2, 4?");
+    QTest::newRow("top up by time") << int(A::Incrementar) << QList<int>{3} << 1 << 1 << QStringLiteral("¿Añadir tiempo al puesto 3?");
+    QTest::newRow("top up by amount, English") << int(A::Incrementar) << QList<int>{3} << 0 << 2 << QStringLiteral("Add time to station 3?");
+    QTest::newRow("restart") << int(A::Apagar) << QList<int>{5} << 1 << 1 << QStringLiteral("¿Reiniciar el puesto 5?");
+    QTest::newRow("deactivate") << int(A::Desactivar) << QList<int>{6, 7} << -1 << 1 << QStringLiteral("¿Desactivar los puestos 6, 7?");
+    QTest::newRow("stop") << int(A::Detener) << QList<int>{8} << 0 << 1 << QStringLiteral("¿Detener el contador del puesto 8?");
+}
+
+void TstTeclado::confirmacionNombraAccionYPuesto()
+{
+    QFETCH(int, accion);
+    QFETCH(QList<int>, numeros);
+    QFETCH(int, fila);
+    QFETCH(int, idioma);
+    QFETCH(QString, pregunta);
+    Translator tr;
+    QVERIFY(tr.loadFile(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmOpen.sil")));
+    tr.setLanguage(idioma);
+    QList<SeleccionPuesto> lista;
+    for (int n : numeros) {
+        SeleccionPuesto s;
+        s.NPuesto = n;
+        lista << s;
+    }
+    Banco b;
+    TecladoLogica k(AccionTeclado(accion), lista, b.servicios(), {}, [&tr](const QString &c) { return tr.str(c, c); }, {}, C);
+    k.mostrar();
+    if (fila >= 0) {
+        k.seleccionarFila(fila);
+        k.intro();
+    }
+    QCOMPARE(k.vista().labelTop, pregunta);
 }
 
 // With the window's language file an error says what is wrong, with its spaces, before the
@@ -452,7 +498,7 @@ void TstTeclado::detenerConTiempo()
     k.mostrar();
     k.seleccionarFila(1);
     k.intro();
-    QCOMPARE(k.vista().labelTop, QStringLiteral("Confirmar_V"));
+    QCOMPARE(k.vista().labelTop, QStringLiteral("Confirmar_Detieners 6, 7"));
     QVERIFY(!k.aceptaDigitoFisico());
     k.intro();
     QCOMPARE(k.paso(), 2);
@@ -514,7 +560,7 @@ void TstTeclado::estacionesOrdenadasYConfirmacion()
     Banco b;
     TecladoLogica k(AccionTeclado::Reanudar, puestos({{12, 100}, {3, 100}, {7, 100}}), b.servicios(), {});
     k.mostrar();
-    QCOMPARE(k.vista().labelTop, QStringLiteral("ConfirmarRestarts"));
+    QCOMPARE(k.vista().labelTop, QStringLiteral("ConfirmarRestarts 3, 7, 12"));
     QCOMPARE(k.vista().filas.at(0).at(0), QStringLiteral("3, 7, 12"));
     k.intro();
     QCOMPARE(b.ll.hechas, QStringList{QStringLiteral("reanudar")});
@@ -555,11 +601,11 @@ void TstTeclado::anotarTicket_data()
     QTest::addColumn<QString>("ticketPuesto");   // the first station's ticket
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("anotado");            // -1 none
-    QTest::newRow("existing") << "42" << "" << "\n\nTICKET 42  Anotado3" << 42;
+    QTest::newRow("existing") << "42" << "" << "\n\nTICKET 42  Anotado 3" << 42;
     QTest::newRow("not in TICKET") << "43" << "" << "NoAnotar\nTicketNoExiste" << -1;
     QTest::newRow("number 0") << "0" << "" << "NoAnotar\nTicketNoExiste" << -1;
     QTest::newRow("station has a ticket") << "42" << "7" << "NoAnotar\nPuestoConTickets" << -1;
-    QTest::newRow("too many digits are not taken") << "000000042111" << "" << "\n\nTICKET 42  Anotado3" << 42;
+    QTest::newRow("too many digits are not taken") << "000000042111" << "" << "\n\nTICKET 42  Anotado 3" << 42;
 }
 
 void TstTeclado::anotarTicket()

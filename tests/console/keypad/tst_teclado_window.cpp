@@ -197,7 +197,7 @@ void TstTecladoWindow::cierreUnTicket()
     QCOMPARE(total, Money::fromUnits(2));
 
     auto f = s.teclado(AccionTeclado::Cerrar, {2, 1, 3});
-    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("Confirmar_V"));
+    QCOMPARE(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text(), QStringLiteral("Confirmar_Cerrars 1, 2, 3"));
     pulsar(*f, QStringLiteral("T_Intro"));
     QCOMPARE(s.numTickets(), antes + 1);
     for (int n : {1, 2, 3}) {

@@ -407,12 +407,14 @@ void TstProtocolStation::offline()
     // a station that never spoke has no connection: offline at its first send
     TTareaCliente *mudo = v.model.AnadirTarea(9);
     mudo->IdPuesto = QStringLiteral("10.0.0.9");
+    QVERIFY(mudo->Desconectado());   // shown offline before any send: its client never spoke
     mudo->Ping();
     QVERIFY(mudo->SinConexion);
     auto [t, s] = v.puesto(3);
     t->SinConexion = true;
     QVERIFY(v.dice(s, "MSG\thi"));
     QVERIFY(!t->SinConexion);
+    QVERIFY(!t->Desconectado());
     QVERIFY(v.model.recorder().filas.contains(t->Indice));
     QCOMPARE(v.ping(t, s), QStringLiteral("PING\tLIBRE\t"));
     // the client goes away: the next send marks the station offline, once

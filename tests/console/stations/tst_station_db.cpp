@@ -294,6 +294,8 @@ void TstStationDb::creationDetails()
     QVERIFY(v.model->at(0)->Grupo.isEmpty());
     QVERIFY(v.model->at(2)->SinConexion);
     QVERIFY(!v.model->at(0)->SinConexion);
+    // Shown offline until its client speaks, whatever the table kept.
+    QVERIFY(v.model->at(0)->Desconectado());
     QCOMPARE(v.model->at(1)->SegPrepago, 60);   // half to even
     QCOMPARE(v.model->at(0)->IdPuesto, QStringLiteral("10.0.0.1"));
     QVERIFY(!v.model->at(0)->Suspendida());

@@ -19,6 +19,8 @@
 #include "../sale/PosFixture.h"
 #include "common/TestDb.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
+#include "pos/labels/ui/TFrmBarCode.h"
 #include "pos/articles/ui/TFrmItems.h"
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/db/Database.h"
@@ -61,6 +63,7 @@ private slots:
     void busqueda();
     void imagenes_data() { orvtest::addEngineRows(); }
     void imagenes();
+    void ventanasConSuPropioIdioma();
 
 private:
     QStringList mensajes_;
@@ -200,7 +203,7 @@ void TstFrmItems::ordenYRegistro()
     auto *cuenta = hijo<QLabel>(&w, "Panel_records");
     auto celda = [&](int row, int col) { return grid->model()->index(row, col).data().toString(); };
     QCOMPARE(registro->text(), QStringLiteral("1"));
-    QCOMPARE(cuenta->text(), QStringLiteral("of 3"));
+    QCOMPARE(cuenta->text(), QStringLiteral("de 3"));
     QCOMPARE(celda(0, 0), QStringLiteral("A1"));
 
     grid->selectRow(2);   // O'Brien, 1.20
@@ -231,7 +234,7 @@ void TstFrmItems::ordenYRegistro()
     QCOMPARE(registro->text(), QStringLiteral("2"));
     // The order holds under the family filter.
     hijo<QComboBox>(&w, "cmbFamilia")->setCurrentIndex(1);   // Bebidas: Agua 2.50, Cafe 1.20
-    QCOMPARE(cuenta->text(), QStringLiteral("of 2"));
+    QCOMPARE(cuenta->text(), QStringLiteral("de 2"));
     QCOMPARE(celda(0, 1), QStringLiteral("Agua"));
 }
 
@@ -345,6 +348,74 @@ void TstFrmItems::imagenes()
     QVERIFY(boton("IF3")->icon().isNull());   // Comida: not a picture
     QVERIFY(!boton("IA1")->icon().isNull());  // Agua
     QVERIFY(boton("IA2")->icon().isNull());
+}
+
+// The article dialogs, the bulk dialogs and the labels window each read their own language file,
+// in the language of the window that opens them.
+void TstFrmItems::ventanasConSuPropioIdioma()
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("language"));
+    const QString fuente = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
+    for (const QString &f : QDir(fuente).entryList({QStringLiteral("*.sil")}))
+        QFile::copy(fuente + f, home.filePath(QStringLiteral("language/") + f));
+    ProgramPaths::setHomeForTests(home.path());
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    Translator tr(QStringLiteral("FrmItems"));
+    tr.setLanguage(2);
+    {
+        Tfrmnart d(store, tr, nullptr, true, true);
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+            d.show();
+            d.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/frmnart-en.png"));
+        }
+        QCOMPARE(d.windowTitle(), QStringLiteral("Article"));
+        QCOMPARE(hijo<QLabel>(&d, "LblCodigo")->text(), QStringLiteral("Reference"));
+        QCOMPARE(hijo<QLabel>(&d, "LblImagen")->text(), QStringLiteral("Picture"));
+        QCOMPARE(hijo<QPushButton>(&d, "BtnImgChange")->text(), QStringLiteral("Change"));
+        // Its own messages too.
+        hijo<QPushButton>(&d, "BtnOK")->click();
+        QCOMPARE(mensajes_.value(0), QStringLiteral("Enter the reference."));
+    }
+    {
+        TFrmbusqart d(store, tr);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Find an article"));
+        QCOMPARE(hijo<QComboBox>(&d, "cmb_2")->itemText(1), QStringLiteral("Contains"));
+    }
+    {
+        TFrmnfamilia d(tr, FamiliaTPV{});
+        QCOMPARE(d.windowTitle(), QStringLiteral("Family"));
+        QCOMPARE(hijo<QLabel>(&d, "LblDes")->text(), QStringLiteral("Description:"));
+    }
+    {
+        TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
+        w.setLanguage(2);
+        w.show();
+        QString titulo, radio;
+        alAparecer([&](QWidget *d) {
+            if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                d->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/frmstockart-en.png"));
+            titulo = d->windowTitle();
+            radio = hijo<QRadioButton>(d, "Radio1")->text();
+            qobject_cast<QDialog *>(d)->reject();
+        });
+        w.BtnEditarStocksClick();
+        QCOMPARE(titulo, QStringLiteral("Change the stock"));
+        QCOMPARE(radio, QStringLiteral("All articles"));
+        QCOMPARE(hijo<QLabel>(&w, "Panel_records")->text(), QStringLiteral("of 3"));
+    }
+    {
+        TFrmBarCode b(t.db(), 0, 2);
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+            b.show();
+            b.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/frmbarcode-en.png"));
+        }
+        QCOMPARE(b.windowTitle(), QStringLiteral("[ Labels ]"));
+        QCOMPARE(hijo<QPushButton>(&b, "BtnDesign")->text(), QStringLiteral("&Design labels"));
+    }
+    ProgramPaths::setHomeForTests({});
 }
 
 QTEST_MAIN(TstFrmItems)

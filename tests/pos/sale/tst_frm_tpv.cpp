@@ -12,7 +12,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include "PosFixture.h"
+#include "common/QtTexts.h"
 #include "common/TestDb.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "pos/sale/ui/TFrmTPV.h"
@@ -109,6 +111,8 @@ private slots:
     void descripcionComoSeGuarda();
     void sinDerechoNoArranca();
     void salirConVentaAbierta();
+    void textosDeQtSiguenElIdioma_data() { orvtest::addEngineRows(); }
+    void textosDeQtSiguenElIdioma();
     void codigoSoloConTeclas();
     void ayudaYFlechas();
 
@@ -545,6 +549,34 @@ void TstFrmTPV::salirConVentaAbierta()
     v.tecla(Qt::Key_F3);
     QVERIFY(v.frm->close());
     QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 0);
+}
+
+
+// Qt's own buttons, the dates and the money follow the venue's language: the one config.ini
+// remembers while the window is made, the options' one once logged in (whatever LANG says).
+void TstFrmTPV::textosDeQtSiguenElIdioma()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    QLocale::setDefault(QLocale::c());
+    IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+    t.db().exec("UPDATE opciones SET idioma = 1");
+    {
+        Ventana v(abrir(t));
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
+        QVERIFY(v.arrancar());
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
+        QCOMPARE(v.frm->locale().currencySymbol(), QStringLiteral("€"));
+        QCOMPARE(IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language")), 2);
+    }
+    t.db().exec("UPDATE opciones SET idioma = 0");
+    {
+        Ventana v(abrir(t));
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::english());
+        QVERIFY(v.arrancar());
+        QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
+        QCOMPARE(v.frm->locale().name(), QStringLiteral("es_ES"));
+    }
 }
 
 QTEST_MAIN(TstFrmTPV)

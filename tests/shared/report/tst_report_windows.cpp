@@ -2,6 +2,7 @@
 // printer) and the designer (placing an item through the name picker, moving it with the mouse and
 // the keys, undo, save and reopen, asking before closing with changes).
 #include <QtTest>
+#include <QLabel>
 #include <QToolBar>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -201,6 +202,19 @@ void TstReportWindows::namePicker()
     dlg.findChild<QComboBox *>(QStringLiteral("cmbopciones"))->setCurrentIndex(1);
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
+
+    // Its own language file, in the designer's language.
+    QDir(dir_.path()).mkpath(QStringLiteral("language"));
+    QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmNameObject.sil"),
+                dir_.filePath(QStringLiteral("language/FrmNameObject.sil")));
+    TFrmNameObject en({QStringLiteral("ppA")}, t, &self, nullptr, 2);
+    QCOMPARE(en.windowTitle(), QStringLiteral("Report designer"));
+    QCOMPARE(en.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Predefined objects"));
+    en.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("  "));
+    boxes.clear();
+    QTest::mouseClick(en.findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
+    QCOMPARE(boxes, (QStringList{"The object name is not valid. Type a valid name."}));
+    QFile::remove(dir_.filePath(QStringLiteral("language/FrmNameObject.sil")));
     QCOMPARE(dlg.chosenName(), QStringLiteral("ppB"));
 }
 
@@ -284,12 +298,15 @@ void TstReportWindows::designerAsksBeforeClosing()
     QTest::mouseClick(reinterpret_cast<QWidget *>(d.canvas()), Qt::LeftButton, {}, QPoint(60, 300));
     QVERIFY(d.isModified());
     int asked = 0;
+    QString caption;
     MessageBox::setHook([&](const MessageBox::Request &req) {
         ++asked;
+        caption = req.caption;
         return req.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::No : MessageBox::Answer::Ok;
     });
     d.reject();
     QCOMPARE(asked, 1);
+    QCOMPARE(caption, QStringLiteral("Atención"));
     QVERIFY(!d.isVisible());
     QVERIFY(!QFile::exists(r.pathToSave));   // "No": nothing written
     // "Yes" with a path that cannot be written: the error shows and the designer stays open.

@@ -3,8 +3,11 @@
 #include "config/app/ui/ConfigLogin.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "shared/options/AvisoReinicio.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/icons/IconLibrary.h"
@@ -47,6 +50,7 @@ TFrmConsola::TFrmConsola(ConfigLogin &login, QWidget *parent)
     setWindowTitle(QStringLiteral("Orvenda 2008"));
     iconosCore_ = IconLibrary::load(QLatin1String(IconLibrary::StringGrid));
     lenguaje_.setLanguage(IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    ProgramLanguage::apply(lenguaje_);
     cargarIconosEstado();
     buildUi();
     traducir();
@@ -126,6 +130,7 @@ void TFrmConsola::traducir()
 void TFrmConsola::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
+    ProgramLanguage::apply(lenguaje_);
     traducir();
     if (opciones_)
         opciones_->setLanguage(oneBased);
@@ -231,6 +236,8 @@ void TFrmConsola::abrirEnlace(const QString &name)
 
 void TFrmConsola::MostrarAvisoReinicio()
 {
+    // The console running now learns it too.
+    AvisoReinicio(ProgramPaths::configIni()).marcar(Clock::instance().now());
     lblAviso_->setVisible(true);
     icoWarning_->setVisible(true);
 }

@@ -67,17 +67,17 @@ PaginaCuentas::PaginaCuentas(Entorno entorno, QWidget *parent) : QWidget(parent)
     servicio_->setIdTax(env_.idTax);
     if (!env_.abrirUrl)
         env_.abrirUrl = [](const QString &u) { return QDesktopServices::openUrl(QUrl(u)); };
-    // The printed forms go through the report layer unless the caller gives its own.
-    const int idioma = env_.lenguaje ? env_.lenguaje->language() : 1;
+    // The printed forms go through the report layer unless the caller gives its own; they open in
+    // the language active when they open.
     if (!env_.etiquetas)
-        env_.etiquetas = [this, idioma](QWidget *parent) {
-            TFrmLabelUsr w(servicio_->db(), idioma, parent);
+        env_.etiquetas = [this](QWidget *parent) {
+            TFrmLabelUsr w(servicio_->db(), idioma(), parent);
             w.exec();
         };
     if (!env_.vistaPreviaCarnet)
-        env_.vistaPreviaCarnet = [idioma](QWidget *editor) { VistaPreviaCarnet(static_cast<TFrmModusr *>(editor), idioma); };
+        env_.vistaPreviaCarnet = [this](QWidget *editor) { VistaPreviaCarnet(static_cast<TFrmModusr *>(editor), idioma()); };
     if (!env_.disenarCarnet)
-        env_.disenarCarnet = [idioma](QWidget *editor) { DisenarCarnet(editor, idioma); };
+        env_.disenarCarnet = [this](QWidget *editor) { DisenarCarnet(editor, idioma()); };
     marcas_[0] = marcas_[1] = MarcasOrden{0, -1, -1, -1, -1};
     construir();
 }
@@ -87,6 +87,27 @@ PaginaCuentas::~PaginaCuentas() = default;
 QString PaginaCuentas::t(const QString &key, const QString &fallback) const
 {
     return env_.lenguaje ? env_.lenguaje->str(key, fallback) : fallback;
+}
+
+int PaginaCuentas::idioma() const
+{
+    return env_.lenguaje ? env_.lenguaje->language() : 1;
+}
+
+QStringList PaginaCuentas::cabeceras() const
+{
+    return {t(QStringLiteral("ColLogin"), QStringLiteral("Login")), t(QStringLiteral("ColNombre"), QStringLiteral("Nombre")),
+            t(QStringLiteral("ColTipo"), QStringLiteral("Tipo")), t(QStringLiteral("ColTarifa"), QStringLiteral("Tarifa")),
+            t(QStringLiteral("ColEscritorio"), QStringLiteral("Escritorio"))};
+}
+
+void PaginaCuentas::retraducir()
+{
+    tabs_->setTabText(0, t(QStringLiteral("TabCuentas"), QStringLiteral("Cuentas")));
+    tabs_->setTabText(1, t(QStringLiteral("TabCodigos"), QStringLiteral("Códigos")));
+    const QStringList cab = cabeceras();
+    for (int i = 0; i < cab.size(); ++i)
+        modelo_->setHeaderData(i, Qt::Horizontal, cab.at(i));
 }
 
 void PaginaCuentas::construir()
@@ -229,9 +250,7 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
         MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
         return;
     }
-    const QStringList cab{t(QStringLiteral("ColLogin"), QStringLiteral("Login")), t(QStringLiteral("ColNombre"), QStringLiteral("Nombre")),
-                          t(QStringLiteral("ColTipo"), QStringLiteral("Tipo")), t(QStringLiteral("ColTarifa"), QStringLiteral("Tarifa")),
-                          t(QStringLiteral("ColEscritorio"), QStringLiteral("Escritorio"))};
+    const QStringList cab = cabeceras();
     for (int i = 0; i < cab.size(); ++i)
         modelo_->setHeaderData(i, Qt::Horizontal, cab.at(i));
     grid_->setColumnHidden(1, cod);

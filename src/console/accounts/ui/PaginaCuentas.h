@@ -65,6 +65,8 @@ public:
     // is still there).
     void JvTabCuentasTabSelected(int tab);
     void MostrarTotalesCuentas();
+    // The tabs and column titles in the main window's language, after it changed.
+    void retraducir();
     void refrescar(const QString &seleccionar = {});
     void ordenarPorColumna(int columna);
     // The search filter (empty: none).
@@ -87,6 +89,8 @@ private:
     void MostrarAcciones();
     bool permiso(bool codigos, int derecho, bool mostrar = true);
     QString t(const QString &key, const QString &fallback) const;
+    int idioma() const;
+    QStringList cabeceras() const;
     void NuevaCuenta();
     void ModificarCuenta(bool soloLectura);
     void BorrarCuenta(bool codigo);

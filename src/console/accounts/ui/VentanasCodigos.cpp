@@ -345,7 +345,7 @@ void Tfrmcodigostiempo::BtnCopiasClick()
 {
     if (env_.derecho && !env_.derecho(4, true))
         return;
-    TFrmLineaPendiente w(Credito::Copias, vales_, LineasCopias, env_.idioma, this);
+    TFrmLineaPendiente w(Credito::Copias, vales_, LineasCopias, env_.idioma, this, true);
     if (w.exec() == QDialog::Accepted && w.linea()) {
         LineasCopias << *w.linea();
         EditCopias->setText(textoPendiente(Credito::Copias, LineasCopias));

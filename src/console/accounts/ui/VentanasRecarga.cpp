@@ -68,6 +68,27 @@ QString captionDe(Credito k, bool pendiente)
 
 } // namespace
 
+// Each window of the nine has its own language file: the top-ups of an account or a code, and
+// the pending lines of an account or a code being created.
+QString nombreVentana(Credito k, bool codigo, bool pendiente)
+{
+    if (pendiente) {
+        if (codigo && k == Credito::Copias)
+            return QStringLiteral("FrmMovCodImpresiones_a");
+        switch (k) {
+        case Credito::Tiempo: return QStringLiteral("FrmMovCueTiempo_a");
+        case Credito::Dinero: return QStringLiteral("Frmmovcue_a");
+        case Credito::Copias: return QStringLiteral("FrmMovCueImpresiones_a");
+        }
+    }
+    switch (k) {
+    case Credito::Tiempo: return codigo ? QStringLiteral("FrmMovCodTiempo") : QStringLiteral("FrmMovCueTiempo");
+    case Credito::Dinero: return QStringLiteral("Frmmovcue");
+    case Credito::Copias: return codigo ? QStringLiteral("FrmMovCodImpresiones") : QStringLiteral("FrmMovCueImpresiones");
+    }
+    return QStringLiteral("Frmmovcue");
+}
+
 void atajo(QWidget *w, int key, QPushButton *b)
 {
     auto *s = new QShortcut(QKeySequence(key), w);
@@ -141,8 +162,8 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
                          QWidget *parent)
     : QDialog(parent), kind_(kind), codigo_(codigo), cuenta_(cuenta), vales_(vales.de(kind)), env_(env)
 {
-    setObjectName(QStringLiteral("FrmMovCue"));
-    lang_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMovCue")));
+    setObjectName(nombreVentana(kind, codigo, false));
+    lang_.loadFile(ProgramPaths::languageFile(objectName()));
     lang_.setLanguage(env_.idioma);
     setWindowTitle(tr2(QStringLiteral("caption_%1").arg(int(kind)), captionDe(kind, false)));
     saldo_ = kind == Credito::Tiempo ? cuenta.d.BonoTiempo : cuenta.d.BonoCopias;
@@ -521,11 +542,11 @@ void TFrmRecarga::cmbDesdeChange(int item)
 // --- Pending line ----------------------------------------------------------------------------------
 
 TFrmLineaPendiente::TFrmLineaPendiente(Credito kind, const Vales &vales, const Lineas &pendientes, int idioma,
-                                       QWidget *parent)
+                                       QWidget *parent, bool codigo)
     : QDialog(parent), kind_(kind), vales_(vales.de(kind)), pendientes_(pendientes)
 {
-    setObjectName(QStringLiteral("FrmMovCue"));
-    lang_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMovCue")));
+    setObjectName(nombreVentana(kind, codigo, true));
+    lang_.loadFile(ProgramPaths::languageFile(objectName()));
     lang_.setLanguage(idioma);
     setWindowTitle(lang_.str(QStringLiteral("pendiente_%1").arg(int(kind)), captionDe(kind, true)));
     auto *g = new QGridLayout;

@@ -91,7 +91,9 @@ class TFrmLineaPendiente : public QDialog {
     Q_OBJECT
 public:
     // pendientes: the owner's lines of this kind so far (their total is shown and limited).
-    TFrmLineaPendiente(Credito kind, const Vales &vales, const Lineas &pendientes, int idioma, QWidget *parent = nullptr);
+    // codigo: the lines of a prepaid code being created (else of an account).
+    TFrmLineaPendiente(Credito kind, const Vales &vales, const Lineas &pendientes, int idioma, QWidget *parent = nullptr,
+                       bool codigo = false);
 
     void elegirVale(int indice);
     void actualizarVista();

@@ -27,8 +27,10 @@
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/TXPMenuItemPainter.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include <QAction>
 #include <QApplication>
@@ -148,7 +150,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
         IniFile ini(ProgramPaths::configIni());
         lenguaje_.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmMain")));
         lenguaje_.setLanguage(ini.readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
-        Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
+        ProgramLanguage::apply(lenguaje_);
     }
     setWindowTitle(QApplication::applicationDisplayName());
     if (windowTitle().isEmpty())
@@ -205,6 +207,7 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
         InstalarAvisos(this, *puestos, lenguaje_);
+    InstalarAvisoReinicio(this, lenguaje_, [this] { return iniciadaEn_; });
 
     // The station views: grid, navigation trees and action panel in the panels' bodies.
     if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
@@ -620,6 +623,10 @@ void TFrmMain::applyTexts()
             b->setText(lenguaje_.text(captions, b->objectName() + QStringLiteral(".Caption"), b->text()));
     if (navHeader_)
         navHeader_->setText(navPages_[navPages_[0]->isChecked() ? 0 : 1]->text());
+    if (cuentas_)
+        cuentas_->retraducir();
+    if (!operadorMostrado_.isNull())
+        ActualizarBarraEstado(textoOperador(operadorMostrado_), {}, {}, {}, -1);
     repaintPanel3();
 }
 
@@ -738,13 +745,15 @@ void TFrmMain::TimerLoadTimer()
         if (startup_.failedPort() != 0)
             text = tr2(QStringLiteral("PuertoOcupado"), QStringLiteral("No se puede abrir el puerto de los puestos"))
                    + QStringLiteral(" %1: %2").arg(startup_.failedPort()).arg(startup_.errorText());
-        MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        MessageBox::error(this, text, tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         close();
         terminate_(1);
     } else if (impresion_) {
         // The ticket printer is chosen at start, as the options name it then.
         impresion_->recibos().ElegirImpresora();
     }
+    if (r == ConsoleStartup::Result::Started)
+        iniciadaEn_ = Clock::instance().now();
     if (r == ConsoleStartup::Result::Started && cuentas_) {
         // The account and code totals, and the accounts tab with its actions.
         cuentas_->JvTabCuentasTabSelected(0);
@@ -761,10 +770,16 @@ std::optional<QString> TFrmMain::login()
     return login_.operatorName();
 }
 
+QString TFrmMain::textoOperador(const QString &name) const
+{
+    return tr2(QStringLiteral("Operador"), QStringLiteral("Operador")) + QLatin1Char(' ') + name;
+}
+
 void TFrmMain::showOperator(const QString &name)
 {
-    ActualizarBarraEstado(tr2(QStringLiteral("Operador"), QStringLiteral("Operador")) + QLatin1Char(' ') + name,
-                          {}, {}, QStringLiteral(" "), -1);
+    // Kept so that a change of language writes it again in the new one.
+    operadorMostrado_ = name.isNull() ? QStringLiteral("") : name;
+    ActualizarBarraEstado(textoOperador(name), {}, {}, QStringLiteral(" "), -1);
 }
 
 void TFrmMain::lockUpdates(bool locked)
@@ -780,7 +795,7 @@ void TFrmMain::processEvents()
 void TFrmMain::setLanguage(int oneBased)
 {
     lenguaje_.setLanguage(oneBased);
-    Translator::installStandardTexts(lenguaje_.languageNames().value(lenguaje_.language() - 1));
+    ProgramLanguage::apply(lenguaje_);
     login_.setLanguage(oneBased);
     applyTexts();
 }
@@ -798,7 +813,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         progress_->close();
     if (!startup_.saveErrors().isEmpty())
         MessageBox::error(this, startup_.saveErrors().join(QLatin1Char('\n')),
-                          tr2(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+                          tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     event->accept();
     // Every other window of the console (chat windows float on their own) goes with this one, so
     // that the process ends.
@@ -808,11 +823,31 @@ void TFrmMain::closeEvent(QCloseEvent *event)
             w->close();
 }
 
-void TFrmMain::PreferenciasClick() { ProgramLauncher::start(QStringLiteral("Parametros")); }
-void TFrmMain::VentadeTPVClick() { ProgramLauncher::start(QStringLiteral("TPV")); }
-void TFrmMain::ConsoladecontrolremotoClick() { ProgramLauncher::start(QStringLiteral("Kestrow")); }
-void TFrmMain::InformesClick() { ProgramLauncher::start(QStringLiteral("Reports")); }
-void TFrmMain::AyudaDeControlClick() { ProgramLauncher::openHelp(); }
+void TFrmMain::PreferenciasClick() { iniciarPrograma(QStringLiteral("Parametros")); }
+void TFrmMain::VentadeTPVClick() { iniciarPrograma(QStringLiteral("TPV")); }
+void TFrmMain::ConsoladecontrolremotoClick()
+{
+    if (!ProgramLauncher::start(QStringLiteral("Kestrow")))
+        MessageBox::info(this, tr2(QStringLiteral("NoControlRemoto"),
+                                   QStringLiteral("El programa de control remoto (Kestrow) no está instalado en la carpeta de los programas.")),
+                         tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+}
+void TFrmMain::InformesClick() { iniciarPrograma(QStringLiteral("Reports")); }
+void TFrmMain::AyudaDeControlClick()
+{
+    if (!ProgramLauncher::openHelp())
+        MessageBox::info(this, tr2(QStringLiteral("NoAyuda"),
+                                   QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")),
+                         tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+}
+
+void TFrmMain::iniciarPrograma(const QString &name)
+{
+    if (!ProgramLauncher::start(name))
+        MessageBox::warning(this, tr2(QStringLiteral("NoPrograma"), QStringLiteral("No se ha podido iniciar el programa")) + QLatin1Char(' ')
+                                      + name + QLatin1Char('.'),
+                            tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+}
 void TFrmMain::SalirClick() { close(); }
 
 void TFrmMain::CambiodeOperadorClick()

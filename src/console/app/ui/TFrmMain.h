@@ -7,6 +7,7 @@
 #include "console/layout/Disposicion.h"
 #include "shared/icons/IconLibrary.h"
 #include "platform/Translator.h"
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
@@ -162,6 +163,10 @@ private:
     GridConsole *grid_ = nullptr;
     ImpresionConsola *impresion_ = nullptr;
     PaginaCuentas *cuentas_ = nullptr;
+    QString operadorMostrado_;   // null until an operator is shown
+    QDateTime iniciadaEn_;       // when the start finished: later saves of Parametros wait for a restart
+    QString textoOperador(const QString &name) const;
+    void iniciarPrograma(const QString &name);   // a program of the system; says so when it cannot
     std::function<void(int)> terminate_;
     std::optional<ConsoleStartup::Result> startResult_;
 

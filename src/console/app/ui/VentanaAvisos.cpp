@@ -1,6 +1,8 @@
 #include "console/app/ui/VentanaAvisos.h"
 #include "console/stations/PuestosSubsystems.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
+#include "shared/options/AvisoReinicio.h"
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -64,6 +66,26 @@ void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Tran
         const QString t = textoEstado(puestos);
         panel->setText(t);
         panel->setVisible(!t.isEmpty());
+    });
+    timer->start();
+}
+
+void InstalarAvisoReinicio(QMainWindow *ventana, const Translator &lenguaje, std::function<QDateTime()> inicio)
+{
+    auto *panel = new QLabel(ventana->statusBar());
+    panel->setObjectName(QStringLiteral("AvisoReinicio"));
+    panel->setStyleSheet(QStringLiteral("QLabel { color: #8a5a00; font-weight: bold; }"));
+    panel->hide();
+    ventana->statusBar()->addPermanentWidget(panel);
+    auto aviso = std::make_shared<AvisoReinicio>(ProgramPaths::configIni());
+    auto *timer = new QTimer(panel);
+    timer->setInterval(2000);
+    QObject::connect(timer, &QTimer::timeout, panel, [panel, aviso, inicio = std::move(inicio), &lenguaje] {
+        const bool pendiente = aviso->pendiente(inicio());
+        if (pendiente)
+            panel->setText(lenguaje.str(QStringLiteral("CambiosParametros"),
+                                        QStringLiteral("Hay cambios de Parámetros que se aplicarán al reiniciar Orvenda 2008")));
+        panel->setVisible(pendiente);
     });
     timer->start();
 }

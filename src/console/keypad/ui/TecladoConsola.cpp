@@ -138,7 +138,7 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
                 break;
             case report::PrintOutcome::NoPrinterChosen:
             case report::PrintOutcome::PrinterNotFound:
-                MessageBox::warning(parent, tr("conf_imp", QStringLiteral("No hay ninguna impresora de tickets configurada.")),
+                MessageBox::warning(parent, tr("conf_imp", QStringLiteral("No hay ninguna impresora de tickets configurada: elíjala en Parámetros, Tickets, página Impresora.")),
                                     tr("Atencion", QStringLiteral("Atencion")));
                 break;
             case report::PrintOutcome::NoPrinterInstalled:

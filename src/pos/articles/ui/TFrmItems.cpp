@@ -39,6 +39,14 @@ QString t(const Translator &tr, const char *key, const char *def)
     return tr.str(QString::fromLatin1(key), QString::fromUtf8(def));
 }
 
+// A window's own language file, in the language of the window that opens it.
+Translator propio(const char *formName, const Translator &padre)
+{
+    Translator tr(QString::fromLatin1(formName));
+    tr.setLanguage(padre.language());
+    return tr;
+}
+
 QPushButton *boton(QWidget *p, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, p);
@@ -91,7 +99,7 @@ std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
     if (!porque.isEmpty()) {
         MessageBox::info(parent, t(tr, "ImagenNoValida", "No se puede cargar la imagen") + QStringLiteral(":\n")
                                      + QDir::toNativeSeparators(file) + QStringLiteral("\n\n") + porque,
-                         t(tr, "Atencion", "Atencion"));
+                         t(tr, "Atencion", "Atención"));
         return std::nullopt;
     }
     return file;
@@ -116,7 +124,7 @@ QLabel *filaImagen(QDialog *d, QFormLayout *f, const Translator &tr, QString *ru
     h->addWidget(img);
     h->addLayout(botones);
     h->addStretch();
-    f->addRow(QStringLiteral("Imagen"), h);
+    f->addRow(namedLabel(d, "LblImagen", QStringLiteral("Imagen")), h);
     auto elegir = [d, img, ruta, &tr] {
         if (const auto file = elegirImagen(d, tr)) {
             *ruta = *file;
@@ -138,10 +146,10 @@ QLabel *filaImagen(QDialog *d, QFormLayout *f, const Translator &tr, QString *ru
 // ---------------------------------------------------------------------------------------------
 Tfrmnart::Tfrmnart(ArticulosStore &store, const Translator &tr, const ArticuloTPV *existente, bool puedeTasa,
                    bool puedeStock, QWidget *parent)
-    : QDialog(parent), store_(store), tr_(tr), nuevo_(existente == nullptr)
+    : QDialog(parent), store_(store), tr_(propio("Frmnart", tr)), nuevo_(existente == nullptr)
 {
-    setObjectName(QStringLiteral("frmnart"));
-    setWindowTitle(t(tr, "Articulo", "Artículo"));
+    setObjectName(QStringLiteral("Frmnart"));
+    setWindowTitle(QStringLiteral("Artículo"));
     if (existente)
         a_ = *existente;
     auto *f = new QFormLayout(this);
@@ -178,25 +186,26 @@ Tfrmnart::Tfrmnart(ArticulosStore &store, const Translator &tr, const ArticuloTP
     DBLookupComboTax->setCurrentIndex(qMax(0, DBLookupComboTax->findData(a_.idTax)));
     DBLookupComboFam->setCurrentIndex(qMax(0, DBLookupComboFam->findData(a_.idFam)));
     DBLookupComboTax->setEnabled(puedeTasa);
-    f->addRow(QStringLiteral("Referencia"), EditCodigo);
-    f->addRow(QStringLiteral("Descripción"), EditArticulo);
-    f->addRow(QStringLiteral("Descripción corta"), EditDes);
-    f->addRow(QStringLiteral("Código de barras"), EditBarCode);
-    f->addRow(QStringLiteral("Precio Final"), DBPrecio);
-    f->addRow(QStringLiteral("Stock"), DBStock);
-    f->addRow(QStringLiteral("Impuesto"), DBLookupComboTax);
-    f->addRow(QStringLiteral("Familia"), DBLookupComboFam);
-    Img = filaImagen(this, f, tr, &a_.img);
+    f->addRow(namedLabel(this, "LblCodigo", QStringLiteral("Referencia")), EditCodigo);
+    f->addRow(namedLabel(this, "LblArticulo", QStringLiteral("Descripción")), EditArticulo);
+    f->addRow(namedLabel(this, "LblDes", QStringLiteral("Descripción corta")), EditDes);
+    f->addRow(namedLabel(this, "LblBarCode", QStringLiteral("Código de barras")), EditBarCode);
+    f->addRow(namedLabel(this, "LblPrecio", QStringLiteral("Precio Final")), DBPrecio);
+    f->addRow(namedLabel(this, "LblStock", QStringLiteral("Stock")), DBStock);
+    f->addRow(namedLabel(this, "LblTax", QStringLiteral("Impuesto")), DBLookupComboTax);
+    f->addRow(namedLabel(this, "LblFam", QStringLiteral("Familia")), DBLookupComboFam);
+    Img = filaImagen(this, f, tr_, &a_.img);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bb->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::accepted, this, &Tfrmnart::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    tr_.apply(this);
 }
 
 void Tfrmnart::accept()
 {
-    const QString atencion = t(tr_, "Atencion", "Atencion");
+    const QString atencion = t(tr_, "Atencion", "Atención");
     const struct { QLineEdit *e; const char *key; const char *def; } requeridos[] = {
         {EditCodigo, "IntroducirCodigo", "Introduzca la referencia."},
         {EditArticulo, "IntroducirArticulo", "Introduzca la descripción."},
@@ -265,7 +274,8 @@ void setImageChooserForTests(std::function<QString()> f)
 }
 
 // ---------------------------------------------------------------------------------------------
-TFrmnfamilia::TFrmnfamilia(const Translator &tr, const FamiliaTPV &fam, QWidget *parent) : QDialog(parent), tr_(tr)
+TFrmnfamilia::TFrmnfamilia(const Translator &tr, const FamiliaTPV &fam, QWidget *parent)
+    : QDialog(parent), tr_(propio("Frmnfamilia", tr))
 {
     setObjectName(QStringLiteral("Frmnfamilia"));
     setWindowTitle(QStringLiteral("Familia"));
@@ -276,13 +286,14 @@ TFrmnfamilia::TFrmnfamilia(const Translator &tr, const FamiliaTPV &fam, QWidget 
     Editdes->setMaxLength(50);
     rechazarControles(Editdes);
     Editdes->setMinimumWidth(260);
-    f->addRow(QStringLiteral("Descripción:"), Editdes);
-    Img = filaImagen(this, f, tr, &RutaImagen);
+    f->addRow(namedLabel(this, "LblDes", QStringLiteral("Descripción:")), Editdes);
+    Img = filaImagen(this, f, tr_, &RutaImagen);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bb->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOK"));
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::accepted, this, &TFrmnfamilia::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    tr_.apply(this);
 }
 
 QString TFrmnfamilia::nombre() const
@@ -293,7 +304,7 @@ QString TFrmnfamilia::nombre() const
 void TFrmnfamilia::accept()
 {
     if (nombre().isEmpty()) {
-        MessageBox::info(this, t(tr_, "nofamilia", "Introduzca la descripción de la familia."), t(tr_, "Atencion", "Atencion"));
+        MessageBox::info(this, t(tr_, "nofamilia", "Introduzca la descripción de la familia."), t(tr_, "Atencion", "Atención"));
         Editdes->setFocus();
         return;
     }
@@ -301,10 +312,11 @@ void TFrmnfamilia::accept()
 }
 
 // ---------------------------------------------------------------------------------------------
-TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *parent) : QDialog(parent), store_(store)
+TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *parent)
+    : QDialog(parent), store_(store), tr_(propio("FrmBusqart", tr))
 {
-    setObjectName(QStringLiteral("Frmbusqart"));
-    setWindowTitle(t(tr, "Buscar", "Buscar artículo"));
+    setObjectName(QStringLiteral("FrmBusqart"));
+    setWindowTitle(QStringLiteral("Buscar artículo"));
     auto *v = new QVBoxLayout(this);
     auto *h = new QHBoxLayout;
     cmb_1 = new QComboBox(this);
@@ -322,8 +334,8 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     modelo_ = new ModeloArticulos(this);
-    modelo_->setColumnas({0, 5, 1, 3}, {t(tr, "Col0", "Referencia"), t(tr, "Col3", "Código de barras"),
-                                        t(tr, "Col1", "Artículo"), t(tr, "Col2", "Precio")});
+    modelo_->setColumnas({0, 5, 1, 3}, {t(tr_, "Col0", "Referencia"), t(tr_, "Col3", "Código de barras"),
+                                        t(tr_, "Col1", "Artículo"), t(tr_, "Col2", "Precio")});
     grid_->setModel(modelo_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -353,6 +365,7 @@ TFrmbusqart::TFrmbusqart(ArticulosStore &store, const Translator &tr, QWidget *p
     connect(cmb_1, &QComboBox::currentIndexChanged, this, &TFrmbusqart::filtrar);
     connect(cmb_2, &QComboBox::currentIndexChanged, this, &TFrmbusqart::filtrar);
     resize(640, 420);
+    tr_.apply(this);
     filtrar();
     // The operator types the filter at once; Up/Down walk the list from there and Enter takes
     // the chosen row (the OK button is the default).
@@ -549,7 +562,7 @@ bool TFrmItems::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()), t(lenguaje_, "Atencion", "Atencion"));
+        MessageBox::error(this, QString::fromStdString(e.what()), t(lenguaje_, "Atencion", "Atención"));
     }
     return false;
 }
@@ -560,6 +573,7 @@ void TFrmItems::setLanguage(int n)
     lenguaje_.apply(this);
     const QSignalBlocker b(cmbFamilia);
     cmbFamilia->setItemText(0, t(lenguaje_, "all", "Todas"));
+    mostrarTotal();
 }
 
 void TFrmItems::CargarFamilias()
@@ -584,7 +598,12 @@ void TFrmItems::recargar(int idArticulo)
     modelo_->abrir(&store_, familiaFiltro());
     const int fila = idArticulo > 0 ? modelo_->filaDe(idArticulo) : -1;
     irARegistro(fila >= 0 ? fila + 1 : 1);
-    Panel_records->setText(QStringLiteral("of %1").arg(modelo_->rowCount()));
+    mostrarTotal();
+}
+
+void TFrmItems::mostrarTotal()
+{
+    Panel_records->setText(t(lenguaje_, "RegistrosDe", "de") + QLatin1Char(' ') + QString::number(modelo_->rowCount()));
 }
 
 void TFrmItems::irARegistro(int n)
@@ -654,7 +673,7 @@ void TFrmItems::BtnDelClick()
     const ArticuloTPV a = *actual;
     if (!MessageBox::confirm(this, t(lenguaje_, "MensajeBorrar", "¿Desea eliminar el artículo") + QStringLiteral("\n\n") + a.codigo
                                        + u'\n' + a.articulo + QStringLiteral(" ?"),
-                             t(lenguaje_, "Atencion", "Atencion")))
+                             t(lenguaje_, "Atencion", "Atención")))
         return;
     ejecutar([&] {
         store_.borrar(a.id);
@@ -683,6 +702,7 @@ void TFrmItems::BtnFamiliasClick()
     QDialog d(this);
     d.setObjectName(QStringLiteral("FrmFamilias"));
     d.setWindowTitle(QStringLiteral("Familias de artículos"));
+    const Translator trf = propio("FrmFamilias", lenguaje_);
     auto *v = new QVBoxLayout(&d);
     auto *lista = new QTableWidget(0, 1, &d);
     lista->setObjectName(QStringLiteral("DBGrid1"));
@@ -744,14 +764,15 @@ void TFrmItems::BtnFamiliasClick()
         if (r < 0 || r >= fams.size())
             return;
         if (MessageBox::confirm(&d, fams.at(r).familia.trimmed() + QStringLiteral("\n\n")
-                                        + t(lenguaje_, "MensajeBorrar", "¿Desea eliminar el registro?"),
-                                t(lenguaje_, "Atencion", "Atencion")))
+                                        + t(trf, "MensajeBorrar", "¿Desea eliminar el registro?"),
+                                t(trf, "Atencion", "Atención")))
             ejecutar([&] { store_.borrarFamilia(fams.at(r).id); });
         llenar();
     });
     connect(cerrar, &QPushButton::clicked, &d, &QDialog::accept);
     llenar();
     d.resize(360, 420);
+    trf.apply(&d);
     d.exec();
     ejecutar([this] {
         CargarFamilias();
@@ -772,12 +793,16 @@ struct Aplicar {
 
 enum class Bulk { Tasa, Familia, Stock };
 
-std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk tipo, const QList<TasaTPV> &tasas,
+std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &padre, Bulk tipo, const QList<TasaTPV> &tasas,
                                      const QList<FamiliaTPV> &familias)
 {
     QDialog d(parent);
-    d.setObjectName(tipo == Bulk::Tasa ? QStringLiteral("FrmIvaTPV") : tipo == Bulk::Familia ? QStringLiteral("FrmFamArt")
-                                                                                            : QStringLiteral("FrmStockArt"));
+    const char *const form = tipo == Bulk::Tasa ? "FrmIvaTPV" : tipo == Bulk::Familia ? "FrmFamArt" : "FrmStockArt";
+    d.setObjectName(QString::fromLatin1(form));
+    const Translator tr = propio(form, padre);
+    d.setWindowTitle(tipo == Bulk::Tasa ? QStringLiteral("Cambiar el impuesto") : tipo == Bulk::Familia
+                                                                                   ? QStringLiteral("Cambiar la familia")
+                                                                                   : QStringLiteral("Variar el stock"));
     auto *v = new QVBoxLayout(&d);
     auto *group = new QGroupBox(QStringLiteral("Aplicar a..."), &d);
     group->setObjectName(QStringLiteral("RadioGroup1"));
@@ -803,20 +828,20 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk
         valor->addItem(QString(), 0);
         for (const TasaTPV &x : tasas)
             valor->addItem(x.nombre, x.id);
-        f->addRow(QStringLiteral("Impuesto"), valor);
+        f->addRow(namedLabel(&d, "LblTax", QStringLiteral("Impuesto")), valor);
     } else if (tipo == Bulk::Familia) {
         valor = new QComboBox(&d);
         valor->setObjectName(QStringLiteral("cmbFam"));
         valor->addItem(QString(), 0);
         for (const FamiliaTPV &x : familias)
             valor->addItem(x.familia, x.id);
-        f->addRow(QStringLiteral("Familia"), valor);
+        f->addRow(namedLabel(&d, "LblFam", QStringLiteral("Familia")), valor);
     } else {
         spin = new QDoubleSpinBox(&d);
         spin->setObjectName(QStringLiteral("Spin"));
         spin->setRange(-1e6, 1e6);
         spin->setDecimals(2);
-        f->addRow(QStringLiteral("Variar stock en : "), spin);
+        f->addRow(namedLabel(&d, "LblStock", QStringLiteral("Variar stock en : ")), spin);
     }
     QComboBox *fam = nullptr;
     if (tipo != Bulk::Familia) {
@@ -826,7 +851,7 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk
         for (const FamiliaTPV &x : familias)
             fam->addItem(x.familia, x.id);
         fam->setEnabled(false);
-        f->addRow(QStringLiteral("Familia"), fam);
+        f->addRow(namedLabel(&d, "LblFamilia", QStringLiteral("Familia")), fam);
         QObject::connect(botones, &QButtonGroup::idClicked, fam, [fam](int id) { fam->setEnabled(id == 2); });
     }
     v->addLayout(f);
@@ -835,7 +860,7 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk
     Aplicar a;
     QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-        const QString atencion = t(tr, "Atencion", "Atencion");
+        const QString atencion = t(tr, "Atencion", "Atención");
         const int ambito = botones->checkedId();
         if (tipo == Bulk::Tasa && valor->currentData().toInt() == 0) {
             MessageBox::warning(&d, t(tr, "IVA", "Seleccione un impuesto."), atencion);
@@ -855,6 +880,7 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &tr, Bulk
         a.cambio = spin ? spin->value() : 0;
         d.accept();
     });
+    tr.apply(&d);
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return a;

@@ -32,7 +32,7 @@ public:
     void accept() override;
 private:
     ArticulosStore &store_;
-    const Translator &tr_;
+    Translator tr_;   // its own language file, in the articles window's language
     bool nuevo_;
     ArticuloTPV a_;
     QLineEdit *EditCodigo, *EditArticulo, *EditDes, *EditBarCode, *DBPrecio, *DBStock;
@@ -53,6 +53,7 @@ protected:
 private:
     void filtrar();
     ArticulosStore &store_;
+    Translator tr_;
     QComboBox *cmb_1, *cmb_2;
     QLineEdit *Editfiltro;
     QTableView *grid_;
@@ -72,7 +73,7 @@ public:
     QString RutaImagen;
     void accept() override;
 private:
-    const Translator &tr_;
+    Translator tr_;
     QLineEdit *Editdes;
     QLabel *Img;
 };
@@ -116,6 +117,7 @@ private:
     std::function<bool(int)> tienePermiso_;
     std::function<bool(const QString &)> columna_;
     Translator lenguaje_;
+    void mostrarTotal();   // "of N" beside the record box
     QTableView *DBGrid_articulos;
     ModeloArticulos *modelo_;
     QComboBox *cmbFamilia;

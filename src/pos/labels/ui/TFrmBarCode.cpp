@@ -2,8 +2,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include "platform/MessageBox.h"
+#include "platform/Translator.h"
 #include "shared/report/ui/PreviewDialog.h"
 
 namespace orv {
@@ -24,8 +26,8 @@ TFrmBarCode::TFrmBarCode(Database &db, int idFam, int language, QWidget *parent)
     }
     DBCombo1->setCurrentIndex(filas_.isEmpty() ? -1 : 0);
     DBCombo2->setCurrentIndex(int(filas_.size()) - 1);
-    f->addRow(QStringLiteral("Desde artículo ..."), DBCombo1);
-    f->addRow(QStringLiteral("Hasta artículo  ..."), DBCombo2);
+    f->addRow(namedLabel(this, "LblDesde", QStringLiteral("Desde artículo ...")), DBCombo1);
+    f->addRow(namedLabel(this, "LblHasta", QStringLiteral("Hasta artículo  ...")), DBCombo2);
     auto *h = new QHBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("&Vista previa"), this);
     ok->setObjectName(QStringLiteral("BtnOK"));
@@ -40,6 +42,9 @@ TFrmBarCode::TFrmBarCode(Database &db, int idFam, int language, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &TFrmBarCode::BtnOKClick);
     connect(design, &QPushButton::clicked, this, &TFrmBarCode::BtnDesignClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Translator lenguaje(objectName());
+    lenguaje.setLanguage(language);
+    lenguaje.apply(this);
 }
 
 report::Document TFrmBarCode::documento()

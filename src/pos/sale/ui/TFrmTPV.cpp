@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "pos/articles/ArticulosStore.h"
 #include "pos/articles/Imagenes.h"
@@ -98,6 +99,7 @@ TFrmTPV::TFrmTPV(ConexionTPV conexion, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmTPV"));
     lenguaje_.setLanguage(IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    ProgramLanguage::apply(lenguaje_);
     setWindowTitle(QStringLiteral("TPV"));
     buildUi();
     lenguaje_.apply(this);
@@ -474,6 +476,17 @@ void TFrmTPV::arrancar()
         return;
     }
     emit loggedIn();
+    // The venue's language first: the sale and the devices keep the locale they are made with.
+    ejecutar([this] {
+        const int idioma = loadOptions(*db_).idioma + 1;
+        if (idioma != lenguaje_.language()) {
+            lenguaje_.setLanguage(idioma);
+            ProgramLanguage::apply(lenguaje_);
+            lenguaje_.apply(this);
+            IniFile ini(ProgramPaths::configIni());
+            ini.writeInt(QStringLiteral("Language"), QStringLiteral("Language"), idioma);
+        }
+    });
     const bool ok = ejecutar([this] {
         tickets_ = std::make_unique<TicketService>(*db_, conexion_.operador());
         venta_ = std::make_unique<VentaTPV>(*tickets_, locale());
@@ -492,16 +505,7 @@ void TFrmTPV::arrancar()
         return;
     }
     lbl_operador->setText(str(QStringLiteral("operador"), QStringLiteral("Operador: ")) + conexion_.operador());
-    ejecutar([this] {
-        const int idioma = loadOptions(*db_).idioma + 1;
-        if (idioma != lenguaje_.language()) {
-            lenguaje_.setLanguage(idioma);
-            lenguaje_.apply(this);
-            IniFile ini(ProgramPaths::configIni());
-            ini.writeInt(QStringLiteral("Language"), QStringLiteral("Language"), idioma);
-        }
-        fila_->guardar(Money(), Money());
-    });
+    ejecutar([this] { fila_->guardar(Money(), Money()); });
     TFrmcambio::Acciones acciones;
     acciones.imprimir = [this](const CambioModelo &m) { imprimir(m.idTicket()); };
     acciones.abrirCajon = [this] { BtnF4Click(); };
@@ -684,7 +688,7 @@ void TFrmTPV::BtnF2Click()
             if (const auto t = tickets_->LeerTicket(c.idTick)) {
                 LabelTop2->setText(QStringLiteral("Ticket : ") + t->numero + QStringLiteral("   ")
                                    + locale().toString(t->fecha.date(), QLocale::ShortFormat) + QStringLiteral("    ")
-                                   + locale().toString(t->fecha.time(), QLocale::LongFormat));
+                                   + longTimeWithoutZone(t->fecha.time(), locale()));
                 Labelfactor->setText(QStringLiteral("1,00 X"));
                 LabelBottom->setText(QStringLiteral("Total ticket : ") + t->importe.toCurrencyString(locale()));
             }
@@ -714,7 +718,7 @@ void TFrmTPV::imprimir(int idTick)
     const DispositivosTPV::Resultado r = dispositivos_->imprimirTicket(idTick, entregado, cambio);
     if (r.tipo == DispositivosTPV::Resultado::Tipo::SinImpresora)
         MessageBox::warning(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
-                            str(QStringLiteral("conf_imp"), QStringLiteral("Configure la impresora de tickets.")),
+                            str(QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada: elíjala en Opciones, página Impresora.")),
                             str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     else if (!r.ok())
         throw std::runtime_error(r.error.toStdString());
@@ -727,7 +731,7 @@ void TFrmTPV::BtnF4Click()
     ejecutar([this] {
         const DispositivosTPV::Resultado r = dispositivos_->abrirCajon();
         if (r.tipo == DispositivosTPV::Resultado::Tipo::SinImpresora)
-            MessageBox::warning(this, str(QStringLiteral("conf_imp"), QStringLiteral("Configure la impresora de tickets.")),
+            MessageBox::warning(this, str(QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada: elíjala en Opciones, página Impresora.")),
                                 str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         else if (!r.ok())
             throw std::runtime_error(r.error.toStdString());
@@ -968,7 +972,7 @@ void TFrmTPV::cargarSeleccionado(bool modificar)
     ejecutar([&] {
         const QList<LineaTPV> ls = browser_->cargar(f.idTick);
         LabelTop2->setText(QStringLiteral("Ticket : ") + f.numero + u' ' + locale().toString(f.fecha.date(), QLocale::ShortFormat)
-                           + QStringLiteral("  ") + locale().toString(f.hora.time(), QLocale::LongFormat));
+                           + QStringLiteral("  ") + longTimeWithoutZone(f.hora.time(), locale()));
         Labelfactor->clear();
         LabelBottom->setText(QStringLiteral("Total ticket : ") + f.importe.toCurrencyString(locale()));
         if (modificar) {

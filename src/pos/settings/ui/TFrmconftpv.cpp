@@ -184,7 +184,7 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
             if (r < 0)
                 return;
             if (MessageBox::confirm(this, tr_.str(QStringLiteral("elim_reg"), QStringLiteral("¿Desea eliminar el registro?")),
-                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion"))))
+                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
                 ejecutar([&] { store_->borrarTasa(gridTasas_->item(r, 0)->data(Qt::UserRole).toInt()); });
             llenarTasas();
         });
@@ -268,7 +268,7 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
             if (r < 0)
                 return;
             if (MessageBox::confirm(this, tr_.str(QStringLiteral("BorrarTurno"), QStringLiteral("¿Desea eliminar el turno?")),
-                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion"))))
+                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
                 ejecutar([&] { conftpv::borrarTurno(db_, gridTurnos_->item(r, 0)->text()); });
             llenarTurnos();
         });
@@ -297,7 +297,7 @@ bool TFrmconftpv::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()), tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        MessageBox::error(this, QString::fromStdString(e.what()), tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     return false;
 }
@@ -371,7 +371,10 @@ void TFrmconftpv::tasa(bool nueva)
     if (!nueva && r < 0)
         return;
     QDialog d(this);
-    d.setObjectName(QStringLiteral("Frmnimpuestos"));
+    d.setObjectName(QStringLiteral("FrmNRate"));
+    d.setWindowTitle(QStringLiteral("Impuesto"));
+    Translator trd(d.objectName());
+    trd.setLanguage(tr_.language());
     auto *f = new QFormLayout(&d);
     auto *nombre = new QLineEdit(nueva ? QString() : gridTasas_->item(r, 0)->text(), &d);
     nombre->setObjectName(QStringLiteral("EditNombre"));
@@ -383,14 +386,15 @@ void TFrmconftpv::tasa(bool nueva)
     valor->setDecimals(2);
     if (!nueva)
         valor->setValue(QLocale().toDouble(gridTasas_->item(r, 1)->text()));
-    f->addRow(QStringLiteral("Descripción"), nombre);
-    f->addRow(QStringLiteral("Valor (%)"), valor);
+    f->addRow(namedLabel(&d, "LblNombre", QStringLiteral("Descripción")), nombre);
+    f->addRow(namedLabel(&d, "LblValor", QStringLiteral("Valor (%)")), valor);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     connect(bb, &QDialogButtonBox::accepted, &d, [&] {
         if (nombre->text().trimmed().isEmpty()) {
-            MessageBox::info(&d, tr_.str(QStringLiteral("NombreTasa"), QStringLiteral("Introduzca el nombre del impuesto.")));
+            MessageBox::info(&d, trd.str(QStringLiteral("NombreTasa"), QStringLiteral("Introduzca el nombre del impuesto.")),
+                             trd.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
             return;
         }
         // Checked and saved while the dialog is open: a refused name keeps what was typed.
@@ -410,6 +414,7 @@ void TFrmconftpv::tasa(bool nueva)
         if (guardada)
             d.accept();
     });
+    trd.apply(&d);
     if (d.exec() != QDialog::Accepted)
         return;
     llenarTasas();
@@ -421,7 +426,10 @@ void TFrmconftpv::turno(bool nuevo)
     if (!nuevo && r < 0)
         return;
     QDialog d(this);
-    d.setObjectName(QStringLiteral("frmnturno"));
+    d.setObjectName(QStringLiteral("Frmnturno"));
+    d.setWindowTitle(QStringLiteral("Turno de caja"));
+    Translator trd(d.objectName());
+    trd.setLanguage(tr_.language());
     auto *f = new QFormLayout(&d);
     auto *nombre = new QLineEdit(nuevo ? QString() : gridTurnos_->item(r, 0)->text(), &d);
     nombre->setObjectName(QStringLiteral("EditTurno"));
@@ -431,16 +439,16 @@ void TFrmconftpv::turno(bool nuevo)
     ini->setObjectName(QStringLiteral("DateTimePicker1"));
     auto *fin = new QTimeEdit(nuevo ? QTime(0, 0) : QTime::fromString(gridTurnos_->item(r, 2)->text(), QStringLiteral("HH:mm")), &d);
     fin->setObjectName(QStringLiteral("DateTimePicker2"));
-    f->addRow(QStringLiteral("Turno :"), nombre);
-    f->addRow(QStringLiteral("Hora  inicio :"), ini);
-    f->addRow(QStringLiteral("Hora  fin :"), fin);
+    f->addRow(namedLabel(&d, "LblTurno", QStringLiteral("Turno :")), nombre);
+    f->addRow(namedLabel(&d, "LblInicio", QStringLiteral("Hora  inicio :")), ini);
+    f->addRow(namedLabel(&d, "LblFin", QStringLiteral("Hora  fin :")), fin);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     connect(bb, &QDialogButtonBox::accepted, &d, [&] {
-        const QString atencion = tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion"));
+        const QString atencion = trd.str(QStringLiteral("Atencion"), QStringLiteral("Atención"));
         if (nombre->text().trimmed().isEmpty()) {
-            MessageBox::info(&d, tr_.str(QStringLiteral("NombreTurno"), QStringLiteral("Introduzca el nombre del turno.")), atencion);
+            MessageBox::info(&d, trd.str(QStringLiteral("NombreTurno"), QStringLiteral("Introduzca el nombre del turno.")), atencion);
             return;
         }
         bool ok = true;
@@ -448,7 +456,7 @@ void TFrmconftpv::turno(bool nuevo)
             if (nuevo) {
                 const auto res = conftpv::anadirTurno(db_, {nombre->text(), ini->time(), fin->time()});
                 if (res == conftpv::ResultadoTurno::Duplicado) {
-                    MessageBox::info(&d, tr_.str(QStringLiteral("TurnoDuplicado"), QStringLiteral("Ya existe un turno con ese nombre.")), atencion);
+                    MessageBox::info(&d, trd.str(QStringLiteral("TurnoDuplicado"), QStringLiteral("Ya existe un turno con ese nombre.")), atencion);
                     ok = false;
                 }
             } else {
@@ -458,6 +466,7 @@ void TFrmconftpv::turno(bool nuevo)
         if (ok)
             d.accept();
     });
+    trd.apply(&d);
     d.exec();
     llenarTurnos();
 }

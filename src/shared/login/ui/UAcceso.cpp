@@ -529,7 +529,7 @@ void TFrmAcceso::login()
     MessageBox::show(this,
                      name + QStringLiteral(":\n\n") + lenguaje_.str(QStringLiteral("NoPermiso"),
                                                                     QStringLiteral("You have no permission for this operation.")),
-                     lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atencion")), MessageBox::Icon::Error);
+                     lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")), MessageBox::Icon::Error);
 }
 
 void TFrmAcceso::reject()

@@ -201,9 +201,7 @@ protected:
             const bool bandSelected = int(b) == d_->selectedBand() && d_->selectedItem() < 0;
             p.fillRect(cap, bandSelected ? QColor(0xa8, 0xc8, 0xf0) : QColor(0xe8, 0xe8, 0xe8));
             p.setPen(QColor(0x40, 0x40, 0x40));
-            QString caption = bandTag(band.kind) + (band.group.isEmpty() ? QString() : u' ' + band.group);
-            if (band.columns > 1)
-                caption += QStringLiteral("  (%1 x %2 mm)").arg(band.columns).arg(band.columnWidth);
+            const QString caption = d_->bandCaption(band);
             p.drawText(cap.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
             const QRectF body(10, top, w, band.height * k);
             p.fillRect(body, Qt::white);
@@ -367,7 +365,7 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
         opt_.onItemCreated = [this](Item &it, const Template &t, QWidget *parent) {
             auto names = opt_.namesOffered.find(it.kind);
             if (names != opt_.namesOffered.end())
-                TFrmNameObject::pick(it, names->second, t, parent);
+                TFrmNameObject::pick(it, names->second, t, parent, opt_.language);
         };
 
     auto *lay = new QVBoxLayout(this);
@@ -517,6 +515,24 @@ ReportDesigner::~ReportDesigner() = default;
 QString ReportDesigner::tr_(const char *key, const QString &fallback) const
 {
     return lenguaje_.str(QLatin1String(key), fallback);
+}
+
+QString ReportDesigner::bandCaption(const Band &band) const
+{
+    QString kind;
+    switch (band.kind) {
+    case BandKind::Title: kind = tr_("BandaTitulo", QStringLiteral("Título")); break;
+    case BandKind::PageHeader: kind = tr_("BandaCabecera", QStringLiteral("Cabecera de página")); break;
+    case BandKind::GroupHeader: kind = tr_("BandaCabGrupo", QStringLiteral("Cabecera de grupo")); break;
+    case BandKind::Detail: kind = tr_("BandaDetalle", QStringLiteral("Detalle")); break;
+    case BandKind::GroupFooter: kind = tr_("BandaPieGrupo", QStringLiteral("Pie de grupo")); break;
+    case BandKind::Summary: kind = tr_("BandaResumen", QStringLiteral("Resumen")); break;
+    case BandKind::PageFooter: kind = tr_("BandaPie", QStringLiteral("Pie de página")); break;
+    }
+    QString caption = kind + (band.group.isEmpty() ? QString() : u' ' + band.group);
+    if (band.columns > 1)
+        caption += QStringLiteral("  (%1 x %2 mm)").arg(band.columns).arg(band.columnWidth);
+    return caption;
 }
 
 QAction *ReportDesigner::paletteAction(ItemKind k) const
@@ -713,7 +729,7 @@ void ReportDesigner::reject()
 {
     if (modified_) {
         const auto a = MessageBox::show(this, tr_("GuardarCambios", QStringLiteral("¿Guardar los cambios de la plantilla?")),
-                                        QStringLiteral("Atencion"), MessageBox::Icon::Question, MessageBox::Buttons::YesNo);
+                                        tr_("Atencion", QStringLiteral("Atención")), MessageBox::Icon::Question, MessageBox::Buttons::YesNo);
         if (a == MessageBox::Answer::Yes && !save())
             return;   // not saved: the designer stays open with its changes
     }
@@ -878,12 +894,14 @@ void ReportDesigner::rebuildPanel()
             flag("ChkBold", tr_("Negrita", QStringLiteral("Negrita")), it.bold, [this](bool v) { changeItem([v](Item &i) { i.bold = v; }); });
             flag("ChkItalic", tr_("Cursiva", QStringLiteral("Cursiva")), it.italic, [this](bool v) { changeItem([v](Item &i) { i.italic = v; }); });
             flag("ChkUnderline", tr_("Subrayado", QStringLiteral("Subrayado")), it.underline, [this](bool v) { changeItem([v](Item &i) { i.underline = v; }); });
-            const QStringList aligns = {"left", "center", "right"};
+            const QStringList aligns = {tr_("AlinIzquierda", QStringLiteral("Izquierda")), tr_("AlinCentro", QStringLiteral("Centro")),
+                                        tr_("AlinDerecha", QStringLiteral("Derecha"))};
             choice("CmbAlign", tr_("Alineacion", QStringLiteral("Alineación")), aligns, aligns[int(it.align)], false, [this, aligns](const QString &v) {
                 const auto a = HAlign(std::max<qsizetype>(0, aligns.indexOf(v)));
                 changeItem([a](Item &i) { i.align = a; });
             });
-            const QStringList valigns = {"top", "middle", "bottom"};
+            const QStringList valigns = {tr_("AlinArriba", QStringLiteral("Arriba")), tr_("AlinMedio", QStringLiteral("En medio")),
+                                         tr_("AlinAbajo", QStringLiteral("Abajo"))};
             choice("CmbVAlign", tr_("AlineacionV", QStringLiteral("Alineación vertical")), valigns, valigns[int(it.valign)], false, [this, valigns](const QString &v) {
                 const auto a = VAlign(std::max<qsizetype>(0, valigns.indexOf(v)));
                 changeItem([a](Item &i) { i.valign = a; });
@@ -970,7 +988,7 @@ void ReportDesigner::rebuildPanel()
         }
     } else if (selBand_ >= 0) {
         const Band b = t_.bands[size_t(selBand_)];
-        auto *kind = new QLabel(bandTag(b.kind) + (b.group.isEmpty() ? QString() : u' ' + b.group), form);
+        auto *kind = new QLabel(bandCaption(b), form);
         kind->setObjectName(QStringLiteral("LblBand"));
         f->addRow(tr_("Banda", QStringLiteral("Banda")), kind);
         const int band = selBand_;

@@ -74,6 +74,9 @@ public:
     int selectedItem() const { return selItem_; }
     std::optional<ItemKind> armedKind() const;
     void disarm();
+    // A band as the designer names it to the operator: its kind in the active language, then its
+    // group and its columns.
+    QString bandCaption(const Band &band) const;
 
     void reject() override;               // asks before closing with changes
 

@@ -15,9 +15,11 @@
 
 namespace orv::report {
 
-TFrmNameObject::TFrmNameObject(const QStringList &candidates, const Template &t, const Item *self, QWidget *parent)
-    : QDialog(parent), t_(t), self_(self)
+TFrmNameObject::TFrmNameObject(const QStringList &candidates, const Template &t, const Item *self, QWidget *parent,
+                               int language)
+    : QDialog(parent), t_(t), self_(self), lenguaje_(QStringLiteral("FrmNameObject"))
 {
+    lenguaje_.setLanguage(language);
     setObjectName(QStringLiteral("FrmNameObject"));
     setWindowTitle(QStringLiteral("Report Designer"));
     setModal(true);
@@ -29,8 +31,8 @@ TFrmNameObject::TFrmNameObject(const QStringList &candidates, const Template &t,
     cmbopciones_->setObjectName(QStringLiteral("cmbopciones"));
     edit1_ = new QLineEdit(group);
     edit1_->setObjectName(QStringLiteral("Edit1"));
-    form->addRow(QStringLiteral("Objetos predefinidos"), cmbopciones_);
-    form->addRow(QStringLiteral("Otro  nombre ........"), edit1_);
+    form->addRow(namedLabel(group, "Label1", QStringLiteral("Objetos predefinidos")), cmbopciones_);
+    form->addRow(namedLabel(group, "Label2", QStringLiteral("Otro  nombre ........")), edit1_);
     lay->addWidget(group);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -44,6 +46,7 @@ TFrmNameObject::TFrmNameObject(const QStringList &candidates, const Template &t,
     lay->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TFrmNameObject::accept);
     connect(cancel, &QPushButton::clicked, this, &TFrmNameObject::reject);
+    lenguaje_.apply(this);
 
     edit1_->setText(self ? self->name : QString());
     const QStringList offered = namesOffered(candidates, t);
@@ -63,17 +66,18 @@ QString TFrmNameObject::chosenName() const { return edit1_->text().trimmed(); }
 void TFrmNameObject::accept()
 {
     if (!nameAcceptable(chosenName(), t_, self_)) {
-        MessageBox::show(this, QStringLiteral("Nombre de objeto no es válido.\rIntroduzca un nombre válido"),
-                         QStringLiteral("Atención"), MessageBox::Icon::Error);
+        MessageBox::show(this, lenguaje_.str(QStringLiteral("NombreNoValido"),
+                                             QStringLiteral("Nombre de objeto no es válido.\rIntroduzca un nombre válido")),
+                         lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")), MessageBox::Icon::Error);
         edit1_->setFocus();
         return;
     }
     QDialog::accept();
 }
 
-void TFrmNameObject::pick(Item &item, const QStringList &candidates, const Template &t, QWidget *parent)
+void TFrmNameObject::pick(Item &item, const QStringList &candidates, const Template &t, QWidget *parent, int language)
 {
-    TFrmNameObject dlg(candidates, t, &item, parent);
+    TFrmNameObject dlg(candidates, t, &item, parent, language);
     if (dlg.exec() == QDialog::Accepted)
         item.name = dlg.chosenName();
 }

@@ -10,17 +10,21 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+#include "platform/Translator.h"
+
 namespace orv::report {
 
 class TFrmNameObject : public QDialog {
     Q_OBJECT
 public:
     // `t` is the template the item lives in, `self` the new item (skipped in the duplicate check).
-    TFrmNameObject(const QStringList &candidates, const Template &t, const Item *self, QWidget *parent = nullptr);
+    // language: of the designer that opens it (its own language file gives the texts).
+    TFrmNameObject(const QStringList &candidates, const Template &t, const Item *self, QWidget *parent = nullptr,
+                   int language = 1);
     QString chosenName() const;
 
     // Shows the picker for a new item and renames it on OK; Cancel keeps the name it had.
-    static void pick(Item &item, const QStringList &candidates, const Template &t, QWidget *parent);
+    static void pick(Item &item, const QStringList &candidates, const Template &t, QWidget *parent, int language = 1);
 
 private:
     void accept() override;
@@ -28,6 +32,7 @@ private:
     QLineEdit *edit1_ = nullptr;
     const Template &t_;
     const Item *self_;
+    Translator lenguaje_;
 };
 
 } // namespace orv::report
