@@ -171,8 +171,9 @@ private slots:
         opc->hide();
         opc->setLanguage(1);
 
-        // FrmBarCode is listed and not shipped.
+        // A listed window whose file the venue's folder lacks.
         const QString barcode = home_.path() + "/language/FrmBarCode.sil";
+        QFile::remove(barcode);
         QVERIFY(!QFile::exists(barcode));
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
