@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextStream>
+#include "platform/StartupTrace.h"
 
 namespace orv {
 
@@ -44,6 +45,11 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
         QTextStream(stderr) << title << ": " << text << Qt::endl;
         return cautiousAnswer(buttons);
     }
+
+    // A traced program (tests, start-up benchmarks) is watched by nobody: a box that stops it
+    // says so where the watcher reads.
+    if (startupTraceOn())
+        QTextStream(stderr) << "orv-trace box " << title << ": " << text << Qt::endl;
 
     QMessageBox box(parent);
     box.setWindowTitle(title);
