@@ -1,0 +1,162 @@
+#pragma once
+// What a user would see cut in a shown window: a label, button or group title narrower than its
+// text, a widget reaching past its parent's edge, a tool bar hiding actions behind its overflow
+// button, a column header narrower than its title, a window narrower than its title. Used by the
+// window tours, which also save each window's picture when ORV_SCREENSHOT_DIR is set.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace orvtest {
+
+namespace recortes_detalle {
+
+inline QString nombre(const QWidget *w)
+{
+    QString n = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        n += QLatin1Char('#') + w->objectName();
+    return n;
+}
+
+inline QString textoVisible(QString t)
+{
+    t.remove(QLatin1Char('&'));
+    return t;
+}
+
+// Inside a scroll area's viewport a child may well reach past the edge: the user scrolls to it.
+inline bool dentroDeScroll(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return true;
+        if (p->isWindow())
+            break;
+    }
+    return false;
+}
+
+} // namespace recortes_detalle
+
+// Lines naming each cut thing in `top` and the shown widgets below it. `holgura` is the number of
+// pixels a text may lack before it counts as cut (styles draw a little inside their margins).
+inline QStringList textosRecortados(QWidget *top, int holgura = 2)
+{
+    using namespace recortes_detalle;
+    QStringList out;
+    if (!top || !top->isVisible())
+        return out;
+    QApplication::processEvents();
+
+    if (top->isWindow() && !top->windowTitle().isEmpty()) {
+        // A window manager's title bar keeps about 120 px for its buttons and margins.
+        const int need = top->fontMetrics().horizontalAdvance(top->windowTitle()) + 120;
+        if (top->width() < need)
+            out << QStringLiteral("window title '%1': window %2 px wide, title needs %3 px")
+                       .arg(top->windowTitle()).arg(top->width()).arg(need);
+    }
+
+    const auto widgets = top->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(top) || w->width() <= 0)
+            continue;
+        // Widgets inside another window (an open dialog parented to this one) are that window's.
+        if (w->window() != top->window())
+            continue;
+        const QString n = nombre(w);
+
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (!l->text().isEmpty() && l->pixmap().isNull()) {
+                if (l->wordWrap()) {
+                    const int need = l->heightForWidth(l->width());
+                    if (need > 0 && l->height() + holgura < need)
+                        out << QStringLiteral("%1 '%2': %3 px high, text needs %4 px").arg(n, l->text()).arg(l->height()).arg(need);
+                } else {
+                    const int need = l->sizeHint().width();
+                    if (l->width() + holgura < need)
+                        out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, l->text()).arg(l->width()).arg(need);
+                }
+            }
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (!b->text().isEmpty() && !qobject_cast<QToolButton *>(w)) {
+                const int need = b->sizeHint().width();
+                if (b->width() + holgura < need)
+                    out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, textoVisible(b->text())).arg(b->width()).arg(need);
+            } else if (auto *t = qobject_cast<QToolButton *>(w)) {
+                if (t->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                    out << QStringLiteral("%1: tool bar '%2' hides actions behind its overflow button")
+                               .arg(n, t->parentWidget() ? nombre(t->parentWidget()) : QString());
+                else if (!t->text().isEmpty() && t->toolButtonStyle() != Qt::ToolButtonIconOnly && t->width() + holgura < t->sizeHint().width())
+                    out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, textoVisible(t->text())).arg(t->width()).arg(t->sizeHint().width());
+            }
+        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            if (!g->title().isEmpty()) {
+                const int need = g->fontMetrics().horizontalAdvance(textoVisible(g->title())) + 16;
+                if (g->width() + holgura < need)
+                    out << QStringLiteral("%1 '%2': %3 px wide, title needs %4 px").arg(n, textoVisible(g->title())).arg(g->width()).arg(need);
+            }
+        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            auto *m = h->model();
+            if (m && h->orientation() == Qt::Horizontal && !h->stretchLastSection()) {
+                for (int i = 0; i < h->count(); ++i) {
+                    if (h->isSectionHidden(i))
+                        continue;
+                    const QString t = m->headerData(i, Qt::Horizontal).toString();
+                    if (t.isEmpty())
+                        continue;
+                    const int need = h->fontMetrics().horizontalAdvance(t) + 12;
+                    if (h->sectionSize(i) + holgura < need)
+                        out << QStringLiteral("%1 column %2 '%3': %4 px wide, title needs %5 px").arg(n).arg(i).arg(t).arg(h->sectionSize(i)).arg(need);
+                }
+            }
+        } else if (auto *tb = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tb->count(); ++i) {
+                if (!tb->isTabVisible(i))
+                    continue;
+                const QString t = textoVisible(tb->tabText(i));
+                const int need = tb->fontMetrics().horizontalAdvance(t) + 8;
+                if (tb->tabRect(i).width() + holgura < need)
+                    out << QStringLiteral("%1 tab '%2': %3 px wide, text needs %4 px").arg(n, t).arg(tb->tabRect(i).width()).arg(need);
+            }
+        }
+
+        // Reaching past the parent's edge (not counting what a scroll area scrolls to).
+        QWidget *p = w->parentWidget();
+        if (p && !w->isWindow() && !dentroDeScroll(w) && !qobject_cast<QToolBar *>(p)) {
+            const QRect g = w->geometry();
+            if (g.right() > p->width() + holgura || g.bottom() > p->height() + holgura)
+                out << QStringLiteral("%1: reaches past %2 (%3,%4 %5x%6 in %7x%8)")
+                           .arg(n, nombre(p)).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(p->width()).arg(p->height());
+        }
+    }
+    return out;
+}
+
+// Saves the window's picture as <ORV_SCREENSHOT_DIR>/<name>.png when that variable is set.
+inline void guardarCaptura(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace orvtest

@@ -1,0 +1,64 @@
+// The cut-text checker the window tours rely on: it must name what a user sees cut and stay quiet
+// on a window laid out by its layouts.
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include "common/Recortes.h"
+
+class TstRecortes : public QObject {
+    Q_OBJECT
+private slots:
+    void laidOutWindowIsClean()
+    {
+        QDialog d;
+        d.setWindowTitle(QStringLiteral("Datos"));
+        auto *l = new QVBoxLayout(&d);
+        auto *g = new QGroupBox(QStringLiteral("Un grupo con título"), &d);
+        auto *gl = new QHBoxLayout(g);
+        gl->addWidget(new QLabel(QStringLiteral("Una etiqueta bastante larga"), g));
+        gl->addWidget(new QPushButton(QStringLiteral("&Aceptar y cerrar"), g));
+        l->addWidget(g);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.resize(d.sizeHint().width() + 200, d.sizeHint().height());
+        QCOMPARE(orvtest::textosRecortados(&d), QStringList());
+    }
+
+    void cutThingsAreNamed()
+    {
+        QWidget w;
+        w.setWindowTitle(QStringLiteral("Un título de ventana que no cabe en su ancho"));
+        w.resize(200, 200);
+        auto *label = new QLabel(QStringLiteral("Una etiqueta bastante larga que no cabe"), &w);
+        label->setGeometry(0, 0, 40, 20);
+        auto *boton = new QPushButton(QStringLiteral("Cerrar"), &w);
+        boton->setObjectName(QStringLiteral("fuera"));
+        boton->setGeometry(150, 150, 100, 30);   // past the right edge
+        auto *bar = new QToolBar(&w);
+        for (int i = 0; i < 9; ++i)
+            bar->addAction(QStringLiteral("Acción %1").arg(i));
+        bar->setGeometry(0, 40, 120, 30);
+        auto *vista = new QTableView(&w);
+        auto *m = new QStandardItemModel(1, 2, vista);
+        m->setHorizontalHeaderLabels({QStringLiteral("Fecha de alta"), QStringLiteral("Tipo")});
+        vista->setModel(m);
+        vista->horizontalHeader()->resizeSection(0, 20);
+        vista->setGeometry(0, 80, 190, 60);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString all = orvtest::textosRecortados(&w).join(QLatin1Char('\n'));
+        for (const char *expected : {"window title", "QLabel 'Una etiqueta", "QPushButton#fuera: reaches past",
+                                     "hides actions behind its overflow", "column 0 'Fecha de alta'"})
+            QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" not in:\n") + all));
+    }
+};
+
+QTEST_MAIN(TstRecortes)
+#include "tst_recortes.moc"
