@@ -4,6 +4,8 @@
 // button, a column header narrower than its title, a window narrower than its title. Used by the
 // window tours, which also save each window's picture when ORV_SCREENSHOT_DIR is set.
 #include <QAbstractButton>
+#include <QAction>
+#include <QRegularExpression>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -145,6 +147,75 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
                            .arg(n, nombre(p)).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(p->width()).arg(p->height());
         }
     }
+    return out;
+}
+
+// Texts shown in `top` that look Spanish (accented letters, ¿ ¡ ñ, or common Spanish words), for
+// a window shown in English. Data a user typed may look Spanish too: pass those texts in `datos`.
+inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {})
+{
+    using namespace recortes_detalle;
+    QStringList textos;
+    auto anadir = [&](const QWidget *w, const QString &t) {
+        const QString v = textoVisible(t).trimmed();
+        if (!v.isEmpty())
+            textos << nombre(w) + QStringLiteral(": ") + v;
+    };
+    anadir(top, top->windowTitle());
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(top) || w->window() != top->window())
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            QString t = l->text();
+            if (Qt::mightBeRichText(t)) {
+                QTextDocument d;
+                d.setHtml(t);
+                t = d.toPlainText();
+            }
+            anadir(w, t);
+        }
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            anadir(w, b->text());
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            anadir(w, g->title());
+        else if (auto *tb = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tb->count(); ++i)
+                anadir(w, tb->tabText(i));
+        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            if (h->model())
+                for (int i = 0; i < h->count(); ++i)
+                    anadir(w, h->model()->headerData(i, h->orientation()).toString());
+        }
+        for (QAction *a : w->actions())
+            anadir(w, a->text());
+    }
+    static const QStringList palabras = {
+        QStringLiteral("de"), QStringLiteral("del"), QStringLiteral("el"), QStringLiteral("la"), QStringLiteral("los"),
+        QStringLiteral("las"), QStringLiteral("para"), QStringLiteral("por"), QStringLiteral("con"), QStringLiteral("sin"),
+        QStringLiteral("y"), QStringLiteral("una"), QStringLiteral("un"), QStringLiteral("Aceptar"), QStringLiteral("Cancelar"),
+        QStringLiteral("Salir"), QStringLiteral("Cerrar"), QStringLiteral("Borrar"), QStringLiteral("Buscar"),
+        QStringLiteral("Nuevo"), QStringLiteral("Nueva"), QStringLiteral("Guardar"), QStringLiteral("Fecha"),
+        QStringLiteral("Hora"), QStringLiteral("Importe"), QStringLiteral("Precio"), QStringLiteral("Cuenta"),
+        QStringLiteral("Cuentas"), QStringLiteral("Puesto"), QStringLiteral("Puestos"), QStringLiteral("Tarifa"),
+        QStringLiteral("Tarifas"), QStringLiteral("Impresora"), QStringLiteral("Operador"), QStringLiteral("Ayuda"),
+        QStringLiteral("Archivo"), QStringLiteral("Ver"), QStringLiteral("Ir"), QStringLiteral("Opciones")};
+    static const QRegularExpression acentos(QStringLiteral("[áéíóúÁÉÍÓÚñÑ¿¡]"));
+    QStringList out;
+    for (const QString &linea : textos) {
+        const QString t = linea.section(QStringLiteral(": "), 1);
+        bool dato = false;
+        for (const QString &d : datos)
+            dato = dato || t.contains(d);
+        if (dato)
+            continue;
+        bool espanol = t.contains(acentos);
+        const auto trozos = t.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+        for (const QString &p : trozos)
+            espanol = espanol || palabras.contains(p);
+        if (espanol)
+            out << linea;
+    }
+    out.removeDuplicates();
     return out;
 }
 

@@ -58,6 +58,23 @@ private slots:
                                      "hides actions behind its overflow", "column 0 'Fecha de alta'"})
             QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" not in:\n") + all));
     }
+
+    void spanishTextsInAnEnglishWindow()
+    {
+        QDialog d;
+        d.setWindowTitle(QStringLiteral("Accounts"));
+        auto *l = new QVBoxLayout(&d);
+        l->addWidget(new QLabel(QStringLiteral("Login:"), &d));
+        l->addWidget(new QLabel(QStringLiteral("Número de ticket"), &d));
+        l->addWidget(new QPushButton(QStringLiteral("&Cancelar"), &d));
+        l->addWidget(new QLabel(QStringLiteral("Cliente: José"), &d));   // typed data
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QStringList found = orvtest::textosQueParecenEspanol(&d, {QStringLiteral("José")});
+        QCOMPARE(found.size(), 2);
+        QVERIFY(found.join(QLatin1Char('\n')).contains(QStringLiteral("Número de ticket")));
+        QVERIFY(found.join(QLatin1Char('\n')).contains(QStringLiteral("Cancelar")));
+    }
 };
 
 QTEST_MAIN(TstRecortes)
