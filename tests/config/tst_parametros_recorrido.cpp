@@ -227,6 +227,9 @@ class TstParametrosRecorrido : public QObject {
                 dialogo("ButtonLibre", QStringLiteral("iconos"));
             if (l.page == OpcionesPagina::Generales && i == 1)
                 dialogo("BtnLanguages", QStringLiteral("idiomas"), [&](QDialog *w) {
+                    // A column title the checker cannot tell from English by its letters.
+                    QCOMPARE(w->findChild<QTreeWidget *>("PTListView")->headerItem()->text(0),
+                             idioma_ == QLatin1String("en") ? QStringLiteral("Language name") : QStringLiteral("Nombre del idioma"));
                     const QString seen = enModal([&] { click(w->findChild<QPushButton *>("BtnAdd")); },
                                                  [&](QDialog *n) { mirar(n, QStringLiteral("idioma-nuevo")); });
                     QCOMPARE(seen, QStringLiteral("FrmnLanguages"));

@@ -414,7 +414,7 @@ void PaginaTarifas::nuevaFranja()
     QStringList names;
     for (const TarifaRow &t : TarifasEditor(*db_).tarifas(0))
         names << t.nom;
-    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("ColTarifa", "Tarifa :"), names);
+    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("LblTarifaFranja", "Tarifa :"), names);
     cb->setCurrentIndex(-1);
     dlg.finish();
     const int d = dia();
@@ -436,12 +436,12 @@ void PaginaTarifas::modificarFranja()
             ini = f.ini;
         }
     FormDialog dlg(QStringLiteral("FrmnFranjas"), str("TitFranja", "Franja horaria"), tr_.language(), this);
-    dlg.addTime(QStringLiteral("DateTimePicker1"), str("Desde", "Desde :"), ini)->setEnabled(false);
-    dlg.addTime(QStringLiteral("DateTimePicker2"), str("Hasta", "Hasta :"), fin.toTime())->setEnabled(false);
+    dlg.addTime(QStringLiteral("DateTimePicker1"), str("LblDesde", "Desde :"), ini)->setEnabled(false);
+    dlg.addTime(QStringLiteral("DateTimePicker2"), str("LblHasta", "Hasta :"), fin.toTime())->setEnabled(false);
     QStringList names;
     for (const TarifaRow &t : TarifasEditor(*db_).tarifas(0))
         names << t.nom;
-    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("ColTarifa", "Tarifa :"), names);
+    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("LblTarifaFranja", "Tarifa :"), names);
     cb->setCurrentIndex(int(names.indexOf(actual)));
     dlg.finish();
     const int d = dia();
