@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -147,8 +148,12 @@ class TstParametrosRecorrido : public QObject {
         const QString n = QStringLiteral("parametros-%1-%2").arg(nombre, idioma_);
         vistas_ << n;
         orvtest::guardarCaptura(w, n);
+        // A window already as wide as the screen allows (the test screen is 800 px wide) shows the
+        // rest of its tool bar behind the overflow button, as a tool bar must on a small screen.
+        const bool anchoDePantalla = w->screen() && w->width() >= w->screen()->availableGeometry().width() * 9 / 10;
         for (const QString &l : orvtest::textosRecortados(w))
-            fallos_ << n + QStringLiteral(": ") + l;
+            if (!(anchoDePantalla && l.contains(QLatin1String("hides actions behind its overflow button"))))
+                fallos_ << n + QStringLiteral(": ") + l;
         if (idioma_ == QLatin1String("en")) {
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos_))
                 fallos_ << n + QStringLiteral(": Spanish: ") + l;
@@ -223,8 +228,10 @@ class TstParametrosRecorrido : public QObject {
                 if (seen.isEmpty())
                     fallos_ << pagina + QStringLiteral(": ") + QString::fromLatin1(boton) + QStringLiteral(" opened nothing");
             };
-            if (l.page == OpcionesPagina::Generales && i == 0)
+            if (l.page == OpcionesPagina::Generales && i == 0) {
                 dialogo("ButtonLibre", QStringLiteral("iconos"));
+                dialogo("BtnSesion", QStringLiteral("diseno-tarjeta"));
+            }
             if (l.page == OpcionesPagina::Generales && i == 1)
                 dialogo("BtnLanguages", QStringLiteral("idiomas"), [&](QDialog *w) {
                     // A column title the checker cannot tell from English by its letters.
@@ -249,8 +256,10 @@ class TstParametrosRecorrido : public QObject {
                 dialogo("BtnAdd", base + QStringLiteral("-nuevo"));
             if (l.page == OpcionesPagina::Iva)
                 dialogo("BtnAddTasa", QStringLiteral("impuesto"));
-            if (l.page == OpcionesPagina::MonitorImp)
+            if (l.page == OpcionesPagina::MonitorImp) {
                 dialogo("AddPrinter", QStringLiteral("impresora-vigilada"));
+                dialogo("BtnResumen", QStringLiteral("diseno-resumen"));
+            }
         }
     }
 
