@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -352,6 +354,10 @@ private slots:
         QCOMPARE(o->findChild<QTableWidget *>("DBGridTasas")->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
         QCOMPARE(o->findChild<QTabBar *>("TabDias")->tabText(2), QStringLiteral("Wednesday"));
         QCOMPARE(o->findChild<QComboBox *>("ini_level")->itemText(2), QStringLiteral("Low"));
+        // The locale follows too: the window's own controls and the amounts it shows.
+        QCOMPARE(o->findChild<QSpinBox *>("SpinEdit2")->locale().language(), QLocale::English);
+        QCOMPARE(o->findChild<QLineEdit *>("MinimoCredito")->text(), QStringLiteral("0.00"));
+        QCOMPARE(o->findChild<QComboBox *>("ini_tarifa_2")->itemText(1), QStringLiteral("Time bands"));
         leer("JvLabel1");
         QCOMPARE(arbol, (QStringList{"General", "Language", "Opening stations"}));
         QCOMPARE(titulo.first(), QStringLiteral("General options"));

@@ -399,8 +399,12 @@ void TFrmOpciones::setLanguage(int oneBased)
         const QString key = (*it)->data(0, RolClave).toString();
         (*it)->setText(0, lenguaje_.str(key, key));
     }
-    if (link_)
+    if (link_) {
         setWindowTitle(consola_.tituloEnlace(*link_));
+        // The page shown again from what is stored: its lists' own items ("(none)", the tariff
+        // names) and its amounts in the new language and locale.
+        cargarPagina();
+    }
     mostrarCabecera();
 }
 
