@@ -876,7 +876,7 @@ QWidget *TFrmOpciones::buildMonitor()
                 if (r.id == key.toInt())
                     row = r;
         }
-        FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
+        FormDialog dlg(QStringLiteral("FrmNImp"), tr2("FrmNImp", "Monitorizar impresora"), lenguaje_.language(), this);
         auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
                                       nuevo ? PrinterCatalog::names() : QStringList{row.nom});
         if (nuevo) {
