@@ -59,6 +59,24 @@ private slots:
             QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" not in:\n") + all));
     }
 
+    // A keypad's buttons are narrower than a style's least button width and still show their
+    // text whole; a button narrower than its text is cut.
+    void narrowButtonsWithShortTexts()
+    {
+        QWidget w;
+        w.resize(200, 100);
+        auto *siete = new QPushButton(QStringLiteral("7"), &w);
+        siete->setGeometry(0, 0, 40, 30);
+        auto *largo = new QPushButton(QStringLiteral("Anular"), &w);
+        largo->setObjectName(QStringLiteral("largo"));
+        largo->setGeometry(0, 40, 30, 30);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList found = orvtest::textosRecortados(&w);
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.value(0).startsWith(QStringLiteral("QPushButton#largo 'Anular'")), qPrintable(found.join(u'\n')));
+    }
+
     void spanishTextsInAnEnglishWindow()
     {
         QDialog d;

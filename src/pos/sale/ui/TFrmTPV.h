@@ -80,10 +80,12 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildUi();
+    void idiomaAplicado();   // the texts set in code, after the language file's
     void arrancar();
     void aplicarEstado();
     void pintarLineas();
