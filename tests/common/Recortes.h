@@ -99,14 +99,15 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (!b->text().isEmpty() && !qobject_cast<QToolButton *>(w)) {
                 int need = b->sizeHint().width();
-                // A push button's size hint holds the style's least button width too (80 px in
-                // most styles): a keypad's "7" in a narrower button is not cut. What counts is
-                // its text, icon, margins and frame.
-                if (qobject_cast<QPushButton *>(w)) {
-                    const int margen = 2 * (b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b)
-                                            + b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b));
-                    const int icono = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
-                    need = qMin(need, b->fontMetrics().horizontalAdvance(textoVisible(b->text())) + icono + margen);
+                // A push button's size hint holds the style's least button width (80 px in
+                // several styles): a short text such as "..." is whole in far less.
+                if (auto *pb = qobject_cast<QPushButton *>(b); pb && !pb->menu()) {
+                    const QStyle *st = pb->style();
+                    int texto = pb->fontMetrics().horizontalAdvance(textoVisible(pb->text()))
+                              + 2 * (st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, pb) + st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pb));
+                    if (!pb->icon().isNull())
+                        texto += pb->iconSize().width() + 4;
+                    need = std::min(need, texto);
                 }
                 if (b->width() + holgura < need)
                     out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, textoVisible(b->text())).arg(b->width()).arg(need);

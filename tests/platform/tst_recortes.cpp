@@ -51,30 +51,21 @@ private slots:
         vista->setModel(m);
         vista->horizontalHeader()->resizeSection(0, 20);
         vista->setGeometry(0, 80, 190, 60);
+        // A short text is whole in a button narrower than the style's least button width; a
+        // long one is cut.
+        auto *puntos = new QPushButton(QStringLiteral("..."), &w);
+        puntos->setObjectName(QStringLiteral("puntos"));
+        puntos->setGeometry(0, 150, 32, 24);
+        auto *corto = new QPushButton(QStringLiteral("Restaurar valores"), &w);
+        corto->setObjectName(QStringLiteral("corto"));
+        corto->setGeometry(40, 150, 60, 24);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString all = orvtest::textosRecortados(&w).join(QLatin1Char('\n'));
         for (const char *expected : {"window title", "QLabel 'Una etiqueta", "QPushButton#fuera: reaches past",
-                                     "hides actions behind its overflow", "column 0 'Fecha de alta'"})
+                                     "hides actions behind its overflow", "column 0 'Fecha de alta'", "QPushButton#corto 'Restaurar valores'"})
             QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" not in:\n") + all));
-    }
-
-    // A keypad's buttons are narrower than a style's least button width and still show their
-    // text whole; a button narrower than its text is cut.
-    void narrowButtonsWithShortTexts()
-    {
-        QWidget w;
-        w.resize(200, 100);
-        auto *siete = new QPushButton(QStringLiteral("7"), &w);
-        siete->setGeometry(0, 0, 40, 30);
-        auto *largo = new QPushButton(QStringLiteral("Anular"), &w);
-        largo->setObjectName(QStringLiteral("largo"));
-        largo->setGeometry(0, 40, 30, 30);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QStringList found = orvtest::textosRecortados(&w);
-        QCOMPARE(found.size(), 1);
-        QVERIFY2(found.value(0).startsWith(QStringLiteral("QPushButton#largo 'Anular'")), qPrintable(found.join(u'\n')));
+        QVERIFY2(!all.contains(QLatin1String("#puntos")), qPrintable(all));
     }
 
     void spanishTextsInAnEnglishWindow()
