@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -139,6 +141,9 @@ class TstParametrosRecorrido : public QObject {
     QString idioma_;
     QStringList fallos_;
     QStringList vistas_;
+    QHash<QString, QString> espanol_;   // window/control -> text shown in Spanish
+    // Texts that are the same in both languages.
+    const QStringList iguales_{QStringLiteral("ADMIN"), QStringLiteral("General"), QStringLiteral("Tickets")};
     // What the tour's data holds: names a user typed are no Spanish left behind.
     const QStringList datos_{QStringLiteral("Standard"), QStringLiteral("Evening"), QStringLiteral("Hour pack"),
                              QStringLiteral("Top-up"), QStringLiteral("Copies pack"), QStringLiteral("ADMIN"),
@@ -156,6 +161,26 @@ class TstParametrosRecorrido : public QObject {
         for (const QString &l : orvtest::textosRecortados(w))
             if (!(anchoDePantalla && l.contains(QLatin1String("hides actions behind its overflow button"))))
                 fallos_ << n + QStringLiteral(": ") + l;
+        // The texts of the named labels and buttons, to be compared across the two languages: one
+        // the English window shows exactly as the Spanish one did was left untranslated, even
+        // when nothing in its letters tells.
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (c->objectName().isEmpty() || !c->isVisibleTo(w) || c->window() != w)
+                continue;
+            QString t;
+            if (auto *l = qobject_cast<QLabel *>(c))
+                t = l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(c))
+                t = b->text();
+            t.remove(QLatin1Char('&'));
+            if (!t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))))
+                continue;
+            const QString clave = nombre + QLatin1Char('/') + c->objectName();
+            if (idioma_ == QLatin1String("es"))
+                espanol_[clave] = t;
+            else if (espanol_.value(clave) == t && !iguales_.contains(t))
+                fallos_ << n + QStringLiteral(": untranslated: ") + c->objectName() + QStringLiteral(" '") + t + QLatin1Char('\'');
+        }
         if (idioma_ == QLatin1String("en")) {
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos_))
                 fallos_ << n + QStringLiteral(": Spanish: ") + l;
@@ -240,7 +265,11 @@ class TstParametrosRecorrido : public QObject {
                     QCOMPARE(w->findChild<QTreeWidget *>("PTListView")->headerItem()->text(0),
                              idioma_ == QLatin1String("en") ? QStringLiteral("Language name") : QStringLiteral("Nombre del idioma"));
                     const QString seen = enModal([&] { click(w->findChild<QPushButton *>("BtnAdd")); },
-                                                 [&](QDialog *n) { mirar(n, QStringLiteral("idioma-nuevo")); });
+                                                 [&](QDialog *n) {
+                                                     mirar(n, QStringLiteral("idioma-nuevo"));
+                                                     QCOMPARE(n->findChild<QLabel *>("LblBandera")->text(),
+                                                              idioma_ == QLatin1String("en") ? QStringLiteral("Flag :") : QStringLiteral("Bandera :"));
+                                                 });
                     QCOMPARE(seen, QStringLiteral("FrmnLanguages"));
                 });
             if (l.page == OpcionesPagina::Tarifas && i == 0) {
