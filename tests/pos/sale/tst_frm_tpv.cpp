@@ -31,6 +31,7 @@ struct Ventana {
     QString operador = QStringLiteral("ADMIN");
     std::unique_ptr<TFrmTPV> frm;
     QStringList mensajes;
+    int idiomaLogin = 0;
 
     explicit Ventana(std::shared_ptr<Database> d, const QString &op = QStringLiteral("ADMIN")) : db(std::move(d)), operador(op)
     {
@@ -42,6 +43,7 @@ struct Ventana {
         c.login = [](bool) { return true; };
         c.operador = [this] { return operador; };
         c.database = [this] { return db; };
+        c.idioma = [this](int n) { idiomaLogin = n; };
         frm = std::make_unique<TFrmTPV>(c);
     }
     ~Ventana() { MessageBox::setHook({}); }
@@ -597,6 +599,7 @@ void TstFrmTPV::idiomaDeLaSalaEnTodaLaVenta()
         t.db().exec("UPDATE opciones SET idioma = ?", {c.opcion});
         Ventana v(abrir(t));
         QVERIFY(v.arrancar());
+        QCOMPARE(v.idiomaLogin, c.opcion + 1);   // the operator's login asked later speaks it too
         // 1.5 typed on the keypad with its decimal key, then "*" and the Bocadillo button.
         v.tecla(Qt::Key_F1);
         v.w<QPushButton>("T1")->click();

@@ -519,6 +519,8 @@ void TFrmTPV::arrancar()
             ProgramLanguage::apply(lenguaje_);
             lenguaje_.apply(this);
             idiomaAplicado();
+            if (conexion_.idioma)
+                conexion_.idioma(idioma);
             IniFile ini(ProgramPaths::configIni());
             ini.writeInt(QStringLiteral("Language"), QStringLiteral("Language"), idioma);
         }

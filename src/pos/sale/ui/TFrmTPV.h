@@ -37,6 +37,9 @@ struct ConexionTPV {
     std::function<bool(bool soloOperador)> login;   // true when an operator holding ACCESOTPV logged in
     std::function<QString()> operador;
     std::function<std::shared_ptr<Database>()> database;
+    // The venue's language took over from config.ini's (1-based): the login asked again for a
+    // change of operator speaks it too.
+    std::function<void(int)> idioma;
 };
 
 class TFrmTPV : public QMainWindow {
