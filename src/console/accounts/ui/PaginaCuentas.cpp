@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTableView>
-#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -122,9 +121,9 @@ void PaginaCuentas::construir()
     tabs_->setExpanding(false);
     lay->addWidget(tabs_);
 
-    arriba_ = new QToolBar(this);
+    // Wraps like the lower bar: a plain tool bar hid "Eliminar" at the pane's first width.
+    arriba_ = new BarraFluida(this);
     arriba_->setObjectName(QStringLiteral("ToolBar_Cuentas_Up"));
-    arriba_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (int i = 0; i < 3; ++i) {
         QAction *a = arriba_->addAction(QString());
         a->setObjectName(QStringLiteral("TBCU_%1").arg(i));
