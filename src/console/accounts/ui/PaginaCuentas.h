@@ -86,6 +86,7 @@ signals:
 private:
     void construir();
     void MostrarAcciones();
+    void ajustarColumnas();
     bool permiso(bool codigos, int derecho, bool mostrar = true);
     QString t(const QString &key, const QString &fallback) const;
     int idioma() const;
