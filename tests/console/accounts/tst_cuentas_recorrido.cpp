@@ -104,6 +104,18 @@ void prepararBase(orvtest::TestDb &b, int idioma)
     db.exec(QStringLiteral("UPDATE opciones SET idioma = ?, op3_3 = 0"), {idioma});
 }
 
+// Words of these windows that the checker's common list lacks.
+QStringList palabrasDeCuentas()
+{
+    return {QStringLiteral("Datos"), QStringLiteral("generales"), QStringLiteral("adicionales"), QStringLiteral("Cambiar"),
+            QStringLiteral("Tiempo"), QStringLiteral("Copias"), QStringLiteral("Foto"), QStringLiteral("Nombre"),
+            QStringLiteral("Tipo"), QStringLiteral("Recarga"), QStringLiteral("Saldo"), QStringLiteral("Bono"),
+            QStringLiteral("Cantidad"), QStringLiteral("Nivel"), QStringLiteral("Entregado"), QStringLiteral("Intro"),
+            QStringLiteral("Supr"), QStringLiteral("Inicio"), QStringLiteral("Anular"), QStringLiteral("Confirmar"),
+            QStringLiteral("Cobrar"), QStringLiteral("Etiquetas"), QStringLiteral("Eliminar"), QStringLiteral("Modificar"),
+            QStringLiteral("Añadir"), QStringLiteral("empieza"), QStringLiteral("contiene")};
+}
+
 // What the tour found: each window's cut texts and, in English, its Spanish ones.
 struct Recorrido {
     QString idioma;
@@ -113,11 +125,22 @@ struct Recorrido {
     void ver(QWidget *w, const QString &nombre)
     {
         vistas << nombre;
+        // A list's columns all show without scrolling sideways.
+        for (QTableView *t : w->findChildren<QTableView *>()) {
+            if (!t->isVisibleTo(w) || t->window() != w->window())
+                continue;
+            QHeaderView *h = t->horizontalHeader();
+            for (int c = 0; c < h->count(); ++c)
+                if (!h->isSectionHidden(c) && h->sectionPosition(c) + h->sectionSize(c) > t->viewport()->width())
+                    fallos << QStringLiteral("%1: %2 column %3 '%4' ends at %5, past the list's %6 px")
+                                  .arg(nombre, t->objectName()).arg(c).arg(t->model()->headerData(c, Qt::Horizontal).toString())
+                                  .arg(h->sectionPosition(c) + h->sectionSize(c)).arg(t->viewport()->width());
+        }
         orvtest::guardarCaptura(w, QStringLiteral("cuentas-%1-%2").arg(nombre, idioma));
         for (const QString &l : orvtest::textosRecortados(w))
             fallos << nombre + QStringLiteral(": ") + l;
         if (idioma == u"en")
-            for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))
+            for (const QString &l : orvtest::textosQueParecenEspanol(w, datos, palabrasDeCuentas()))
                 fallos << nombre + QStringLiteral(" (Spanish): ") + l;
     }
 };
