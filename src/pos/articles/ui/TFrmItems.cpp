@@ -571,6 +571,8 @@ void TFrmItems::setLanguage(int n)
 {
     lenguaje_.setLanguage(n);
     lenguaje_.apply(this);
+    modelo_->setTitulos({t(lenguaje_, "Col0", "Referencia"), t(lenguaje_, "Col1", "Artículo"), t(lenguaje_, "ColDes", "Descripcion"),
+                         t(lenguaje_, "Col2", "Precio"), t(lenguaje_, "ColStock", "Stock actual")});
     const QSignalBlocker b(cmbFamilia);
     cmbFamilia->setItemText(0, t(lenguaje_, "all", "Todas"));
     mostrarTotal();
@@ -731,6 +733,7 @@ void TFrmItems::BtnFamiliasClick()
     for (auto *b : {add, mod, del, cerrar})
         h->addWidget(b);
     v->addLayout(h);
+    trf.apply(&d);   // before the keys' actions copy the buttons' texts
     connect(add, &QPushButton::clicked, &d, [&] {
         TFrmnfamilia f(lenguaje_, FamiliaTPV{}, &d);
         if (f.exec() == QDialog::Accepted)
@@ -772,7 +775,6 @@ void TFrmItems::BtnFamiliasClick()
     connect(cerrar, &QPushButton::clicked, &d, &QDialog::accept);
     llenar();
     d.resize(360, 420);
-    trf.apply(&d);
     d.exec();
     ejecutar([this] {
         CargarFamilias();
@@ -881,6 +883,8 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &padre, B
         d.accept();
     });
     tr.apply(&d);
+    // Wide enough for its title beside the title bar's buttons.
+    d.setMinimumWidth(qMax(d.sizeHint().width(), d.fontMetrics().horizontalAdvance(d.windowTitle()) + 160));
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return a;
