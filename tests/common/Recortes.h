@@ -163,7 +163,8 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
 
 // Texts shown in `top` that look Spanish (accented letters, ¿ ¡ ñ, or common Spanish words), for
 // a window shown in English. Data a user typed may look Spanish too: pass those texts in `datos`.
-inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {})
+// `masPalabras`: Spanish words of the window's own trade that the common list lacks.
+inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {}, const QStringList &masPalabras = {})
 {
     using namespace recortes_detalle;
     QStringList textos;
@@ -222,7 +223,7 @@ inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &dato
         bool espanol = t.contains(acentos);
         const auto trozos = t.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
         for (const QString &p : trozos)
-            espanol = espanol || palabras.contains(p);
+            espanol = espanol || palabras.contains(p) || masPalabras.contains(p);
         if (espanol)
             out << linea;
     }

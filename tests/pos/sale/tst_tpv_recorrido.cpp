@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 #include "PosFixture.h"
@@ -27,6 +28,7 @@ struct Recorrido {
     QString idioma;
     QStringList datos;        // what the fixture wrote: names of articles, families, taxes
     QStringList problemas;
+    QHash<QString, QString> *espanol = nullptr;   // window/control -> its text in Spanish
 
     void revisar(QWidget *w, const QString &nombre)
     {
@@ -38,6 +40,39 @@ struct Recorrido {
         if (idioma == QLatin1String("en"))
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))
                 problemas << n + QStringLiteral(": ") + l;
+        // A named label or button the English window shows exactly as the Spanish one did was
+        // left untranslated, even when nothing in its letters tells.
+        static const QStringList iguales = {QStringLiteral("Enter"), QStringLiteral("Up"), QStringLiteral("Down"),
+                                            QStringLiteral("Total Ticket:"), QStringLiteral("[F6] Tickets"),
+                                            QStringLiteral("Stock")};
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (c->objectName().isEmpty() || !c->isVisibleTo(w) || c->window() != w)
+                continue;
+            QString t;
+            if (auto *l = qobject_cast<QLabel *>(c))
+                t = l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(c))
+                t = b->text();
+            t.remove(u'&');
+            if (!t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}")))
+                || std::any_of(datos.cbegin(), datos.cend(), [&t](const QString &d) { return t.contains(d); }))
+                continue;
+            const QString clave = nombre + u'/' + c->objectName();
+            if (idioma == QLatin1String("es"))
+                espanol->insert(clave, t);
+            else if (espanol->value(clave) == t && !iguales.contains(t))
+                problemas << n + QStringLiteral(": untranslated: ") + c->objectName() + QStringLiteral(" '") + t + u'\'';
+        }
+        // Tool tips too: the pointer shows them.
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (c->objectName().isEmpty() || c->toolTip().isEmpty() || !c->isVisibleTo(w) || c->window() != w)
+                continue;
+            const QString clave = nombre + u'/' + c->objectName() + QStringLiteral("#tip");
+            if (idioma == QLatin1String("es"))
+                espanol->insert(clave, c->toolTip());
+            else if (espanol->value(clave) == c->toolTip())
+                problemas << n + QStringLiteral(": untranslated tip: ") + c->objectName() + QStringLiteral(" '") + c->toolTip() + u'\'';
+        }
     }
 
     // `abrir` opens a modal window the operator's way and returns once it is closed; the window
@@ -94,6 +129,7 @@ private slots:
 private:
     QTemporaryDir home_;
     QStringList mensajes_;
+    QHash<QString, QString> espanol_;   // filled by the Spanish row, read by the English one
 };
 
 void TstTpvRecorrido::ventanas_data()
@@ -129,6 +165,7 @@ void TstTpvRecorrido::ventanas()
 
     Recorrido r;
     r.idioma = idioma;
+    r.espanol = &espanol_;
     r.datos = {QStringLiteral("Agua"), QStringLiteral("Bocadillo"), QStringLiteral("Bocata"), QStringLiteral("Cafe"),
                QStringLiteral("Bebidas"), QStringLiteral("Comida"), QStringLiteral("IVA 21"), QStringLiteral("IVA 10"),
                QStringLiteral("Mañana"), QStringLiteral("ADMIN")};

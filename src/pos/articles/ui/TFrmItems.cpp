@@ -71,12 +71,12 @@ std::optional<double> numero(const QString &texto)
 
 // The picture box of the article and family dialogs: the picture, or a short note when the
 // stored file cannot be shown (its path is kept until the operator changes or clears it).
-void mostrarImagen(QLabel *img, const QString &ruta)
+void mostrarImagen(QLabel *img, const QString &ruta, const Translator &tr)
 {
     const QPixmap p = imagenes::cargar(ruta, QSize(96, 96));
     img->setPixmap(p);
     if (p.isNull())
-        img->setText(ruta.trimmed().isEmpty() ? QString() : QStringLiteral("(sin imagen)"));
+        img->setText(ruta.trimmed().isEmpty() ? QString() : t(tr, "SinImagen", "(sin imagen)"));
     img->setToolTip(imagenes::archivo(ruta));
 }
 
@@ -92,7 +92,7 @@ std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
 {
     const QString file = selectorPruebas() ? selectorPruebas()()
                                            : QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
-                                                                          QStringLiteral("Imágenes (*.bmp *.png *.jpg *.jpeg);;* (*)"));
+                                                                          t(tr, "FiltroImagenes", "Imágenes") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg);;* (*)"));
     if (file.isEmpty())
         return std::nullopt;
     const QString porque = imagenes::motivo(file);
@@ -128,16 +128,16 @@ QLabel *filaImagen(QDialog *d, QFormLayout *f, const Translator &tr, QString *ru
     auto elegir = [d, img, ruta, &tr] {
         if (const auto file = elegirImagen(d, tr)) {
             *ruta = *file;
-            mostrarImagen(img, *ruta);
+            mostrarImagen(img, *ruta, tr);
         }
     };
     QObject::connect(add, &QPushButton::clicked, d, elegir);
     QObject::connect(chg, &QPushButton::clicked, d, elegir);
-    QObject::connect(del, &QPushButton::clicked, d, [img, ruta] {
+    QObject::connect(del, &QPushButton::clicked, d, [img, ruta, &tr] {
         ruta->clear();
-        mostrarImagen(img, *ruta);
+        mostrarImagen(img, *ruta, tr);
     });
-    mostrarImagen(img, *ruta);
+    mostrarImagen(img, *ruta, tr);
     return img;
 }
 
