@@ -47,9 +47,7 @@ struct Recorrido {
         vistas << nombre;
         orvtest::guardarCaptura(w, QStringLiteral("consola-%1-%2").arg(nombre, idioma));
         for (const QString &l : orvtest::textosRecortados(w))
-            // The accounts page's upper bar is mended and checked with that page.
-            if (!l.contains(QLatin1String("ToolBar_Cuentas_Up")))
-                problemas << nombre + QStringLiteral(": ") + l;
+            problemas << nombre + QStringLiteral(": ") + l;
         if (idioma == QLatin1String("en"))
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))
                 problemas << nombre + QStringLiteral(" (Spanish): ") + l;
