@@ -374,6 +374,12 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lay->addWidget(bar);
+    // The kinds to place stand in a column beside the page, so a long palette never hides behind
+    // the tool bar's overflow on a narrow screen.
+    auto *paleta = new QToolBar(this);
+    paleta->setObjectName(QStringLiteral("Palette"));
+    paleta->setOrientation(Qt::Vertical);
+    paleta->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [&](const char *name, const QString &text, const QKeySequence &key, auto slot) {
         auto *a = bar->addAction(text);
         a->setObjectName(QLatin1String(name));
@@ -384,16 +390,16 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     action("ActSave", QStringLiteral("&Guardar"), QKeySequence::Save, [this] { save(); });
     action("ActUndo", QStringLiteral("&Deshacer"), QKeySequence::Undo, [this] { undo(); });
     action("ActRedo", QStringLiteral("&Rehacer"), QKeySequence::Redo, [this] { redo(); });
-    bar->addSeparator();
     kinds_ = new QActionGroup(this);
     kinds_->setExclusive(true);
-    pointer_ = bar->addAction(QStringLiteral("Seleccionar"));
+    pointer_ = paleta->addAction(QStringLiteral("Seleccionar"));
     pointer_->setObjectName(QStringLiteral("ActPointer"));
     pointer_->setCheckable(true);
     pointer_->setChecked(true);
     kinds_->addAction(pointer_);
+    paleta->addSeparator();
     for (ItemKind k : opt_.palette) {
-        auto *a = bar->addAction(kindCaption(k));
+        auto *a = paleta->addAction(kindCaption(k));
         a->setObjectName(actionName(k));
         a->setCheckable(true);
         kinds_->addAction(a);
@@ -407,8 +413,12 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     zoom->setCurrentIndex(2);
     bar->addWidget(zoom);
 
+    auto *centro = new QHBoxLayout;
+    centro->setSpacing(2);
+    centro->addWidget(paleta);
     auto *split = new QSplitter(this);
-    lay->addWidget(split, 1);
+    centro->addWidget(split, 1);
+    lay->addLayout(centro, 1);
     scroll_ = new QScrollArea(split);
     canvas_ = new DesignCanvas(this);
     scroll_->setWidget(canvas_);
@@ -419,7 +429,9 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     auto *panelScroll = new QScrollArea(split);
     panelScroll->setWidgetResizable(true);
     panelScroll->setWidget(panel_);
-    panelScroll->setMinimumWidth(290);
+    // The properties fit the panel's width: its fields narrow rather than run off to the right.
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setMinimumWidth(320);
     split->addWidget(scroll_);
     split->addWidget(panelScroll);
     split->setStretchFactor(0, 1);
@@ -478,8 +490,10 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
         setGeometry(guardada);
     } else {
         // The whole tool bar and the page's width beside the properties, within the screen.
-        const int ancho = std::max(bar->sizeHint().width() + 16, canvas_->minimumWidth() + panelScroll->minimumWidth() + 48);
-        const int alto = std::max(560, bar->sizeHint().height() + canvas_->minimumHeight() + 48);
+        const int ancho = std::max(bar->sizeHint().width() + 16,
+                                   paleta->sizeHint().width() + canvas_->minimumWidth() + panelScroll->minimumWidth() + 52);
+        const int alto = std::max({560, paleta->sizeHint().height() + bar->sizeHint().height() + 48,
+                                   bar->sizeHint().height() + canvas_->minimumHeight() + 48});
         QSize t(ancho, alto);
         QRect zona(0, 0, 1280, 800);
         if (pantalla)
@@ -633,7 +647,7 @@ bool ReportDesigner::save()
     try {
         out.save(path_);
     } catch (const Error &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_("Atencion", QStringLiteral("Atención")));
         return false;
     }
     if (!(out.bands == t_.bands)) {
@@ -658,7 +672,8 @@ void ReportDesigner::choosePicture()
     const QByteArray bytes = pictureBytes(path, &why);
     if (bytes.isEmpty()) {
         MessageBox::error(this, tr_("ImagenIlegible", QStringLiteral("No se puede leer la imagen")) + u'\n' + path
-                                    + (why.isEmpty() ? QString() : u'\n' + why));
+                                    + (why.isEmpty() ? QString() : u'\n' + why),
+                          tr_("Atencion", QStringLiteral("Atención")));
         return;
     }
     changeItem([&](Item &i) { i.data = bytes; i.file.clear(); });
@@ -670,7 +685,7 @@ QString ReportDesigner::addGroup(const QString &field)
     const QString f = field.trimmed();
     if (f.isEmpty()) {
         MessageBox::show(this, tr_("GrupoSinCampo", QStringLiteral("Elija el campo del grupo.")),
-                         QStringLiteral("Atención"), MessageBox::Icon::Error);
+                         tr_("Atencion", QStringLiteral("Atención")), MessageBox::Icon::Error);
         return {};
     }
     QString name;
@@ -822,7 +837,9 @@ void ReportDesigner::rebuildPanel()
 
     if (selBand_ >= 0 && selItem_ >= 0) {
         const Item it = t_.bands[size_t(selBand_)].items[size_t(selItem_)];
-        auto *kind = new QLabel(kindCaption(it.kind), form);
+        // The kind as its palette button names it, in the designer's language.
+        auto *kind = new QLabel(lenguaje_.text(QStringLiteral("Captions"), actionName(it.kind) + QStringLiteral(".Caption"),
+                                               kindCaption(it.kind)).remove(u'&'), form);
         kind->setObjectName(QStringLiteral("LblKind"));
         f->addRow(tr_("Tipo", QStringLiteral("Tipo")), kind);
         text("EdName", tr_("Nombre", QStringLiteral("Nombre")), it.name, [this](const QString &v) {
@@ -831,8 +848,8 @@ void ReportDesigner::rebuildPanel()
                 return;
             Item &cur = t_.bands[size_t(selBand_)].items[size_t(selItem_)];
             if (!t_.nameIsFree(name, &cur)) {
-                MessageBox::show(this, QStringLiteral("Nombre de objeto no es válido.\rIntroduzca un nombre válido"),
-                                 QStringLiteral("Atención"), MessageBox::Icon::Error);
+                MessageBox::show(this, tr_("NombreNoValido", QStringLiteral("Nombre de objeto no es válido.\rIntroduzca un nombre válido")),
+                                 tr_("Atencion", QStringLiteral("Atención")), MessageBox::Icon::Error);
                 select(selBand_, selItem_);
                 return;
             }
@@ -884,6 +901,8 @@ void ReportDesigner::rebuildPanel()
             }
             auto *font = new QFontComboBox(form);
             font->setObjectName(QStringLiteral("CmbFont"));
+            font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            font->setMinimumContentsLength(8);
             font->setCurrentFont(QFont(it.font));
             connect(font, &QFontComboBox::currentFontChanged, this, [this](const QFont &fnt) {
                 const QString fam = fnt.family();
@@ -931,7 +950,9 @@ void ReportDesigner::rebuildPanel()
             QString state;
             if (!it.data.isEmpty()) {
                 const QImage img = QImage::fromData(it.data);
-                state = tr_("ImagenIncrustada", QStringLiteral("Incrustada (%1 x %2 px)")).arg(img.width()).arg(img.height());
+                state = tr_("ImagenIncrustada", QStringLiteral("Incrustada ({1} x {2} px)"))
+                            .replace(QStringLiteral("{1}"), QString::number(img.width()))
+                            .replace(QStringLiteral("{2}"), QString::number(img.height()));
             } else if (!it.file.isEmpty()) {
                 state = it.file;
             } else {
