@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
@@ -97,7 +98,17 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
             }
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (!b->text().isEmpty() && !qobject_cast<QToolButton *>(w)) {
-                const int need = b->sizeHint().width();
+                int need = b->sizeHint().width();
+                // A push button's size hint holds the style's least button width (80 px in
+                // several styles): a short text such as "..." is whole in far less.
+                if (auto *pb = qobject_cast<QPushButton *>(b); pb && !pb->menu()) {
+                    const QStyle *st = pb->style();
+                    int texto = pb->fontMetrics().horizontalAdvance(textoVisible(pb->text()))
+                              + 2 * (st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, pb) + st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pb));
+                    if (!pb->icon().isNull())
+                        texto += pb->iconSize().width() + 4;
+                    need = std::min(need, texto);
+                }
                 if (b->width() + holgura < need)
                     out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, textoVisible(b->text())).arg(b->width()).arg(need);
             } else if (auto *t = qobject_cast<QToolButton *>(w)) {

@@ -135,7 +135,7 @@ TFrmLanguages::TFrmLanguages(const QList<QPair<QString, int>> &idiomas, int lang
     auto *lay = new QHBoxLayout(this);
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("PTListView"));
-    list_->setHeaderLabels({QStringLiteral("Nombre Idioma")});
+    list_->setHeaderLabels({lenguaje_.str(QStringLiteral("ColNombreIdioma"), QStringLiteral("Nombre del idioma"))});
     list_->setRootIsDecorated(false);
     list_->setIconSize(QSize(16, 16));
     lay->addWidget(list_, 1);
