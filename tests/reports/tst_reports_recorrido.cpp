@@ -19,6 +19,7 @@
 #include "shared/report/ui/ReportViewer.h"
 #include "shared/stationlog/SessionLog.h"
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -196,7 +197,9 @@ private slots:
         t.db().exec(QStringLiteral("INSERT INTO operadores (NOMBRE, PASS) VALUES ('ADMIN', 'x')"));
         t.db().exec(QStringLiteral("INSERT INTO puestos (npuesto) VALUES (3)"));
         t.db().exec(QStringLiteral("UPDATE opciones SET idioma = ?"), {idioma - 1});
-        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), idioma);
+        // The program starts in the other language (config.ini) and switches to the venue's once
+        // the options are read, as after a change of language in Parametros.
+        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 3 - idioma);
         QFile::remove(home_.filePath(QStringLiteral("database/RBuilder.ini")));
 
         FakeLogin login;
@@ -227,6 +230,18 @@ private slots:
                 QTest::keyClick(combo, Qt::Key_Down);
             QCOMPARE(w.currentKind(), k);
             mirar(&w, QStringLiteral("kind%1").arg(k, 2, 10, QLatin1Char('0')));
+        }
+
+        // The calendar of a date box, opened with its arrow: its month and days in the language.
+        {
+            combo->setCurrentIndex(combo->findData(int(KindTickets)));
+            auto *desde = w.findChild<QDateEdit *>(QStringLiteral("Tab1DateTime1"));
+            QTest::mouseClick(desde, Qt::LeftButton, {}, QPoint(desde->width() - 6, desde->height() / 2));
+            QCalendarWidget *cal = desde->calendarWidget();
+            QTRY_VERIFY(cal->isVisible());
+            mirar(cal->window(), QStringLiteral("calendar"));
+            QTest::keyClick(cal, Qt::Key_Escape);
+            QTRY_VERIFY(!cal->isVisible());
         }
 
         // A listing of every kind over the fixture's days, shown in the viewer.

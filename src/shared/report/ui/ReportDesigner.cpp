@@ -435,6 +435,9 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     split->addWidget(scroll_);
     split->addWidget(panelScroll);
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setCollapsible(0, false);
+    split->setCollapsible(1, false);
 
     // Below the canvas: what the template binds that does not exist (hidden while nothing).
     problemsBox_ = new QWidget(this);
@@ -502,6 +505,8 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
         resize(t);
         move(zona.center() - QPoint(t.width() / 2, t.height() / 2));
     }
+    // The page gets the room the properties do not need.
+    split->setSizes({std::max(1, width() - paleta->sizeHint().width() - panelScroll->minimumWidth()), panelScroll->minimumWidth()});
     for (const TemplateProblem &p : problems())
         qWarning("template %s: %s", qUtf8Printable(path_), qUtf8Printable(problemLogText(p)));
 }
@@ -835,6 +840,22 @@ void ReportDesigner::rebuildPanel()
         return c;
     };
 
+    // A choice among the template's codes, each shown by its name in the designer's language; a
+    // code this designer does not name (a hand-edited template) is shown as written.
+    using Opciones = std::vector<std::pair<QString, QString>>;   // code, language file key
+    auto coded = [&](const char *name, const QString &label, const Opciones &options, const QString &current, auto apply) {
+        auto *c = new QComboBox(form);
+        c->setObjectName(QLatin1String(name));
+        for (const auto &[code, key] : options)
+            c->addItem(tr_(key.toLatin1().constData(), code), code);
+        if (c->findData(current) < 0)
+            c->addItem(current, current);
+        c->setCurrentIndex(c->findData(current));
+        connect(c, &QComboBox::currentIndexChanged, this, [c, apply] { apply(c->currentData().toString()); });
+        f->addRow(label, c);
+        return c;
+    };
+
     if (selBand_ >= 0 && selItem_ >= 0) {
         const Item it = t_.bands[size_t(selBand_)].items[size_t(selItem_)];
         // The kind as its palette button names it, in the designer's language.
@@ -879,17 +900,21 @@ void ReportDesigner::rebuildPanel()
             choice("CmbField", tr_("Campo", QStringLiteral("Campo")), opt_.fields, it.field, true,
                    [this](const QString &v) { changeItem([v](Item &i) { i.field = v.trimmed(); }); });
         if (it.kind == ItemKind::Calc) {
-            choice("CmbFunction", tr_("Funcion", QStringLiteral("Función")), {"sum", "count", "min", "max", "avg"}, it.function, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.function = v; }); });
-            QStringList resets = {QString(), QStringLiteral("page")};
+            coded("CmbFunction", tr_("Funcion", QStringLiteral("Función")),
+                  {{"sum", "FuncionSuma"}, {"count", "FuncionCuenta"}, {"min", "FuncionMinimo"}, {"max", "FuncionMaximo"},
+                   {"avg", "FuncionMedia"}},
+                  it.function, [this](const QString &v) { changeItem([v](Item &i) { i.function = v; }); });
+            Opciones resets = {{QString(), "ReinicioNunca"}, {QStringLiteral("page"), "ReinicioPagina"}};
             for (const Group &g : t_.groups)
-                resets << g.name;
-            choice("CmbReset", tr_("Reinicio", QStringLiteral("Reinicio")), resets, it.reset, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.reset = v; }); });
+                resets.emplace_back(g.name, QString());
+            coded("CmbReset", tr_("Reinicio", QStringLiteral("Reinicio")), resets, it.reset,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.reset = v; }); });
         }
         if (it.kind == ItemKind::SysVar)
-            choice("CmbVar", tr_("Variable", QStringLiteral("Variable")), {"page", "pages", "pageOfPages", "date", "time", "dateTime"}, it.var, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.var = v; }); });
+            coded("CmbVar", tr_("Variable", QStringLiteral("Variable")),
+                  {{"page", "VarPagina"}, {"pages", "VarPaginas"}, {"pageOfPages", "VarPaginaDe"}, {"date", "VarFecha"},
+                   {"time", "VarHora"}, {"dateTime", "VarFechaHora"}},
+                  it.var, [this](const QString &v) { changeItem([v](Item &i) { i.var = v; }); });
         if (isTextKind(it.kind)) {
             if (it.kind != ItemKind::Label && it.kind != ItemKind::Memo) {
                 QStringList formats = opt_.formats;
@@ -940,11 +965,10 @@ void ReportDesigner::rebuildPanel()
             });
         }
         if (isTextKind(it.kind) || it.kind == ItemKind::Image)
-            choice("CmbBorder", tr_("Marco", QStringLiteral("Marco")), {"", "all", "b", "t", "tb", "lr"}, it.border, true, [this](const QString &v) {
-                static const QRegularExpression re(QStringLiteral("^(all|[ltrb]{1,4})?$"));
-                if (re.match(v.trimmed()).hasMatch())
-                    changeItem([v](Item &i) { i.border = v.trimmed(); });
-            });
+            coded("CmbBorder", tr_("Marco", QStringLiteral("Marco")),
+                  {{QString(), "MarcoNinguno"}, {"all", "MarcoTodo"}, {"b", "MarcoAbajo"}, {"t", "MarcoArriba"},
+                   {"tb", "MarcoArribaAbajo"}, {"lr", "MarcoLados"}},
+                  it.border, [this](const QString &v) { changeItem([v](Item &i) { i.border = v; }); });
         if (it.kind == ItemKind::Image) {
             // The picture travels inside the template; a path is only shown for older templates.
             QString state;
@@ -981,12 +1005,12 @@ void ReportDesigner::rebuildPanel()
                 select(selBand_, selItem_);
             });
             f->addRow(QString(), row);
-            choice("CmbFit", tr_("Ajuste", QStringLiteral("Ajuste")), {"keep", "stretch", "none"}, it.fit, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.fit = v; }); });
+            coded("CmbFit", tr_("Ajuste", QStringLiteral("Ajuste")), {{"keep", "AjusteProporcion"}, {"stretch", "AjusteEstirar"}, {"none", "AjusteOriginal"}}, it.fit,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.fit = v; }); });
         }
         if (it.kind == ItemKind::Shape) {
-            choice("CmbShape", tr_("Figura", QStringLiteral("Figura")), {"rect", "roundRect", "ellipse"}, it.shape, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.shape = v; }); });
+            coded("CmbShape", tr_("Figura", QStringLiteral("Figura")), {{"rect", "FiguraRect"}, {"roundRect", "FiguraRedondeada"}, {"ellipse", "FiguraElipse"}}, it.shape,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.shape = v; }); });
             text("EdFill", tr_("Relleno", QStringLiteral("Relleno")), it.fill.isValid() ? it.fill.name() : QString(), [this](const QString &v) {
                 const QColor c(v.trimmed());
                 if (c.isValid() || v.trimmed().isEmpty())
@@ -994,8 +1018,8 @@ void ReportDesigner::rebuildPanel()
             });
         }
         if (it.kind == ItemKind::Line)
-            choice("CmbDir", tr_("Direccion", QStringLiteral("Dirección")), {"h", "v"}, it.dir, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.dir = v; }); });
+            coded("CmbDir", tr_("Direccion", QStringLiteral("Dirección")), {{"h", "DirHorizontal"}, {"v", "DirVertical"}}, it.dir,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.dir = v; }); });
         if (it.kind == ItemKind::Shape || it.kind == ItemKind::Line)
             number("EdPen", tr_("Grosor", QStringLiteral("Grosor (mm)")), it.pen, 0, 20, [this](double v) { changeItem([v](Item &i) { i.pen = v; }); });
         if (it.kind == ItemKind::Barcode) {
