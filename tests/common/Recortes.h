@@ -161,8 +161,8 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
     return out;
 }
 
-// Whether a text looks Spanish: accented letters, ¿ ¡ ñ, or a common Spanish word.
-inline bool textoPareceEspanol(const QString &t)
+// Whether a text looks Spanish: accented letters, ¿ ¡ ñ, a common Spanish word or one of `masPalabras`.
+inline bool textoPareceEspanol(const QString &t, const QStringList &masPalabras = {})
 {
     static const QStringList palabras = {
         QStringLiteral("de"), QStringLiteral("del"), QStringLiteral("el"), QStringLiteral("la"), QStringLiteral("los"),
@@ -179,14 +179,15 @@ inline bool textoPareceEspanol(const QString &t)
         return true;
     const auto trozos = t.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
     for (const QString &p : trozos)
-        if (palabras.contains(p))
+        if (palabras.contains(p) || masPalabras.contains(p))
             return true;
     return false;
 }
 
 // Texts shown in `top` that look Spanish (accented letters, ¿ ¡ ñ, or common Spanish words), for
 // a window shown in English. Data a user typed may look Spanish too: pass those texts in `datos`.
-inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {})
+// `masPalabras`: Spanish words of the window's own trade that the common list lacks.
+inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {}, const QStringList &masPalabras = {})
 {
     using namespace recortes_detalle;
     QStringList textos;
@@ -231,7 +232,7 @@ inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &dato
             dato = dato || t.contains(d);
         if (dato)
             continue;
-        if (textoPareceEspanol(t))
+        if (textoPareceEspanol(t, masPalabras))
             out << linea;
     }
     out.removeDuplicates();

@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -22,7 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include "common/Recortes.h"
 #include "common/TestDb.h"
 #include "config/app/ConfigLinks.h"
@@ -138,7 +139,13 @@ class TstParametrosRecorrido : public QObject {
     QTemporaryDir home_;
     QString idioma_;
     QStringList fallos_;
-    QStringList vistas_;
+    QHash<QString, QString> espanol_;   // window/control -> text shown in Spanish
+    // Texts that are the same in both languages (the designer's caption is "Template" in both).
+    const QStringList iguales_{QStringLiteral("ADMIN"), QStringLiteral("General"), QStringLiteral("Tickets"),
+                               QStringLiteral("Orvenda 2008"), QStringLiteral("Template"), QStringLiteral("COM 1"),
+                               QStringLiteral("COM 2"), QStringLiteral("COM 3"), QStringLiteral("COM 4")};
+    // Lists of the venue's data: language names, the flags file's country names.
+    const QStringList datosEnListas_{QStringLiteral("PTIdioma"), QStringLiteral("PTFlagIco")};
     // What the tour's data holds: names a user typed are no Spanish left behind.
     const QStringList datos_{QStringLiteral("Standard"), QStringLiteral("Evening"), QStringLiteral("Hour pack"),
                              QStringLiteral("Top-up"), QStringLiteral("Copies pack"), QStringLiteral("ADMIN"),
@@ -148,7 +155,6 @@ class TstParametrosRecorrido : public QObject {
     {
         QApplication::processEvents();
         const QString n = QStringLiteral("parametros-%1-%2").arg(nombre, idioma_);
-        vistas_ << n;
         orvtest::guardarCaptura(w, n);
         // A window already as wide as the screen allows (the test screen is 800 px wide) shows the
         // rest of its tool bar behind the overflow button, as a tool bar must on a small screen.
@@ -156,19 +162,51 @@ class TstParametrosRecorrido : public QObject {
         for (const QString &l : orvtest::textosRecortados(w))
             if (!(anchoDePantalla && l.contains(QLatin1String("hides actions behind its overflow button"))))
                 fallos_ << n + QStringLiteral(": ") + l;
+        // The texts shown (title, labels, buttons, column titles, tabs, list items), compared across
+        // the two languages: one the English window shows exactly as the Spanish one did was left
+        // untranslated, even when nothing in its letters tells.
+        QList<QPair<QString, QString>> textos;   // control (and position) -> text
+        QList<QWidget *> controles = w->findChildren<QWidget *>();
+        controles << w;
+        for (QWidget *c : std::as_const(controles)) {
+            if (!c->isVisibleTo(w) && c != w)
+                continue;
+            if (c->window() != w)
+                continue;
+            const QString nombreControl = c->objectName().isEmpty() && c->parentWidget() ? c->parentWidget()->objectName() : c->objectName();
+            if (nombreControl.isEmpty())
+                continue;
+            auto anadir = [&](const QString &sufijo, const QString &t) { textos.append({nombreControl + sufijo, t}); };
+            if (c == w)
+                anadir(QStringLiteral("/title"), w->windowTitle());
+            else if (auto *l = qobject_cast<QLabel *>(c))
+                anadir(QString(), l->text());
+            else if (auto *b = qobject_cast<QAbstractButton *>(c))
+                anadir(QString(), b->text());
+            else if (auto *h = qobject_cast<QHeaderView *>(c); h && h->model() && h->orientation() == Qt::Horizontal) {
+                for (int i = 0; i < h->count(); ++i)
+                    anadir(QStringLiteral("/col%1").arg(i), h->model()->headerData(i, Qt::Horizontal).toString());
+            } else if (auto *tb = qobject_cast<QTabBar *>(c)) {
+                for (int i = 0; i < tb->count(); ++i)
+                    anadir(QStringLiteral("/tab%1").arg(i), tb->tabText(i));
+            } else if (auto *cb = qobject_cast<QComboBox *>(c); cb && !cb->isEditable() && !datosEnListas_.contains(cb->objectName())) {
+                for (int i = 0; i < cb->count(); ++i)
+                    anadir(QStringLiteral("/item%1").arg(i), cb->itemText(i));
+            }
+        }
+        for (auto [control, t] : std::as_const(textos)) {
+            t.remove(QLatin1Char('&'));
+            if (!t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))) || iguales_.contains(t) || datos_.contains(t))
+                continue;
+            const QString clave = nombre + QLatin1Char('/') + control;
+            if (idioma_ == QLatin1String("es"))
+                espanol_[clave] = t;
+            else if (espanol_.value(clave) == t)
+                fallos_ << n + QStringLiteral(": untranslated: ") + control + QStringLiteral(" '") + t + QLatin1Char('\'');
+        }
         if (idioma_ == QLatin1String("en")) {
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos_))
                 fallos_ << n + QStringLiteral(": Spanish: ") + l;
-            // The checker reads no lists: the items of the lists shown, as labels it does read.
-            QWidget items;
-            auto *lay = new QVBoxLayout(&items);
-            for (QComboBox *c : w->findChildren<QComboBox *>())
-                // The flag names are the venue's flags file as it stands (data, not the program's texts).
-                if (c->isVisibleTo(w) && !c->isEditable() && c->objectName() != QLatin1String("PTFlagIco"))
-                    for (int i = 0; i < c->count(); ++i)
-                        lay->addWidget(new QLabel(c->objectName() + QStringLiteral(": ") + c->itemText(i), &items));
-            for (const QString &l : orvtest::textosQueParecenEspanol(&items, datos_))
-                fallos_ << n + QStringLiteral(": Spanish item: ") + l.section(QStringLiteral(": "), 1);
         }
     }
 
@@ -240,7 +278,11 @@ class TstParametrosRecorrido : public QObject {
                     QCOMPARE(w->findChild<QTreeWidget *>("PTListView")->headerItem()->text(0),
                              idioma_ == QLatin1String("en") ? QStringLiteral("Language name") : QStringLiteral("Nombre del idioma"));
                     const QString seen = enModal([&] { click(w->findChild<QPushButton *>("BtnAdd")); },
-                                                 [&](QDialog *n) { mirar(n, QStringLiteral("idioma-nuevo")); });
+                                                 [&](QDialog *n) {
+                                                     mirar(n, QStringLiteral("idioma-nuevo"));
+                                                     QCOMPARE(n->findChild<QLabel *>("LblBandera")->text(),
+                                                              idioma_ == QLatin1String("en") ? QStringLiteral("Flag :") : QStringLiteral("Bandera :"));
+                                                 });
                     QCOMPARE(seen, QStringLiteral("FrmnLanguages"));
                 });
             if (l.page == OpcionesPagina::Tarifas && i == 0) {

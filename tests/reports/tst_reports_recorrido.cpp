@@ -134,8 +134,10 @@ class TstReportsRecorrido : public QObject {
             if (t.contains(d))
                 return false;
         // Words the listings print beside the common ones.
-        static const QRegularExpression listado(QStringLiteral("\\b(Horas|Seg|Venta|Ajuste|Vendida|Registros|Desde|Hasta|Todos)\\b"));
-        return orvtest::textoPareceEspanol(t) || t.contains(listado);
+        static const QStringList listado = {QStringLiteral("Horas"), QStringLiteral("Seg"), QStringLiteral("Venta"),
+                                            QStringLiteral("Ajuste"), QStringLiteral("Vendida"), QStringLiteral("Registros"),
+                                            QStringLiteral("Desde"), QStringLiteral("Hasta"), QStringLiteral("Todos")};
+        return orvtest::textoPareceEspanol(t, listado);
     }
 
     // What a listing prints in English: the texts of its pages that look Spanish.

@@ -408,11 +408,16 @@ void TFrmOpciones::setLanguage(int oneBased)
     mostrarCabecera();
 }
 
-// The header names the page shown.
+// The header names the page shown; a window of one page is named by its title.
 void TFrmOpciones::mostrarCabecera()
 {
     const QTreeWidgetItem *it = tree_->currentItem();
-    header_->setText(it ? it->text(0) : tr2("SeleccionePagina", "Seleccione una página"));
+    if (!it)
+        header_->setText(tr2("SeleccionePagina", "Seleccione una página"));
+    else if (tree_->topLevelItemCount() == 1 && it->childCount() == 0)
+        header_->setText(windowTitle());
+    else
+        header_->setText(it->text(0));
 }
 
 // The "Módulo" column: each window's name in the active language.
@@ -876,7 +881,7 @@ QWidget *TFrmOpciones::buildMonitor()
                 if (r.id == key.toInt())
                     row = r;
         }
-        FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
+        FormDialog dlg(QStringLiteral("FrmNImp"), tr2("FrmNImp", "Monitorizar impresora"), lenguaje_.language(), this);
         auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
                                       nuevo ? PrinterCatalog::names() : QStringList{row.nom});
         if (nuevo) {
