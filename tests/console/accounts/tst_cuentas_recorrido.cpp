@@ -267,6 +267,17 @@ void TstCuentasRecorrido::recorrido()
         alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) { r.ver(l, QStringLiteral("pendiente-codigo-copias")); });
         QTest::mouseClick(w->BtnCopias, Qt::LeftButton);
         tecla(w, Qt::Key_F3);
+        // A batch of two: the window lists their logins and passwords.
+        QApplication::setActiveWindow(w);
+        tecla(w, Qt::Key_F1);
+        w->DBLookCombo->setFocus();
+        QTest::keyClick(w->DBLookCombo, Qt::Key_Down);
+        w->EditCantidad->setFocus();
+        w->EditCantidad->selectAll();
+        QTest::keyClicks(w->EditCantidad, QStringLiteral("2"));
+        tecla(w, Qt::Key_F2);
+        QVERIFY(w->ListaCodigos->isVisible());
+        r.ver(w, QStringLiteral("codigo-lote"));
     });
     accion(p, "add")->trigger();
     alMostrarse<TFrmCodigosTiempo_m>([&](TFrmCodigosTiempo_m *w) { r.ver(w, QStringLiteral("codigo-modificar")); });
@@ -289,7 +300,7 @@ void TstCuentasRecorrido::recorrido()
     c.seleccionar({1});
     c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
 
-    const QStringList esperadas{QStringLiteral("editor-foto"), QStringLiteral("pendiente-copias"), QStringLiteral("cambio"),
+    const QStringList esperadas{QStringLiteral("editor-foto"), QStringLiteral("codigo-lote"), QStringLiteral("pendiente-copias"), QStringLiteral("cambio"),
                                 QStringLiteral("pendiente-codigo-copias"), QStringLiteral("caducados-codigos"),
                                 QStringLiteral("teclado-tarifas")};
     for (const QString &v : esperadas)

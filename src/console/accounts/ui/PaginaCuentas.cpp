@@ -220,6 +220,7 @@ void PaginaCuentas::JvTabCuentasTabSelected(int tab)
         tabs_->setCurrentIndex(tab);   // runs this again through the signal
     filtro_.clear();
     refrescar();
+    ajustarColumnas();   // here, not at every refresh: a column the operator widened stays so
     MostrarAcciones();
 }
 
@@ -255,7 +256,6 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
     for (int i = 0; i < cab.size(); ++i)
         modelo_->setHeaderData(i, Qt::Horizontal, cab.at(i));
     grid_->setColumnHidden(1, cod);
-    ajustarColumnas();
     const int col = ClaveActual(marcas_[cod]) / 10;
     const int marca = ClaveActual(marcas_[cod]) >= 0 ? marcas_[cod].value(col) : -1;
     grid_->horizontalHeader()->setSortIndicator(marca < 0 ? -1 : col, marca == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
