@@ -5,6 +5,7 @@
 // ORV_SCREENSHOT_DIR set, each window's picture is saved for a look.
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTcpServer>
@@ -51,6 +52,16 @@ struct Recorrido {
         if (idioma == QLatin1String("en"))
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))
                 problemas << nombre + QStringLiteral(" (Spanish): ") + l;
+    }
+
+    // The window checker leaves out trees whose last column stretches: the content lists'
+    // columns before the last must show their whole titles.
+    void columnasEnteras(QTreeWidget *lista, const QString &nombre)
+    {
+        QHeaderView *h = lista->header();
+        for (int i = 0; i + 1 < h->count(); ++i)
+            if (!h->isSectionHidden(i) && h->sectionSize(i) < h->fontMetrics().horizontalAdvance(lista->headerItem()->text(i)) + 12)
+                problemas << QStringLiteral("%1: column '%2' %3 px").arg(nombre, lista->headerItem()->text(i)).arg(h->sectionSize(i));
     }
 
     // `abrir` shows a modal dialog: it is looked at while it is up, then cancelled.
@@ -233,6 +244,7 @@ void TstConsolaRecorrido::ventanas()
         clicEnArbol(supervision, supervision->topLevelItem(raiz));
         QTest::qWait(20);
         r.revisar(c.w.get(), QStringLiteral("supervision%1").arg(raiz));
+        r.columnasEnteras(c.w->findChild<SupervisionListas *>()->lista(), QStringLiteral("supervision%1").arg(raiz));
     }
     // The stations page: the list of a group and its administration dialogs.
     pagina(0);
@@ -242,6 +254,7 @@ void TstConsolaRecorrido::ventanas()
     r.revisar(c.w.get(), QStringLiteral("listapuestos"));
     SupervisionListas *listas = c.w->findChild<SupervisionListas *>();
     QVERIFY(listas);
+    r.columnasEnteras(listas->lista(), QStringLiteral("listapuestos"));
     QWidget *barras = listas->panelAcciones();
     const auto lista = [&](const char *boton) {
         QPushButton *bt = botonVisible(barras, QString::fromLatin1(boton));

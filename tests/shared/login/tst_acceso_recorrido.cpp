@@ -1,6 +1,6 @@
 // The login windows as each of the four programs shows them, in Spanish and in English: the
-// connection page in both modes, the server browser reached from its list, the operator page and
-// the refusal of an operator without the program's right. Nothing may be cut; in English nothing
+// connection page in both modes, the server browser reached from its list, the operator page, the
+// refusal of an operator without the program's right and the change of operator. Nothing may be cut; in English nothing
 // may be Spanish (the dialog's own texts are English in both). ORV_SCREENSHOT_DIR keeps pictures.
 #include <QtTest>
 #include <QAbstractItemView>
@@ -127,6 +127,13 @@ void TstAccesoRecorrido::ventanas()
     dlg.findChild<QLineEdit *>(QStringLiteral("pass"))->setText(QStringLiteral("1"));
     modal(QStringLiteral("sinpermiso"),
           [&] { QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton); });
+
+    // The change of operator shows the operator page alone.
+    dlg.hide();
+    dlg.setSoloOperador(true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    revisar(&dlg, QStringLiteral("cambiooperador"));
 
     QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(QLatin1Char('\n'))));
 }

@@ -17,6 +17,7 @@
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
 #include <QDialog>
+#include <algorithm>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -229,8 +230,9 @@ void SupervisionListas::columnas(const QStringList &claves, const QList<int> &an
     for (int c = 0; c < lista_->columnCount(); ++c)
         lista_->setColumnHidden(c, false);
     // A first width never cuts the column's title (widths the operator set are read afterwards).
-    for (int c = 0; c < anchos.size(); ++c)
-        lista_->setColumnWidth(c, qMax(anchos[c], lista_->header()->sectionSizeHint(c)));
+    const QFontMetrics fm = lista_->header()->fontMetrics();
+    for (int c = 0; c < anchos.size() && c < cab.size(); ++c)
+        lista_->setColumnWidth(c, std::max({anchos[c], lista_->header()->sectionSizeHint(c), fm.horizontalAdvance(cab[c]) + 16}));
 }
 
 void SupervisionListas::llenar(const QList<FilaSupervision> &filas)
