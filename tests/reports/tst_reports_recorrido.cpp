@@ -276,6 +276,25 @@ private slots:
             }
         }
 
+        // "Imprimir" opens the system's print dialog on the listing shown; "Ayuda" says no help is
+        // installed here.
+        bool printed = false;
+        whenModal([&](QWidget *m) {
+            printed = true;
+            mirar(m, QStringLiteral("print"));
+            qobject_cast<QDialog *>(m) ? qobject_cast<QDialog *>(m)->reject() : void(m->close());
+        }, &w);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BtnPrint")), Qt::LeftButton);
+        QVERIFY(printed);
+        bool helped = false;
+        whenModal([&](QWidget *m) {
+            helped = true;
+            mirar(m, QStringLiteral("nohelp"));
+            m->close();
+        }, &w);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+        QVERIFY(helped);
+
         // The modal preview of the last listing.
         {
             report::PreviewDialog p(*w.viewer()->document(), w.lenguaje().language(), &w);
@@ -347,10 +366,35 @@ private slots:
             mirar(d, QStringLiteral("designer-shape"));
             place(report::ItemKind::Image);
             mirar(d, QStringLiteral("designer-image"));
+            bool chose = false;
+            whenModal([&](QWidget *f) {
+                chose = true;
+                mirar(f, QStringLiteral("picturefile"));
+                if (auto *fd = qobject_cast<QDialog *>(f))
+                    fd->reject();
+            }, d);
+            if (auto *browse = d->findChild<QPushButton *>(QStringLiteral("BtnFile")))
+                QTest::mouseClick(browse, Qt::LeftButton);
+            if (!chose)
+                faltas_ << QStringLiteral("the picture chooser did not open");
             bool picked = false;
             whenModal([&](QWidget *m2) {
                 picked = true;
                 mirar(m2, QStringLiteral("nameobject"));
+                // A name the template already has is refused with a box; the picker stays.
+                auto *edit = m2->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+                const QString offered = edit->text();
+                edit->setText(QStringLiteral("Titulo"));
+                bool refused = false;
+                whenModal([&](QWidget *box) {
+                    refused = true;
+                    mirar(box, QStringLiteral("nameobject-refused"));
+                    box->close();
+                }, m2);
+                QTest::mouseClick(m2->findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
+                if (!refused || !m2->isVisible())
+                    faltas_ << QStringLiteral("the name picker took a name already used");
+                edit->setText(offered);
                 QTest::mouseClick(m2->findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
             }, d);
             place(report::ItemKind::Label);
