@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -227,8 +228,9 @@ void SupervisionListas::columnas(const QStringList &claves, const QList<int> &an
     // The stations list hides one of its address columns; another list shows all of its own.
     for (int c = 0; c < lista_->columnCount(); ++c)
         lista_->setColumnHidden(c, false);
+    // A first width never cuts the column's title (widths the operator set are read afterwards).
     for (int c = 0; c < anchos.size(); ++c)
-        lista_->setColumnWidth(c, anchos[c]);
+        lista_->setColumnWidth(c, qMax(anchos[c], lista_->header()->sectionSizeHint(c)));
 }
 
 void SupervisionListas::llenar(const QList<FilaSupervision> &filas)
