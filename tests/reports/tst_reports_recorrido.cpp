@@ -276,6 +276,28 @@ private slots:
             }
         }
 
+        // The zoom button's menu.
+        bool zoomed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *menu = nullptr;
+            for (int i = 0; i < 200 && !menu; ++i) {
+                menu = QApplication::activePopupWidget();
+                if (!menu)
+                    QTest::qWait(10);
+            }
+            if (!menu)
+                return;
+            zoomed = true;
+            orvtest::guardarCaptura(menu, QStringLiteral("reports-zoommenu-%1").arg(idioma_));
+            if (ingles_)
+                for (QAction *a : menu->actions())
+                    if (esEspanol(a->text()))
+                        faltas_ << QStringLiteral("zoom menu (Spanish): ") + a->text();
+            menu->close();
+        });
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("spbPreviewWhole")), Qt::LeftButton);
+        QVERIFY(zoomed);
+
         // "Imprimir" opens the system's print dialog on the listing shown; "Ayuda" says no help is
         // installed here.
         bool printed = false;
