@@ -376,13 +376,12 @@ private slots:
             auto *bar = d->findChild<QToolBar *>(QStringLiteral("Palette"));
             const auto place = [&](report::ItemKind kind) {
                 QTest::mouseClick(bar->widgetForAction(d->paletteAction(kind)), Qt::LeftButton);
-                const auto [b, i] = primero(d->model(), report::ItemKind::Line);
-                QPoint at = enCanvas(d->model(), b, -1) + QPoint(300, 30);
+                // Inside the first band, below its caption.
+                const QPoint at = enCanvas(d->model(), 0, -1) + QPoint(60, 30);
                 scroll->ensureVisible(at.x(), at.y());
                 QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
                 QApplication::processEvents();
                 QApplication::processEvents();
-                (void)i;
             };
             place(report::ItemKind::Shape);
             mirar(d, QStringLiteral("designer-shape"));
