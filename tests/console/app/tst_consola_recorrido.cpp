@@ -269,6 +269,7 @@ void TstConsolaRecorrido::ventanas()
     r.modal(QStringLiteral("editarpuesto"), [&] { lista("mod0"); });
     r.modal(QStringLiteral("renombrargrupo"), [&] { lista("mod1"); });
     r.modal(QStringLiteral("wolmac"), [&] { lista("HabWOL0"); });
+    r.modal(QStringLiteral("wolmac-sala"), [&] { lista("HabWOL1"); });
 
     // Help > About, the start's splash (as main shows it, in config.ini's language, which the start
     // wrote) and the closing progress window.
