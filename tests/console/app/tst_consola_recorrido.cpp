@@ -287,6 +287,9 @@ void TstConsolaRecorrido::ventanas()
     for (const char *panel : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes"})
         elegir(QString::fromLatin1(panel));
     r.revisar(c.w.get(), QStringLiteral("sinpaneles"));
+    for (int i = 0; i < 3; ++i)   // the status panels side by side, none over the next
+        QVERIFY2(c.w->statusPanel(i)->geometry().right() < c.w->statusPanel(i + 1)->geometry().left(),
+                 qPrintable(QStringLiteral("status panel %1").arg(i)));
     elegir(QStringLiteral("RestaurarEscritorioPredeterminado"));
     r.revisar(c.w.get(), QStringLiteral("predeterminado"));
     QVERIFY(c.w->findChild<QWidget *>(QStringLiteral("JvNavegacion"))->isVisible());
