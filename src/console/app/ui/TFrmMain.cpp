@@ -628,6 +628,11 @@ void TFrmMain::applyTexts()
         navHeader_->setText(navPages_[navPages_[0]->isChecked() ? 0 : 1]->text());
     if (cuentas_)
         cuentas_->retraducir();
+    const QString zona = tr2(QStringLiteral("ZonaAnclaje"), QStringLiteral("Zona de anclaje"));
+    if (anclajeMonitor_)
+        anclajeMonitor_->setTextos(zona, tr2(QStringLiteral("AnclarMonitor"), QStringLiteral("Aquí puede anclar el monitor de impresiones")));
+    if (anclajeMensajes_)
+        anclajeMensajes_->setTextos(zona, tr2(QStringLiteral("AnclarMensajes"), QStringLiteral("Aquí puede anclar el panel de mensajes")));
     if (!operadorMostrado_.isNull())
         ActualizarBarraEstado(textoOperador(operadorMostrado_), {}, {}, {}, -1);
     repaintPanel3();
