@@ -276,6 +276,47 @@ private slots:
             }
         }
 
+        // The zoom button's menu.
+        bool zoomed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *menu = nullptr;
+            for (int i = 0; i < 200 && !menu; ++i) {
+                menu = QApplication::activePopupWidget();
+                if (!menu)
+                    QTest::qWait(10);
+            }
+            if (!menu)
+                return;
+            zoomed = true;
+            orvtest::guardarCaptura(menu, QStringLiteral("reports-zoommenu-%1").arg(idioma_));
+            if (ingles_)
+                for (QAction *a : menu->actions())
+                    if (esEspanol(a->text()))
+                        faltas_ << QStringLiteral("zoom menu (Spanish): ") + a->text();
+            menu->close();
+        });
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("spbPreviewWhole")), Qt::LeftButton);
+        QVERIFY(zoomed);
+
+        // "Imprimir" opens the system's print dialog on the listing shown; "Ayuda" says no help is
+        // installed here.
+        bool printed = false;
+        whenModal([&](QWidget *m) {
+            printed = true;
+            mirar(m, QStringLiteral("print"));
+            qobject_cast<QDialog *>(m) ? qobject_cast<QDialog *>(m)->reject() : void(m->close());
+        }, &w);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BtnPrint")), Qt::LeftButton);
+        QVERIFY(printed);
+        bool helped = false;
+        whenModal([&](QWidget *m) {
+            helped = true;
+            mirar(m, QStringLiteral("nohelp"));
+            m->close();
+        }, &w);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+        QVERIFY(helped);
+
         // The modal preview of the last listing.
         {
             report::PreviewDialog p(*w.viewer()->document(), w.lenguaje().language(), &w);
@@ -335,22 +376,46 @@ private slots:
             auto *bar = d->findChild<QToolBar *>(QStringLiteral("Palette"));
             const auto place = [&](report::ItemKind kind) {
                 QTest::mouseClick(bar->widgetForAction(d->paletteAction(kind)), Qt::LeftButton);
-                const auto [b, i] = primero(d->model(), report::ItemKind::Line);
-                QPoint at = enCanvas(d->model(), b, -1) + QPoint(300, 30);
+                // Inside the first band, below its caption.
+                const QPoint at = enCanvas(d->model(), 0, -1) + QPoint(60, 30);
                 scroll->ensureVisible(at.x(), at.y());
                 QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
                 QApplication::processEvents();
                 QApplication::processEvents();
-                (void)i;
             };
             place(report::ItemKind::Shape);
             mirar(d, QStringLiteral("designer-shape"));
             place(report::ItemKind::Image);
             mirar(d, QStringLiteral("designer-image"));
+            bool chose = false;
+            whenModal([&](QWidget *f) {
+                chose = true;
+                mirar(f, QStringLiteral("picturefile"));
+                if (auto *fd = qobject_cast<QDialog *>(f))
+                    fd->reject();
+            }, d);
+            if (auto *browse = d->findChild<QPushButton *>(QStringLiteral("BtnFile")))
+                QTest::mouseClick(browse, Qt::LeftButton);
+            if (!chose)
+                faltas_ << QStringLiteral("the picture chooser did not open");
             bool picked = false;
             whenModal([&](QWidget *m2) {
                 picked = true;
                 mirar(m2, QStringLiteral("nameobject"));
+                // A name the template already has is refused with a box; the picker stays.
+                auto *edit = m2->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+                const QString offered = edit->text();
+                edit->setText(QStringLiteral("Titulo"));
+                bool refused = false;
+                whenModal([&](QWidget *box) {
+                    refused = true;
+                    mirar(box, QStringLiteral("nameobject-refused"));
+                    box->close();
+                }, m2);
+                QTest::mouseClick(m2->findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
+                if (!refused || !m2->isVisible())
+                    faltas_ << QStringLiteral("the name picker took a name already used");
+                edit->setText(offered);
                 QTest::mouseClick(m2->findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
             }, d);
             place(report::ItemKind::Label);

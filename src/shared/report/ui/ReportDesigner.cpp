@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -668,9 +671,22 @@ void ReportDesigner::choosePicture()
 {
     if (selBand_ < 0 || selItem_ < 0)
         return;
-    const QString path = chooser_ ? chooser_(this)
-        : QFileDialog::getOpenFileName(this, tr_("Imagen", QStringLiteral("Imagen")), QString(),
-                                       QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif"));
+    QString path;
+    if (chooser_) {
+        path = chooser_(this);
+    } else {
+        // The pictures folder, its files by name: the columns of the detailed view (sizes, kinds,
+        // dates) tell nothing here and crowd a small window.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QDir::homePath();
+        QFileDialog dlg(this, tr_("Imagen", QStringLiteral("Imagen")), start, QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif"));
+        dlg.setObjectName(QStringLiteral("PictureChooser"));
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setViewMode(QFileDialog::List);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            path = dlg.selectedFiles().constFirst();
+    }
     if (path.isEmpty())
         return;
     QString why;
