@@ -271,6 +271,26 @@ void TstConsolaRecorrido::ventanas()
     r.modal(QStringLiteral("wolmac"), [&] { lista("HabWOL0"); });
     r.modal(QStringLiteral("wolmac-sala"), [&] { lista("HabWOL1"); });
 
+    // View: every panel hidden through its menu item, then the default desktop back.
+    const auto elegir = [&](const QString &item) {
+        QAction *a = c.w->menuAction(item);
+        QMenu *m = nullptr;
+        for (QAction *top : c.w->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(a))
+                m = top->menu();
+        QVERIFY2(m, qPrintable(item));
+        QTest::mouseClick(c.w->menuBar(), Qt::LeftButton, {}, c.w->menuBar()->actionGeometry(m->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([m] { return m->isVisible(); }, 2000));
+        QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+        QTest::qWait(20);
+    };
+    for (const char *panel : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes"})
+        elegir(QString::fromLatin1(panel));
+    r.revisar(c.w.get(), QStringLiteral("sinpaneles"));
+    elegir(QStringLiteral("RestaurarEscritorioPredeterminado"));
+    r.revisar(c.w.get(), QStringLiteral("predeterminado"));
+    QVERIFY(c.w->findChild<QWidget *>(QStringLiteral("JvNavegacion"))->isVisible());
+
     // Help > About, the start's splash (as main shows it, in config.ini's language, which the start
     // wrote) and the closing progress window.
     r.modal(QStringLiteral("acercade"), [&] { c.w->menuAction(QStringLiteral("AcercaDe"))->trigger(); });

@@ -454,6 +454,9 @@ void TFrmMain::buildPanels()
     spAccionesMensajes_->setStretchFactor(0, 1);
     spAccionesMensajes_->setStretchFactor(1, 0);
     connect(spNavegacion_, &QSplitter::splitterMoved, this, [this] { updateStatusWidths(); });
+    // The content column also changes width when a panel beside it is shown or hidden: the
+    // status panels under it follow once the splitter has laid it out.
+    spContenido_->installEventFilter(this);
     setCentralWidget(spNavegacion_);
 
     connect(actions_["PanelDeNavegacion"], &QAction::triggered, this, &TFrmMain::PanelDeNavegacionClick);
@@ -678,6 +681,13 @@ void TFrmMain::updateStatusWidths()
     const std::array<int, 3> w = statusPanelWidths(nav, content);
     for (int i = 0; i < 3; ++i)
         panels_[i]->setFixedWidth(qMax(0, w[i]));
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == spContenido_ && event->type() == QEvent::Resize)
+        updateStatusWidths();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrmMain::resizeEvent(QResizeEvent *event)
