@@ -136,7 +136,9 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
             }
         } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
             auto *m = h->model();
-            if (m && h->orientation() == Qt::Horizontal && !h->stretchLastSection()) {
+            // A stretching last column takes what is left, so it is measured like the others:
+            // it cuts its title only when what is left is narrower than the title.
+            if (m && h->orientation() == Qt::Horizontal) {
                 for (int i = 0; i < h->count(); ++i) {
                     if (h->isSectionHidden(i))
                         continue;

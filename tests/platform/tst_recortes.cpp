@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include "common/Recortes.h"
 
@@ -66,6 +67,31 @@ private slots:
                                      "hides actions behind its overflow", "column 0 'Fecha de alta'", "QPushButton#corto 'Restaurar valores'"})
             QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" not in:\n") + all));
         QVERIFY2(!all.contains(QLatin1String("#puntos")), qPrintable(all));
+    }
+
+    // A list whose last column stretches still shows its other columns at their set widths; the
+    // last one is cut only when what is left for it is narrower than its title.
+    void columnsOfAListWhoseLastColumnStretches()
+    {
+        QWidget w;
+        w.resize(400, 200);
+        auto *lista = new QTreeWidget(&w);
+        lista->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Número de copias"), QStringLiteral("Precio de venta al público")});
+        QVERIFY(lista->header()->stretchLastSection());
+        lista->setColumnWidth(0, 80);
+        lista->setColumnWidth(1, 40);
+        lista->setGeometry(0, 0, 400, 150);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QString all = orvtest::textosRecortados(&w).join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("column 1 'Número de copias'")), qPrintable(all));
+        QVERIFY2(!all.contains(QLatin1String("column 0")) && !all.contains(QLatin1String("column 2")), qPrintable(all));
+
+        lista->setColumnWidth(1, 200);
+        lista->setColumnWidth(0, 150);   // leaves the stretching column less than its title
+        all = orvtest::textosRecortados(&w).join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("column 2 'Precio de venta al público'")), qPrintable(all));
+        QVERIFY2(!all.contains(QLatin1String("column 1")), qPrintable(all));
     }
 
     void spanishTextsInAnEnglishWindow()

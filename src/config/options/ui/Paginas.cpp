@@ -59,6 +59,12 @@ PaginaLista::PaginaLista(Config config, const Translator &tr, QWidget *parent) :
 void PaginaLista::traducir()
 {
     grid_->setHorizontalHeaderLabels(c_.headers());
+    // No column narrower than its title, in either language (a wider one is left as it is; the
+    // last one stretches to what is left).
+    QHeaderView *h = grid_->horizontalHeader();
+    for (int c = 0; c + 1 < grid_->columnCount(); ++c)
+        if (h->sectionSize(c) < h->sectionSizeHint(c))
+            h->resizeSection(c, h->sectionSizeHint(c));
 }
 
 void PaginaLista::reload()
