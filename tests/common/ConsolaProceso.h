@@ -260,6 +260,19 @@ public:
         }
         return mayor;
     }
+    // The same, also counting from `desde` to the first line and from the last one to now, so
+    // that a console saying nothing at all shows its whole silence.
+    qint64 mayorSilencio(qint64 desde) const
+    {
+        qint64 mayor = 0, previo = desde;
+        for (qint64 m : momentos_) {
+            if (m < desde)
+                continue;
+            mayor = std::max(mayor, m - previo);
+            previo = m;
+        }
+        return std::max(mayor, ahora() - previo);
+    }
     qint64 ahora() const { return reloj_.elapsed(); }
     qsizetype cuenta() const { return lineas_.size(); }
 
