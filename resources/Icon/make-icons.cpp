@@ -64,10 +64,7 @@ static void splash(const QString &path, const QString &tangoDir)
     p.setFont(f);
     p.setPen(QColor(252, 175, 62));
     p.drawText(QRect(0, 90, w, 30), Qt::AlignCenter, "2008");
-    p.setPen(QColor(190, 205, 225));
-    f.setPointSize(8);
-    p.setFont(f);
-    p.drawText(QRect(0, 215, w, 20), Qt::AlignCenter, "Consola de puestos");
+    // No words below: the picture is shown in every language.
     p.setPen(QPen(QColor(114, 159, 207), 1));
     p.drawLine(30, 130, w - 30, 130);
     p.end();

@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     };
     conexion.operador = [&login] { return login->operador(); };
     conexion.database = [&login] { return login->database(); };
+    conexion.idioma = [&login](int n) { login->setLanguage(n); };
 
     TFrmTPV frm(conexion);
     login = std::make_unique<TFrmAcceso>(AccessRight::PointOfSale, frm.lenguaje().language());

@@ -103,10 +103,16 @@ QString FormatoTiempo(qint64 seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString EstCliText(qint64 seconds)
+QString EstCliText(qint64 seconds, const Translator *tr)
 {
     const qint64 s = seconds < 0 ? 0 : seconds;
-    return QStringLiteral("%1  Horas  %2  Min.  %3  Seg.  ").arg(s / 3600).arg((s / 60) % 60).arg(s % 60);
+    const auto word = [tr](const char *key, const char *spanish) {
+        return tr ? tr->str(QString::fromLatin1(key), QString::fromLatin1(spanish)) : QString::fromLatin1(spanish);
+    };
+    return QStringLiteral("%1  %2  %3  %4  %5  %6  ")
+        .arg(s / 3600).arg(word("TiempoHoras", "Horas"))
+        .arg((s / 60) % 60).arg(word("TiempoMin", "Min."))
+        .arg(s % 60).arg(word("TiempoSeg", "Seg."));
 }
 
 QString timeOfDayText(qint64 seconds)

@@ -66,8 +66,9 @@ PermisoInforme decidirPermisoInforme(Database &db, const QString &operatorName, 
 
 // Seconds as hours unpadded, ":", minutes and seconds on two digits ("25:00:00").
 QString FormatoTiempo(qint64 seconds);
-// Seconds as "H  Horas  M  Min.  S  Seg.  " without leading zeros.
-QString EstCliText(qint64 seconds);
+// Seconds as "H  Horas  M  Min.  S  Seg.  " without leading zeros (the words in the translator's
+// language when one is given).
+QString EstCliText(qint64 seconds, const Translator *tr = nullptr);
 // Seconds shown as a time of day (a session of 25 hours shows 01:00:00), as the activity list does.
 QString timeOfDayText(qint64 seconds);
 

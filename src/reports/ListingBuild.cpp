@@ -51,8 +51,12 @@ void addBalanceChange(ListingRows &rows)
 
 } // namespace
 
-QString filterText(int kind, const Filters &f, const QLocale &locale)
+QString filterText(int kind, const Filters &f, const QLocale &locale, const Translator *tr)
 {
+    const auto said = [tr](const char *key, const char *spanish) {
+        const QString fallback = QString::fromUtf8(spanish);
+        return (tr ? tr->str(QString::fromLatin1(key), fallback) : fallback) + u' ';
+    };
     const auto date = [&](const QDate &d) { return locale.toString(d, QLocale::ShortFormat); };
     QStringList parts;
     // The day and times of kind 0 and the dates of kinds 4 to 12 have labels of their own.
@@ -62,14 +66,15 @@ QString filterText(int kind, const Filters &f, const QLocale &locale)
     }
     const QString op = kind == KindCajaDiaria ? f.caja.operador : kind == KindTickets ? f.tickets.operador : QString();
     if ((kind == KindCajaDiaria || kind == KindTickets) && !op.isEmpty())
-        parts << QStringLiteral("Operador: ") + op;
+        parts << said("FiltroOperador", "Operador:")
+                + (op == AllOperators ? (tr ? tr->str(QStringLiteral("TodosOperadores"), QStringLiteral("Todos")) : QStringLiteral("Todos")) : op);
     if (kind == KindActividad && f.actividad.station)
-        parts << QStringLiteral("Equipo: ") + *f.actividad.station;
+        parts << said("FiltroEquipo", "Equipo:") + *f.actividad.station;
     if (kind >= KindMovMetalico && kind <= KindMovCopias && f.movimientos.account)
-        parts << QStringLiteral("Cuenta: ") + *f.movimientos.account;
+        parts << said("FiltroCuenta", "Cuenta:") + *f.movimientos.account;
     const ArticleScope *scope = kind == KindStocks ? &f.stocks.scope : kind == KindVentasArticulos ? &f.ventas.scope : nullptr;
     if (scope && scope->kind == ArticleScope::Article)
-        parts << QStringLiteral("Artículo: ") + (scope->articleName.isEmpty() ? scope->articleCode : scope->articleName);
+        parts << said("FiltroArticulo", "Artículo:") + (scope->articleName.isEmpty() ? scope->articleCode : scope->articleName);
     if (kind == KindVentasRecargas && f.recargas.voucher != RecargasFilter::Todos)
         parts << f.recargas.code + QStringLiteral(" ") + f.recargas.description;
     return parts.join(QStringLiteral("   "));
@@ -125,7 +130,7 @@ BuiltListing buildListing(int kind, const Filters &f, Database &db, const Listin
     const QString kindName = kindInfo(b.kind).pageTitle;
     b.title = ctx.tr ? ctx.tr->str(QStringLiteral("Item%1").arg(b.kind), kindName) : kindName;
     b.labels << qMakePair(QStringLiteral("ppVenue"), ctx.venue)
-             << qMakePair(QStringLiteral("ppFilter"), filterText(b.kind, f, ctx.locale));
+             << qMakePair(QStringLiteral("ppFilter"), filterText(b.kind, f, ctx.locale, ctx.tr));
     return b;
 }
 

@@ -37,7 +37,7 @@ struct BuiltListing {
 BuiltListing buildListing(int kind, const Filters &filters, Database &db, const ListingContext &ctx);
 
 // The filter in words for the page header (ppFilter), e.g. "01/12/26 - 12/12/26  Operador: ANA".
-QString filterText(int kind, const Filters &f, const QLocale &locale);
+QString filterText(int kind, const Filters &f, const QLocale &locale, const Translator *tr = nullptr);
 // What the log reading could not read, for ppLog ("" when everything was read).
 QString readingText(const LogReading &r, const Translator *tr);
 

@@ -1,4 +1,5 @@
 #include "reports/ListingReport.h"
+#include "platform/Translator.h"
 #include "reports/Catalogue.h"
 #include "shared/db/Database.h"
 #include "shared/money/Money.h"
@@ -39,8 +40,11 @@ std::optional<QString> currency(const QVariant &v, const QLocale &l)
 
 } // namespace
 
-report::Formatters listingFormatters(int kindTag)
+report::Formatters listingFormatters(int kindTag, const Translator *tr)
 {
+    const auto said = [tr](const char *key, const char *spanish) {
+        return tr ? tr->str(QString::fromLatin1(key), QString::fromUtf8(spanish)) : QString::fromUtf8(spanish);
+    };
     report::Formatters f = report::Formatters::builtins();
     f.add(QStringLiteral("ppDBText22Format"), [](const FormatArgs &a) -> std::optional<QString> {
         const QDateTime dt = Dialect::toDateTime(a.value);
@@ -63,9 +67,10 @@ report::Formatters listingFormatters(int kindTag)
     };
     f.add(QStringLiteral("ppDBText46Format"), balance("saldoti_ant_bono"));
     f.add(QStringLiteral("ppDBText48Format"), balance("saldoti_fin_bono"));
-    f.add(QStringLiteral("ppDBText105Format"), [](const FormatArgs &a) -> std::optional<QString> {
+    f.add(QStringLiteral("ppDBText105Format"), [venta = said("TipoVentaTPV", "Venta TPV"),
+                                                ajuste = said("TipoAjusteStocks", "Ajuste STOCKS")](const FormatArgs &a) -> std::optional<QString> {
         const QVariant v = a.rows ? rowValue(a, "tipo") : a.value;
-        return whole(v).value_or(0) == 1 ? QStringLiteral("Venta TPV") : QStringLiteral("Ajuste STOCKS");
+        return whole(v).value_or(0) == 1 ? venta : ajuste;
     });
     f.add(QStringLiteral("ppDBText32Format"), [](const FormatArgs &a) -> std::optional<QString> {
         const auto n = whole(a.rows ? rowValue(a, "BonoTiempo") : a.value);
@@ -79,15 +84,16 @@ report::Formatters listingFormatters(int kindTag)
         return currency(a.rows ? rowValue(a, "Credito") : a.value, a.locale);
     });
     f.add(QStringLiteral("ppDBText10Format"), [](const FormatArgs &a) { return currency(a.value, a.locale); });
-    f.add(QStringLiteral("Estado_strGetText"), [](const FormatArgs &a) -> std::optional<QString> {
+    f.add(QStringLiteral("Estado_strGetText"), [vendida = said("EstadoVendida", "Vendida"),
+                                                sinVender = said("EstadoSinVender", "Sin vender")](const FormatArgs &a) -> std::optional<QString> {
         if (!a.rows || a.rows->isEmpty())
             return std::nullopt;
         const auto n = whole(rowValue(a, "estado"));
-        return n.value_or(0) != 0 ? QStringLiteral("Vendida") : QStringLiteral("Sin vender");
+        return n.value_or(0) != 0 ? vendida : sinVender;
     });
-    f.add(QStringLiteral("Est_cli_GetText"), [](const FormatArgs &a) -> std::optional<QString> {
+    f.add(QStringLiteral("Est_cli_GetText"), [tr](const FormatArgs &a) -> std::optional<QString> {
         const auto n = whole(a.value);
-        return n ? std::optional<QString>(EstCliText(*n)) : std::nullopt;
+        return n ? std::optional<QString>(EstCliText(*n, tr)) : std::nullopt;
     });
     return f;
 }
@@ -97,8 +103,34 @@ report::RowSet rowSet(const ListingRows &rows)
     return report::RowSet::fromRows(rows.fields, rows.rows);
 }
 
-report::Report listingReport(const BuiltListing &b, report::Template t, const QDateTime &now, const QLocale &locale)
+void translateTemplateTexts(report::Template &t, const Translator &tr)
 {
+    // Keyed by the shipped Spanish text; "%1" and "%2" are written "{1}" and "{2}" in the language
+    // file, whose texts are split on "%".
+    const auto translated = [&tr](const QString &text) {
+        QString key = text.trimmed();
+        if (key.isEmpty())
+            return text;
+        key.replace(QStringLiteral("%1"), QStringLiteral("{1}")).replace(QStringLiteral("%2"), QStringLiteral("{2}"));
+        const QString found = tr.str(QStringLiteral("Listado.") + key);
+        if (found.isEmpty())
+            return text;
+        return QString(found).replace(QStringLiteral("{1}"), QStringLiteral("%1")).replace(QStringLiteral("{2}"), QStringLiteral("%2"));
+    };
+    for (report::Band &band : t.bands)
+        for (report::Item &it : band.items) {
+            if (it.kind == report::ItemKind::Label || it.kind == report::ItemKind::Memo)
+                it.text = translated(it.text);
+            else if (it.kind == report::ItemKind::SysVar && !it.format.isEmpty())
+                it.format = translated(it.format);
+        }
+}
+
+report::Report listingReport(const BuiltListing &b, report::Template t, const QDateTime &now,
+                             const std::optional<QLocale> &locale, const Translator *tr)
+{
+    if (tr)
+        translateTemplateTexts(t, *tr);
     // The document is called as the listing's heading says (PDF title, print queue's job name).
     const report::Item *heading = t.find(u"Titulo");
     const QString title = heading && heading->kind == report::ItemKind::Label && !heading->text.trimmed().isEmpty()
@@ -106,8 +138,9 @@ report::Report listingReport(const BuiltListing &b, report::Template t, const QD
     report::Report rep(std::move(t));
     rep.setTitle(title);
     rep.setRows(rowSet(b.rows));
-    rep.setFormatters(listingFormatters(b.kind));
-    rep.setLocale(locale);
+    rep.setFormatters(listingFormatters(b.kind, tr));
+    if (locale)
+        rep.setLocale(*locale);
     rep.setNow(now);
     for (const auto &[name, text] : b.labels)
         rep.setText(name, text);

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
@@ -97,7 +98,17 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
             }
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (!b->text().isEmpty() && !qobject_cast<QToolButton *>(w)) {
-                const int need = b->sizeHint().width();
+                int need = b->sizeHint().width();
+                // A push button's size hint holds the style's least button width (80 px in
+                // several styles): a short text such as "..." is whole in far less.
+                if (auto *pb = qobject_cast<QPushButton *>(b); pb && !pb->menu()) {
+                    const QStyle *st = pb->style();
+                    int texto = pb->fontMetrics().horizontalAdvance(textoVisible(pb->text()))
+                              + 2 * (st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, pb) + st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pb));
+                    if (!pb->icon().isNull())
+                        texto += pb->iconSize().width() + 4;
+                    need = std::min(need, texto);
+                }
                 if (b->width() + holgura < need)
                     out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, textoVisible(b->text())).arg(b->width()).arg(need);
             } else if (auto *t = qobject_cast<QToolButton *>(w)) {
@@ -150,9 +161,33 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
     return out;
 }
 
+// Whether a text looks Spanish: accented letters, ¿ ¡ ñ, a common Spanish word or one of `masPalabras`.
+inline bool textoPareceEspanol(const QString &t, const QStringList &masPalabras = {})
+{
+    static const QStringList palabras = {
+        QStringLiteral("de"), QStringLiteral("del"), QStringLiteral("el"), QStringLiteral("la"), QStringLiteral("los"),
+        QStringLiteral("las"), QStringLiteral("para"), QStringLiteral("por"), QStringLiteral("con"), QStringLiteral("sin"),
+        QStringLiteral("y"), QStringLiteral("una"), QStringLiteral("un"), QStringLiteral("Aceptar"), QStringLiteral("Cancelar"),
+        QStringLiteral("Salir"), QStringLiteral("Cerrar"), QStringLiteral("Borrar"), QStringLiteral("Buscar"),
+        QStringLiteral("Nuevo"), QStringLiteral("Nueva"), QStringLiteral("Guardar"), QStringLiteral("Fecha"),
+        QStringLiteral("Hora"), QStringLiteral("Importe"), QStringLiteral("Precio"), QStringLiteral("Cuenta"),
+        QStringLiteral("Cuentas"), QStringLiteral("Puesto"), QStringLiteral("Puestos"), QStringLiteral("Tarifa"),
+        QStringLiteral("Tarifas"), QStringLiteral("Impresora"), QStringLiteral("Operador"), QStringLiteral("Ayuda"),
+        QStringLiteral("Archivo"), QStringLiteral("Ver"), QStringLiteral("Ir"), QStringLiteral("Opciones")};
+    static const QRegularExpression acentos(QStringLiteral("[áéíóúÁÉÍÓÚñÑ¿¡]"));
+    if (t.contains(acentos))
+        return true;
+    const auto trozos = t.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+    for (const QString &p : trozos)
+        if (palabras.contains(p) || masPalabras.contains(p))
+            return true;
+    return false;
+}
+
 // Texts shown in `top` that look Spanish (accented letters, ¿ ¡ ñ, or common Spanish words), for
 // a window shown in English. Data a user typed may look Spanish too: pass those texts in `datos`.
-inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {})
+// `masPalabras`: Spanish words of the window's own trade that the common list lacks.
+inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &datos = {}, const QStringList &masPalabras = {})
 {
     using namespace recortes_detalle;
     QStringList textos;
@@ -189,17 +224,6 @@ inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &dato
         for (QAction *a : w->actions())
             anadir(w, a->text());
     }
-    static const QStringList palabras = {
-        QStringLiteral("de"), QStringLiteral("del"), QStringLiteral("el"), QStringLiteral("la"), QStringLiteral("los"),
-        QStringLiteral("las"), QStringLiteral("para"), QStringLiteral("por"), QStringLiteral("con"), QStringLiteral("sin"),
-        QStringLiteral("y"), QStringLiteral("una"), QStringLiteral("un"), QStringLiteral("Aceptar"), QStringLiteral("Cancelar"),
-        QStringLiteral("Salir"), QStringLiteral("Cerrar"), QStringLiteral("Borrar"), QStringLiteral("Buscar"),
-        QStringLiteral("Nuevo"), QStringLiteral("Nueva"), QStringLiteral("Guardar"), QStringLiteral("Fecha"),
-        QStringLiteral("Hora"), QStringLiteral("Importe"), QStringLiteral("Precio"), QStringLiteral("Cuenta"),
-        QStringLiteral("Cuentas"), QStringLiteral("Puesto"), QStringLiteral("Puestos"), QStringLiteral("Tarifa"),
-        QStringLiteral("Tarifas"), QStringLiteral("Impresora"), QStringLiteral("Operador"), QStringLiteral("Ayuda"),
-        QStringLiteral("Archivo"), QStringLiteral("Ver"), QStringLiteral("Ir"), QStringLiteral("Opciones")};
-    static const QRegularExpression acentos(QStringLiteral("[áéíóúÁÉÍÓÚñÑ¿¡]"));
     QStringList out;
     for (const QString &linea : textos) {
         const QString t = linea.section(QStringLiteral(": "), 1);
@@ -208,11 +232,7 @@ inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &dato
             dato = dato || t.contains(d);
         if (dato)
             continue;
-        bool espanol = t.contains(acentos);
-        const auto trozos = t.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
-        for (const QString &p : trozos)
-            espanol = espanol || palabras.contains(p);
-        if (espanol)
+        if (textoPareceEspanol(t, masPalabras))
             out << linea;
     }
     out.removeDuplicates();

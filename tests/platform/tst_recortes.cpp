@@ -51,12 +51,21 @@ private slots:
         vista->setModel(m);
         vista->horizontalHeader()->resizeSection(0, 20);
         vista->setGeometry(0, 80, 190, 60);
+        // A short text is whole in a button narrower than the style's least button width; a
+        // long one is cut.
+        auto *puntos = new QPushButton(QStringLiteral("..."), &w);
+        puntos->setObjectName(QStringLiteral("puntos"));
+        puntos->setGeometry(0, 150, 32, 24);
+        auto *corto = new QPushButton(QStringLiteral("Restaurar valores"), &w);
+        corto->setObjectName(QStringLiteral("corto"));
+        corto->setGeometry(40, 150, 60, 24);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString all = orvtest::textosRecortados(&w).join(QLatin1Char('\n'));
         for (const char *expected : {"window title", "QLabel 'Una etiqueta", "QPushButton#fuera: reaches past",
-                                     "hides actions behind its overflow", "column 0 'Fecha de alta'"})
+                                     "hides actions behind its overflow", "column 0 'Fecha de alta'", "QPushButton#corto 'Restaurar valores'"})
             QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral(" not in:\n") + all));
+        QVERIFY2(!all.contains(QLatin1String("#puntos")), qPrintable(all));
     }
 
     void spanishTextsInAnEnglishWindow()

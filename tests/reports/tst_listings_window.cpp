@@ -329,6 +329,58 @@ private slots:
         IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
     }
 
+    // The language switched at the start (config.ini says one, the venue's options the other)
+    // reaches the next listing: its money and dates in the new language's locale, its headings,
+    // column titles and time words in the new language; and back again.
+    void listingFollowsTheSwitchedLanguage_data() { orvtest::addEngineRows(); }
+    void listingFollowsTheSwitchedLanguage()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        listingfixture::fill(t.db());
+        addOperator(t.db(), QStringLiteral("ADMIN"), {});
+        FakeLogin login;
+        login.name = QStringLiteral("ADMIN");
+        login.db = std::shared_ptr<Database>(t.connect().release());
+        const auto listing = [&](int configLanguage, int venueIdioma) {
+            IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), configLanguage);
+            t.db().exec(QStringLiteral("UPDATE opciones SET idioma = ?"), {venueIdioma});
+            TFrmlistados w(login);
+            w.show();
+            const QString before = QLocale().name();
+            [&] { QVERIFY(w.TimerLoadTimer()); }();
+            chooseKind(&w, KindMovMetalico);
+            child<QDateEdit>(&w, "Tab5DateTime1")->setDate(QDate(2026, 3, 9));
+            child<QDateEdit>(&w, "Tab5DateTime2")->setDate(QDate(2026, 3, 12));
+            boxes_.clear();
+            QTest::mouseClick(child<QPushButton>(&w, "BtnPreview"), Qt::LeftButton);
+            QStringList printed;
+            if (const report::Document *d = w.viewer()->document())
+                for (const auto &page : d->pages)
+                    for (const auto &p : page.prims)
+                        printed << p.text;
+            return std::pair{before, printed};
+        };
+        {
+            const auto [before, printed] = listing(1, 1);
+            QCOMPARE(before, QStringLiteral("es_ES"));
+            QVERIFY(boxes_.isEmpty());
+            QVERIFY2(printed.contains(QStringLiteral("€10.00")), qPrintable(printed.join(u'|')));
+            QVERIFY2(printed.contains(QStringLiteral("10/03/2026")), qPrintable(printed.join(u'|')));
+            QVERIFY(printed.contains(QStringLiteral("Account movements: money credit")));
+            QVERIFY(printed.contains(QStringLiteral("Page 1 of 1")));
+            QVERIFY(!printed.contains(QStringLiteral("10,00\u00a0€")));
+        }
+        {
+            const auto [before, printed] = listing(2, 0);
+            QCOMPARE(before, QStringLiteral("en_IE"));
+            QVERIFY2(printed.contains(QStringLiteral("10,00\u00a0€")), qPrintable(printed.join(u'|')));
+            QVERIFY(printed.contains(QStringLiteral("10/3/26")));
+            QVERIFY(printed.contains(QStringLiteral("Movimientos de cuentas: crédito en metálico")));
+            QVERIFY(printed.contains(QStringLiteral("Página 1 de 1")));
+        }
+        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+    }
+
     // A PostgreSQL server of the test's own restarted while the window is open: the next preview
     // lists again on the same connection, without restarting the program.
     void previewAfterServerRestart()

@@ -119,6 +119,10 @@ public:
                   OpcionesTeclado opciones, std::function<QString(const QString &)> tr = {},
                   std::function<QString(const QString &)> trMain = {}, QLocale locale = QLocale());
 
+    // The locale that reads and shows amounts: the program's language switched while the keypad
+    // is open (its window passes the new one on).
+    void setLocale(const QLocale &l) { locale_ = l; }
+
     // The ticket actions of the station view (they have no AccionTeclado): annotate or remove.
     enum class AccionTicket { Ninguna, Anotar, Quitar };
     void setAccionTicket(AccionTicket a) { accionTicket_ = a; }

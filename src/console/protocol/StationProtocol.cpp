@@ -529,7 +529,7 @@ void StationProtocol::ComprobarCuenta(TTareaCliente &t)
         const OpcionesProtocolo o = opciones();
         c = orv::ComprobarCuenta(cred, fila, OpcionesLogin{o.cad_cue, o.dias_cad_cue}, model_.tarifas(),
                                  model_.clock(), [this](const QString &l) { return CuentaEnUso(l); },
-                                 t.Porcentaje, locale_);
+                                 t.Porcentaje, locale());
     } catch (const DbError &e) {
         t.ResultadoLogin = -1;
         avisarError(e.text());
@@ -679,7 +679,7 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
     e.Linea = t.Linea;
     const OpcionesProtocolo o = opciones();
     int minuto = int(t.MinutoAlarma);
-    const LineaConstruida r = protocolo::ConstruirLinea(e, OpcionesLinea{o.tiemporestante, locale_}, minuto);
+    const LineaConstruida r = protocolo::ConstruirLinea(e, OpcionesLinea{o.tiemporestante, locale()}, minuto);
     t.MinutoAlarma = minuto;
     t.Linea = r.linea;
     const bool decisionEnviada = r.limpiarComandoTexto || (r.resetPendingCommand && e.PendingCommand == Comando::ImpCon);

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QLocale>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -72,7 +73,10 @@ public:
     // The notices' texts in the console's language (unset: Spanish).
     void setTextoAviso(std::function<QString(TextoAviso)> f) { textoAviso_ = std::move(f); }
     OpcionesProtocolo opciones() const { return lectorOpciones_ ? lectorOpciones_() : opciones_; }
+    // A fixed locale for the amounts sent to stations. Unset, the program's locale at each use,
+    // so that a change of language reaches the next line sent.
     void setLocale(const QLocale &l) { locale_ = l; }
+    QLocale locale() const { return locale_.value_or(QLocale()); }
     // CuentaEnUso (letter case ignored). Default: a station whose Cuenta is that login.
     void setCuentaEnUso(std::function<bool(const QString &)> f) { cuentaEnUso_ = std::move(f); }
     bool CuentaEnUso(const QString &login) const;
@@ -172,7 +176,7 @@ private:
     QString textoAviso(TextoAviso t) const { return textoAviso_ ? textoAviso_(t) : TextoAvisoPorDefecto(t); }
     std::function<bool(const QString &)> cuentaEnUso_;
     std::function<QString(const QString &, const QString &)> cambiarPassword_;
-    QLocale locale_;
+    std::optional<QLocale> locale_;
     int conexiones_ = 0;
     qint64 procesados_ = 0;
     qint64 descartados_ = 0;

@@ -31,7 +31,7 @@ CodigosImpresora ImpresionRecibos::codigos() const
 
 EntornoRecibo ImpresionRecibos::entorno()
 {
-    return recibo::leerEntorno(db(), printerIni(), c_.tr, c_.locale, CodigosImpresora::SeccionConsola);
+    return recibo::leerEntorno(db(), printerIni(), c_.tr, c_.locale.value_or(QLocale()), CodigosImpresora::SeccionConsola);
 }
 
 bool ImpresionRecibos::enviar(const QByteArray &bytes)
@@ -147,7 +147,7 @@ bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
         copias = q.value(3).toLongLong();
     }
     return ImprimirTicketCuenta(idTick, false, login, pass, FormatoHMS(tiempo), QString::number(copias),
-                                credito.toCurrencyString(c_.locale));
+                                credito.toCurrencyString(c_.locale.value_or(QLocale())));
 }
 
 bool ImpresionRecibos::ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha,

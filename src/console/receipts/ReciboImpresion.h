@@ -37,7 +37,7 @@ public:
         std::function<QString()> impresoraTicket;
         QString printerIni;                           // empty: database/printer.ini of the programs
         QString puertoCajon = QStringLiteral("/dev/ttyS0");   // the serial drawer's port ("COM1")
-        QLocale locale;
+        std::optional<QLocale> locale;                // none: the program's locale at each slip
         std::function<QDateTime()> ahora;             // empty: Clock::instance().now()
     };
     explicit ImpresionRecibos(Config c);

@@ -22,7 +22,7 @@ constexpr int ImagenTicket = 8;
 
 } // namespace
 
-Supervision::Supervision(Database &db, const Clock *clock, QLocale locale)
+Supervision::Supervision(Database &db, const Clock *clock, std::optional<QLocale> locale)
     : db_(db), clock_(clock), locale_(std::move(locale))
 {
 }
@@ -66,15 +66,15 @@ QList<FilaSupervision> Supervision::Movimientos()
         f.caption = q.value(1).toString();
         f.imagen = imagenMovimiento(tipo);
         const QVariant fecha = q.value(3), hora = q.value(4);
-        f.columnas << (fecha.isNull() ? QString() : locale_.toString(Dialect::toDateTime(fecha).date(), QLocale::ShortFormat))
-                   << (hora.isNull() ? QString() : longTimeWithoutZone(Dialect::toDateTime(hora).time(), locale_))
+        f.columnas << (fecha.isNull() ? QString() : locale().toString(Dialect::toDateTime(fecha).date(), QLocale::ShortFormat))
+                   << (hora.isNull() ? QString() : longTimeWithoutZone(Dialect::toDateTime(hora).time(), locale()))
                    << q.value(5).toString();
         if (tipo == 0) {
             f.columnas << SaldoTiempo(q.value(9)) << q.value(10).toString() << SaldoTiempo(q.value(11));
         } else if (tipo == 1) {
             if (!q.value(6).isNull())
                 for (int c = 6; c <= 8; ++c)
-                    f.columnas << (q.value(c).isNull() ? QString() : Dialect::toMoney(q.value(c)).toCurrencyString(locale_));
+                    f.columnas << (q.value(c).isNull() ? QString() : Dialect::toMoney(q.value(c)).toCurrencyString(locale()));
         } else {
             f.columnas << q.value(9).toString() << q.value(10).toString() << q.value(11).toString();
         }
@@ -101,10 +101,10 @@ QList<FilaSupervision> Supervision::TicketsPuestos()
         f.imagen = ImagenTicket;
         const QVariant fecha = q.value(3), hora = q.value(4);
         f.columnas << q.value(2).toString()
-                   << (fecha.isNull() ? QString() : locale_.toString(Dialect::toDateTime(fecha).date(), QLocale::ShortFormat))
-                   << (hora.isNull() ? QString() : longTimeWithoutZone(Dialect::toDateTime(hora).time(), locale_))
+                   << (fecha.isNull() ? QString() : locale().toString(Dialect::toDateTime(fecha).date(), QLocale::ShortFormat))
+                   << (hora.isNull() ? QString() : longTimeWithoutZone(Dialect::toDateTime(hora).time(), locale()))
                    << q.value(5).toString()
-                   << (q.value(6).isNull() ? QString() : Dialect::toMoney(q.value(6)).toCurrencyString(locale_));
+                   << (q.value(6).isNull() ? QString() : Dialect::toMoney(q.value(6)).toCurrencyString(locale()));
         if (asc)
             r.append(f);
         else

@@ -4,6 +4,7 @@
 // accounted (CONTA = 1). Widget-free: the rows come out as texts, picture and key.
 #include <QList>
 #include <QLocale>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +24,9 @@ struct FilaSupervision {
 
 class Supervision {
 public:
-    // clock: nullptr uses Clock::instance() (today is its date).
-    Supervision(Database &db, const Clock *clock = nullptr, QLocale locale = QLocale());
+    // clock: nullptr uses Clock::instance() (today is its date). locale: none formats with the
+    // program's locale at each call, which follows a change of language.
+    Supervision(Database &db, const Clock *clock = nullptr, std::optional<QLocale> locale = std::nullopt);
 
     // opciones.inf: true lists the oldest first, false the newest first.
     bool ordenAscendente();
@@ -48,7 +50,8 @@ private:
     QDate hoy() const;
     Database &db_;
     const Clock *clock_;
-    QLocale locale_;
+    QLocale locale() const { return locale_.value_or(QLocale()); }
+    std::optional<QLocale> locale_;
 };
 
 } // namespace orv

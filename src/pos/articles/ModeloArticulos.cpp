@@ -11,6 +11,12 @@ void ModeloArticulos::setColumnas(QList<int> columnas, QStringList titulos)
     endResetModel();
 }
 
+void ModeloArticulos::setTitulos(const QStringList &titulos)
+{
+    titulos_ = titulos;
+    emit headerDataChanged(Qt::Horizontal, 0, int(columnas_.size()) - 1);
+}
+
 void ModeloArticulos::abrir(ArticulosStore *store, const ArticulosStore::Filtro &f)
 {
     beginResetModel();

@@ -18,6 +18,8 @@ public:
     // The columns shown (the Orden columns: 0 code, 1 name, 2 short description, 3 price,
     // 4 stock, 5 barcode) and their titles.
     void setColumnas(QList<int> columnas, QStringList titulos);
+    // The titles alone (the language switched), the rows kept as they are.
+    void setTitulos(const QStringList &titulos);
     ArticulosStore::Orden orden() const { return orden_; }
     // The order of the next abrir (a click on a column title).
     void setOrden(ArticulosStore::Orden o) { orden_ = o; }

@@ -162,8 +162,22 @@ QVariant ModeloTickets::headerData(int section, Qt::Orientation o, int role) con
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titulos[] = {"TICKET", "FECHA", "HORA", "IMPORTE"};
-    return section >= 0 && section < 4 ? QString::fromLatin1(titulos[section]) : QVariant();
+    return section >= 0 && section < titulos_.size() ? QVariant(titulos_.at(section)) : QVariant();
+}
+
+void ModeloTickets::setLocale(const QLocale &l)
+{
+    locale_ = l;
+    if (filas_ > 0)
+        emit dataChanged(index(0, 1), index(filas_ - 1, 3), {Qt::DisplayRole});
+}
+
+void ModeloTickets::setTitulos(const QStringList &t)
+{
+    if (t.size() != 4)
+        return;
+    titulos_ = t;
+    emit headerDataChanged(Qt::Horizontal, 0, 3);
 }
 
 } // namespace orv

@@ -64,7 +64,10 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-    void setLocale(const QLocale &l) { locale_ = l; }
+    // The dates, times and amounts follow the window's language (rows shown again at once).
+    void setLocale(const QLocale &l);
+    // The four column titles in the window's language.
+    void setTitulos(const QStringList &t);
 
 private:
     const FilaTicket *cargada(int row) const;
@@ -75,6 +78,7 @@ private:
     int hastaId_ = 0;
     CachePaginas<FilaTicket> paginas_;
     QLocale locale_;
+    QStringList titulos_ = {QStringLiteral("TICKET"), QStringLiteral("FECHA"), QStringLiteral("HORA"), QStringLiteral("IMPORTE")};
 };
 
 } // namespace orv

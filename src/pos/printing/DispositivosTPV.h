@@ -34,6 +34,9 @@ public:
     // skipped silently.
     Resultado enviarVisor(const QString &l1, const QString &l2);
 
+    // The language switched: receipts from now on follow its locale.
+    void setLocale(const QLocale &l) { locale_ = l; }
+
     // The ticket printer chosen in the options (impresoratick_tpv).
     QString impresora();
 

@@ -7,6 +7,13 @@ namespace orv {
 
 VentaTPV::VentaTPV(TicketService &tickets, QLocale locale) : tickets_(tickets), locale_(std::move(locale)) {}
 
+void VentaTPV::setLocale(const QLocale &l)
+{
+    // A number half typed on the keypad keeps its value in the new separator.
+    buffer_.replace(locale_.decimalPoint(), l.decimalPoint());
+    locale_ = l;
+}
+
 void VentaTPV::recalcular()
 {
     total_ = Money();

@@ -46,6 +46,8 @@ public:
     PanelTPV panel() const { return panel_; }
     void setPanel(PanelTPV p) { panel_ = p; }
     const QLocale &locale() const { return locale_; }
+    // The language switched: what is typed and shown from now on follows its locale.
+    void setLocale(const QLocale &l);
 
     // F1: a new, empty sale.
     void abrir();

@@ -429,7 +429,7 @@ bool TFrmlistados::TimerLoadTimer()
     try {
         lists_ = loadFilterLists(*db_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return false;
     }
     if (lists_.idioma + 1 != lenguaje_.language()) {
@@ -550,7 +550,7 @@ void TFrmlistados::tab5OpcionesClick(int item)
     try {
         lists_.accounts = loadAccountLogins(*db_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     attach(Tab5CmbCuentas, lists_.accounts, {});
 }
@@ -713,7 +713,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
         QApplication::restoreOverrideCursor();
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     // The template is read, like the rows, before the right is checked; a refusal shows nothing.
@@ -721,7 +721,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
     try {
         tpl = report::openTemplate(last_->templatePath);
     } catch (const report::Error &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     const int number = design ? RightDesign : kindInfo(kind).right;
@@ -729,7 +729,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
     try {
         p = decidirPermisoInforme(*db_, operador_, number, &lenguaje_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     if (!p.allowed) {
@@ -759,7 +759,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
             designer.exec();
         return;
     }
-    report::Report rep = listingReport(*last_, std::move(tpl->tpl), Clock::instance().now());
+    report::Report rep = listingReport(*last_, std::move(tpl->tpl), Clock::instance().now(), std::nullopt, &lenguaje_);
     report::Document doc = rep.render();
     Viewer->setDocument(std::move(doc));
     showStatus(*last_);

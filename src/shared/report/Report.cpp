@@ -801,7 +801,7 @@ Document Report::render() const
     Document doc;
     doc.page = t_.page;
     doc.title = title_;
-    Layout(t_, rows_, formatters_, locale_, now_, doc).run();
+    Layout(t_, rows_, formatters_, locale_.value_or(QLocale()), now_, doc).run();
     doc.diagnostics = t_.warnings + doc.diagnostics;
     const QStringList fields = rows_ ? rows_->fieldNames() : QStringList();
     doc.problems = checkTemplate(t_, rows_ ? &fields : nullptr, formatters_.names());

@@ -57,6 +57,8 @@ public:
 
     void setRows(RowSet rows);                      // without this, one empty record
     void setFormatters(Formatters f) { formatters_ = std::move(f); }
+    // Without it, the program's locale when the report is rendered (a language switched while the
+    // program runs reaches every report rendered after it).
     void setLocale(const QLocale &l) { locale_ = l; }
     void setNow(const QDateTime &now) { now_ = now; }
     void setTitle(const QString &title) { title_ = title; }
@@ -68,7 +70,7 @@ private:
     Template t_;
     std::optional<RowSet> rows_;
     Formatters formatters_ = Formatters::builtins();
-    QLocale locale_;
+    std::optional<QLocale> locale_;
     QDateTime now_ = QDateTime::currentDateTime();
     QString title_;
 };

@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <QLabel>
 #include <QTabBar>
-#include <QToolBar>
+#include <QToolButton>
 #include <QSqlRecord>
 #include "common/TestDb.h"
 #include "console/accounts/ui/PaginaCuentas.h"
@@ -90,8 +90,8 @@ void TstCuentasPrincipal::clickOnTheTabAndNew()
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QVERIFY(p->vistaCodigos());
         QCOMPARE(p->filas(), 0);
-        auto *arriba = w.findChild<QToolBar *>(QStringLiteral("ToolBar_Cuentas_Up"));
-        QWidget *nuevo = arriba->widgetForAction(arriba->actions().at(0));
+        BarraFluida *arriba = p->barraArriba();
+        QWidget *nuevo = arriba->boton(arriba->actions().at(0));
         QVERIFY(nuevo && nuevo->isVisible());
         QTest::mouseClick(nuevo, Qt::LeftButton);
         // made at once with the options' voucher: one code, its ticket, the totals

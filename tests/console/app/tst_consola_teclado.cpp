@@ -86,19 +86,20 @@ void TstConsolaTeclado::barraDeCuentasYChat()
     QVERIFY(c.arrancar());
     QTest::qWait(50);
 
-    // Every action the accounts view offers has its button on screen, inside the pane.
-    BarraFluida *barra = c.w->paginaCuentas()->barraAbajo();
+    // Every action the accounts view offers, on both bars, has its button on screen, inside the pane.
     int ofrecidas = 0;
-    for (QAction *a : barra->actions()) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        ++ofrecidas;
-        QToolButton *bt = barra->boton(a);
-        QVERIFY2(bt && bt->isVisible(), qPrintable(a->text()));
-        QVERIFY2(barra->rect().contains(bt->geometry()), qPrintable(a->text()));
-        QVERIFY(c.w->paginaCuentas()->rect().contains(QRect(bt->mapTo(c.w->paginaCuentas(), QPoint()), bt->size())));
+    for (BarraFluida *barra : {c.w->paginaCuentas()->barraArriba(), c.w->paginaCuentas()->barraAbajo()}) {
+        for (QAction *a : barra->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            ++ofrecidas;
+            QToolButton *bt = barra->boton(a);
+            QVERIFY2(bt && bt->isVisible(), qPrintable(a->text()));
+            QVERIFY2(barra->rect().contains(bt->geometry()), qPrintable(a->text()));
+            QVERIFY(c.w->paginaCuentas()->rect().contains(QRect(bt->mapTo(c.w->paginaCuentas(), QPoint()), bt->size())));
+        }
     }
-    QVERIFY(ofrecidas >= 8);
+    QVERIFY(ofrecidas >= 11);
     // The accounts list names the kind of each account.
     auto *cuentas = c.w->findChild<QTableView *>(QStringLiteral("JvContenidoDBGridCuentas"));
     QCOMPARE(cuentas->model()->index(0, 0).data().toString(), QStringLiteral("ANA"));

@@ -21,25 +21,30 @@ const QList<Claves> &todas()
          {"cerrado", "nueva", "Abierto", "Fin", "NoDescripcion", "CantidadNoValida", "PrecioNoValido",
           "ImporteNoValido", "Atencion", "NoPermiso", "operador", "conf_imp", "todas", "TICKET", "date", "codigo",
           "Articulo", "CANT", "PRECIO", "preciototal", "ENTREGADO", "CAMBIO", "op_1", "op_2", "op_3", "op_4",
-          "op_5", "op_6", "elim_reg", "BorrarTurno", "NombreTasa", "NombreTurno", "TurnoDuplicado", "str_1"}},
+          "op_5", "op_6", "elim_reg", "BorrarTurno", "NombreTasa", "NombreTurno", "TurnoDuplicado", "str_1",
+          "ColArticulo", "ColCant", "ColPrecio", "ColTicket", "ColFecha", "ColHora", "ColImporte"}},
         {"FrmItems", "Strings",
          {"all", "Atencion", "Articulo", "Buscar", "IntroducirCodigo", "IntroducirArticulo", "IntroducirDes",
           "PrecioNoValido", "CantidadNoValida", "codigo", "articulo", "barcode", "Col0", "Col1", "Col2", "Col3",
-          "MensajeBorrar", "nofamilia", "IVA", "str_1"}},
+          "MensajeBorrar", "nofamilia", "IVA", "str_1", "ColDes", "ColStock"}},
         {"FrmItems", "Captions",
          {"FrmItems.Caption", "BtnAdd.Caption", "BtnMod.Caption", "BtnDel.Caption", "BtnSearch.Caption",
           "BtnFamilias.Caption", "BtnLabels.Caption", "BtnEditarTasas.Caption", "BtnEditarFamilias.Caption",
           "BtnEditarStocks.Caption", "BtnOK.Caption"}},
         {"Frmconftpv", "Captions",
          {"Frmconftpv.Caption", "JvHeaderPanel.Caption", "RadioCash1.Caption", "RadioCash2.Caption", "chkVisor.Caption", "btnVista.Caption",
-          "btnLimpiar.Caption", "btnOK.Caption", "btnCancelar.Caption"}},
+          "btnLimpiar.Caption", "btnOK.Caption", "btnCancelar.Caption", "LblDesglose.Caption", "LblUltimo.Caption",
+          "LblProximo.Caption", "LblImpresora.Caption", "LblCorte.Caption", "LblCajon.Caption", "LblCabecera.Caption",
+          "LblPie.Caption", "LblCaracteres.Caption", "LblModo.Caption", "LblPuerto.Caption"}},
+        {"Frmconftpv", "Strings", {"ColDescripcion", "ColValor", "ColTurno", "ColInicio", "ColFin"}},
         {"FrmTPV", "Captions",
          {"FrmTPV.Caption", "BtnF1.Caption", "BtnF2.Caption", "BtnF3.Caption", "BtnF4.Caption", "BtnF6.Caption",
           "Btn_linea.Caption", "Btn_buttons.Caption", "Btn_Imagenes.Caption", "Btn_Codebar.Caption",
           "Btn_Ver.Caption", "Btn_modificar.Caption", "Btn_Imprimir.Caption", "Btn_Items.Caption",
           "Btn_opciones.Caption", "Btn_operator.Caption", "Btn_minimize.Caption", "Btn_salir.Caption",
           "Label1.Caption", "Label2.Caption", "Label3.Caption", "Label4.Caption", "BtnFUp.Caption",
-          "BtnFDown.Caption", "BtnAup.Caption", "BtnADown.Caption"}},
+          "BtnFDown.Caption", "BtnAup.Caption", "BtnADown.Caption", "IF_UP.Caption", "IF_DOWN.Caption",
+          "IA_UP.Caption", "IA_DOWN.Caption", "T_supr.Caption", "T_Intro.Caption"}},
         {"FrmTPV", "Multilines", {"cmbView_Tickets.Items"}},
     };
     return c;
@@ -68,8 +73,10 @@ private slots:
         const QString dir = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
         // Both languages' own texts, read raw: the translator would fill a missing second
         // language with the first.
-        const QString raw = IniFile(dir + form + QStringLiteral(".sil"), IniFile::Values::AsWritten).readString(section, clave);
-        const QStringList textos = raw.split(u'%');
+        const IniFile file(dir + form + QStringLiteral(".sil"), IniFile::Values::AsWritten);
+        const QString raw = file.readString(section, clave);
+        // A file whose texts hold "%" joins its languages with another delimiter.
+        const QStringList textos = raw.split(file.readString(QStringLiteral("OPTIONS"), QStringLiteral("DELIMITER"), QStringLiteral("%")));
         QVERIFY2(textos.size() == 2, qPrintable(clave + QStringLiteral(": ") + raw));
         for (const QString &t : textos)
             QVERIFY2(!t.isEmpty(), qPrintable(clave));

@@ -31,6 +31,7 @@ struct Ventana {
     QString operador = QStringLiteral("ADMIN");
     std::unique_ptr<TFrmTPV> frm;
     QStringList mensajes;
+    int idiomaLogin = 0;
 
     explicit Ventana(std::shared_ptr<Database> d, const QString &op = QStringLiteral("ADMIN")) : db(std::move(d)), operador(op)
     {
@@ -42,6 +43,7 @@ struct Ventana {
         c.login = [](bool) { return true; };
         c.operador = [this] { return operador; };
         c.database = [this] { return db; };
+        c.idioma = [this](int n) { idiomaLogin = n; };
         frm = std::make_unique<TFrmTPV>(c);
     }
     ~Ventana() { MessageBox::setHook({}); }
@@ -115,6 +117,8 @@ private slots:
     void textosDeQtSiguenElIdioma();
     void codigoSoloConTeclas();
     void ayudaYFlechas();
+    void idiomaDeLaSalaEnTodaLaVenta_data() { orvtest::addEngineRows(); }
+    void idiomaDeLaSalaEnTodaLaVenta();
 
 private:
     QTemporaryDir home_;
@@ -576,6 +580,50 @@ void TstFrmTPV::textosDeQtSiguenElIdioma()
         QVERIFY(v.arrancar());
         QCOMPARE(orvtest::QtTexts::now(), orvtest::QtTexts::spanish());
         QCOMPARE(v.frm->locale().name(), QStringLiteral("es_ES"));
+    }
+}
+
+// The venue's language, chosen in the options, differs from the one config.ini started with: the
+// parts that keep a locale of their own (the sale, the change dialog, the ticket browser) follow
+// the switch like the window does.
+void TstFrmTPV::idiomaDeLaSalaEnTodaLaVenta()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    const struct { int ini, opcion; const char *factor, *importe, *titulo; } casos[] = {
+        {1, 1, "1.50 X", "€6.00", "AMOUNT"},
+        {2, 0, "1,50 X", "6,00\u00A0€", "IMPORTE"},
+    };
+    for (const auto &c : casos) {
+        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), c.ini);
+        t.db().exec("UPDATE opciones SET idioma = ?", {c.opcion});
+        Ventana v(abrir(t));
+        QVERIFY(v.arrancar());
+        QCOMPARE(v.idiomaLogin, c.opcion + 1);   // the operator's login asked later speaks it too
+        // 1.5 typed on the keypad with its decimal key, then "*" and the Bocadillo button.
+        v.tecla(Qt::Key_F1);
+        v.w<QPushButton>("T1")->click();
+        v.w<QPushButton>("T_punto")->click();
+        v.w<QPushButton>("T5")->click();
+        v.w<QPushButton>("T_por")->click();
+        QCOMPARE(v.w<QLabel>("Labelfactor")->text(), QString::fromUtf8(c.factor));
+        v.w<QPushButton>("A2")->click();
+        QCOMPARE(v.w<QLabel>("LabelBottom")->text(), QStringLiteral("Total ticket : ") + QString::fromUtf8(c.importe));
+        QStringList pantalla;
+        QTimer::singleShot(50, [&] {
+            if (auto *dlg = v.frm->cambio()) {
+                pantalla = dlg->display()->lines();
+                dlg->reject();
+            }
+        });
+        v.tecla(Qt::Key_F2);
+        QVERIFY2(pantalla.join(u'|').contains(QString::fromUtf8(c.importe)), qPrintable(pantalla.join(u'|')));
+        QApplication::setActiveWindow(v.frm.get());
+        v.tecla(Qt::Key_F6);
+        auto *modelo = v.w<QTableView>("DBGrid")->model();
+        QVERIFY(modelo->rowCount() > 0);
+        QCOMPARE(modelo->data(modelo->index(modelo->rowCount() - 1, 3)).toString(), QString::fromUtf8(c.importe));
+        QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(), QString::fromLatin1(c.titulo));
     }
 }
 

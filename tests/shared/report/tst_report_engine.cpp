@@ -77,6 +77,7 @@ private slots:
     void saveIsAtomicAndReloadsEqual();
     void namesIgnoreCase();
     void staticCardPrintsOnceWithFilledNames();
+    void rendersInTheLocaleOfTheMoment();
     void labelSheetAcrossPages();
     void groupsTotalsAndPageBreaks();
     void pageTotalsCountThePageRowsOnly();
@@ -249,6 +250,25 @@ void TstReportEngine::staticCardPrintsOnceWithFilledNames()
     QCOMPARE(d.pages[0].textOf(u"ppLogin"), QStringLiteral("QA0001"));
     QCOMPARE(d.pages[0].textOf(u"ppPassword"), QStringLiteral("7731"));
     QVERIFY(d.diagnostics.isEmpty());
+}
+
+// A report made before the program's language changes renders in the language of the moment it
+// is rendered; a locale set on it stays.
+void TstReportEngine::rendersInTheLocaleOfTheMoment()
+{
+    Report rep(Template::parse(wrapXml("<band kind=\"detail\" height=\"6\"><field name=\"Imp\" x=\"0\" y=\"0\" w=\"40\" "
+                                       "h=\"5\" field=\"IMPORTE\" format=\"currency\"/></band>"),
+                               QStringLiteral("t")));
+    std::vector<QVariantList> rows{{QVariant::fromValue<qlonglong>(125000)}};
+    rep.setRows(RowSet::fromRows({QStringLiteral("IMPORTE")}, std::move(rows)));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Ireland));
+    const QString switched = rep.render().pages[0].textOf(u"Imp");
+    rep.setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Ireland));
+    const QString set = rep.render().pages[0].textOf(u"Imp");
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QCOMPARE(switched, QStringLiteral("€12.50"));
+    QCOMPARE(set, QStringLiteral("12,50\u00a0€"));
 }
 
 void TstReportEngine::labelSheetAcrossPages()

@@ -229,9 +229,13 @@ void TFrmConsola::abrirEnlace(const QString &name)
     }
     if (!opciones_)
         return;
-    const QString caption = lenguaje_.text(QStringLiteral("Captions"), l->name + QStringLiteral(".Caption"), l->caption);
-    if (opciones_->abrir(*l, caption) && l->restartNotice)
+    if (opciones_->abrir(*l, tituloEnlace(*l)) && l->restartNotice)
         MostrarAvisoReinicio();
+}
+
+QString TFrmConsola::tituloEnlace(const ConsolaLink &link) const
+{
+    return lenguaje_.text(QStringLiteral("Captions"), link.name + QStringLiteral(".Caption"), link.caption);
 }
 
 void TFrmConsola::MostrarAvisoReinicio()

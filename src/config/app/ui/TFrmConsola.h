@@ -15,6 +15,7 @@ class QCommandLinkButton;
 namespace orv {
 
 class ConfigLogin;
+struct ConsolaLink;
 class Database;
 class TFrmOpciones;
 
@@ -31,6 +32,8 @@ public:
 
     // The link's action, as a click runs it (also for tests).
     void abrirEnlace(const QString &name);
+    // The link's caption in the active language: the title of the window it opens.
+    QString tituloEnlace(const ConsolaLink &link) const;
     // The right check in front of every link (the refusal box shown).
     bool TienePermiso(int number);
     void MostrarAvisoReinicio();

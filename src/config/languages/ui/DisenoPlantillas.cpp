@@ -1,6 +1,7 @@
 #include "config/languages/ui/DisenoPlantillas.h"
 #include "config/languages/Plantillas.h"
 #include "platform/MessageBox.h"
+#include "platform/Translator.h"
 #include "shared/report/ui/ReportDesigner.h"
 
 namespace orv {
@@ -11,7 +12,9 @@ bool disenarPlantilla(const PlantillaDiseno &p, int language, QWidget *parent)
     try {
         r = report::openTemplate(p.relative);
     } catch (const report::Error &e) {
-        MessageBox::error(parent, e.text(), QStringLiteral("Atención"));
+        Translator tr(QStringLiteral("FrmOpciones"));
+        tr.setLanguage(language);
+        MessageBox::error(parent, e.text(), tr.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return false;
     }
     report::DesignerOptions o;

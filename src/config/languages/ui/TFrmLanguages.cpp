@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,8 +61,8 @@ TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int lan
         flags_->setCurrentIndex(std::clamp(idioma.flag, 0, FlagsIncorporadas - 1));
     }
     connect(flags_, &QComboBox::activated, this, &TFrmnLanguages::onFlag);
-    form->addRow(QStringLiteral("Nombre :"), nombre_);
-    form->addRow(QStringLiteral("Bandera :"), flags_);
+    form->addRow(namedLabel(this, "LblNombre", QStringLiteral("Nombre :")), nombre_);
+    form->addRow(namedLabel(this, "LblBandera", QStringLiteral("Bandera :")), flags_);
     lay->addLayout(form);
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -135,7 +136,7 @@ TFrmLanguages::TFrmLanguages(const QList<QPair<QString, int>> &idiomas, int lang
     auto *lay = new QHBoxLayout(this);
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("PTListView"));
-    list_->setHeaderLabels({QStringLiteral("Nombre Idioma")});
+    list_->setHeaderLabels({lenguaje_.str(QStringLiteral("ColNombreIdioma"), QStringLiteral("Nombre del idioma"))});
     list_->setRootIsDecorated(false);
     list_->setIconSize(QSize(16, 16));
     lay->addWidget(list_, 1);

@@ -215,7 +215,7 @@ void TFrmOperadores::buildUi()
             pl->addLayout(row);
             allNone_ << all << none;
         }
-        bands_->addItem(page, ld.band);
+        bands_->addItem(page, lenguaje_.str(QStringLiteral("Band%1").arg(listIndex), ld.band));
         ++listIndex;
     }
     right->addWidget(bands_, 1);

@@ -25,8 +25,8 @@ PaginaLista::PaginaLista(Config config, const Translator &tr, QWidget *parent) :
     lay->setContentsMargins(0, 0, 0, 0);
     grid_ = new QTableWidget(this);
     grid_->setObjectName(c_.grid);
-    grid_->setColumnCount(int(c_.headers.size()));
-    grid_->setHorizontalHeaderLabels(c_.headers);
+    grid_->setColumnCount(int(c_.headers().size()));
+    traducir();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -54,6 +54,11 @@ PaginaLista::PaginaLista(Config config, const Translator &tr, QWidget *parent) :
         if (c_.onMod && currentKey().isValid())
             c_.onMod(currentKey());
     });
+}
+
+void PaginaLista::traducir()
+{
+    grid_->setHorizontalHeaderLabels(c_.headers());
 }
 
 void PaginaLista::reload()
@@ -101,7 +106,6 @@ void PaginaLista::selectKey(const QVariant &key)
 // --- Tariffs ---------------------------------------------------------------------------------
 
 namespace {
-const char *const Dias[7] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
 QString minutos(int m) { return QString::number(m); }
 } // namespace
 
@@ -118,11 +122,13 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
     stack->setObjectName(QStringLiteral("PagesTarifas"));
     stack_ = stack;
     lay->addWidget(stack);
-    auto cap = [&tr](const char *key, const char *fallback) { return tr.str(QString::fromLatin1(key), QString::fromUtf8(fallback)); };
+    // Asked again at each switch of language: tr is the options window's own translator.
+    const Translator *t = &tr;
+    auto cap = [t](const char *key, const char *fallback) { return t->str(QString::fromLatin1(key), QString::fromUtf8(fallback)); };
 
     // Fixed tariffs.
     fijas_ = new PaginaLista(
-        {QStringLiteral("DBGridTarfija"), {cap("ColNombre", "Nombre"), cap("ColPrecioHora", "Precio / hora"), cap("ColCosteMin", "Coste mínimo")},
+        {QStringLiteral("DBGridTarfija"), [cap] { return QStringList{cap("ColNombre", "Nombre"), cap("ColPrecioHora", "Precio / hora"), cap("ColCosteMin", "Coste mínimo")}; },
          QStringLiteral("Btn4_1"), QStringLiteral("Btn4_2"), QStringLiteral("Btn4_3"),
          [this] {
              QList<PaginaLista::Row> rows;
@@ -139,7 +145,7 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
     auto *var = new QWidget(stack);
     var->setObjectName(QStringLiteral("TTarVar"));
     auto *vl = new QHBoxLayout(var);
-    variables_ = new PaginaLista({QStringLiteral("DBGridTarVar"), {cap("ColNombre", "Nombre")}, QStringLiteral("Btn4_4"), QString(),
+    variables_ = new PaginaLista({QStringLiteral("DBGridTarVar"), [cap] { return QStringList{cap("ColNombre", "Nombre")}; }, QStringLiteral("Btn4_4"), QString(),
                                   QStringLiteral("Btn4_5"),
                                   [this] {
                                       QList<PaginaLista::Row> rows;
@@ -149,7 +155,7 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
                                   },
                                   [this] { nuevaVariable(); }, nullptr, [this](const QVariant &) { borrarVariable(); }},
                                  tr, var);
-    intervalos_ = new PaginaLista({QStringLiteral("DBGridTarVar1"), {cap("Desde", "Desde"), cap("Hasta", "Hasta"), cap("Importe", "Importe")},
+    intervalos_ = new PaginaLista({QStringLiteral("DBGridTarVar1"), [cap] { return QStringList{cap("Desde", "Desde"), cap("Hasta", "Hasta"), cap("Importe", "Importe")}; },
                                    QStringLiteral("Btn4_6"), QStringLiteral("Btn4_7"), QStringLiteral("Btn4_8"),
                                    [this] {
                                        QList<PaginaLista::Row> rows;
@@ -178,10 +184,10 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
     auto *fl = new QVBoxLayout(fr);
     dias_ = new QTabBar(fr);
     dias_->setObjectName(QStringLiteral("TabDias"));
-    for (const char *d : Dias)
-        dias_->addTab(QString::fromUtf8(d));
+    for (int d = 0; d < 7; ++d)
+        dias_->addTab(QString());
     fl->addWidget(dias_);
-    franjas_ = new PaginaLista({QStringLiteral("DBGridFranjas"), {cap("Desde", "Desde"), cap("Hasta", "Hasta"), cap("ColTarifa", "Tarifa")},
+    franjas_ = new PaginaLista({QStringLiteral("DBGridFranjas"), [cap] { return QStringList{cap("Desde", "Desde"), cap("Hasta", "Hasta"), cap("ColTarifa", "Tarifa")}; },
                                 QStringLiteral("Btn5_1"), QStringLiteral("Btn5_2"), QStringLiteral("Btn5_3"),
                                 [this] {
                                     QList<PaginaLista::Row> rows;
@@ -210,6 +216,23 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
     connect(pegar_, &QPushButton::clicked, this, &PaginaTarifas::pegar);
     connect(dias_, &QTabBar::currentChanged, franjas_, &PaginaLista::reload);
     stack->addWidget(fr);
+    traducir();
+}
+
+void PaginaTarifas::traducir()
+{
+    for (PaginaLista *l : {fijas_, variables_, intervalos_, franjas_})
+        l->traducir();
+    findChild<QLabel *>(QStringLiteral("LblIntervalos"))->setText(str("LblIntervalos", "Intervalos de esta tarifa (minutos):"));
+    findChild<QLabel *>(QStringLiteral("LblFranjas"))->setText(str("LblFranjas", "Franjas definidas:"));
+    // Monday first, in the words of the language's locale (which follows the language).
+    const QLocale locale;
+    for (int d = 0; d < 7; ++d) {
+        QString name = locale.standaloneDayName(d + 1, QLocale::LongFormat);
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        dias_->setTabText(d, name);
+    }
 }
 
 void PaginaTarifas::setSubPage(int n) { static_cast<QStackedWidget *>(stack_)->setCurrentIndex(n); }
@@ -391,7 +414,7 @@ void PaginaTarifas::nuevaFranja()
     QStringList names;
     for (const TarifaRow &t : TarifasEditor(*db_).tarifas(0))
         names << t.nom;
-    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("ColTarifa", "Tarifa :"), names);
+    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("LblTarifaFranja", "Tarifa :"), names);
     cb->setCurrentIndex(-1);
     dlg.finish();
     const int d = dia();
@@ -413,12 +436,12 @@ void PaginaTarifas::modificarFranja()
             ini = f.ini;
         }
     FormDialog dlg(QStringLiteral("FrmnFranjas"), str("TitFranja", "Franja horaria"), tr_.language(), this);
-    dlg.addTime(QStringLiteral("DateTimePicker1"), str("Desde", "Desde :"), ini)->setEnabled(false);
-    dlg.addTime(QStringLiteral("DateTimePicker2"), str("Hasta", "Hasta :"), fin.toTime())->setEnabled(false);
+    dlg.addTime(QStringLiteral("DateTimePicker1"), str("LblDesde", "Desde :"), ini)->setEnabled(false);
+    dlg.addTime(QStringLiteral("DateTimePicker2"), str("LblHasta", "Hasta :"), fin.toTime())->setEnabled(false);
     QStringList names;
     for (const TarifaRow &t : TarifasEditor(*db_).tarifas(0))
         names << t.nom;
-    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("ColTarifa", "Tarifa :"), names);
+    auto *cb = dlg.addCombo(QStringLiteral("CBTarifas"), str("LblTarifaFranja", "Tarifa :"), names);
     cb->setCurrentIndex(int(names.indexOf(actual)));
     dlg.finish();
     const int d = dia();

@@ -20,7 +20,8 @@ public:
     struct Row { QVariant key; QStringList cells; };
     struct Config {
         QString grid;                  // object name of the grid
-        QStringList headers;
+        // The column titles in the active language, asked again when the language switches.
+        std::function<QStringList()> headers;
         QString add, mod, del;         // object names of the buttons
         std::function<QList<Row>()> load;
         std::function<void()> onAdd;
@@ -29,6 +30,8 @@ public:
     };
     PaginaLista(Config config, const Translator &tr, QWidget *parent = nullptr);
     void reload();
+    // The column titles again, after a switch of language.
+    void traducir();
     QTableWidget *grid() const { return grid_; }
     QVariant currentKey() const;
     void selectKey(const QVariant &key);
@@ -48,6 +51,8 @@ public:
     void reload();
     void setDia(int dia);
     int dia() const;
+    // The texts built here (column titles, labels, weekdays) in the language now active.
+    void traducir();
     // The buttons' actions.
     void nuevaFija();
     void modificarFija();

@@ -38,6 +38,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -81,6 +82,8 @@ void setCombo(QComboBox *c, int pos) { c->setCurrentIndex(pos >= 0 && pos < c->c
 
 // An item standing for a stored value that no item of the list means: it reads back as that value.
 constexpr int RolValor = Qt::UserRole + 1;
+// The language file's key of a tree row's text.
+constexpr int RolClave = Qt::UserRole + 2;
 
 void quitarValorGuardado(QComboBox *c)
 {
@@ -164,7 +167,7 @@ TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
     pages_->addWidget(buildCuentas(true));               // 2
     pages_->addWidget(buildTarifas());                   // 3
 
-    auto listaBonos = [this, &database](ListaBonos l, const char *page, const char *grid, QStringList headers) {
+    auto listaBonos = [this, &database](ListaBonos l, const char *page, const char *grid, std::function<QStringList()> headers) {
         auto *p = new PaginaLista(
             {QString::fromLatin1(grid), headers, QStringLiteral("BtnAdd"), QStringLiteral("BtnMod"), QStringLiteral("BtnDel"),
              [this, l] {
@@ -188,11 +191,11 @@ TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
         return p;
     };
     bonos_ = listaBonos(ListaBonos::Tiempo, "TBonosTiempo", "DBGridbonos",
-                        {tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColPrecioBono", "Precio bono"), tr2("ColTiempoBono", "Tiempo bono")});
+                        [this] { return QStringList{tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColPrecioBono", "Precio bono"), tr2("ColTiempoBono", "Tiempo bono")}; });
     recargas_ = listaBonos(ListaBonos::Recargas, "TRecargas", "DBGridRecargas",
-                           {tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColImporteRecarga", "Importe recarga")});
+                           [this] { return QStringList{tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColImporteRecarga", "Importe recarga")}; });
     copias_ = listaBonos(ListaBonos::Copias, "TBonosCopias", "DBGridCopias",
-                         {tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColNumCopias", "Número de copias"), tr2("ColPrecio", "Precio")});
+                         [this] { return QStringList{tr2("ColCodigo", "Código"), tr2("ColDescripcion", "Descripción"), tr2("ColNumCopias", "Número de copias"), tr2("ColPrecio", "Precio")}; });
     pages_->addWidget(bonos_);      // 4
     pages_->addWidget(recargas_);   // 5
     pages_->addWidget(buildTickets());   // 6
@@ -200,7 +203,7 @@ TFrmOpciones::TFrmOpciones(TFrmConsola &consola)
     // Taxes and the general tax.
     auto *iva = make<QWidget>(pages_, QStringLiteral("TIVA"));
     auto *il = new QVBoxLayout(iva);
-    tasas_ = new PaginaLista({QStringLiteral("DBGridTasas"), {tr2("ColDescripcion", "Descripción"), tr2("ColValor", "Valor (%)")},
+    tasas_ = new PaginaLista({QStringLiteral("DBGridTasas"), [this] { return QStringList{tr2("ColDescripcion", "Descripción"), tr2("ColValor", "Valor (%)")}; },
                               QStringLiteral("BtnAddTasa"), QStringLiteral("BtnModTasa"), QStringLiteral("BtnDelTasa"),
                               [this] {
                                   QList<PaginaLista::Row> rows;
@@ -387,6 +390,34 @@ void TFrmOpciones::setLanguage(int oneBased)
     lenguaje_.setLanguage(oneBased);
     lenguaje_.apply(this);
     traducirFicherosIdioma();
+    // The window lives as long as the program: what was built from the translator follows too,
+    // or it would speak the old language until the program starts again.
+    for (PaginaLista *l : {bonos_, recargas_, copias_, tasas_, impresoras_})
+        l->traducir();
+    tarifas_->traducir();
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        const QString key = (*it)->data(0, RolClave).toString();
+        (*it)->setText(0, lenguaje_.str(key, key));
+    }
+    if (link_) {
+        setWindowTitle(consola_.tituloEnlace(*link_));
+        // The page shown again from what is stored: its lists' own items ("(none)", the tariff
+        // names) and its amounts in the new language and locale.
+        cargarPagina();
+    }
+    mostrarCabecera();
+}
+
+// The header names the page shown; a window of one page is named by its title.
+void TFrmOpciones::mostrarCabecera()
+{
+    const QTreeWidgetItem *it = tree_->currentItem();
+    if (!it)
+        header_->setText(tr2("SeleccionePagina", "Seleccione una página"));
+    else if (tree_->topLevelItemCount() == 1 && it->childCount() == 0)
+        header_->setText(windowTitle());
+    else
+        header_->setText(it->text(0));
 }
 
 // The "Módulo" column: each window's name in the active language.
@@ -827,7 +858,7 @@ QWidget *TFrmOpciones::buildMonitor()
     connect(resumen, &QPushButton::clicked, this, [this] { disenarPlantilla(disenoHojaResumen(), lenguaje_.language(), this); });
     top->addWidget(resumen);
     lay->addLayout(top);
-    auto *lista = new PaginaLista({QStringLiteral("DBGrid_Imp"), {tr2("Titimp", "Impresora"), tr2("ColArticulo", "Artículo"), tr2("ColGenTick", "Genera ticket")},
+    auto *lista = new PaginaLista({QStringLiteral("DBGrid_Imp"), [this] { return QStringList{tr2("Titimp", "Impresora"), tr2("ColArticulo", "Artículo"), tr2("ColGenTick", "Genera ticket")}; },
                                    QStringLiteral("AddPrinter"), QStringLiteral("ModPrinter"), QStringLiteral("DelPrinter"),
                                    [this] {
                                        QList<PaginaLista::Row> rows;
@@ -850,7 +881,7 @@ QWidget *TFrmOpciones::buildMonitor()
                 if (r.id == key.toInt())
                     row = r;
         }
-        FormDialog dlg(QStringLiteral("FrmNImp"), QStringLiteral("Monitorizar impresora"), lenguaje_.language(), this);
+        FormDialog dlg(QStringLiteral("FrmNImp"), tr2("FrmNImp", "Monitorizar impresora"), lenguaje_.language(), this);
         auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
                                       nuevo ? PrinterCatalog::names() : QStringList{row.nom});
         if (nuevo) {
@@ -922,6 +953,7 @@ void TFrmOpciones::cargarCombosCodigos()
 void TFrmOpciones::preparar(const ConsolaLink &link, const QString &caption)
 {
     pagina_ = link.page;
+    link_ = consolaLink(link.name);
     setWindowTitle(caption);
     pages_->setCurrentIndex(int(pagina_));
     {
@@ -931,16 +963,19 @@ void TFrmOpciones::preparar(const ConsolaLink &link, const QString &caption)
         for (const QString &key : link.treeKeys) {
             auto *it = new QTreeWidgetItem(tree_, {lenguaje_.str(key, key)});
             it->setData(0, Qt::UserRole, i++);
+            it->setData(0, RolClave, key);
             if (i == 3)
                 for (int c = 0; c < link.childKeys.size(); ++c) {
                     auto *child = new QTreeWidgetItem(it, {lenguaje_.str(link.childKeys.at(c), link.childKeys.at(c))});
                     child->setData(0, Qt::UserRole, 100 + c);
+                    child->setData(0, RolClave, link.childKeys.at(c));
                 }
         }
         tree_->expandAll();
         if (tree_->topLevelItemCount())
             tree_->setCurrentItem(tree_->topLevelItem(0));
     }
+    mostrarCabecera();
     for (QStackedWidget *s : subPages_)
         s->setCurrentIndex(0);
     if (tarifas_)
@@ -959,6 +994,7 @@ void TFrmOpciones::onTree()
     QTreeWidgetItem *it = tree_->currentItem();
     if (!it)
         return;
+    mostrarCabecera();
     const int n = it->data(0, Qt::UserRole).toInt();
     QStackedWidget *sub = nullptr;
     switch (pagina_) {

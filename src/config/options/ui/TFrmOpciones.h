@@ -64,6 +64,7 @@ private:
     void leerControles(Opciones &o) const;
     PrinterIni leerPrinterControles() const;
     void onTree();
+    void mostrarCabecera();
     void restaurarIconos();
     void elegirIcono(int n);
     void refreshIdiomas();
@@ -77,6 +78,7 @@ private:
     FlagsImageList banderas_;   // the built-in flags of flags.ini, loaded once
     Opciones o_;
     OpcionesPagina pagina_ = OpcionesPagina::Generales;
+    const ConsolaLink *link_ = nullptr;   // the link that opened the window last
     QList<QPair<QString, int>> idiomas_;
     std::array<QString, 8> rutasIconosPagina_;
     std::array<QLabel *, 8> imagenes_{};

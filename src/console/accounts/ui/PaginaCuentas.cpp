@@ -24,9 +24,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableView>
-#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -108,6 +109,7 @@ void PaginaCuentas::retraducir()
     const QStringList cab = cabeceras();
     for (int i = 0; i < cab.size(); ++i)
         modelo_->setHeaderData(i, Qt::Horizontal, cab.at(i));
+    ajustarColumnas();
 }
 
 void PaginaCuentas::construir()
@@ -122,9 +124,9 @@ void PaginaCuentas::construir()
     tabs_->setExpanding(false);
     lay->addWidget(tabs_);
 
-    arriba_ = new QToolBar(this);
+    // Wraps like the lower bar: a plain tool bar hid "Eliminar" at the pane's first width.
+    arriba_ = new BarraFluida(this);
     arriba_->setObjectName(QStringLiteral("ToolBar_Cuentas_Up"));
-    arriba_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (int i = 0; i < 3; ++i) {
         QAction *a = arriba_->addAction(QString());
         a->setObjectName(QStringLiteral("TBCU_%1").arg(i));
@@ -145,7 +147,6 @@ void PaginaCuentas::construir()
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setSortIndicatorShown(true);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->installEventFilter(new FiltroTeclas(this));
     modelo_ = new ModeloLista([this] { return env_.database ? env_.database() : nullptr; }, 5, this);
@@ -219,6 +220,7 @@ void PaginaCuentas::JvTabCuentasTabSelected(int tab)
         tabs_->setCurrentIndex(tab);   // runs this again through the signal
     filtro_.clear();
     refrescar();
+    ajustarColumnas();   // here, not at every refresh: a column the operator widened stays so
     MostrarAcciones();
 }
 
@@ -279,6 +281,39 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
         grid_->scrollTo(modelo_->index(fila, 0));
     }
     emit cambiado();
+}
+
+void PaginaCuentas::ajustarColumnas()
+{
+    // Every column shows at the list's first size (the pane is narrow): each as wide as its title
+    // and what its rows hold (up to twice the title), the name taking what is left, and the list
+    // never narrower than that, so the pane opens wide enough for all of them.
+    QHeaderView *h = grid_->horizontalHeader();
+    const bool cod = vistaCodigos();
+    h->setStretchLastSection(cod);
+    h->setSectionResizeMode(1, cod ? QHeaderView::Interactive : QHeaderView::Stretch);
+    int total = 0;
+    for (int c = 0; c < modelo_->columnCount(); ++c) {
+        if (grid_->isColumnHidden(c))
+            continue;
+        QStyleOptionHeader o;
+        o.initFrom(h);
+        o.orientation = Qt::Horizontal;
+        o.section = c;
+        o.text = modelo_->headerData(c, Qt::Horizontal).toString();
+        o.sortIndicator = QStyleOptionHeader::SortDown;   // room for the sort mark
+        const int titulo = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width();
+        int ancho = titulo;
+        if (c != 1) {
+            int datos = 0;   // the rows read so far (a block at most)
+            for (int f = 0; f < std::min(modelo_->rowCount(), 256); ++f)
+                datos = std::max(datos, grid_->fontMetrics().horizontalAdvance(modelo_->index(f, c).data().toString()) + 10);
+            ancho = std::max(titulo, std::min(datos, 2 * titulo));
+            grid_->setColumnWidth(c, ancho);
+        }
+        total += ancho;
+    }
+    grid_->setMinimumWidth(total + 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width());
 }
 
 void PaginaCuentas::ordenarPorColumna(int columna)

@@ -1,7 +1,7 @@
 #pragma once
 // The accounts page of the main window: the tab bar JvTabCuentas (accounts, prepaid codes), the
 // list JvContenidoDBGridCuentas with its title-click sorting, its two tool bars and popup menu
-// bound per view, the status-bar counts, and the actions of both views (each checked against the
+// bound per view (both wrap their buttons onto more rows in a narrow pane), the status-bar counts, and the actions of both views (each checked against the
 // operator's rights) with the windows they open.
 #include <QPointer>
 #include <QString>
@@ -15,7 +15,6 @@
 class QMenu;
 class QTabBar;
 class QTableView;
-class QToolBar;
 class QAction;
 
 namespace orv {
@@ -54,7 +53,7 @@ public:
     QTabBar *tabs() const { return tabs_; }
     QTableView *grid() const { return grid_; }
     QMenu *popup() const { return popup_; }
-    QToolBar *barraArriba() const { return arriba_; }
+    BarraFluida *barraArriba() const { return arriba_; }
     BarraFluida *barraAbajo() const { return abajo_; }
     bool vistaCodigos() const;
     // The login of the list's current row; empty without one.
@@ -87,6 +86,7 @@ signals:
 private:
     void construir();
     void MostrarAcciones();
+    void ajustarColumnas();
     bool permiso(bool codigos, int derecho, bool mostrar = true);
     QString t(const QString &key, const QString &fallback) const;
     int idioma() const;
@@ -108,7 +108,7 @@ private:
     QTabBar *tabs_ = nullptr;
     QTableView *grid_ = nullptr;
     ModeloLista *modelo_ = nullptr;
-    QToolBar *arriba_ = nullptr;
+    BarraFluida *arriba_ = nullptr;
     BarraFluida *abajo_ = nullptr;
     QMenu *popup_ = nullptr;
     MarcasOrden marcas_[2];

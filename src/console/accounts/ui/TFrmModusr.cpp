@@ -186,6 +186,7 @@ void TFrmModusr::construir()
     Img = nuevo<QLabel>(adicionales, "Img");
     Img->setFixedSize(72, 72);
     Img->setScaledContents(true);
+    Img->setFrameShape(QFrame::StyledPanel);   // the picture's place shows while it is empty
     GroupFoto = nuevo<QWidget>(adicionales, "GroupFoto");
     auto *gf = new QVBoxLayout(GroupFoto);
     gf->setContentsMargins(0, 0, 0, 0);
@@ -198,9 +199,10 @@ void TFrmModusr::construir()
     gf->addWidget(btnadd);
     gf->addWidget(btnmod);
     gf->addWidget(btndel);
+    gf->addStretch(1);   // the three buttons together beside the picture, not spread down the page
     fotoFila->addWidget(btnfoto, 0, Qt::AlignTop);
-    fotoFila->addWidget(Img);
-    fotoFila->addWidget(GroupFoto);
+    fotoFila->addWidget(Img, 0, Qt::AlignTop);
+    fotoFila->addWidget(GroupFoto, 0, Qt::AlignTop);
     fotoFila->addStretch();
     fl2->addRow(rotulo(this, "LabelFoto", QStringLiteral("Foto:")), fotoFila);
     Img->hide();

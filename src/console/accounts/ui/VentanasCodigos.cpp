@@ -77,6 +77,9 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     EditCantidad = nuevo<QLineEdit>(acceso, "EditCantidad");
     EditCantidad->setMaxLength(9);
     fa->addRow(rotulo(this, "LabelCantidad", QStringLiteral("Número de códigos:")), EditCantidad);
+    // A long caption must not squeeze the fields below what a whole login shows (ten characters).
+    for (QLineEdit *e : {EditNcuenta, EditNpassword, EditCantidad})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
 
     auto *credito = nuevo<QGroupBox>(this, "GroupCredito");
     credito->setTitle(QStringLiteral("Gestión de crédito"));
@@ -106,7 +109,7 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     BtnCopias = nuevo<QPushButton>(impresora, "BtnCopias");
     BtnCopias->setText(QStringLiteral("Modificar"));
     chk_pausar_impresiones = nuevo<QCheckBox>(impresora, "chk_pausar_impresiones");
-    chk_pausar_impresiones->setText(QStringLiteral("Pausar siempre trabajos de impresion"));
+    chk_pausar_impresiones->setText(QStringLiteral("Pausar siempre trabajos de impresión"));
     gi->addWidget(chk_impresiones, 0, 0);
     gi->addWidget(EditCopias, 0, 1);
     gi->addWidget(BtnCopias, 0, 2);

@@ -26,7 +26,7 @@ TFrmWolMac::TFrmWolMac(ConnectionParams params, std::shared_ptr<ResolutorMac> re
     setObjectName(QStringLiteral("FrmWol"));
     const CuerpoWol c = MontarCuerpoWol(
         this, unPuesto ? QStringLiteral("lbl_one") : QStringLiteral("lbl_all"),
-        QStringLiteral("Para configurar y habilitar el sistema de encendido remoto Wake on\n")
+        QStringLiteral("Para configurar y habilitar el sistema de encendido remoto Wake on ")
             + (unPuesto ? QStringLiteral("Lan (W.O.L.), este puesto debe estar encendido.")
                         : QStringLiteral("Lan (W.O.L.), los puestos de la sala deben estar todos encendidos.")));
     tree_ = c.arbol;

@@ -812,6 +812,8 @@ void TFrmMain::setLanguage(int oneBased)
     lenguaje_.setLanguage(oneBased);
     ProgramLanguage::apply(lenguaje_);
     login_.setLanguage(oneBased);
+    if (progress_)
+        progress_->setLanguage(oneBased);
     applyTexts();
 }
 

@@ -34,6 +34,12 @@ TFrmprogress::TFrmprogress(int language, QWidget *parent)
         move(s->availableGeometry().center() - rect().center());
 }
 
+void TFrmprogress::setLanguage(int language)
+{
+    lenguaje_.setLanguage(language);
+    lenguaje_.apply(this);
+}
+
 void TFrmprogress::setPosition(int percent)
 {
     bar_->setValue(qBound(0, percent, 100));

@@ -15,6 +15,8 @@ public:
     QProgressBar *progressBar() const { return bar_; }
     // 0..100 of the work done.
     void setPosition(int percent);
+    // The console's language chosen at start, when it differs from the one it was made in.
+    void setLanguage(int language);
 private:
     Translator lenguaje_;
     QProgressBar *bar_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,7 @@ AccionesPanel::AccionesPanel(const QList<QPixmap> &imagenes, QWidget *parent) : 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fuera->addWidget(scroll);
+    scroll_ = scroll;
     auto *contenido = new QWidget(scroll);
     contenido->setObjectName(QStringLiteral("JvAccionesContenido"));
     contenido->setStyleSheet(QStringLiteral("QWidget#JvAccionesContenido { background: #eef2f8; }"));
@@ -121,6 +123,20 @@ void AccionesPanel::setTextos(const TextoClave &tr)
         botones_[std::size_t(a.accion)]->setText(s);
         menu_[std::size_t(a.accion)]->setText(s);
     }
+    ajustarAncho();
+}
+
+void AccionesPanel::ajustarAncho()
+{
+    // The panel never narrows below its widest item, shown or not: the texts are not cut, and the
+    // column does not change its width as the selection shows other actions.
+    int ancho = 0;
+    for (QPushButton *c : cabeceras_)
+        ancho = qMax(ancho, c->sizeHint().width());
+    for (QPushButton *b : botones_)
+        ancho = qMax(ancho, b->sizeHint().width() + 2 * 5);   // the bar's margins and border
+    const int barra = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    scroll_->setMinimumWidth(ancho + 2 * 8 + barra);
 }
 
 void AccionesPanel::mostrar(const AccionesVisibles &v)

@@ -7,6 +7,7 @@
 #include <array>
 
 class QMenu;
+class QScrollArea;
 class QPushButton;
 class QVBoxLayout;
 class QAction;
@@ -41,6 +42,8 @@ private:
     std::array<bool, 3> colapsada_{};
     std::array<bool, 3> conItems_{};
     void ajustarBarra(int b);
+    void ajustarAncho();
+    QScrollArea *scroll_ = nullptr;
     std::array<QPushButton *, NumAccionesPuesto> botones_{};
     std::array<QAction *, NumAccionesPuesto> menu_{};
     QMenu *popup_ = nullptr;

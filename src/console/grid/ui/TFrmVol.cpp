@@ -45,6 +45,8 @@ TFrmVol::TFrmVol(int language, QWidget *parent) : QDialog(parent)
     tr.loadFile(ProgramPaths::languageFile(QStringLiteral("FrmVol")));
     tr.setLanguage(language);
     tr.apply(this);
+    // Wide enough for its title beside the title bar's buttons.
+    setMinimumWidth(qMax(minimumSizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
     setValor(20);
     TrackBarChange(trackBar_->value());
 }

@@ -26,7 +26,7 @@ TFrmOpen::TFrmOpen(AccionTeclado accion, QList<SeleccionPuesto> lista, TecladoSe
     lenguaje_.setLanguage(language);
     logica_ = std::make_unique<TecladoLogica>(
         accion, std::move(lista), std::move(servicios), std::move(opciones),
-        [this](const QString &k) { return lenguaje_.str(k, k); }, std::move(trMain), QLocale());
+        [this](const QString &k) { return lenguaje_.str(k, k); }, std::move(trMain), locale());
 
     auto *shape = new QFrame(this);   // the thin border of the pop-up
     shape->setObjectName(QStringLiteral("Shape1"));
@@ -154,6 +154,14 @@ void TFrmOpen::Teclado_Simb(QToolButton *t)
         else if (t == tIntro_)
             logica_->intro();
     });
+}
+
+void TFrmOpen::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    // The program's language switched: amounts typed from now on are read and shown in its form.
+    if (e->type() == QEvent::LocaleChange)
+        logica_->setLocale(locale());
 }
 
 void TFrmOpen::showEvent(QShowEvent *e)

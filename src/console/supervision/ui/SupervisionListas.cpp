@@ -17,10 +17,12 @@
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
 #include <QDialog>
+#include <algorithm>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -227,8 +229,10 @@ void SupervisionListas::columnas(const QStringList &claves, const QList<int> &an
     // The stations list hides one of its address columns; another list shows all of its own.
     for (int c = 0; c < lista_->columnCount(); ++c)
         lista_->setColumnHidden(c, false);
-    for (int c = 0; c < anchos.size(); ++c)
-        lista_->setColumnWidth(c, anchos[c]);
+    // A first width never cuts the column's title (widths the operator set are read afterwards).
+    const QFontMetrics fm = lista_->header()->fontMetrics();
+    for (int c = 0; c < anchos.size() && c < cab.size(); ++c)
+        lista_->setColumnWidth(c, std::max({anchos[c], lista_->header()->sectionSizeHint(c), fm.horizontalAdvance(cab[c]) + 16}));
 }
 
 void SupervisionListas::llenar(const QList<FilaSupervision> &filas)

@@ -71,12 +71,12 @@ std::optional<double> numero(const QString &texto)
 
 // The picture box of the article and family dialogs: the picture, or a short note when the
 // stored file cannot be shown (its path is kept until the operator changes or clears it).
-void mostrarImagen(QLabel *img, const QString &ruta)
+void mostrarImagen(QLabel *img, const QString &ruta, const Translator &tr)
 {
     const QPixmap p = imagenes::cargar(ruta, QSize(96, 96));
     img->setPixmap(p);
     if (p.isNull())
-        img->setText(ruta.trimmed().isEmpty() ? QString() : QStringLiteral("(sin imagen)"));
+        img->setText(ruta.trimmed().isEmpty() ? QString() : t(tr, "SinImagen", "(sin imagen)"));
     img->setToolTip(imagenes::archivo(ruta));
 }
 
@@ -92,7 +92,7 @@ std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
 {
     const QString file = selectorPruebas() ? selectorPruebas()()
                                            : QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
-                                                                          QStringLiteral("Imágenes (*.bmp *.png *.jpg *.jpeg);;* (*)"));
+                                                                          t(tr, "FiltroImagenes", "Imágenes") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg);;* (*)"));
     if (file.isEmpty())
         return std::nullopt;
     const QString porque = imagenes::motivo(file);
@@ -128,16 +128,16 @@ QLabel *filaImagen(QDialog *d, QFormLayout *f, const Translator &tr, QString *ru
     auto elegir = [d, img, ruta, &tr] {
         if (const auto file = elegirImagen(d, tr)) {
             *ruta = *file;
-            mostrarImagen(img, *ruta);
+            mostrarImagen(img, *ruta, tr);
         }
     };
     QObject::connect(add, &QPushButton::clicked, d, elegir);
     QObject::connect(chg, &QPushButton::clicked, d, elegir);
-    QObject::connect(del, &QPushButton::clicked, d, [img, ruta] {
+    QObject::connect(del, &QPushButton::clicked, d, [img, ruta, &tr] {
         ruta->clear();
-        mostrarImagen(img, *ruta);
+        mostrarImagen(img, *ruta, tr);
     });
-    mostrarImagen(img, *ruta);
+    mostrarImagen(img, *ruta, tr);
     return img;
 }
 
@@ -571,6 +571,8 @@ void TFrmItems::setLanguage(int n)
 {
     lenguaje_.setLanguage(n);
     lenguaje_.apply(this);
+    modelo_->setTitulos({t(lenguaje_, "Col0", "Referencia"), t(lenguaje_, "Col1", "Artículo"), t(lenguaje_, "ColDes", "Descripcion"),
+                         t(lenguaje_, "Col2", "Precio"), t(lenguaje_, "ColStock", "Stock actual")});
     const QSignalBlocker b(cmbFamilia);
     cmbFamilia->setItemText(0, t(lenguaje_, "all", "Todas"));
     mostrarTotal();
@@ -731,6 +733,7 @@ void TFrmItems::BtnFamiliasClick()
     for (auto *b : {add, mod, del, cerrar})
         h->addWidget(b);
     v->addLayout(h);
+    trf.apply(&d);   // before the keys' actions copy the buttons' texts
     connect(add, &QPushButton::clicked, &d, [&] {
         TFrmnfamilia f(lenguaje_, FamiliaTPV{}, &d);
         if (f.exec() == QDialog::Accepted)
@@ -772,7 +775,6 @@ void TFrmItems::BtnFamiliasClick()
     connect(cerrar, &QPushButton::clicked, &d, &QDialog::accept);
     llenar();
     d.resize(360, 420);
-    trf.apply(&d);
     d.exec();
     ejecutar([this] {
         CargarFamilias();
@@ -881,6 +883,8 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &padre, B
         d.accept();
     });
     tr.apply(&d);
+    // Wide enough for its title beside the title bar's buttons.
+    d.setMinimumWidth(qMax(d.sizeHint().width(), d.fontMetrics().horizontalAdvance(d.windowTitle()) + 160));
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return a;

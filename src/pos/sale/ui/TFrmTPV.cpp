@@ -103,6 +103,7 @@ TFrmTPV::TFrmTPV(ConexionTPV conexion, QWidget *parent)
     setWindowTitle(QStringLiteral("TPV"));
     buildUi();
     lenguaje_.apply(this);
+    idiomaAplicado();
     qApp->installEventFilter(this);
     TimerLoad = new QTimer(this);
     TimerLoad->setSingleShot(true);
@@ -364,8 +365,9 @@ void TFrmTPV::buildUi()
         g->setSpacing(3);
         auto key = [&](const QString &name, const QString &text, int r, int c, int rs = 1, int cs = 1) {
             auto *b = boton(keypad, name, text);
-            b->setMinimumSize(48, 44);
-            b->setMaximumHeight(64);
+            b->setMinimumSize(48, 56);
+            // A key spanning rows (Enter) fills them, gaps included.
+            b->setMaximumHeight(64 * rs + g->spacing() * (rs - 1));
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             g->addWidget(b, r, c, rs, cs);
             return b;
@@ -387,6 +389,8 @@ void TFrmTPV::buildUi()
             auto *b = key(QStringLiteral("T%1").arg(d), QString::number(d), r, c, 1, d == 0 ? 2 : 1);
             connect(b, &QPushButton::clicked, this, [this, d] { teclado(VentaTPV::Tecla::Digito, d); });
         }
+        // The keys together at the top, level with the lines, not spread over the height.
+        g->setRowStretch(5, 1);
     }
     mid->addWidget(keypad, 2);
     root->addLayout(mid, 1);
@@ -438,6 +442,37 @@ void TFrmTPV::buildUi()
     resize(1180, 720);
 }
 
+void TFrmTPV::idiomaAplicado()
+{
+    StringGrid->setHorizontalHeaderLabels({str(QStringLiteral("ColArticulo"), QStringLiteral("Artículo")),
+                                           str(QStringLiteral("ColCant"), QStringLiteral("Cant.")),
+                                           str(QStringLiteral("ColPrecio"), QStringLiteral("Precio"))});
+    static_cast<ModeloTickets *>(DBGrid->model())
+        ->setTitulos({str(QStringLiteral("ColTicket"), QStringLiteral("TICKET")), str(QStringLiteral("ColFecha"), QStringLiteral("FECHA")),
+                      str(QStringLiteral("ColHora"), QStringLiteral("HORA")), str(QStringLiteral("ColImporte"), QStringLiteral("IMPORTE"))});
+}
+
+void TFrmTPV::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::LocaleChange || !DBGrid)   // DBGrid: not before the window is built
+        return;
+    // The program's language switched: what keeps a locale of its own follows the window's.
+    const QLocale l = locale();
+    static_cast<ModeloTickets *>(DBGrid->model())->setLocale(l);
+    if (venta_)
+        venta_->setLocale(l);
+    if (dispositivos_)
+        dispositivos_->setLocale(l);
+    if (cambio_)
+        cambio_->setLocale(l);
+    if (venta_ && venta_->abierta()) {
+        pintarLineas();
+        mostrarFactor();
+        LabelBottom->setText(venta_->totalTexto());
+    }
+}
+
 void TFrmTPV::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
@@ -483,6 +518,9 @@ void TFrmTPV::arrancar()
             lenguaje_.setLanguage(idioma);
             ProgramLanguage::apply(lenguaje_);
             lenguaje_.apply(this);
+            idiomaAplicado();
+            if (conexion_.idioma)
+                conexion_.idioma(idioma);
             IniFile ini(ProgramPaths::configIni());
             ini.writeInt(QStringLiteral("Language"), QStringLiteral("Language"), idioma);
         }
@@ -622,7 +660,7 @@ void TFrmTPV::BtnF1Click()
     pintarLineas();
     banner(true);
     LabelTop2->clear();
-    Labelfactor->setText(QStringLiteral("1,00 X"));
+    Labelfactor->setText(locale().toString(1.0, 'f', 2) + QStringLiteral(" X"));
     LabelBottom->clear();
     mostrarPanel(venta_->panel());
     aplicarEstado();
@@ -689,7 +727,7 @@ void TFrmTPV::BtnF2Click()
                 LabelTop2->setText(QStringLiteral("Ticket : ") + t->numero + QStringLiteral("   ")
                                    + locale().toString(t->fecha.date(), QLocale::ShortFormat) + QStringLiteral("    ")
                                    + longTimeWithoutZone(t->fecha.time(), locale()));
-                Labelfactor->setText(QStringLiteral("1,00 X"));
+                Labelfactor->setText(locale().toString(1.0, 'f', 2) + QStringLiteral(" X"));
                 LabelBottom->setText(QStringLiteral("Total ticket : ") + t->importe.toCurrencyString(locale()));
             }
         });
@@ -978,7 +1016,7 @@ void TFrmTPV::cargarSeleccionado(bool modificar)
         if (modificar) {
             venta_->modificar(f.idTick, ls);
             banner(true);
-            Labelfactor->setText(QStringLiteral("1,00 X"));
+            Labelfactor->setText(locale().toString(1.0, 'f', 2) + QStringLiteral(" X"));
             mostrarPanel(PanelTPV::Botones);
         } else {
             venta_->ver(ls);

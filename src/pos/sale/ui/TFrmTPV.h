@@ -37,6 +37,9 @@ struct ConexionTPV {
     std::function<bool(bool soloOperador)> login;   // true when an operator holding ACCESOTPV logged in
     std::function<QString()> operador;
     std::function<std::shared_ptr<Database>()> database;
+    // The venue's language took over from config.ini's (1-based): the login asked again for a
+    // change of operator speaks it too.
+    std::function<void(int)> idioma;
 };
 
 class TFrmTPV : public QMainWindow {
@@ -80,10 +83,12 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildUi();
+    void idiomaAplicado();   // the texts set in code, after the language file's
     void arrancar();
     void aplicarEstado();
     void pintarLineas();

@@ -104,9 +104,9 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         SpinEdit2 = new QSpinBox(p);
         SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
         SpinEdit2->setRange(1, 2000000000);
-        f->addRow(QStringLiteral("Desglose de impuestos"), cmbIVA);
-        f->addRow(QStringLiteral("Ultimo número de ticket emitido ......"), SpinEdit1);
-        f->addRow(QStringLiteral("Próximo número de ticket ............."), SpinEdit2);
+        f->addRow(namedLabel(p, "LblDesglose", QStringLiteral("Desglose de impuestos")), cmbIVA);
+        f->addRow(namedLabel(p, "LblUltimo", QStringLiteral("Ultimo número de ticket emitido ......")), SpinEdit1);
+        f->addRow(namedLabel(p, "LblProximo", QStringLiteral("Próximo número de ticket .............")), SpinEdit2);
         pages_->addWidget(p);
     }
     // Impresora.
@@ -118,11 +118,11 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
         cbPrinters->setEditable(true);   // a queue, or a device or file path
         cbPrinters->addItems(RawPrinter::installedPrinters());
-        f->addRow(QStringLiteral("Impresora de tickets"), cbPrinters);
+        f->addRow(namedLabel(p, "LblImpresora", QStringLiteral("Impresora de tickets")), cbPrinters);
         v->addLayout(f);
         auto *g = new QGridLayout;
-        g->addWidget(new QLabel(QStringLiteral("Códigos de corte"), p), 0, 0, 1, 15);
-        g->addWidget(new QLabel(QStringLiteral("Códigos del cajón"), p), 2, 0, 1, 15);
+        g->addWidget(namedLabel(p, "LblCorte", QStringLiteral("Códigos de corte")), 0, 0, 1, 15);
+        g->addWidget(namedLabel(p, "LblCajon", QStringLiteral("Códigos del cajón")), 2, 0, 1, 15);
         for (int i = 1; i <= 25; ++i) {
             auto *e = new QLineEdit(p);
             e->setObjectName(QStringLiteral("Edit%1").arg(i));
@@ -157,9 +157,9 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         Re_Txt_1->setObjectName(QStringLiteral("Re_Txt_1"));
         Re_Txt_2 = new QPlainTextEdit(p);
         Re_Txt_2->setObjectName(QStringLiteral("Re_Txt_2"));
-        v->addWidget(new QLabel(QStringLiteral("Cabecera del ticket"), p));
+        v->addWidget(namedLabel(p, "LblCabecera", QStringLiteral("Cabecera del ticket")));
         v->addWidget(Re_Txt_1);
-        v->addWidget(new QLabel(QStringLiteral("Pie del ticket"), p));
+        v->addWidget(namedLabel(p, "LblPie", QStringLiteral("Pie del ticket")));
         v->addWidget(Re_Txt_2);
         pages_->addWidget(p);
     }
@@ -167,7 +167,8 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
     {
         auto *p = new QWidget(pages_);
         auto *v = new QVBoxLayout(p);
-        gridTasas_ = tabla(p, "DBGridTasas", {QStringLiteral("Descripción"), QStringLiteral("Valor (%)")});
+        gridTasas_ = tabla(p, "DBGridTasas", {lenguaje_.str(QStringLiteral("ColDescripcion"), QStringLiteral("Descripción")),
+                                              lenguaje_.str(QStringLiteral("ColValor"), QStringLiteral("Valor (%)"))});
         v->addWidget(gridTasas_);
         auto *hb = new QHBoxLayout;
         auto *a = boton(p, "Btn9_1", QStringLiteral("&Añadir"));
@@ -210,9 +211,9 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         editAling = new QLineEdit(p);
         editAling->setObjectName(QStringLiteral("editAling"));
         editAling->setVisible(false);
-        f->addRow(QStringLiteral("Caracteres por línea"), spinCaracter);
-        f->addRow(QStringLiteral("Modo"), cmbModo);
-        f->addRow(QStringLiteral("Puerto"), cmbPuerto);
+        f->addRow(namedLabel(p, "LblCaracteres", QStringLiteral("Caracteres por línea")), spinCaracter);
+        f->addRow(namedLabel(p, "LblModo", QStringLiteral("Modo")), cmbModo);
+        f->addRow(namedLabel(p, "LblPuerto", QStringLiteral("Puerto")), cmbPuerto);
         v->addLayout(f);
         auto *ha = new QHBoxLayout;
         const struct { const char *name, *text, *valor; } alin[] = {
@@ -250,7 +251,9 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
     {
         auto *p = new QWidget(pages_);
         auto *v = new QVBoxLayout(p);
-        gridTurnos_ = tabla(p, "DBGridTurnos", {QStringLiteral("Turno"), QStringLiteral("Hora inicio"), QStringLiteral("Hora fin")});
+        gridTurnos_ = tabla(p, "DBGridTurnos", {lenguaje_.str(QStringLiteral("ColTurno"), QStringLiteral("Turno")),
+                                                lenguaje_.str(QStringLiteral("ColInicio"), QStringLiteral("Hora inicio")),
+                                                lenguaje_.str(QStringLiteral("ColFin"), QStringLiteral("Hora fin"))});
         v->addWidget(gridTurnos_);
         auto *hb = new QHBoxLayout;
         auto *a = boton(p, "Btn11_1", QStringLiteral("&Añadir"));

@@ -275,6 +275,9 @@ void TFrmcambio::keyPressEvent(QKeyEvent *e)
 void TFrmcambio::changeEvent(QEvent *e)
 {
     QDialog::changeEvent(e);
+    // Made once at the program's start: a later switch of language brings its amounts' form.
+    if (e->type() == QEvent::LocaleChange)
+        locale_ = locale();
     // The dialog closes as soon as another window of the program becomes active.
     if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && ocupado_ == 0
         && QApplication::activeWindow() != nullptr)

@@ -3,7 +3,9 @@
 #include "shared/report/ViewerInput.h"
 #include "shared/report/ui/ReportViewer.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -19,7 +21,11 @@ PreviewDialog::PreviewDialog(Document doc, int language, QWidget *parent)
     setObjectName(QStringLiteral("FrmPreview"));
     setWindowTitle(QStringLiteral("Vista previa"));
     setModal(true);
-    resize(820, 640);
+    // A page at a readable size, within the screen it opens on.
+    QSize size(820, 640);
+    if (QScreen *sc = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size() * 0.94);
+    resize(size);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
     auto *bar = new QToolBar(this);

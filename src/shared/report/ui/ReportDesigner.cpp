@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -374,6 +377,12 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lay->addWidget(bar);
+    // The kinds to place stand in a column beside the page, so a long palette never hides behind
+    // the tool bar's overflow on a narrow screen.
+    auto *paleta = new QToolBar(this);
+    paleta->setObjectName(QStringLiteral("Palette"));
+    paleta->setOrientation(Qt::Vertical);
+    paleta->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [&](const char *name, const QString &text, const QKeySequence &key, auto slot) {
         auto *a = bar->addAction(text);
         a->setObjectName(QLatin1String(name));
@@ -384,16 +393,16 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     action("ActSave", QStringLiteral("&Guardar"), QKeySequence::Save, [this] { save(); });
     action("ActUndo", QStringLiteral("&Deshacer"), QKeySequence::Undo, [this] { undo(); });
     action("ActRedo", QStringLiteral("&Rehacer"), QKeySequence::Redo, [this] { redo(); });
-    bar->addSeparator();
     kinds_ = new QActionGroup(this);
     kinds_->setExclusive(true);
-    pointer_ = bar->addAction(QStringLiteral("Seleccionar"));
+    pointer_ = paleta->addAction(QStringLiteral("Seleccionar"));
     pointer_->setObjectName(QStringLiteral("ActPointer"));
     pointer_->setCheckable(true);
     pointer_->setChecked(true);
     kinds_->addAction(pointer_);
+    paleta->addSeparator();
     for (ItemKind k : opt_.palette) {
-        auto *a = bar->addAction(kindCaption(k));
+        auto *a = paleta->addAction(kindCaption(k));
         a->setObjectName(actionName(k));
         a->setCheckable(true);
         kinds_->addAction(a);
@@ -407,8 +416,12 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     zoom->setCurrentIndex(2);
     bar->addWidget(zoom);
 
+    auto *centro = new QHBoxLayout;
+    centro->setSpacing(2);
+    centro->addWidget(paleta);
     auto *split = new QSplitter(this);
-    lay->addWidget(split, 1);
+    centro->addWidget(split, 1);
+    lay->addLayout(centro, 1);
     scroll_ = new QScrollArea(split);
     canvas_ = new DesignCanvas(this);
     scroll_->setWidget(canvas_);
@@ -419,10 +432,15 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
     auto *panelScroll = new QScrollArea(split);
     panelScroll->setWidgetResizable(true);
     panelScroll->setWidget(panel_);
-    panelScroll->setMinimumWidth(290);
+    // The properties fit the panel's width: its fields narrow rather than run off to the right.
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setMinimumWidth(320);
     split->addWidget(scroll_);
     split->addWidget(panelScroll);
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setCollapsible(0, false);
+    split->setCollapsible(1, false);
 
     // Below the canvas: what the template binds that does not exist (hidden while nothing).
     problemsBox_ = new QWidget(this);
@@ -478,8 +496,10 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
         setGeometry(guardada);
     } else {
         // The whole tool bar and the page's width beside the properties, within the screen.
-        const int ancho = std::max(bar->sizeHint().width() + 16, canvas_->minimumWidth() + panelScroll->minimumWidth() + 48);
-        const int alto = std::max(560, bar->sizeHint().height() + canvas_->minimumHeight() + 48);
+        const int ancho = std::max(bar->sizeHint().width() + 16,
+                                   paleta->sizeHint().width() + canvas_->minimumWidth() + panelScroll->minimumWidth() + 52);
+        const int alto = std::max({560, paleta->sizeHint().height() + bar->sizeHint().height() + 48,
+                                   bar->sizeHint().height() + canvas_->minimumHeight() + 48});
         QSize t(ancho, alto);
         QRect zona(0, 0, 1280, 800);
         if (pantalla)
@@ -488,6 +508,8 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
         resize(t);
         move(zona.center() - QPoint(t.width() / 2, t.height() / 2));
     }
+    // The page gets the room the properties do not need.
+    split->setSizes({std::max(1, width() - paleta->sizeHint().width() - panelScroll->minimumWidth()), panelScroll->minimumWidth()});
     for (const TemplateProblem &p : problems())
         qWarning("template %s: %s", qUtf8Printable(path_), qUtf8Printable(problemLogText(p)));
 }
@@ -633,7 +655,7 @@ bool ReportDesigner::save()
     try {
         out.save(path_);
     } catch (const Error &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, e.text(), tr_("Atencion", QStringLiteral("Atención")));
         return false;
     }
     if (!(out.bands == t_.bands)) {
@@ -649,16 +671,30 @@ void ReportDesigner::choosePicture()
 {
     if (selBand_ < 0 || selItem_ < 0)
         return;
-    const QString path = chooser_ ? chooser_(this)
-        : QFileDialog::getOpenFileName(this, tr_("Imagen", QStringLiteral("Imagen")), QString(),
-                                       QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif"));
+    QString path;
+    if (chooser_) {
+        path = chooser_(this);
+    } else {
+        // The pictures folder, its files by name: the columns of the detailed view (sizes, kinds,
+        // dates) tell nothing here and crowd a small window.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QDir::homePath();
+        QFileDialog dlg(this, tr_("Imagen", QStringLiteral("Imagen")), start, QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif"));
+        dlg.setObjectName(QStringLiteral("PictureChooser"));
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setViewMode(QFileDialog::List);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            path = dlg.selectedFiles().constFirst();
+    }
     if (path.isEmpty())
         return;
     QString why;
     const QByteArray bytes = pictureBytes(path, &why);
     if (bytes.isEmpty()) {
         MessageBox::error(this, tr_("ImagenIlegible", QStringLiteral("No se puede leer la imagen")) + u'\n' + path
-                                    + (why.isEmpty() ? QString() : u'\n' + why));
+                                    + (why.isEmpty() ? QString() : u'\n' + why),
+                          tr_("Atencion", QStringLiteral("Atención")));
         return;
     }
     changeItem([&](Item &i) { i.data = bytes; i.file.clear(); });
@@ -670,7 +706,7 @@ QString ReportDesigner::addGroup(const QString &field)
     const QString f = field.trimmed();
     if (f.isEmpty()) {
         MessageBox::show(this, tr_("GrupoSinCampo", QStringLiteral("Elija el campo del grupo.")),
-                         QStringLiteral("Atención"), MessageBox::Icon::Error);
+                         tr_("Atencion", QStringLiteral("Atención")), MessageBox::Icon::Error);
         return {};
     }
     QString name;
@@ -820,9 +856,27 @@ void ReportDesigner::rebuildPanel()
         return c;
     };
 
+    // A choice among the template's codes, each shown by its name in the designer's language; a
+    // code this designer does not name (a hand-edited template) is shown as written.
+    using Opciones = std::vector<std::pair<QString, QString>>;   // code, language file key
+    auto coded = [&](const char *name, const QString &label, const Opciones &options, const QString &current, auto apply) {
+        auto *c = new QComboBox(form);
+        c->setObjectName(QLatin1String(name));
+        for (const auto &[code, key] : options)
+            c->addItem(tr_(key.toLatin1().constData(), code), code);
+        if (c->findData(current) < 0)
+            c->addItem(current, current);
+        c->setCurrentIndex(c->findData(current));
+        connect(c, &QComboBox::currentIndexChanged, this, [c, apply] { apply(c->currentData().toString()); });
+        f->addRow(label, c);
+        return c;
+    };
+
     if (selBand_ >= 0 && selItem_ >= 0) {
         const Item it = t_.bands[size_t(selBand_)].items[size_t(selItem_)];
-        auto *kind = new QLabel(kindCaption(it.kind), form);
+        // The kind as its palette button names it, in the designer's language.
+        auto *kind = new QLabel(lenguaje_.text(QStringLiteral("Captions"), actionName(it.kind) + QStringLiteral(".Caption"),
+                                               kindCaption(it.kind)).remove(u'&'), form);
         kind->setObjectName(QStringLiteral("LblKind"));
         f->addRow(tr_("Tipo", QStringLiteral("Tipo")), kind);
         text("EdName", tr_("Nombre", QStringLiteral("Nombre")), it.name, [this](const QString &v) {
@@ -831,8 +885,8 @@ void ReportDesigner::rebuildPanel()
                 return;
             Item &cur = t_.bands[size_t(selBand_)].items[size_t(selItem_)];
             if (!t_.nameIsFree(name, &cur)) {
-                MessageBox::show(this, QStringLiteral("Nombre de objeto no es válido.\rIntroduzca un nombre válido"),
-                                 QStringLiteral("Atención"), MessageBox::Icon::Error);
+                MessageBox::show(this, tr_("NombreNoValido", QStringLiteral("Nombre de objeto no es válido.\rIntroduzca un nombre válido")),
+                                 tr_("Atencion", QStringLiteral("Atención")), MessageBox::Icon::Error);
                 select(selBand_, selItem_);
                 return;
             }
@@ -862,17 +916,21 @@ void ReportDesigner::rebuildPanel()
             choice("CmbField", tr_("Campo", QStringLiteral("Campo")), opt_.fields, it.field, true,
                    [this](const QString &v) { changeItem([v](Item &i) { i.field = v.trimmed(); }); });
         if (it.kind == ItemKind::Calc) {
-            choice("CmbFunction", tr_("Funcion", QStringLiteral("Función")), {"sum", "count", "min", "max", "avg"}, it.function, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.function = v; }); });
-            QStringList resets = {QString(), QStringLiteral("page")};
+            coded("CmbFunction", tr_("Funcion", QStringLiteral("Función")),
+                  {{"sum", "FuncionSuma"}, {"count", "FuncionCuenta"}, {"min", "FuncionMinimo"}, {"max", "FuncionMaximo"},
+                   {"avg", "FuncionMedia"}},
+                  it.function, [this](const QString &v) { changeItem([v](Item &i) { i.function = v; }); });
+            Opciones resets = {{QString(), "ReinicioNunca"}, {QStringLiteral("page"), "ReinicioPagina"}};
             for (const Group &g : t_.groups)
-                resets << g.name;
-            choice("CmbReset", tr_("Reinicio", QStringLiteral("Reinicio")), resets, it.reset, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.reset = v; }); });
+                resets.emplace_back(g.name, QString());
+            coded("CmbReset", tr_("Reinicio", QStringLiteral("Reinicio")), resets, it.reset,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.reset = v; }); });
         }
         if (it.kind == ItemKind::SysVar)
-            choice("CmbVar", tr_("Variable", QStringLiteral("Variable")), {"page", "pages", "pageOfPages", "date", "time", "dateTime"}, it.var, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.var = v; }); });
+            coded("CmbVar", tr_("Variable", QStringLiteral("Variable")),
+                  {{"page", "VarPagina"}, {"pages", "VarPaginas"}, {"pageOfPages", "VarPaginaDe"}, {"date", "VarFecha"},
+                   {"time", "VarHora"}, {"dateTime", "VarFechaHora"}},
+                  it.var, [this](const QString &v) { changeItem([v](Item &i) { i.var = v; }); });
         if (isTextKind(it.kind)) {
             if (it.kind != ItemKind::Label && it.kind != ItemKind::Memo) {
                 QStringList formats = opt_.formats;
@@ -884,6 +942,8 @@ void ReportDesigner::rebuildPanel()
             }
             auto *font = new QFontComboBox(form);
             font->setObjectName(QStringLiteral("CmbFont"));
+            font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            font->setMinimumContentsLength(8);
             font->setCurrentFont(QFont(it.font));
             connect(font, &QFontComboBox::currentFontChanged, this, [this](const QFont &fnt) {
                 const QString fam = fnt.family();
@@ -921,17 +981,18 @@ void ReportDesigner::rebuildPanel()
             });
         }
         if (isTextKind(it.kind) || it.kind == ItemKind::Image)
-            choice("CmbBorder", tr_("Marco", QStringLiteral("Marco")), {"", "all", "b", "t", "tb", "lr"}, it.border, true, [this](const QString &v) {
-                static const QRegularExpression re(QStringLiteral("^(all|[ltrb]{1,4})?$"));
-                if (re.match(v.trimmed()).hasMatch())
-                    changeItem([v](Item &i) { i.border = v.trimmed(); });
-            });
+            coded("CmbBorder", tr_("Marco", QStringLiteral("Marco")),
+                  {{QString(), "MarcoNinguno"}, {"all", "MarcoTodo"}, {"b", "MarcoAbajo"}, {"t", "MarcoArriba"},
+                   {"tb", "MarcoArribaAbajo"}, {"lr", "MarcoLados"}},
+                  it.border, [this](const QString &v) { changeItem([v](Item &i) { i.border = v; }); });
         if (it.kind == ItemKind::Image) {
             // The picture travels inside the template; a path is only shown for older templates.
             QString state;
             if (!it.data.isEmpty()) {
                 const QImage img = QImage::fromData(it.data);
-                state = tr_("ImagenIncrustada", QStringLiteral("Incrustada (%1 x %2 px)")).arg(img.width()).arg(img.height());
+                state = tr_("ImagenIncrustada", QStringLiteral("Incrustada ({1} x {2} px)"))
+                            .replace(QStringLiteral("{1}"), QString::number(img.width()))
+                            .replace(QStringLiteral("{2}"), QString::number(img.height()));
             } else if (!it.file.isEmpty()) {
                 state = it.file;
             } else {
@@ -960,12 +1021,12 @@ void ReportDesigner::rebuildPanel()
                 select(selBand_, selItem_);
             });
             f->addRow(QString(), row);
-            choice("CmbFit", tr_("Ajuste", QStringLiteral("Ajuste")), {"keep", "stretch", "none"}, it.fit, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.fit = v; }); });
+            coded("CmbFit", tr_("Ajuste", QStringLiteral("Ajuste")), {{"keep", "AjusteProporcion"}, {"stretch", "AjusteEstirar"}, {"none", "AjusteOriginal"}}, it.fit,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.fit = v; }); });
         }
         if (it.kind == ItemKind::Shape) {
-            choice("CmbShape", tr_("Figura", QStringLiteral("Figura")), {"rect", "roundRect", "ellipse"}, it.shape, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.shape = v; }); });
+            coded("CmbShape", tr_("Figura", QStringLiteral("Figura")), {{"rect", "FiguraRect"}, {"roundRect", "FiguraRedondeada"}, {"ellipse", "FiguraElipse"}}, it.shape,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.shape = v; }); });
             text("EdFill", tr_("Relleno", QStringLiteral("Relleno")), it.fill.isValid() ? it.fill.name() : QString(), [this](const QString &v) {
                 const QColor c(v.trimmed());
                 if (c.isValid() || v.trimmed().isEmpty())
@@ -973,8 +1034,8 @@ void ReportDesigner::rebuildPanel()
             });
         }
         if (it.kind == ItemKind::Line)
-            choice("CmbDir", tr_("Direccion", QStringLiteral("Dirección")), {"h", "v"}, it.dir, false,
-                   [this](const QString &v) { changeItem([v](Item &i) { i.dir = v; }); });
+            coded("CmbDir", tr_("Direccion", QStringLiteral("Dirección")), {{"h", "DirHorizontal"}, {"v", "DirVertical"}}, it.dir,
+                  [this](const QString &v) { changeItem([v](Item &i) { i.dir = v; }); });
         if (it.kind == ItemKind::Shape || it.kind == ItemKind::Line)
             number("EdPen", tr_("Grosor", QStringLiteral("Grosor (mm)")), it.pen, 0, 20, [this](double v) { changeItem([v](Item &i) { i.pen = v; }); });
         if (it.kind == ItemKind::Barcode) {

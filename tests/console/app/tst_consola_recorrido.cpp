@@ -1,0 +1,304 @@
+// Every window of the console opened as the operator opens it (menus, the navigation trees, the
+// action bars, the grid's selection), in Spanish and in English: nothing cut, and in English nothing
+// left in Spanish. The language comes from the options row while config.ini still names Spanish,
+// so the English run also shows that the language chosen at start reaches every window. With
+// ORV_SCREENSHOT_DIR set, each window's picture is saved for a look.
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTcpServer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include "common/ConsolaMontada.h"
+#include "common/Recortes.h"
+#include "common/StationClient.h"
+#include "console/app/ui/ConsoleApplication.h"
+#include "console/app/ui/TFrmSplash.h"
+#include "console/app/ui/TFrmprogress.h"
+#include "console/chat/ui/TFrmColaMensajes.h"
+#include "console/chat/ui/TFrmMen.h"
+#include "console/grid/ui/AccionesPanel.h"
+#include "console/printmonitor/ui/TFrmMonitor.h"
+#include "console/sessions/SesionTickets.h"
+#include "console/supervision/ui/SupervisionListas.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+
+using namespace orv;
+
+namespace {
+
+struct Recorrido {
+    QString idioma;   // "es" or "en"
+    QStringList datos;   // names the venue typed (stations, groups, tariffs)
+    QStringList problemas;
+    QStringList vistas;
+
+    void revisar(QWidget *w, const QString &nombre)
+    {
+        if (!w || !w->isVisible()) {
+            problemas << nombre + QStringLiteral(": not shown");
+            return;
+        }
+        QApplication::processEvents();
+        vistas << nombre;
+        orvtest::guardarCaptura(w, QStringLiteral("consola-%1-%2").arg(nombre, idioma));
+        for (const QString &l : orvtest::textosRecortados(w))
+            problemas << nombre + QStringLiteral(": ") + l;
+        if (idioma == QLatin1String("en"))
+            for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))
+                problemas << nombre + QStringLiteral(" (Spanish): ") + l;
+    }
+
+    // The window checker leaves out trees whose last column stretches: the content lists'
+    // columns before the last must show their whole titles.
+    void columnasEnteras(QTreeWidget *lista, const QString &nombre)
+    {
+        QHeaderView *h = lista->header();
+        for (int i = 0; i + 1 < h->count(); ++i)
+            if (!h->isSectionHidden(i) && h->sectionSize(i) < h->fontMetrics().horizontalAdvance(lista->headerItem()->text(i)) + 12)
+                problemas << QStringLiteral("%1: column '%2' %3 px").arg(nombre, lista->headerItem()->text(i)).arg(h->sectionSize(i));
+    }
+
+    // `abrir` shows a modal dialog: it is looked at while it is up, then cancelled.
+    void modal(const QString &nombre, const std::function<void()> &abrir)
+    {
+        bool visto = false;
+        QTimer t;
+        t.setInterval(30);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m || visto)
+                return;
+            visto = true;
+            revisar(m, nombre);
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        });
+        t.start();
+        abrir();
+        t.stop();
+        if (!visto)
+            problemas << nombre + QStringLiteral(": no dialog opened");
+    }
+};
+
+void clicEnArbol(QTreeWidget *arbol, QTreeWidgetItem *item)
+{
+    arbol->scrollToItem(item);
+    QTest::mouseClick(arbol->viewport(), Qt::LeftButton, {}, arbol->visualItemRect(item).center());
+}
+
+QPushButton *botonVisible(QWidget *panel, const QString &nombre)
+{
+    for (QPushButton *b : panel->findChildren<QPushButton *>(nombre))
+        if (b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TstConsolaRecorrido : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void ventanas_data();
+    void ventanas();
+};
+
+void TstConsolaRecorrido::ventanas_data()
+{
+    QTest::addColumn<int>("idioma");   // opciones.idioma: 0 Spanish, 1 English
+    QTest::newRow("es") << 0;
+    QTest::newRow("en") << 1;
+}
+
+void TstConsolaRecorrido::ventanas()
+{
+    QFETCH(int, idioma);
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    Database &db = b.db();
+    db.exec(QStringLiteral("UPDATE opciones SET idioma = ?"), {idioma});
+    db.exec(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (1, 'Sala')"));
+    for (int n : {1, 2, 3})
+        db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, ip1, ip2, ip3, ip4, host, grupo, libre, estado, volumen) "
+                               "VALUES (?, ?, 10, 0, 0, ?, ?, 1, '0', 11, 50)"),
+                {n, QStringLiteral("10.0.0.%1").arg(n), n, QStringLiteral("PC%1").arg(n)});
+    db.exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
+            {Dialect::moneyValue(Money::fromUnits(6))});
+    db.exec(QStringLiteral("INSERT INTO operadores (nombre) VALUES ('ADMIN')"));
+
+    QList<MessageBox::Request> cajas;
+    MessageBox::setHook([&cajas](const MessageBox::Request &r) {
+        cajas << r;
+        return MessageBox::Answer::No;
+    });
+    const auto sinHook = qScopeGuard([] { MessageBox::setHook({}); });
+
+    orvtest::ConsolaMontada c(b);
+    // The start's picture, as the programs' folder holds it.
+    QDir(c.home.path()).mkpath(QStringLiteral("Icon"));
+    QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/Icon/splash_qv_2008.jpg"),
+                c.home.path() + QStringLiteral("/Icon/splash_qv_2008.jpg"));
+    Recorrido r;
+    r.idioma = idioma == 0 ? QStringLiteral("es") : QStringLiteral("en");
+    r.datos = {QStringLiteral("Sala"), QStringLiteral("Fija"), QStringLiteral("ADMIN"), QStringLiteral("PC")};
+    QVERIFY(c.arrancar());
+    QCOMPARE(c.w->lenguaje().language(), idioma + 1);
+    QTest::qWait(50);
+
+    // The three stations' clients connected, and a session on station 1, so that the session
+    // actions (swap, chat, volume) are offered.
+    std::vector<std::unique_ptr<orvtest::StationClient>> clientes;
+    for (int n : {1, 2, 3}) {
+        clientes.push_back(std::make_unique<orvtest::StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n),
+                                                                    c.w->startup().server()->serverPort()));
+        QVERIFY(clientes.back()->conectado());
+        clientes.back()->dice(QStringLiteral("ACK\t"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !c.puesto(3)->Desconectado(); }, 3000));
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{1, -1, 100, 0, Money()}}, 1, QStringLiteral("Fija"),
+                                                 false, Money());
+    c.clock.advanceMs(1000);
+    c.subs.timerPuestos();
+    c.clock.advanceMs(5 * 60 * 1000);
+    c.subs.timerPuestos();
+
+    // The main window with a station chosen and every panel shown.
+    for (const char *panel : {"MonitorDeImpresiones", "Mensajes"}) {
+        QAction *a = c.w->menuAction(QString::fromLatin1(panel));
+        QVERIFY2(a, panel);
+        QWidget *cuerpo = c.w->findChild<QWidget *>(panel == QByteArray("Mensajes") ? QStringLiteral("JvMensajes")
+                                                                                     : QStringLiteral("JvMonitor"));
+        if (cuerpo && cuerpo->isHidden())
+            a->trigger();
+    }
+    c.seleccionar({1});
+    QTest::qWait(50);
+    r.revisar(c.w.get(), QStringLiteral("principal"));
+    r.revisar(c.grid().panelAcciones(), QStringLiteral("acciones"));
+    r.revisar(c.w->findChild<TFrmMonitor *>(), QStringLiteral("monitor"));
+    r.revisar(c.w->findChild<TFrmColaMensajes *>(), QStringLiteral("mensajes"));
+
+    // Every menu, as its title in the menu bar opens it.
+    for (QAction *top : c.w->menuBar()->actions()) {
+        QMenu *m = top->menu();
+        if (!m)
+            continue;
+        QTest::mouseClick(c.w->menuBar(), Qt::LeftButton, {}, c.w->menuBar()->actionGeometry(top).center());
+        QVERIFY(QTest::qWaitFor([m] { return m->isVisible(); }, 2000));
+        r.revisar(m, QStringLiteral("menu-") + m->objectName());
+        m->hide();
+    }
+    // The grid's popup menu.
+    {
+        QMenu *pop = c.grid().panelAcciones()->popup();
+        pop->popup(c.grid().vista()->viewport()->mapToGlobal(QPoint(40, 40)));
+        QVERIFY(QTest::qWaitFor([pop] { return pop->isVisible(); }, 2000));
+        r.revisar(pop, QStringLiteral("menu-rejilla"));
+        pop->hide();
+    }
+
+    // The action bars' dialogs on the chosen station.
+    AccionesPanel *acciones = c.grid().panelAcciones();
+    const auto pulsar = [&](AccionPuesto a) {
+        QPushButton *bt = acciones->boton(a);
+        if (!bt || !bt->isVisible()) {
+            r.problemas << QStringLiteral("action %1 not offered").arg(int(a));
+            return;
+        }
+        QTest::mouseClick(bt, Qt::LeftButton);
+    };
+    r.modal(QStringLiteral("intercambio"), [&] { pulsar(AccionPuesto::IntercambiarPuestos); });
+    r.modal(QStringLiteral("volumen"), [&] { pulsar(AccionPuesto::VolumenAudio); });
+    c.seleccionar({2});
+    r.modal(QStringLiteral("encender"), [&] { pulsar(AccionPuesto::EncenderEquipo); });
+    r.modal(QStringLiteral("encender-sala"), [&] { pulsar(AccionPuesto::EncenderEquipos); });
+    c.seleccionar({1});
+    pulsar(AccionPuesto::IniciarConversacion);
+    TFrmMen *chat = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((chat = qobject_cast<TFrmMen *>(w)) && chat->isVisible())
+                return true;
+        return false;
+    }, 2000));
+    r.revisar(chat, QStringLiteral("chat"));
+    chat->close();
+
+    // The Supervision page: the movements and tickets lists.
+    c.w->activateWindow();
+    QTreeWidget *supervision = c.grid().arbol(1);
+    const auto pagina = [&](int n) {
+        QTest::mouseClick(c.w->findChild<QToolButton *>(QStringLiteral("JvNavegacionPage%1").arg(n)), Qt::LeftButton);
+    };
+    pagina(1);
+    for (int raiz : {1, 2}) {
+        clicEnArbol(supervision, supervision->topLevelItem(raiz));
+        QTest::qWait(20);
+        r.revisar(c.w.get(), QStringLiteral("supervision%1").arg(raiz));
+        r.columnasEnteras(c.w->findChild<SupervisionListas *>()->lista(), QStringLiteral("supervision%1").arg(raiz));
+    }
+    // The stations page: the list of a group and its administration dialogs.
+    pagina(0);
+    QTreeWidget *grupos = c.grid().arbol(0);
+    clicEnArbol(grupos, grupos->topLevelItem(0)->child(0));
+    QTest::qWait(20);
+    r.revisar(c.w.get(), QStringLiteral("listapuestos"));
+    SupervisionListas *listas = c.w->findChild<SupervisionListas *>();
+    QVERIFY(listas);
+    r.columnasEnteras(listas->lista(), QStringLiteral("listapuestos"));
+    QWidget *barras = listas->panelAcciones();
+    const auto lista = [&](const char *boton) {
+        QPushButton *bt = botonVisible(barras, QString::fromLatin1(boton));
+        if (!bt)
+            r.problemas << QStringLiteral("list button %1 not offered").arg(QString::fromLatin1(boton));
+        else
+            QTest::mouseClick(bt, Qt::LeftButton);
+    };
+    r.modal(QStringLiteral("nuevopuesto"), [&] { lista("add0"); });
+    r.modal(QStringLiteral("nuevogrupo"), [&] { lista("add1"); });
+    listas->lista()->setCurrentItem(listas->lista()->topLevelItem(1));
+    r.modal(QStringLiteral("editarpuesto"), [&] { lista("mod0"); });
+    r.modal(QStringLiteral("renombrargrupo"), [&] { lista("mod1"); });
+    r.modal(QStringLiteral("wolmac"), [&] { lista("HabWOL0"); });
+
+    // Help > About, the start's splash (as main shows it, in config.ini's language, which the start
+    // wrote) and the closing progress window.
+    r.modal(QStringLiteral("acercade"), [&] { c.w->menuAction(QStringLiteral("AcercaDe"))->trigger(); });
+    {
+        const int ini = IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+        QCOMPARE(ini, idioma + 1);
+        TFrmSplash splash(ini);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        r.revisar(&splash, QStringLiteral("splash"));
+    }
+    TFrmprogress *progreso = c.w->progressWindow();
+    progreso->setPosition(40);
+    progreso->show();
+    r.revisar(progreso, QStringLiteral("progreso"));
+    progreso->hide();
+
+    QStringList textosCajas;
+    for (const auto &caja : cajas)
+        textosCajas << caja.text;
+    QVERIFY2(cajas.isEmpty(), qPrintable(textosCajas.join(QLatin1Char('\n'))));
+    QVERIFY2(r.problemas.isEmpty(), qPrintable(r.problemas.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char **argv)
+{
+    ConsoleApplication app(argc, argv);
+    app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
+    TstConsolaRecorrido t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_consola_recorrido.moc"
