@@ -3,6 +3,7 @@
 // text, a widget reaching past its parent's edge, a tool bar hiding actions behind its overflow
 // button, a column header narrower than its title, a window narrower than its title. Used by the
 // window tours, which also save each window's picture when ORV_SCREENSHOT_DIR is set.
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAction>
 #include <QRegularExpression>
@@ -91,7 +92,16 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
                     if (need > 0 && l->height() + holgura < need)
                         out << QStringLiteral("%1 '%2': %3 px high, text needs %4 px").arg(n, l->text()).arg(l->height()).arg(need);
                 } else {
-                    const int need = l->sizeHint().width();
+                    int need = l->sizeHint().width();
+                    // A label of fixed width answers a size hint cached for an earlier width:
+                    // a plain text is measured itself.
+                    if (!Qt::mightBeRichText(l->text())) {
+                        int texto = 0;
+                        for (const QString &linea : l->text().split(QLatin1Char('\n')))
+                            texto = std::max(texto, l->fontMetrics().horizontalAdvance(textoVisible(linea)));
+                        const QMargins m = l->contentsMargins();
+                        need = std::min(need, texto + m.left() + m.right() + 2 * l->frameWidth() + std::max(0, l->indent()));
+                    }
                     if (l->width() + holgura < need)
                         out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, l->text()).arg(l->width()).arg(need);
                 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTcpServer>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/ui/AccionesPanel.h"
+#include "console/layout/ui/LayoutAnclaje.h"
 #include "console/printmonitor/ui/TFrmMonitor.h"
 #include "console/sessions/SesionTickets.h"
 #include "console/supervision/ui/SupervisionListas.h"
@@ -269,6 +271,56 @@ void TstConsolaRecorrido::ventanas()
     r.modal(QStringLiteral("editarpuesto"), [&] { lista("mod0"); });
     r.modal(QStringLiteral("renombrargrupo"), [&] { lista("mod1"); });
     r.modal(QStringLiteral("wolmac"), [&] { lista("HabWOL0"); });
+    r.modal(QStringLiteral("wolmac-sala"), [&] { lista("HabWOL1"); });
+
+    // The print monitor and the message queue dragged out of their panels by their headers: the
+    // floating windows and the docking zones left in the main window; a click on a zone docks back.
+    for (const char *panel : {"JvMonitor", "JvMensajes"}) {
+        auto *cabecera = c.w->findChild<QWidget *>(QString::fromLatin1(panel) + QStringLiteral("Header"));
+        QVERIFY2(cabecera, panel);
+        const QPoint dentro = cabecera->rect().center();
+        QMouseEvent pulsar(QEvent::MouseButtonPress, dentro, cabecera->mapToGlobal(dentro), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(cabecera, &pulsar);
+        const QPoint fuera = dentro - QPoint(0, 200);
+        QMouseEvent mover(QEvent::MouseMove, fuera, cabecera->mapToGlobal(fuera), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cabecera, &mover);
+        QMouseEvent soltar(QEvent::MouseButtonRelease, fuera, cabecera->mapToGlobal(fuera), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(cabecera, &soltar);
+    }
+    for (LayoutAnclaje *a : {c.w->anclajeMonitor(), c.w->anclajeMensajes()}) {
+        QVERIFY(a->flotante());
+        r.revisar(a->ventana(), QStringLiteral("flotante-") + a->ventana()->objectName());
+    }
+    r.revisar(c.w.get(), QStringLiteral("anclajes"));
+    for (LayoutAnclaje *a : {c.w->anclajeMonitor(), c.w->anclajeMensajes()}) {
+        QTest::mouseClick(a->etiqueta(), Qt::LeftButton);
+        QVERIFY(!a->flotante());
+    }
+
+    // View: every panel hidden through its menu item, then the default desktop back.
+    const auto elegir = [&](const QString &item) {
+        QAction *a = c.w->menuAction(item);
+        QMenu *m = nullptr;
+        for (QAction *top : c.w->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(a))
+                m = top->menu();
+        QVERIFY2(m, qPrintable(item));
+        QTest::mouseClick(c.w->menuBar(), Qt::LeftButton, {}, c.w->menuBar()->actionGeometry(m->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([m] { return m->isVisible(); }, 2000));
+        QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+        QTest::qWait(20);
+    };
+    for (const char *panel : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes"})
+        elegir(QString::fromLatin1(panel));
+    r.revisar(c.w.get(), QStringLiteral("sinpaneles"));
+    for (int i = 0; i < 3; ++i)   // the status panels side by side, none over the next
+        QVERIFY2(c.w->statusPanel(i)->geometry().right() < c.w->statusPanel(i + 1)->geometry().left(),
+                 qPrintable(QStringLiteral("status panel %1").arg(i)));
+    elegir(QStringLiteral("RestaurarEscritorioPredeterminado"));
+    r.revisar(c.w.get(), QStringLiteral("predeterminado"));
+    QVERIFY(c.w->findChild<QWidget *>(QStringLiteral("JvNavegacion"))->isVisible());
 
     // Help > About, the start's splash (as main shows it, in config.ini's language, which the start
     // wrote) and the closing progress window.

@@ -108,6 +108,7 @@ TFrmnpuestos::TFrmnpuestos(AdministracionPuestos &admin, int language, bool porH
     nivel_->setObjectName(QStringLiteral("ComboBoxNivel"));
     g->addWidget(nivel_, 5, 1);
     l->addLayout(g);
+    l->addStretch(1);   // the rows keep together; spare height goes above the buttons
 
     auto *b = new QHBoxLayout;
     wol_ = new QPushButton(QStringLiteral("Obtener &MAC"), this);

@@ -456,6 +456,9 @@ void TFrmMain::buildPanels()
     spAccionesMensajes_->setStretchFactor(0, 1);
     spAccionesMensajes_->setStretchFactor(1, 0);
     connect(spNavegacion_, &QSplitter::splitterMoved, this, [this] { updateStatusWidths(); });
+    // The content column also changes width when a panel beside it is shown or hidden: the
+    // status panels under it follow once the splitter has laid it out.
+    spContenido_->installEventFilter(this);
     setCentralWidget(spNavegacion_);
 
     connect(actions_["PanelDeNavegacion"], &QAction::triggered, this, &TFrmMain::PanelDeNavegacionClick);
@@ -627,6 +630,11 @@ void TFrmMain::applyTexts()
         navHeader_->setText(navPages_[navPages_[0]->isChecked() ? 0 : 1]->text());
     if (cuentas_)
         cuentas_->retraducir();
+    const QString zona = tr2(QStringLiteral("ZonaAnclaje"), QStringLiteral("Zona de anclaje"));
+    if (anclajeMonitor_)
+        anclajeMonitor_->setTextos(zona, tr2(QStringLiteral("AnclarMonitor"), QStringLiteral("Aquí puede anclar el monitor de impresiones")));
+    if (anclajeMensajes_)
+        anclajeMensajes_->setTextos(zona, tr2(QStringLiteral("AnclarMensajes"), QStringLiteral("Aquí puede anclar el panel de mensajes")));
     if (!operadorMostrado_.isNull())
         ActualizarBarraEstado(textoOperador(operadorMostrado_), {}, {}, {}, -1);
     repaintPanel3();
@@ -677,9 +685,25 @@ void TFrmMain::updateStatusWidths()
     int content = spContenido_ ? spContenido_->width() : width();
     if (!navShown)
         content = qMax(-3, content - nav);
-    const std::array<int, 3> w = statusPanelWidths(nav, content);
+    std::array<int, 3> w = statusPanelWidths(nav, content);
+    // Fixed widths wider than the bar would overlap there: the two content panels give up the
+    // excess, leaving room for the gaps, the last panel's frame and the size grip.
+    if (QStatusBar *bar = statusBar(); bar && bar->width() > 0) {
+        const int exceso = w[0] + w[1] + w[2] - (bar->width() - 40);
+        if (exceso > 0) {
+            w[1] -= exceso / 2;
+            w[2] -= exceso - exceso / 2;
+        }
+    }
     for (int i = 0; i < 3; ++i)
         panels_[i]->setFixedWidth(qMax(0, w[i]));
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == spContenido_ && event->type() == QEvent::Resize)
+        updateStatusWidths();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrmMain::resizeEvent(QResizeEvent *event)

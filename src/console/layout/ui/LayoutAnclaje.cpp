@@ -24,15 +24,16 @@ LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitte
     zona_->setObjectName(zona);
     auto *zl = new QVBoxLayout(zona_);
     zl->setContentsMargins(0, 0, 0, 0);
-    auto *cab = new QLabel(titulo, zona_);
+    auto *cab = new QLabel(zona_);
+    cabeceraZona_ = cab;
     cab->setObjectName(zona + QStringLiteral("Header"));
     cab->setStyleSheet(QStringLiteral("background: #dde3ec; color: #3465a4; font-weight: bold; padding: 3px 8px;"));
     etiqueta_ = new QLabel(zona_);
     etiqueta_->setObjectName(zona + QStringLiteral("Label"));
-    etiqueta_->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(texto.toHtmlEscaped()));
     etiqueta_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     etiqueta_->setAlignment(Qt::AlignCenter);
     etiqueta_->setWordWrap(true);
+    setTextos(titulo, texto);
     connect(etiqueta_, &QLabel::linkActivated, this, &LayoutAnclaje::acoplar);
     zl->addWidget(cab);
     zl->addWidget(etiqueta_, 1);
@@ -56,6 +57,12 @@ QWidget *LayoutAnclaje::ventana() const
     return nullptr;
 }
 
+void LayoutAnclaje::setTextos(const QString &titulo, const QString &texto)
+{
+    cabeceraZona_->setText(titulo);
+    etiqueta_->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(texto.toHtmlEscaped()));
+}
+
 void LayoutAnclaje::desacoplar(const QRect &geometria)
 {
     QWidget *w = ventana();
@@ -68,6 +75,8 @@ void LayoutAnclaje::desacoplar(const QRect &geometria)
     if (auto *cab = qobject_cast<QLabel *>(header_); cab && w->windowTitle().isEmpty())
         w->setWindowTitle(cab->text());
     w->setGeometry(geometria);
+    // A floating window is never narrower than its title beside the title bar's buttons.
+    w->resize(qMax(w->width(), w->fontMetrics().horizontalAdvance(w->windowTitle()) + 160), w->height());
     if (!panel_->isHidden())
         w->show();
     zona_->show();

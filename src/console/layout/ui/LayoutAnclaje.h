@@ -36,6 +36,8 @@ public:
     QWidget *zona() const { return zona_; }
     bool separadorHabilitado() const;
     QLabel *etiqueta() const { return etiqueta_; }
+    // The zone's header and label, in the main window's language.
+    void setTextos(const QString &titulo, const QString &texto);
 
 signals:
     void desacoplada();
@@ -55,6 +57,7 @@ private:
     QPointer<QSplitter> splitter_;
     QWidget *zona_ = nullptr;
     QLabel *etiqueta_ = nullptr;
+    QLabel *cabeceraZona_ = nullptr;
     QPointer<QWidget> flotando_;
     bool flotante_ = false;
     bool arrastre_ = false;
