@@ -3,7 +3,8 @@
 // editor's tabs and credit buttons, the keys of the top-up windows, the station actions for the
 // keypad): nothing may be cut, and in English nothing may be left in Spanish. Each window's
 // picture is saved when ORV_SCREENSHOT_DIR is set. Also: a language switched while the console
-// runs reaches the keypad and the change dialog (their amounts in the new language's form).
+// runs reaches the keypad and the change dialog (their amounts in the new language's form); and a
+// column of the accounts list widened with the mouse keeps its width after Exit and a new start.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,8 +29,10 @@
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/receipts/ui/ReciboVentana.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLanguage.h"
+#include "platform/ProgramPaths.h"
 #include "shared/change/ui/TFrmcambio.h"
 
 using namespace orv;
@@ -166,6 +169,7 @@ private slots:
     void recorrido_data();
     void recorrido();
     void idiomaCambiadoEnMarcha();
+    void anchosDeLaListaEntreArranques();
 };
 
 void TstCuentasRecorrido::recorrido_data()
@@ -356,6 +360,70 @@ void TstCuentasRecorrido::idiomaCambiadoEnMarcha()
     c.seleccionar({1});
     c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
     QCOMPARE(eco, Money::fromRaw(25000).toCurrencyString(espanol));
+}
+
+
+// The operator widens "Tarifa" by dragging its title's edge; it stays so on the codes tab and back,
+// Exit writes it to config.ini, and the next start shows it so. Columns never dragged keep no key
+// and are fitted to their titles as on a new venue, also where a hand-edited file gives a width
+// too narrow to show anything (such a width is dropped at the next Exit).
+void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b, 0);
+    const QString seccion = QStringLiteral("JvContenidoDBGridCuentas0");
+    QList<int> ajustados;
+    int ancho = 0;
+    QByteArray config;
+    {
+        orvtest::ConsolaMontada c(b);
+        QVERIFY(c.arrancar());
+        QTest::qWait(50);
+        PaginaCuentas *p = c.w->paginaCuentas();
+        QHeaderView *h = p->grid()->horizontalHeader();
+        for (int col = 0; col < h->count(); ++col)
+            ajustados << h->sectionSize(col);
+        QWidget *vp = h->viewport();
+        const QPoint borde(h->sectionViewportPosition(3) + h->sectionSize(3) - 1, h->height() / 2);
+        QTest::mousePress(vp, Qt::LeftButton, {}, borde);
+        QTest::mouseMove(vp, borde + QPoint(20, 0));
+        QTest::mouseMove(vp, borde + QPoint(45, 0));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, borde + QPoint(45, 0));
+        ancho = h->sectionSize(3);
+        QCOMPARE(ancho, ajustados[3] + 45);
+        for (int tab : {1, 0})
+            QTest::mouseClick(p->tabs(), Qt::LeftButton, {}, p->tabs()->tabRect(tab).center());
+        QVERIFY(!p->vistaCodigos());
+        QCOMPARE(h->sectionSize(3), ancho);
+        c.w->menuAction(QStringLiteral("Salir"))->trigger();
+        QVERIFY(!c.w->isVisible());
+
+        IniFile ini(ProgramPaths::configIni());
+        QCOMPARE(ini.keyNames(seccion), QStringList{QStringLiteral("Width3")});
+        QCOMPARE(ini.readInt(seccion, QStringLiteral("Width3")), ancho);
+        ini.writeInt(seccion, QStringLiteral("Width0"), 0);
+        ini.writeInt(seccion, QStringLiteral("Width2"), 3);
+        ini.writeInt(seccion, QStringLiteral("Width4"), -12);
+        QFile f(ProgramPaths::configIni());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        config = f.readAll();
+    }
+    orvtest::ConsolaMontada c(b);
+    QFile f(c.home.path() + QStringLiteral("/database/config.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(config);
+    f.close();
+    QVERIFY(c.arrancar());
+    QTest::qWait(50);
+    PaginaCuentas *p = c.w->paginaCuentas();
+    QHeaderView *h = p->grid()->horizontalHeader();
+    QCOMPARE(h->sectionSize(3), ancho);
+    for (int col : {0, 2, 4})
+        QCOMPARE(h->sectionSize(col), ajustados[col]);
+    orvtest::guardarCaptura(p, QStringLiteral("cuentas-anchos-guardados-es"));
+    // The unusable widths are not written back.
+    c.w->menuAction(QStringLiteral("Salir"))->trigger();
+    QCOMPARE(IniFile(ProgramPaths::configIni()).keyNames(seccion), QStringList{QStringLiteral("Width3")});
 }
 
 QTEST_MAIN(TstCuentasRecorrido)

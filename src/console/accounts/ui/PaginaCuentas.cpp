@@ -10,7 +10,9 @@
 #include "console/grid/RejillaPuestos.h"
 #include "console/receipts/ui/ReciboVentana.h"
 #include "console/sessions/Cuentas.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
@@ -38,6 +40,9 @@ namespace {
 // Slots of the lower tool bar: 0 sheet, 1 login card, 2 labels, 3 e-mail, 4 separator, 5 time,
 // 6 money, 7 copies, 8 separator, 9 search, 10 delete expired.
 constexpr int SlotsAbajo = 11;
+
+// The list's section in config.ini: widths only (Width0, Width1, ...).
+const QString SeccionAnchos = QStringLiteral("JvContenidoDBGridCuentas0");
 
 class FiltroTeclas : public QObject {
 public:
@@ -81,6 +86,7 @@ PaginaCuentas::PaginaCuentas(Entorno entorno, QWidget *parent) : QWidget(parent)
         env_.disenarCarnet = [this](QWidget *editor) { DisenarCarnet(editor, idioma()); };
     marcas_[0] = marcas_[1] = MarcasOrden{0, -1, -1, -1, -1};
     construir();
+    LeerAnchos();
 }
 
 PaginaCuentas::~PaginaCuentas() = default;
@@ -193,6 +199,16 @@ void PaginaCuentas::construir()
             [this](const QPoint &p) { popup_->popup(grid_->viewport()->mapToGlobal(p)); });
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { arriba_->actions().at(1)->trigger(); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &PaginaCuentas::ordenarPorColumna);
+    // Only a width the operator drags is kept: not the fitting, nor a stretched column following
+    // the pane or another column.
+    grid_->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int ancho) {
+        QHeaderView *h = grid_->horizontalHeader();
+        const bool estirada = h->sectionResizeMode(c) == QHeaderView::Stretch
+                              || (h->stretchLastSection() && h->visualIndex(c) == h->count() - 1);
+        if (arrastrando_ && !estirada && !h->isSectionHidden(c) && ancho > 0 && c < anchosOperador_.size())
+            anchosOperador_[c] = ancho;
+    });
     connect(tabs_, &QTabBar::currentChanged, this, &PaginaCuentas::JvTabCuentasTabSelected);
 }
 
@@ -287,7 +303,8 @@ void PaginaCuentas::ajustarColumnas()
 {
     // Every column shows at the list's first size (the pane is narrow): each as wide as its title
     // and what its rows hold (up to twice the title), the name taking what is left, and the list
-    // never narrower than that, so the pane opens wide enough for all of them.
+    // never narrower than that, so the pane opens wide enough for all of them. Widths the operator
+    // set by dragging (kept in config.ini) are used instead.
     QHeaderView *h = grid_->horizontalHeader();
     const bool cod = vistaCodigos();
     h->setStretchLastSection(cod);
@@ -309,11 +326,46 @@ void PaginaCuentas::ajustarColumnas()
             for (int f = 0; f < std::min(modelo_->rowCount(), 256); ++f)
                 datos = std::max(datos, grid_->fontMetrics().horizontalAdvance(modelo_->index(f, c).data().toString()) + 10);
             ancho = std::max(titulo, std::min(datos, 2 * titulo));
-            grid_->setColumnWidth(c, ancho);
+            // A width the operator set stays; the list's minimum still counts the fitted one.
+            grid_->setColumnWidth(c, anchosOperador_.value(c) > 0 ? anchosOperador_.value(c) : ancho);
         }
         total += ancho;
     }
     grid_->setMinimumWidth(total + 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width());
+}
+
+bool PaginaCuentas::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == grid_->horizontalHeader()->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            arrastrando_ = true;
+        else if (e->type() == QEvent::MouseButtonRelease)
+            arrastrando_ = false;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void PaginaCuentas::LeerAnchos()
+{
+    anchosOperador_ = QList<int>(modelo_->columnCount(), 0);
+    const IniFile ini(ProgramPaths::configIni());
+    const int minimo = grid_->horizontalHeader()->minimumSectionSize();
+    for (int c = 0; c < anchosOperador_.size(); ++c) {
+        const QString clave = QStringLiteral("Width%1").arg(c);
+        // A width too narrow to show anything (a hand-edited file) would hide the column.
+        if (ini.hasKey(SeccionAnchos, clave))
+            if (const int a = ini.readInt(SeccionAnchos, clave); a >= minimo)
+                anchosOperador_[c] = a;
+    }
+}
+
+void PaginaCuentas::GuardarAnchos(IniFile &ini) const
+{
+    // The section holds what is kept and nothing else (a width dropped as unusable goes).
+    ini.eraseSection(SeccionAnchos);
+    for (int c = 0; c < anchosOperador_.size(); ++c)
+        if (anchosOperador_[c] > 0)
+            ini.writeInt(SeccionAnchos, QStringLiteral("Width%1").arg(c), anchosOperador_[c]);
 }
 
 void PaginaCuentas::ordenarPorColumna(int columna)

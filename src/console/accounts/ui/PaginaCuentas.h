@@ -24,6 +24,7 @@ class ModeloLista;
 class CuentasConsola;
 class Database;
 class ImpresionConsola;
+class IniFile;
 class ServicioCuentas;
 class Translator;
 
@@ -70,6 +71,9 @@ public:
     void ordenarPorColumna(int columna);
     // The search filter (empty: none).
     void filtrar(const QString &texto, bool porNombre, bool contiene);
+    // The column widths the operator set by dragging, kept in config.ini; columns never set keep
+    // no key and are fitted to their titles and rows.
+    void GuardarAnchos(IniFile &ini) const;
 
     // The actions of both views.
     void ejecutar(AccionCuentas a);
@@ -83,10 +87,14 @@ public:
 signals:
     void cambiado();
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     void construir();
     void MostrarAcciones();
     void ajustarColumnas();
+    void LeerAnchos();
     bool permiso(bool codigos, int derecho, bool mostrar = true);
     QString t(const QString &key, const QString &fallback) const;
     int idioma() const;
@@ -116,6 +124,9 @@ private:
     QString filtro_;
     bool filtroNombre_ = false;
     bool filtroContiene_ = false;
+    // Widths the operator set by dragging a title's edge (0: none, the column is fitted).
+    QList<int> anchosOperador_;
+    bool arrastrando_ = false;   // a mouse button is down on the titles
 };
 
 } // namespace orv

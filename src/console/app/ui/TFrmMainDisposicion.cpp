@@ -1,6 +1,7 @@
 // The main window's layout between runs: applying the stored desktop at start, restoring the
 // default desktop, and reading back the live layout to store it at close.
 #include "console/app/ui/TFrmMain.h"
+#include "console/accounts/ui/PaginaCuentas.h"
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/app/ui/ConsoleEvents.h"
@@ -248,6 +249,8 @@ void TFrmMain::GuardarDisposicion()
     EscribirDisposicion(ini, disposicionActual());
     ini.setAutoSave(false);
     subs_.saveLayout(ini);
+    if (cuentas_)
+        cuentas_->GuardarAnchos(ini);
     ini.save();
 }
 
