@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace orvtest {
@@ -23,7 +24,14 @@ namespace orvtest {
 class LoginRespondido : public orv::ProgramLogin {
 public:
     explicit LoginRespondido(std::function<orv::Database *()> db) : db_(std::move(db)) {}
-    bool exec(bool) override { return true; }
+    // Runs while the login would be up (the main window shown behind it).
+    std::function<void()> alPreguntar;
+    bool exec(bool) override
+    {
+        if (alPreguntar)
+            alPreguntar();
+        return true;
+    }
     QString operatorName() const override { return QStringLiteral("ADMIN"); }
     std::shared_ptr<orv::Database> database() const override
     {

@@ -20,6 +20,8 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/ui/TFrmSplash.h"
 #include "console/app/ui/TFrmprogress.h"
+#include "console/accounts/ui/BarraFluida.h"
+#include "console/accounts/ui/PaginaCuentas.h"
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/ui/AccionesPanel.h"
@@ -56,8 +58,8 @@ struct Recorrido {
                 problemas << nombre + QStringLiteral(" (Spanish): ") + l;
     }
 
-    // The window checker leaves out trees whose last column stretches: the content lists'
-    // columns before the last must show their whole titles.
+    // The content lists' columns before the last must show their whole titles, also where a
+    // list is looked at without the whole window's check.
     void columnasEnteras(QTreeWidget *lista, const QString &nombre)
     {
         QHeaderView *h = lista->header();
@@ -155,7 +157,23 @@ void TstConsolaRecorrido::ventanas()
     Recorrido r;
     r.idioma = idioma == 0 ? QStringLiteral("es") : QStringLiteral("en");
     r.datos = {QStringLiteral("Sala"), QStringLiteral("Fija"), QStringLiteral("ADMIN"), QStringLiteral("PC"), QStringLiteral("HP"), QStringLiteral("carta.txt")};
+    // Behind the login the accounts page offers nothing yet: no blank buttons in its bars. (It is
+    // still in config.ini's language: the venue's comes with the database the login opens.)
+    bool preguntado = false;
+    c.login.alPreguntar = [&] {
+        preguntado = true;
+        QApplication::processEvents();
+        orvtest::guardarCaptura(c.w.get(), QStringLiteral("consola-antes-de-entrar-%1").arg(r.idioma));
+        for (const QString &l : orvtest::textosRecortados(c.w.get()))
+            r.problemas << QStringLiteral("antes-de-entrar: ") + l;
+        for (BarraFluida *barra : {c.w->paginaCuentas()->barraArriba(), c.w->paginaCuentas()->barraAbajo()})
+            for (QToolButton *b : barra->findChildren<QToolButton *>())
+                if (b->isVisibleTo(c.w.get()) && barra->isVisibleTo(c.w.get()) && b->text().isEmpty() && b->icon().isNull())
+                    r.problemas << QStringLiteral("antes-de-entrar: blank button %1 in %2").arg(b->objectName(), barra->objectName());
+    };
     QVERIFY(c.arrancar());
+    QVERIFY(preguntado);
+    c.login.alPreguntar = {};
     QCOMPARE(c.w->lenguaje().language(), idioma + 1);
     QTest::qWait(50);
 

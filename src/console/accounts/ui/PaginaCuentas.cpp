@@ -192,6 +192,10 @@ void PaginaCuentas::construir()
         });
     }
     lay->addWidget(abajo_);
+    // The buttons get their texts with the actions the operator may use: until then (behind the
+    // login) the bars stay hidden rather than show blank buttons.
+    arriba_->hide();
+    abajo_->hide();
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("JvCuentasPopupMenu"));
@@ -397,6 +401,8 @@ void PaginaCuentas::MostrarAcciones()
     QList<QAction *> abajo = abajo_->actions();
     for (QAction *a : abajo)
         a->setVisible(!cod);
+    arriba_->show();
+    abajo_->show();
     auto texto = [this](const char *k) {
         static const QHash<QString, QString> f{
             {"add", "Nueva"}, {"mod", "Modificar"}, {"erase", "Eliminar"}, {"fichacliente", "Ficha de cliente"},
