@@ -368,6 +368,13 @@ void PaginaCuentas::GuardarAnchos(IniFile &ini) const
             ini.writeInt(SeccionAnchos, QStringLiteral("Width%1").arg(c), anchosOperador_[c]);
 }
 
+void PaginaCuentas::RestablecerAnchos()
+{
+    anchosOperador_ = QList<int>(modelo_->columnCount(), 0);
+    anchosOperador_[0] = anchosOperador_[1] = 100;   // the name column still takes what is left
+    ajustarColumnas();
+}
+
 void PaginaCuentas::ordenarPorColumna(int columna)
 {
     const bool cod = vistaCodigos();
