@@ -375,7 +375,7 @@ static void arrastrarBorde(QHeaderView *h, int col, int dx)
 }
 
 // The operator widens "Tarifa" by dragging its title's edge; it stays so on the codes tab and back.
-// The default desktop puts the first two columns at 100 and fits the others again. Exit writes
+// The default desktop forgets it and fits every column again. Exit writes
 // the widths to config.ini and the next start shows them. Columns never dragged keep no key and
 // are fitted to their titles as on a new venue, also where a hand-edited file gives a width too
 // narrow to show anything (such a width is dropped at the next Exit).
@@ -385,7 +385,7 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
     prepararBase(b, 0);
     const QString seccion = QStringLiteral("JvContenidoDBGridCuentas0");
     const auto claves = [&seccion] { return IniFile(ProgramPaths::configIni()).keyNames(seccion); };
-    const QStringList guardadas{QStringLiteral("Width0"), QStringLiteral("Width1"), QStringLiteral("Width3")};
+    const QStringList guardadas{QStringLiteral("Width3")};
     QList<int> ajustados;
     int ancho = 0;
     QByteArray config;
@@ -407,9 +407,8 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
 
         c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
         QTest::qWait(50);
-        QCOMPARE(h->sectionSize(0), 100);
         QCOMPARE(h->sectionSize(3), ajustados[3]);
-        QCOMPARE(claves(), guardadas.mid(0, 2));
+        QCOMPARE(claves(), QStringList());
 
         arrastrarBorde(h, 3, 45);
         QCOMPARE(h->sectionSize(3), ancho);
@@ -418,6 +417,7 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
         QCOMPARE(claves(), guardadas);
         IniFile ini(ProgramPaths::configIni());
         QCOMPARE(ini.readInt(seccion, QStringLiteral("Width3")), ancho);
+        ini.writeInt(seccion, QStringLiteral("Width0"), 0);
         ini.writeInt(seccion, QStringLiteral("Width2"), 3);
         ini.writeInt(seccion, QStringLiteral("Width4"), -12);
         QFile f(ProgramPaths::configIni());
@@ -433,9 +433,8 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
     QTest::qWait(50);
     PaginaCuentas *p = c.w->paginaCuentas();
     QHeaderView *h = p->grid()->horizontalHeader();
-    QCOMPARE(h->sectionSize(0), 100);
     QCOMPARE(h->sectionSize(3), ancho);
-    for (int col : {2, 4})
+    for (int col : {0, 2, 4})
         QCOMPARE(h->sectionSize(col), ajustados[col]);
     orvtest::guardarCaptura(p, QStringLiteral("cuentas-anchos-guardados-es"));
     c.w->menuAction(QStringLiteral("Salir"))->trigger();

@@ -370,8 +370,9 @@ void PaginaCuentas::GuardarAnchos(IniFile &ini) const
 
 void PaginaCuentas::RestablecerAnchos()
 {
+    // Fitted, as on a new venue (the default desktop is also what a new venue starts with, and
+    // fixed widths would cut titles in its narrow pane).
     anchosOperador_ = QList<int>(modelo_->columnCount(), 0);
-    anchosOperador_[0] = anchosOperador_[1] = 100;   // the name column still takes what is left
     ajustarColumnas();
 }
 
