@@ -53,6 +53,13 @@ public:
     // server that hangs: connections stay open and nothing answers. continuar() resumes them.
     bool detener() { return senal(SIGSTOP); }
     bool continuar() { return senal(SIGCONT); }
+    // Only the postmaster stopped, as a server too loaded to take a connection: the open ones
+    // still answer, a new one is neither taken nor refused. continuar() resumes it.
+    bool detenerPostmaster()
+    {
+        const QList<pid_t> p = procesos();
+        return !p.isEmpty() && ::kill(p.first(), SIGSTOP) == 0;
+    }
 
     QString error;
 

@@ -8,15 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace orvtest {
 
@@ -32,10 +35,40 @@ inline bool programsBuilt(QString *missing)
     return true;
 }
 
+// The ports the system hands out by itself (to every listen on port 0 and every outgoing
+// connection of the machine): [first, last].
+inline std::pair<int, int> puertosDelSistema()
+{
+    QFile f("/proc/sys/net/ipv4/ip_local_port_range");
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> p = f.readAll().simplified().split(' ');
+        if (p.size() == 2 && p.at(0).toInt() > 0 && p.at(1).toInt() >= p.at(0).toInt())
+            return {p.at(0).toInt(), p.at(1).toInt()};
+    }
+    return {32768, 60999};
+}
+
+// A port for a console started later. It is free now and lies outside the ports the system hands
+// out by itself: one of those may be given to another program's listen or connection before the
+// console binds it, and the console's start would end in a "port in use" box. Probed as the
+// console listens (every address), so a port busy on another address is not taken either.
 inline quint16 freePort()
 {
+    const auto [primero, ultimo] = puertosDelSistema();
+    // The larger stretch outside that range, above the ports of well-known services.
+    int desde = 10000, hasta = primero - 1;
+    if (65535 - ultimo > hasta - desde) {
+        desde = std::max(10000, ultimo + 1);
+        hasta = 65535;
+    }
+    for (int i = 0; hasta - desde > 100 && i < 200; ++i) {
+        const quint16 port = quint16(desde + QRandomGenerator::global()->bounded(hasta - desde + 1));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    if (!probe.listen(QHostAddress::Any, 0))
         return 0;
     return probe.serverPort();
 }
@@ -259,6 +292,19 @@ public:
             previo = m;
         }
         return mayor;
+    }
+    // The same, also counting from `desde` to the first line and from the last one to now, so
+    // that a console saying nothing at all shows its whole silence.
+    qint64 mayorSilencio(qint64 desde) const
+    {
+        qint64 mayor = 0, previo = desde;
+        for (qint64 m : momentos_) {
+            if (m < desde)
+                continue;
+            mayor = std::max(mayor, m - previo);
+            previo = m;
+        }
+        return std::max(mayor, ahora() - previo);
     }
     qint64 ahora() const { return reloj_.elapsed(); }
     qsizetype cuenta() const { return lineas_.size(); }

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "platform/StartupTrace.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 #include "console/protocol/ServidorPuestos.h"
@@ -45,6 +46,8 @@ ConsoleStartup::~ConsoleStartup() = default;
 void ConsoleStartup::step(const char *name, const std::function<void()> &fn)
 {
     steps_ << QString::fromLatin1(name);
+    // Traced, so that a start that stalls names the step it stalls in.
+    startupTrace(QByteArray("step-").append(name).constData());
     fn();
 }
 

@@ -180,6 +180,7 @@ public:
     // are bounded by setStatementTimeout() (the server's statement_timeout, 0 = none).
     void setAnswerDeadline(int deadlineMs, int checkMs);
     int answerDeadline() const { return answerMs_; }
+    int answerCheck() const { return checkMs_; }
     void setStatementTimeout(int ms);
 
 private:

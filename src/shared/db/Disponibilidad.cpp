@@ -2,6 +2,7 @@
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -37,6 +38,19 @@ EsperaBreve::~EsperaBreve()
         db_.setLockWait(anterior_);
     } catch (const DbError &) {
     }
+}
+
+PlazoRespuesta::PlazoRespuesta(Database &db, int deadlineMs, int checkMs)
+    : db_(db), plazo_(db.answerDeadline()), prueba_(db.answerCheck())
+{
+    // Only ever longer: no deadline (0) stays none, a longer one stays as it is.
+    if (plazo_ > 0 && plazo_ < deadlineMs)
+        db.setAnswerDeadline(deadlineMs, std::max(checkMs, prueba_));
+}
+
+PlazoRespuesta::~PlazoRespuesta()
+{
+    db_.setAnswerDeadline(plazo_, prueba_);
 }
 
 void ajustarEsperas(Database &db, Program program)

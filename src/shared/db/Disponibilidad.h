@@ -25,6 +25,21 @@ private:
     bool puesto_ = false;
 };
 
+// For its lifetime a server that is slow to answer is given at least `deadlineMs` (and `checkMs`
+// for the check that it answers at all) before the connection is dropped; the previous deadline
+// is restored afterwards. Never throws.
+class PlazoRespuesta {
+public:
+    PlazoRespuesta(Database &db, int deadlineMs, int checkMs);
+    ~PlazoRespuesta();
+    PlazoRespuesta(const PlazoRespuesta &) = delete;
+    PlazoRespuesta &operator=(const PlazoRespuesta &) = delete;
+private:
+    Database &db_;
+    int plazo_ = 0;
+    int prueba_ = 0;
+};
+
 // The wait used by timers and socket handlers (ORV_DB_SHORT_WAIT_MS, default 200 ms).
 int esperaBreveMs();
 
@@ -32,8 +47,9 @@ int esperaBreveMs();
 // the thread that meters the stations, so every statement there, an operator's too, waits the
 // short wait for a lock, and a server that does not answer is given up within a fraction of a
 // second (ORV_DB_ANSWER_MS for the deadline, default 150 ms, and twice that for the check; a
-// server that answers but is slow has 5 s per statement). The other programs serve one operator: a lock
-// is waited for a second, a silent server a second and a second more.
+// server that answers but is slow has 5 s per statement; the console's start, before any station
+// is metered, gives a silent server longer: see PlazoRespuesta). The other programs serve one
+// operator: a lock is waited for a second, a silent server a second and a second more.
 void ajustarEsperas(Database &db, Program program);
 
 class DbError;

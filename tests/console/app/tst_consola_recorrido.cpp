@@ -136,6 +136,9 @@ void TstConsolaRecorrido::ventanas()
     db.exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
             {Dialect::moneyValue(Money::fromUnits(6))});
     db.exec(QStringLiteral("INSERT INTO operadores (nombre) VALUES ('ADMIN')"));
+    // The print monitor at work, with one printer.
+    db.exec(QStringLiteral("INSERT INTO impresoras (Nom, cod_Art) VALUES ('HP', '')"));
+    db.exec(QStringLiteral("UPDATE opciones SET Activar_Monitor = 1"));
 
     QList<MessageBox::Request> cajas;
     MessageBox::setHook([&cajas](const MessageBox::Request &r) {
@@ -151,7 +154,7 @@ void TstConsolaRecorrido::ventanas()
                 c.home.path() + QStringLiteral("/Icon/splash_qv_2008.jpg"));
     Recorrido r;
     r.idioma = idioma == 0 ? QStringLiteral("es") : QStringLiteral("en");
-    r.datos = {QStringLiteral("Sala"), QStringLiteral("Fija"), QStringLiteral("ADMIN"), QStringLiteral("PC")};
+    r.datos = {QStringLiteral("Sala"), QStringLiteral("Fija"), QStringLiteral("ADMIN"), QStringLiteral("PC"), QStringLiteral("HP"), QStringLiteral("carta.txt")};
     QVERIFY(c.arrancar());
     QCOMPARE(c.w->lenguaje().language(), idioma + 1);
     QTest::qWait(50);
@@ -186,7 +189,22 @@ void TstConsolaRecorrido::ventanas()
     QTest::qWait(50);
     r.revisar(c.w.get(), QStringLiteral("principal"));
     r.revisar(c.grid().panelAcciones(), QStringLiteral("acciones"));
-    r.revisar(c.w->findChild<TFrmMonitor *>(), QStringLiteral("monitor"));
+    // A print job of station 1 waiting in the monitor, chosen: its buttons show.
+    {
+        auto *monitor = c.w->findChild<TFrmMonitor *>();
+        QVERIFY(monitor);
+        clientes.front()->dice(QStringLiteral("IMPPAU\tHP\t4\tcarta.txt\t1\t1"));
+        QTreeWidgetItem *trabajo = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QTreeWidgetItemIterator it(monitor->arbol()); *it && !trabajo; ++it)
+                if ((*it)->text(0).contains(QLatin1String("carta.txt")))
+                    trabajo = *it;
+            return trabajo != nullptr;
+        }, 3000));
+        monitor->arbol()->scrollToItem(trabajo);
+        QTest::mouseClick(monitor->arbol()->viewport(), Qt::LeftButton, {}, monitor->arbol()->visualItemRect(trabajo).center());
+        r.revisar(monitor, QStringLiteral("monitor"));
+    }
     r.revisar(c.w->findChild<TFrmColaMensajes *>(), QStringLiteral("mensajes"));
 
     // Every menu, as its title in the menu bar opens it.

@@ -40,6 +40,7 @@ private slots:
     void sqliteWriteLockHeldByAnotherProcess();
     void postgresStoppedAndStartedAgain();
     void postgresServerHangs();
+    void postgresSlowToTakeConnectionsAtStart();
 };
 
 void TstConsoleFaults::sqliteWriteLockHeldByAnotherProcess()
@@ -216,6 +217,54 @@ void TstConsoleFaults::postgresServerHangs()
     QCOMPARE(movimientos(venue, "ANA"), anaAntes + 1);
     QCOMPARE(movimientos(venue, "PEDRO"), pedroAntes + 1);
     QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
+}
+
+void TstConsoleFaults::postgresSlowToTakeConnectionsAtStart()
+{
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    Cluster cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own could be made: " + cluster.error));
+    Venue venue(cluster.socket(), "orv_lento");
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    // Another desk holds the ticket counter's row, so the start's write check waits on it (a
+    // second at most) and passes the metering's answer deadline.
+    const auto otra = venue.db();
+    otra->begin();
+    otra->exec("UPDATE contador SET num_ticket = num_ticket");
+    const quint16 port = freePort();
+    Console console(venue, port);
+    QVERIFY2(QTest::qWaitFor([&] { return console.err().contains("orv-trace login-ok"); }, 30000), console.err().constData());
+    // From the login on, the server is too loaded to take a new connection (the check that it
+    // answers) while the console's own connection keeps answering: the start goes on.
+    QVERIFY(cluster.detenerPostmaster());
+    const bool escucha = console.waitListening();
+    QVERIFY(cluster.continuar());
+    otra->rollback();
+    QVERIFY2(escucha, console.err().constData());
+    QVERIFY2(!console.err().contains("orv-trace box"), console.err().constData());
+
+    // The start's patience ends with it: a close while the server hangs holds the station lines
+    // for the metering's short deadline (within a second of silence between pings), not the
+    // start's two seconds and more.
+    Oyente pc03(port, "PC03", "192.168.1.103"), pc05(port, "PC05", "192.168.1.105");
+    pc03.dice("CLI\tANA\tana1");
+    QVERIFY(pc03.espera("\tANA\t", 10000));
+    pc05.dice("ACK\t");
+    QVERIFY(cluster.detener());
+    const qint64 desde = pc05.ahora();
+    QTest::qWait(300);
+    pc03.dice("CLINO\t");
+    QVERIFY(pc03.espera("PING\tLIBRE", 5000));
+    QTest::qWait(2500);
+    const qint64 hueco = std::max(pc03.mayorSilencio(desde), pc05.mayorSilencio(desde));
+    QVERIFY(cluster.continuar());
+    qInfo("longest silence of the stations while the server hung: %lld ms", qint64(hueco));
+    QVERIFY2(hueco <= 2000, qPrintable(QString::number(hueco)));
+    QVERIFY(console.terminate());
 }
 
 QTEST_GUILESS_MAIN(TstConsoleFaults)

@@ -17,6 +17,7 @@
 #include "shared/change/ui/TFrmcambio.h"
 #include "console/sessions/SesionTickets.h"
 #include "shared/db/Database.h"
+#include "shared/db/Disponibilidad.h"
 #include "shared/tickets/TicketService.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"
@@ -44,6 +45,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -759,6 +761,11 @@ void TFrmMain::TimerLoadTimer()
         return;
     timerLoadEnabled_ = false;
     timerLoad_.stop();
+    // However the start ends (an exception included), the metering's deadline is back after it.
+    const auto finInicio = qScopeGuard([this] {
+        plazoInicio_.reset();
+        dbInicio_.reset();
+    });
     const ConsoleStartup::Result r = startup_.run(*this);
     startResult_ = r;
     if (r == ConsoleStartup::Result::Cancelled) {
@@ -790,6 +797,14 @@ std::optional<QString> TFrmMain::login()
 {
     if (!login_.exec(false))
         return std::nullopt;
+    // The connection's short answer deadline protects the metering, which has not begun yet. On
+    // a loaded machine a start statement may pass it, and the server may then take longer than
+    // the check allows to open a second connection: the start would drop its own healthy
+    // connection and end in a failure box. Until the start ends, the server gets the time a
+    // connection is opened with (longer than the start's own longest lock wait, a second).
+    dbInicio_ = login_.database();
+    if (dbInicio_)
+        plazoInicio_ = std::make_unique<PlazoRespuesta>(*dbInicio_, 2000, 1000);
     emit loggedIn();
     return login_.operatorName();
 }

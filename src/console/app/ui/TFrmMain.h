@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -35,6 +36,8 @@ class PuestosSubsystems;
 class ImpresionConsola;
 class TFrmprogress;
 class TXPMenuItemPainter;
+class Database;
+class PlazoRespuesta;
 
 class TFrmMain : public QMainWindow, private StartupUi {
     Q_OBJECT
@@ -170,6 +173,9 @@ private:
     void iniciarPrograma(const QString &name);   // a program of the system; says so when it cannot
     std::function<void(int)> terminate_;
     std::optional<ConsoleStartup::Result> startResult_;
+    // The start's own patience with a slow server, from the login until the start has ended.
+    std::shared_ptr<Database> dbInicio_;
+    std::unique_ptr<PlazoRespuesta> plazoInicio_;
 
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
