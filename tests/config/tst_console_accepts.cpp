@@ -4,7 +4,7 @@
 // unattended, keeps to one instance and ends cleanly on SIGTERM.
 #include <QtTest>
 #include <QProcess>
-#include <QTcpServer>
+#include "common/ConsolaProceso.h"
 #include <QTemporaryDir>
 #include <csignal>
 #include "config/languages/LanguageFiles.h"
@@ -189,12 +189,9 @@ void TstConsoleAccepts::consoleStartsOnWhatParametrosSaved()
     QVERIFY(aplicarIdiomas(home.path() + "/language", idiomas, configIni, home.path() + "/setup.ini").ok());
     ProgramPaths::setHomeForTests({});
 
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    // Outside the ports the system hands out by itself, so nothing takes it before the console binds it.
+    const quint16 port = orvtest::freePort();
+    QVERIFY(port != 0);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORVENDA_HOME", home.path());
     env.insert("XDG_RUNTIME_DIR", runtime.path());

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
+#include "common/ConsolaProceso.h"
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -51,12 +51,9 @@ void TstConsoleTermination::sigtermSavesTheStations()
         ini.writeInt("CONNECTION", "TYPE", 0);
         ini.rewriteList("DBOFILES", {dbFile});
     }
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    // Outside the ports the system hands out by itself, so nothing takes it before the console binds it.
+    const quint16 port = orvtest::freePort();
+    QVERIFY(port != 0);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORVENDA_HOME", home.path());
