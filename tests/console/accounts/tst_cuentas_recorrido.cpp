@@ -363,15 +363,29 @@ void TstCuentasRecorrido::idiomaCambiadoEnMarcha()
 }
 
 
-// The operator widens "Tarifa" by dragging its title's edge; it stays so on the codes tab and back,
-// Exit writes it to config.ini, and the next start shows it so. Columns never dragged keep no key
-// and are fitted to their titles as on a new venue, also where a hand-edited file gives a width
-// too narrow to show anything (such a width is dropped at the next Exit).
+// Drags the right edge of a column's title by dx pixels.
+static void arrastrarBorde(QHeaderView *h, int col, int dx)
+{
+    QWidget *vp = h->viewport();
+    const QPoint borde(h->sectionViewportPosition(col) + h->sectionSize(col) - 1, h->height() / 2);
+    QTest::mousePress(vp, Qt::LeftButton, {}, borde);
+    QTest::mouseMove(vp, borde + QPoint(dx / 2, 0));
+    QTest::mouseMove(vp, borde + QPoint(dx, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, borde + QPoint(dx, 0));
+}
+
+// The operator widens "Tarifa" by dragging its title's edge; it stays so on the codes tab and back.
+// The default desktop forgets it and fits every column again. Exit writes
+// the widths to config.ini and the next start shows them. Columns never dragged keep no key and
+// are fitted to their titles as on a new venue, also where a hand-edited file gives a width too
+// narrow to show anything (such a width is dropped at the next Exit).
 void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
 {
     orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
     prepararBase(b, 0);
     const QString seccion = QStringLiteral("JvContenidoDBGridCuentas0");
+    const auto claves = [&seccion] { return IniFile(ProgramPaths::configIni()).keyNames(seccion); };
+    const QStringList guardadas{QStringLiteral("Width3")};
     QList<int> ajustados;
     int ancho = 0;
     QByteArray config;
@@ -383,23 +397,25 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
         QHeaderView *h = p->grid()->horizontalHeader();
         for (int col = 0; col < h->count(); ++col)
             ajustados << h->sectionSize(col);
-        QWidget *vp = h->viewport();
-        const QPoint borde(h->sectionViewportPosition(3) + h->sectionSize(3) - 1, h->height() / 2);
-        QTest::mousePress(vp, Qt::LeftButton, {}, borde);
-        QTest::mouseMove(vp, borde + QPoint(20, 0));
-        QTest::mouseMove(vp, borde + QPoint(45, 0));
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, borde + QPoint(45, 0));
+        arrastrarBorde(h, 3, 45);
         ancho = h->sectionSize(3);
         QCOMPARE(ancho, ajustados[3] + 45);
         for (int tab : {1, 0})
             QTest::mouseClick(p->tabs(), Qt::LeftButton, {}, p->tabs()->tabRect(tab).center());
         QVERIFY(!p->vistaCodigos());
         QCOMPARE(h->sectionSize(3), ancho);
+
+        c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
+        QTest::qWait(50);
+        QCOMPARE(h->sectionSize(3), ajustados[3]);
+        QCOMPARE(claves(), QStringList());
+
+        arrastrarBorde(h, 3, 45);
+        QCOMPARE(h->sectionSize(3), ancho);
         c.w->menuAction(QStringLiteral("Salir"))->trigger();
         QVERIFY(!c.w->isVisible());
-
+        QCOMPARE(claves(), guardadas);
         IniFile ini(ProgramPaths::configIni());
-        QCOMPARE(ini.keyNames(seccion), QStringList{QStringLiteral("Width3")});
         QCOMPARE(ini.readInt(seccion, QStringLiteral("Width3")), ancho);
         ini.writeInt(seccion, QStringLiteral("Width0"), 0);
         ini.writeInt(seccion, QStringLiteral("Width2"), 3);
@@ -421,9 +437,8 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
     for (int col : {0, 2, 4})
         QCOMPARE(h->sectionSize(col), ajustados[col]);
     orvtest::guardarCaptura(p, QStringLiteral("cuentas-anchos-guardados-es"));
-    // The unusable widths are not written back.
     c.w->menuAction(QStringLiteral("Salir"))->trigger();
-    QCOMPARE(IniFile(ProgramPaths::configIni()).keyNames(seccion), QStringList{QStringLiteral("Width3")});
+    QCOMPARE(claves(), guardadas);
 }
 
 QTEST_MAIN(TstCuentasRecorrido)

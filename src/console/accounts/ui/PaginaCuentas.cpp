@@ -372,6 +372,14 @@ void PaginaCuentas::GuardarAnchos(IniFile &ini) const
             ini.writeInt(SeccionAnchos, QStringLiteral("Width%1").arg(c), anchosOperador_[c]);
 }
 
+void PaginaCuentas::RestablecerAnchos()
+{
+    // Fitted, as on a new venue (the default desktop is also what a new venue starts with, and
+    // fixed widths would cut titles in its narrow pane).
+    anchosOperador_ = QList<int>(modelo_->columnCount(), 0);
+    ajustarColumnas();
+}
+
 void PaginaCuentas::ordenarPorColumna(int columna)
 {
     const bool cod = vistaCodigos();

@@ -74,6 +74,8 @@ public:
     // The column widths the operator set by dragging, kept in config.ini; columns never set keep
     // no key and are fitted to their titles and rows.
     void GuardarAnchos(IniFile &ini) const;
+    // The default desktop's widths: the dragged widths are forgotten, every column fitted again.
+    void RestablecerAnchos();
 
     // The actions of both views.
     void ejecutar(AccionCuentas a);

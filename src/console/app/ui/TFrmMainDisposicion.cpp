@@ -150,6 +150,15 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     if (cola_)
         cola_->RestablecerAnchos();
     restablecerRejilla();
+    if (cuentas_) {
+        cuentas_->RestablecerAnchos();
+        if (!columnasPendientes_) {
+            IniFile ini(ProgramPaths::configIni());
+            ini.setAutoSave(false);
+            cuentas_->GuardarAnchos(ini);
+            ini.save();
+        }
+    }
     subs_.restoreDefaultDesktop();
     if (isVisible())
         QTimer::singleShot(0, this, [this] {
