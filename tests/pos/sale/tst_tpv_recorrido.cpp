@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -197,6 +198,12 @@ void TstTpvRecorrido::ventanas()
     // The articles window and what it opens.
     r.modal(QStringLiteral("articulos"), [&] { pulsar("Btn_Items"); }, [&r](QWidget *d) {
         const auto boton = [d](const char *name) { return [d, name] { hijo<QPushButton>(d, name)->click(); }; };
+        // The record box reads "1 of 3" with the forward navigators right after it, no gap.
+        auto *cuenta = hijo<QLabel>(d, "Panel_records");
+        auto *adelante = hijo<QWidget>(d, "DBForward");
+        const int finTexto = cuenta->x() + cuenta->contentsRect().left() + cuenta->fontMetrics().horizontalAdvance(cuenta->text());
+        if (adelante->x() - finTexto > 12)
+            r.problemas << QStringLiteral("articulos: %1 px between '%2' and the forward navigators").arg(adelante->x() - finTexto).arg(cuenta->text());
         r.modal(QStringLiteral("articulo-nuevo"), boton("BtnAdd"));
         r.modal(QStringLiteral("articulo-modificar"), boton("BtnMod"));
         r.modal(QStringLiteral("articulo-buscar"), boton("BtnSearch"));

@@ -480,6 +480,7 @@ TFrmItems::TFrmItems(ArticulosStore &store, std::function<bool(int)> tienePermis
                             std::function<int(int, int)> destino2) {
         auto *w = new QWidget(this);
         w->setObjectName(QString::fromLatin1(name));
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(1);
@@ -498,7 +499,11 @@ TFrmItems::TFrmItems(ArticulosStore &store, std::function<bool(int)> tienePermis
         }
         return w;
     };
-    abajo->addWidget(navegador("DBBackward", QStyle::SP_MediaSkipBackward, "BtnFirst", "Primer artículo",
+    // The navigators, the record box and its "of N" sit together as one control.
+    auto *registros = new QHBoxLayout;
+    registros->setSpacing(4);
+    abajo->addLayout(registros);
+    registros->addWidget(navegador("DBBackward", QStyle::SP_MediaSkipBackward, "BtnFirst", "Primer artículo",
                                QStyle::SP_MediaSeekBackward, "BtnPrior", "Artículo anterior",
                                [](int, int) { return 1; }, [](int n, int) { return n - 1; }));
     Edit_records = new QLineEdit(this);
@@ -507,12 +512,12 @@ TFrmItems::TFrmItems(ArticulosStore &store, std::function<bool(int)> tienePermis
     Edit_records->setAlignment(Qt::AlignRight);
     Edit_records->setFixedWidth(80);
     Edit_records->installEventFilter(this);
-    abajo->addWidget(Edit_records);
+    registros->addWidget(Edit_records);
     Panel_records = new QLabel(this);
     Panel_records->setObjectName(QStringLiteral("Panel_records"));
-    Panel_records->setMinimumWidth(90);
-    abajo->addWidget(Panel_records);
-    abajo->addWidget(navegador("DBForward", QStyle::SP_MediaSeekForward, "BtnNext", "Siguiente artículo",
+    Panel_records->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);   // as wide as its text
+    registros->addWidget(Panel_records);
+    registros->addWidget(navegador("DBForward", QStyle::SP_MediaSeekForward, "BtnNext", "Siguiente artículo",
                                QStyle::SP_MediaSkipForward, "BtnLast", "Último artículo",
                                [](int n, int) { return n + 1; }, [](int, int total) { return total; }));
     abajo->addStretch();
