@@ -281,6 +281,8 @@ void TstCuentasRecorrido::recorrido()
         QTest::keyClicks(w->EditCantidad, QStringLiteral("2"));
         tecla(w, Qt::Key_F2);
         QVERIFY(w->ListaCodigos->isVisible());
+        // Created, the window rests on the codes it lists, not on a read-only field.
+        QCOMPARE(QApplication::focusWidget(), w->ListaCodigos);
         r.ver(w, QStringLiteral("codigo-lote"));
     });
     accion(p, "add")->trigger();

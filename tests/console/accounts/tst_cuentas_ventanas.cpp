@@ -344,6 +344,7 @@ void TstCuentasVentanas::derechosYCodigos()
         w->DBEditcan->setText(QStringLiteral("2"));
         QTest::keyClick(w, Qt::Key_F2);
         QCOMPARE(w->creados().size(), 1);
+        QCOMPARE(w->focusWidget(), w->btnnuevo);   // ready for the next code, F1 or Enter
         // then three more at once
         QTest::keyClick(w, Qt::Key_F1);
         w->EditCantidad->setText(QStringLiteral("3"));

@@ -479,6 +479,12 @@ bool Tfrmcodigostiempo::btncerrarClick()
         }
         ListaCodigos->show();
     }
+    // The fields just closed would hand the focus to the read-only amount: it goes where the
+    // operator goes next, the batch's codes or a new code.
+    if (ListaCodigos->isVisibleTo(this))
+        ListaCodigos->setFocus();
+    else
+        btnnuevo->setFocus();
     if (!creados_.isEmpty())
         Labelsaldoactual->setText(FormatoHMS(creados_.first().segundos));
     Labelsaldoresultante->clear();
@@ -506,6 +512,7 @@ void Tfrmcodigostiempo::btncancelarClick()
     BtnCopias->hide();
     cmb_level->setCurrentIndex(-1);
     editando(false);
+    btnnuevo->setFocus();
 }
 
 void Tfrmcodigostiempo::btnImprimirClick()
