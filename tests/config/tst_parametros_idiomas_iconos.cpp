@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "ParametrosMontado.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
 #include "config/languages/LanguageFiles.h"
@@ -29,50 +30,11 @@
 #include "shared/db/Database.h"
 
 using namespace orv;
+using orvtest::FakeLogin;
+using orvtest::ModalAnswer;
+using Program = orvtest::ProgramaParametros;
 
 namespace {
-
-class FakeLogin : public ConfigLogin {
-public:
-    std::shared_ptr<Database> db;
-    bool exec() override { return true; }
-    QString operatorName() const override { return AdminName; }
-    std::shared_ptr<Database> database() const override { return db; }
-};
-
-// Runs the action on the next modal window (default: reject it).
-struct ModalAnswer {
-    QStringList seen;
-    std::function<void(QWidget *)> action;
-    void arm() { QTimer::singleShot(50, [this] { poll(); }); }
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            QTimer::singleShot(20, [this] { poll(); });
-            return;
-        }
-        seen << w->objectName();
-        if (action)
-            action(w);
-        else if (auto *d = qobject_cast<QDialog *>(w))
-            d->reject();
-    }
-};
-
-struct Program {
-    FakeLogin login;
-    std::unique_ptr<TFrmConsola> frm;
-    bool started = false;
-    explicit Program(orvtest::TestDb &t)
-    {
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        login.db = t.connect();
-        frm = std::make_unique<TFrmConsola>(login);
-        frm->show();
-        started = frm->iniciar();
-    }
-};
 
 // A 16 x 16 icon file of one 32-bit picture per colour, in the icon file layout.
 QByteArray iconFile(const QList<QColor> &colours)
@@ -113,16 +75,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
-        QDir(home_.path()).mkpath("database");
-        QDir(home_.path()).mkpath("language");
-        const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
-        for (const QString &f : QDir(languages).entryList({"*.sil"}))
-            QFile::copy(languages + f, home_.path() + "/language/" + f);
-        IniFile ini(ProgramPaths::configIni());
-        ini.writeInt("Language", "Language", 1);
-        ini.writeInt("Languages", QStringLiteral("Español"), 0);
-        ini.writeInt("Languages", "English", 1);
+        orvtest::prepararCarpetaParametros(home_.path(), false);
         MessageBox::setHook([](const MessageBox::Request &r) {
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
         });

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include "common/Recortes.h"
 #include "common/TestDb.h"
+#include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
@@ -39,30 +40,11 @@
 #include "shared/db/Database.h"
 
 using namespace orv;
+using orvtest::FakeLogin;
+using orvtest::ModalAnswer;
+using Program = orvtest::ProgramaParametros;
 
 namespace {
-
-class FakeLogin : public ConfigLogin {
-public:
-    std::shared_ptr<Database> db;
-    bool exec() override { return true; }
-    QString operatorName() const override { return AdminName; }
-    std::shared_ptr<Database> database() const override { return db; }
-};
-
-struct Program {
-    FakeLogin login;
-    std::unique_ptr<TFrmConsola> frm;
-    bool started = false;
-    explicit Program(orvtest::TestDb &t)
-    {
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        login.db = t.connect();
-        frm = std::make_unique<TFrmConsola>(login);
-        frm->show();
-        started = frm->iniciar();
-    }
-};
 
 // Opens a modal window with `open` and runs `inside` on it once it shows; whatever `inside`
 // leaves open is cancelled. Answers the window's name ("" when none opened within 3 s).
@@ -340,20 +322,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
-        QDir(home_.path()).mkpath("database");
-        QDir(home_.path()).mkpath("language");
-        const QString resources = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/";
-        for (const QString &f : QDir(resources + "language").entryList({"*.sil"}))
-            QFile::copy(resources + "language/" + f, home_.path() + "/language/" + f);
-        QFile::copy(resources + "flags.ini", home_.path() + "/flags.ini");
-        QDir(home_.path()).mkpath("flags");
-        for (const QString &f : QDir(resources + "flags").entryList(QDir::Files))
-            QFile::copy(resources + "flags/" + f, home_.path() + "/flags/" + f);
-        IniFile ini(ProgramPaths::configIni());
-        ini.writeInt("Language", "Language", 1);
-        ini.writeInt("Languages", QStringLiteral("Español"), 0);
-        ini.writeInt("Languages", "English", 1);
+        orvtest::prepararCarpetaParametros(home_.path(), true);
         MessageBox::setHook([](const MessageBox::Request &r) {
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
         });

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
 #include "config/app/ui/FormDialog.h"
 #include "config/app/ui/ConfigLogin.h"
@@ -46,61 +47,9 @@
 #include "shared/options/Options.h"
 
 using namespace orv;
-
-namespace {
-
-class FakeLogin : public ConfigLogin {
-public:
-    std::shared_ptr<Database> db;
-    QString name;
-    bool ok = true;
-    bool exec() override { return ok; }
-    QString operatorName() const override { return name; }
-    std::shared_ptr<Database> database() const override { return ok ? db : nullptr; }
-};
-
-// Answers the next modal window: records its name, then runs the action (default: reject).
-struct ModalAnswer {
-    QStringList seen;
-    std::function<void(QWidget *)> action;
-    void arm()
-    {
-        QTimer::singleShot(50, [this] { poll(); });
-    }
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            QTimer::singleShot(20, [this] { poll(); });
-            return;
-        }
-        seen << w->objectName();
-        if (action)
-            action(w);
-        else if (auto *d = qobject_cast<QDialog *>(w))
-            d->reject();
-    }
-};
-
-std::unique_ptr<Database> shareable(orvtest::TestDb &t) { return t.connect(); }
-
-// The program as main() assembles it, logged in as ADMIN (holding every right) on the database.
-struct Program {
-    FakeLogin login;
-    std::unique_ptr<TFrmConsola> frm;
-    bool started = false;
-    explicit Program(orvtest::TestDb &t)
-    {
-        OperadoresRepo(t.db()).guardar(true, AdminName, "", "", Derechos67(NumDerechos, true));
-        login.db = shareable(t);
-        login.name = AdminName;
-        frm = std::make_unique<TFrmConsola>(login);
-        frm->show();
-        started = frm->iniciar();
-    }
-};
-
-} // namespace
+using orvtest::FakeLogin;
+using orvtest::ModalAnswer;
+using Program = orvtest::ProgramaParametros;
 
 class TstParametrosWindow : public QObject {
     Q_OBJECT
@@ -110,22 +59,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
-        QDir(home_.path()).mkpath("database");
-        QDir(home_.path()).mkpath("language");
-        const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
-        for (const QString &f : QDir(languages).entryList({"*.sil"}))
-            QFile::copy(languages + f, home_.path() + "/language/" + f);
-        // The built-in flags as the build ships them beside the programs.
-        const QString resources = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/";
-        QFile::copy(resources + "flags.ini", home_.path() + "/flags.ini");
-        QDir(home_.path()).mkpath("flags");
-        for (const QString &f : QDir(resources + "flags").entryList(QDir::Files))
-            QFile::copy(resources + "flags/" + f, home_.path() + "/flags/" + f);
-        IniFile ini(ProgramPaths::configIni());
-        ini.writeInt("Language", "Language", 1);
-        ini.writeInt("Languages", QStringLiteral("Español"), 0);
-        ini.writeInt("Languages", "English", 1);
+        orvtest::prepararCarpetaParametros(home_.path(), true);
         MessageBox::setHook([this](const MessageBox::Request &r) {
             boxes_ << r;
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
@@ -455,7 +389,7 @@ private slots:
         d[31] = false;   // CONFOP
         OperadoresRepo(t.db()).guardar(true, "ANA", "", "", d);
         FakeLogin login;
-        login.db = shareable(t);
+        login.db = t.connect();
         login.name = "ANA";
         TFrmConsola frm(login);
         frm.show();
