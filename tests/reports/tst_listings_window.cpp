@@ -6,6 +6,7 @@
 #include "common/QtTexts.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramLanguage.h"
 #include "common/ClusterPropio.h"
 #include "common/TestDb.h"
 #include "shared/db/Disponibilidad.h"
@@ -98,8 +99,9 @@ private slots:
     {
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         QDir(home_.path()).mkpath(QStringLiteral("language"));
-        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/Frmlistados.sil"),
-                    home_.path() + QStringLiteral("/language/Frmlistados.sil"));
+        for (const char *f : {"Frmlistados.sil", "BaseDatos.sil"})
+            QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/") + QLatin1String(f),
+                        home_.path() + QStringLiteral("/language/") + QLatin1String(f));
         ProgramPaths::setHomeForTests(home_.path());
         Clock::setInstance(&clock_);
         MessageBox::setHook([this](const MessageBox::Request &r) {
@@ -425,6 +427,69 @@ private slots:
         QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.isEmpty() ? QString() : boxes_.at(0).text));
         QVERIFY(w.shown());
         QCOMPARE(w.lastBuild()->rows.rows.size(), size_t(4));
+    }
+
+    // A listing while another program holds its table locked, then with the server gone, in the
+    // venue's English: each time a clear sentence in English, never the engine's text or the SELECT.
+    void previewUnderALockAndAway()
+    {
+        orvtest::ClusterPropio cluster;
+        if (!cluster.ok())
+            QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+        ConnectionParams p;
+        p.engine = DbEngine::PostgreSQL;
+        p.server = cluster.socket();
+        p.database = QStringLiteral("postgres");
+        p.systemAuth = false;
+        p.user = QStringLiteral("postgres");
+        Database::open(p)->exec(QStringLiteral("CREATE DATABASE listados"));
+        p.database = QStringLiteral("listados");
+        {
+            auto datos = Database::open(p);
+            createSchema(*datos);
+            orvtest::seed(*datos);
+            listingfixture::fill(*datos);
+            addOperator(*datos, QStringLiteral("ANA"), {"ACCESOINF", "INFORME2", "INFORME3", "INFORME4"});
+            datos->exec(QStringLiteral("UPDATE opciones SET idioma = 1"));
+        }
+        FakeLogin login;
+        login.db = std::shared_ptr<Database>(Database::open(p).release());
+        ajustarEsperas(*login.db, Program::Listings);
+        TFrmlistados w(login);
+        w.show();
+        QVERIFY(w.TimerLoadTimer());
+        boxes_.clear();
+        const auto preview = [&] {
+            chooseKind(&w, KindTickets);
+            child<QComboBox>(&w, "Tab1operador")->setCurrentIndex(0);
+            child<QDateEdit>(&w, "Tab1DateTime2")->setDate(QDate(2026, 3, 11));
+            child<QPushButton>(&w, "BtnPreview")->click();
+        };
+        const auto sinTextoDelMotor = [&](const QString &m) {
+            return !m.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive) && !m.contains(QStringLiteral("lock timeout"))
+                && !m.contains(QStringLiteral("server"));
+        };
+        {
+            auto otra = Database::open(p);
+            otra->begin();
+            otra->exec(QStringLiteral("LOCK TABLE ticket IN ACCESS EXCLUSIVE MODE"));
+            preview();
+            otra->rollback();
+        }
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_.at(0).text.startsWith(QStringLiteral("The database is busy with another program.")),
+                 qPrintable(boxes_.at(0).text));
+        QVERIFY2(sinTextoDelMotor(boxes_.at(0).text), qPrintable(boxes_.at(0).text));
+        QCOMPARE(boxes_.at(0).caption, QStringLiteral("Attention"));
+
+        boxes_.clear();
+        QVERIFY2(cluster.stop(), qPrintable(cluster.error));
+        preview();
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_.at(0).text.startsWith(QStringLiteral("The database cannot be reached.")), qPrintable(boxes_.at(0).text));
+        QVERIFY2(sinTextoDelMotor(boxes_.at(0).text), qPrintable(boxes_.at(0).text));
+        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+        ProgramLanguage::apply(QStringLiteral("Español"), 1);
     }
 
     // A template item bound to a field the listing does not deliver: the preview shows it with the

@@ -1,5 +1,6 @@
 #include "console/accounts/ModeloLista.h"
 #include "shared/db/Database.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -106,7 +107,7 @@ void ModeloLista::fetchMore(const QModelIndex &parent)
         // Called from the view's scrolling: an exception must not cross the event loop.
         fin_ = true;
         if (error)
-            error(e.text());
+            error(mensajeBD(e));
         return;
     }
     fin_ = mas.size() < cuantas;

@@ -4,6 +4,7 @@
 #include <QHostInfo>
 #include <QThread>
 #include <QUdpSocket>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -98,7 +99,7 @@ void AprendizajeMac::ejecutar(Database &db, const QList<int> &puestos, bool porH
             }
         }
     } catch (const DbError &e) {
-        emit linea({e.text(), true});
+        emit linea({mensajeBD(e), true});
     }
     emit linea({textos_.fin, false});
     emit terminado();
@@ -158,7 +159,7 @@ void TrabajoMac::iniciar(const QList<int> &puestos, bool porHost, bool unPuesto)
         try {
             db = Database::open(params);
         } catch (const DbError &e) {
-            emit t->linea({e.text(), false});
+            emit t->linea({mensajeBD(e), false});
             emit t->terminado();
             return;
         }

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <stdexcept>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -73,7 +74,7 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
             options_ = data_.readOptions();
             // A database that takes no writes would lose the first charge: say so now.
             if (const QString problem = data_.writeProblem(); !problem.isEmpty())
-                throw DbError(problem);
+                throw StepError(problem, 0);
         });
         step("language", [&] {
             const int wanted = options_.idioma + 1;
@@ -119,12 +120,12 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
     } catch (const Cancelled &) {
         return Result::Cancelled;
     } catch (const DbError &e) {
-        errorText_ = e.text();
+        errorText_ = mensajeBD(e);
     } catch (const StepError &e) {
         errorText_ = e.text;
         failedPort_ = e.port;
     } catch (const std::exception &e) {
-        errorText_ = QString::fromLocal8Bit(e.what());
+        errorText_ = mensajeError(e);
     }
     if (!errorText_.isEmpty()) {
         undo();
@@ -164,9 +165,9 @@ bool ConsoleStartup::shutdown(const Progress &progress)
     try {
         saveErrors_ << subs_.saveStations(show ? progress.step : std::function<void(int, int)>());
     } catch (const DbError &e) {
-        saveErrors_ << e.text();
+        saveErrors_ << mensajeBD(e);
     } catch (const std::exception &e) {
-        saveErrors_ << QString::fromLocal8Bit(e.what());
+        saveErrors_ << mensajeError(e);
     }
     if (show && progress.end)
         progress.end();

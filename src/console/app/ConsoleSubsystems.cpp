@@ -3,6 +3,7 @@
 #include "shared/db/Database.h"
 #include <QTcpSocket>
 #include <exception>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -25,9 +26,9 @@ QStringList ConsoleSubsystems::saveStations(const std::function<void(int, int)> 
         try {
             saveStation(i);
         } catch (const DbError &e) {
-            errors << e.text();
+            errors << mensajeBD(e);
         } catch (const std::exception &e) {
-            errors << QString::fromLocal8Bit(e.what());
+            errors << mensajeError(e);
         }
         if (step)
             step(i + 1, total);

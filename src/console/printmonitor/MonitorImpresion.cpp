@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 #include <limits>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -37,7 +38,7 @@ void MonitorImpresion::conectar(StationProtocol *protocolo)
                 try {
                     TrabajoConfirmado(*t, j);
                 } catch (const DbError &e) {
-                    emit errorCobro(e.text());
+                    emit errorCobro(mensajeBD(e));
                 }
             });
 }

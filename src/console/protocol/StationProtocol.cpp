@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <sys/resource.h>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -200,9 +201,9 @@ void StationProtocol::leer(QTcpSocket *socket)
     try {
         SSClientRead(datos, socket);
     } catch (const DbError &e) {
-        avisarError(e.text());
+        avisarError(mensajeBD(e));
     } catch (const std::exception &e) {
-        avisarError(QString::fromLocal8Bit(e.what()));
+        avisarError(mensajeError(e));
     }
     if (socket->bytesAvailable() > 0) {
         // More than one read's worth arrived at once: that is a flood; drop it.
@@ -484,9 +485,9 @@ void StationProtocol::loginDiferido(int npuesto)
         login(*t, d.clave);
         tomarSesion(*t, d.socket.data());
     } catch (const DbError &e) {
-        avisarError(e.text());
+        avisarError(mensajeBD(e));
     } catch (const std::exception &e) {
-        avisarError(QString::fromLocal8Bit(e.what()));
+        avisarError(mensajeError(e));
     }
 }
 
@@ -532,7 +533,7 @@ void StationProtocol::ComprobarCuenta(TTareaCliente &t)
                                  t.Porcentaje, locale());
     } catch (const DbError &e) {
         t.ResultadoLogin = -1;
-        avisarError(e.text());
+        avisarError(mensajeBD(e));
         return;
     }
     t.ResultadoLogin = c.resultado;
@@ -600,7 +601,7 @@ void StationProtocol::SetPass(TTareaCliente &t)
         else if (Database *db = model_.database())
             resultado = CuentasStore([db] { return db; }).CambiarPasswordCuenta(login, t.NuevaClave);
     } catch (const DbError &e) {
-        avisarError(e.text());
+        avisarError(mensajeBD(e));
         resultado = QStringLiteral("0");
     }
     if (resultado == u"1" && t.SetPassInicial) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <optional>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -187,7 +188,7 @@ void PuestosSubsystems::timerPuestos()
     try {
         model_->TimerPuestosTimer();
     } catch (const std::exception &e) {
-        avisos_->avisar(AvisosConsola::Puestos, QString::fromLocal8Bit(e.what()));
+        avisos_->avisar(AvisosConsola::Puestos, mensajeError(e));
     }
 }
 
@@ -198,9 +199,9 @@ void PuestosSubsystems::timerFranjas()
         DefaultSubsystems::timerFranjas();
     } catch (const DbError &e) {
         sospecha_ = true;
-        avisos_->avisar(AvisosConsola::Puestos, e.text());
+        avisos_->avisar(AvisosConsola::Puestos, mensajeBD(e));
     } catch (const std::exception &e) {
-        avisos_->avisar(AvisosConsola::Puestos, QString::fromLocal8Bit(e.what()));
+        avisos_->avisar(AvisosConsola::Puestos, mensajeError(e));
     }
 }
 
@@ -210,9 +211,9 @@ void PuestosSubsystems::timerAutoGuardar()
         model_->TimerAutoGuardarTimer();
     } catch (const DbError &e) {
         sospecha_ = true;
-        avisos_->avisar(AvisosConsola::Guardado, avisos_->texto(TextoAviso::Guardado) + QLatin1Char('\n') + e.text());
+        avisos_->avisar(AvisosConsola::Guardado, avisos_->texto(TextoAviso::Guardado) + QLatin1Char('\n') + causaBD(e));
     } catch (const std::exception &e) {
-        avisos_->avisar(AvisosConsola::Guardado, QString::fromLocal8Bit(e.what()));
+        avisos_->avisar(AvisosConsola::Guardado, mensajeError(e));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <optional>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -452,7 +453,7 @@ bool StationModel::AplicarInstantanea(const QString &file, QString *error)
         tx.commit();
     } catch (const DbError &e) {
         if (error)
-            *error = e.text();
+            *error = causaBD(e);
         return false;
     }
     QFile::remove(file);
@@ -633,9 +634,9 @@ void StationModel::TimerPuestosTimer()
                 paso(*t, tick);
                 cola(*t, tick);
             } catch (const DbError &e) {
-                aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, e.text()));
+                aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, mensajeBD(e)));
             } catch (const std::exception &e) {
-                aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, QString::fromLocal8Bit(e.what())));
+                aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, mensajeError(e)));
             }
         }
     }
@@ -860,11 +861,11 @@ bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
         tx.commit();
     } catch (const DbError &e) {
         if (error)
-            *error = e.text();
+            *error = causaBD(e);
         return false;
     } catch (const std::exception &e) {
         if (error)
-            *error = QString::fromLocal8Bit(e.what());
+            *error = mensajeError(e);
         return false;
     }
     punto("despues");

@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv::reports {
 
@@ -429,7 +430,7 @@ bool TFrmlistados::TimerLoadTimer()
     try {
         lists_ = loadFilterLists(*db_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return false;
     }
     if (lists_.idioma + 1 != lenguaje_.language()) {
@@ -550,7 +551,7 @@ void TFrmlistados::tab5OpcionesClick(int item)
     try {
         lists_.accounts = loadAccountLogins(*db_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     attach(Tab5CmbCuentas, lists_.accounts, {});
 }
@@ -713,7 +714,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
         QApplication::restoreOverrideCursor();
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
-        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     // The template is read, like the rows, before the right is checked; a refusal shows nothing.
@@ -729,7 +730,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
     try {
         p = decidirPermisoInforme(*db_, operador_, number, &lenguaje_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), tr_(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     if (!p.allowed) {

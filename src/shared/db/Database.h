@@ -33,9 +33,11 @@ struct ConnectionParams {
 class DbError : public std::runtime_error {
 public:
     // What kind of fault it is, for a message in the operator's language: another program holds
-    // the lock (or the server cancelled a statement that ran too long), or the server cannot be
-    // reached (gone, restarting, not answering). Left Other, the kind is told from the text.
-    enum class Kind { Other, Busy, Unreachable };
+    // the lock (or the server cancelled a statement that ran too long), the server cannot be
+    // reached (gone, restarting, not answering), the database takes no writes (a read-only file,
+    // server or user), or it refused a change against its rules (a repeated unique value, a row
+    // others refer to, a value beyond its column). Left Other, the kind is told from the text.
+    enum class Kind { Other, Busy, Unreachable, ReadOnly, Constraint };
     explicit DbError(const QString &text, Kind kind = Kind::Other, QByteArray sqlState = {});
     QString text() const { return text_; }
     Kind kind() const { return kind_; }
@@ -46,6 +48,10 @@ public:
     // The engine aborted the transaction for a conflict with another one (a deadlock or a
     // serialization failure): the same transaction run again may well succeed.
     bool conflicto() const { return sqlState_ == "40P01" || sqlState_ == "40001"; }
+    // The engine gave up waiting for a row lock (PostgreSQL's lock_timeout). Inside a transaction
+    // that takes several locks this may be a deadlock the server has not yet looked for: its
+    // deadlock_timeout is commonly as long as the programs' lock wait.
+    bool esperaAgotada() const { return sqlState_ == "55P03"; }
 private:
     QString text_;
     Kind kind_;
@@ -223,9 +229,11 @@ private:
 };
 
 // Runs work, a whole transaction of its own, once more when the engine aborted it for a conflict
-// with another connection (DbError::conflicto): the operator never sees a deadlock the engine
-// resolved by choosing this side. Inside an enclosing transaction it runs once, since only the
-// outermost level can start again.
+// with another connection (DbError::conflicto), or when it gave up waiting for a lock
+// (DbError::esperaAgotada): the operator never sees a deadlock, whether the engine resolved it by
+// choosing this side or this side's lock wait ran out before the engine looked for one. Rolling
+// back lets the other side finish, so the second run finds the locks free or soon freed. Inside
+// an enclosing transaction it runs once, since only the outermost level can start again.
 template <class F>
 auto conReintento(Database &db, F &&work) -> decltype(work())
 {
@@ -233,7 +241,7 @@ auto conReintento(Database &db, F &&work) -> decltype(work())
         try {
             return work();
         } catch (const DbError &e) {
-            if (!e.conflicto())
+            if (!e.conflicto() && !e.esperaAgotada())
                 throw;
         }
     }

@@ -1,6 +1,7 @@
 #include "shared/db/Disponibilidad.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include "shared/db/MensajesBD.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <QSqlError>
@@ -73,17 +74,9 @@ void ajustarEsperas(Database &db, Program program)
     }
 }
 
-QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &tr)
+QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &)
 {
-    if (e.busy())
-        return tr(QStringLiteral("BDOcupada"),
-                  QStringLiteral("La base de datos está ocupada por otro programa: la operación no se ha hecho. "
-                                 "Vuelva a intentarlo dentro de un momento."));
-    if (e.unreachable())
-        return tr(QStringLiteral("BDInaccesible"),
-                  QStringLiteral("No se puede acceder a la base de datos: la operación no se ha hecho. "
-                                 "Vuelva a intentarlo cuando vuelva a estar accesible."));
-    return e.text();
+    return mensajeBD(e);
 }
 
 namespace {
@@ -121,16 +114,21 @@ bool asegurarConexion(Database &db, QString *error)
 
 QString comprobarEscritura(Database &db)
 {
+    const auto conArchivo = [](const char *key, const char *spanish, const QString &file) {
+        return textoBD(QLatin1String(key), QString::fromUtf8(spanish)).replace(QLatin1String("{1}"), file);
+    };
     if (db.engine() == DbEngine::SQLite) {
         const QString file = db.params().file.trimmed();
         const QFileInfo fi(file);
         if (fi.exists() && !fi.isWritable())
-            return QStringLiteral("The database file \"%1\" is read-only: the console cannot record sessions in it.")
-                .arg(file);
+            return conArchivo("SoloLecturaArchivo",
+                              "El archivo de la base de datos \"{1}\" es de solo lectura: la consola no puede registrar "
+                              "las sesiones en él.", file);
         const QFileInfo folder(fi.absolutePath());
         if (!folder.isWritable())
-            return QStringLiteral("The folder of the database file \"%1\" is read-only: the console cannot record "
-                                  "sessions in it.").arg(file);
+            return conArchivo("SoloLecturaCarpeta",
+                              "La carpeta del archivo de la base de datos \"{1}\" es de solo lectura: la consola no "
+                              "puede registrar las sesiones en él.", file);
     }
     // A write that changes nothing, rolled back: it fails on a read-only database, server or user.
     // Another program writing at this moment is no reason to refuse: a lock is not read-only.
@@ -140,11 +138,15 @@ QString comprobarEscritura(Database &db)
         db.exec(QStringLiteral("UPDATE contador SET num_ticket = num_ticket"));
         db.exec(QStringLiteral("UPDATE puestos SET desktop = desktop WHERE npuesto = -1"));
     } catch (const DbError &e) {
-        const QString t = e.text().toLower();
-        if (t.contains(QLatin1String("locked")) || t.contains(QLatin1String("busy")) || t.contains(QLatin1String("lock timeout")))
+        if (e.busy())
             return {};
-        return QStringLiteral("The database does not take writes: the console cannot record sessions in it.\n")
-            + e.text();
+        const QString causa = causaBD(e);
+        if (e.kind() == DbError::Kind::ReadOnly)
+            return textoBD(QStringLiteral("SoloLecturaServidor"),
+                           QStringLiteral("La base de datos no admite cambios: la consola no puede registrar las "
+                                          "sesiones en ella."));
+        return causa + QLatin1Char(' ')
+            + textoBD(QStringLiteral("ConsolaNoRegistra"), QStringLiteral("La consola no puede registrar las sesiones en ella."));
     }
     return {};
 }

@@ -53,10 +53,8 @@ int esperaBreveMs();
 void ajustarEsperas(Database &db, Program program);
 
 class DbError;
-// What the operator reads when a database fault stopped an action: a busy or unreachable
-// database in the operator's language, through `tr` (key, Spanish text: "BDOcupada",
-// "BDInaccesible"), saying the action was not done and can be done again; any other fault keeps
-// the database's own text.
+// The operator's message for a fault that stopped an action: mensajeBD() (MensajesBD.h), which
+// this forwards to; `tr` is no longer asked.
 QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &tr);
 
 // True when the connection answers. A PostgreSQL connection that does not is closed and opened
@@ -64,8 +62,8 @@ QString textoFalloOperador(const DbError &e, const std::function<QString(const Q
 // SQLite files have no connection to lose: only the check is made.
 bool asegurarConexion(Database &db, QString *error = nullptr);
 
-// Empty when the database takes writes; otherwise a clear sentence saying why not (a read-only
-// file or folder, a read-only server or user). Writes nothing.
+// Empty when the database takes writes; otherwise a clear sentence in the program's language
+// saying why not (a read-only file or folder, a read-only server or user). Writes nothing.
 QString comprobarEscritura(Database &db);
 
 } // namespace orv

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTime>
 #include <QHash>
 #include <QMutex>
@@ -27,6 +28,36 @@ constexpr int CacheLimit = 256;
 QString withSql(const QString &text, const QString &sql)
 {
     return text.trimmed() + QLatin1Char('\n') + sql;
+}
+
+// The kind of SQLite's last fault on that connection. A database whose file or folder cannot be
+// written often fails as an I/O fault on its journal rather than as "read-only".
+DbError::Kind liteKind(sqlite3 *h)
+{
+    switch (sqlite3_errcode(h) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Kind::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return DbError::Kind::ReadOnly;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+        return DbError::Kind::Constraint;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: {
+        const char *name = sqlite3_db_filename(h, "main");
+        if (name && *name) {
+            const QFileInfo file(QString::fromUtf8(name));
+            if ((file.exists() && !file.isWritable()) || !QFileInfo(file.absolutePath()).isWritable())
+                return DbError::Kind::ReadOnly;
+        }
+        return DbError::Kind::Other;
+    }
+    default:
+        return DbError::Kind::Other;
+    }
 }
 
 // Text as UTF-8 into a buffer kept between runs (QString::toUtf8() would allocate every time).
@@ -280,7 +311,7 @@ public:
         // statement out of the connection's lookaside memory, and long reads measured slower
         // with it (the texts of each row are copied into heap memory instead).
         if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), 0, &s, &tail) != SQLITE_OK)
-            throw DbError(withSql(QString::fromUtf8(sqlite3_errmsg(h_)), sql));
+            throw DbError(withSql(QString::fromUtf8(sqlite3_errmsg(h_)), sql), liteKind(h_));
         for (; tail && *tail; ++tail) {
             if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
                 sqlite3_finalize(s);
@@ -532,10 +563,11 @@ private:
     [[noreturn]] void fail()
     {
         const QString text = QString::fromUtf8(sqlite3_errmsg(engine_->handle()));
+        const DbError::Kind kind = liteKind(engine_->handle());
         sqlite3_reset(s_);
         streaming_ = buffered_ = pending_ = current_ = false;
         rows_.clear();
-        throw DbError(withSql(text, sql_));
+        throw DbError(withSql(text, sql_), kind);
     }
 
     std::shared_ptr<LiteEngine> engine_;
@@ -634,17 +666,31 @@ QString pgError(PGconn *h, const PGresult *r)
 }
 
 // The kind of a failed statement by its SQLSTATE (the texts are in the server's language).
+// The kind of a PostgreSQL fault by its SQLSTATE; Other for one of no kind of its own.
+DbError::Kind pgStateKind(const char *state)
+{
+    if (!state)
+        return DbError::Kind::Other;
+    // Lock not available, cancelled (statement_timeout), deadlock: another program's doing.
+    if (!std::strcmp(state, "55P03") || !std::strcmp(state, "57014") || !std::strcmp(state, "40P01"))
+        return DbError::Kind::Busy;
+    // Connection exceptions, and a server shutting down or starting.
+    if (!std::strncmp(state, "08", 2) || !std::strncmp(state, "57P", 3))
+        return DbError::Kind::Unreachable;
+    // A read-only transaction or server (a standby), or a role without the right to write.
+    if (!std::strcmp(state, "25006") || !std::strcmp(state, "42501"))
+        return DbError::Kind::ReadOnly;
+    // Integrity rules (unique, foreign key, not null, check) and values beyond a column.
+    if (!std::strncmp(state, "23", 2) || !std::strncmp(state, "22", 2))
+        return DbError::Kind::Constraint;
+    return DbError::Kind::Other;
+}
+
 DbError::Kind pgKind(PGconn *h, const PGresult *r)
 {
-    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    if (state) {
-        // Lock not available, cancelled (statement_timeout), deadlock: another program's doing.
-        if (!std::strcmp(state, "55P03") || !std::strcmp(state, "57014") || !std::strcmp(state, "40P01"))
-            return DbError::Kind::Busy;
-        // Connection exceptions, and a server shutting down or starting.
-        if (!std::strncmp(state, "08", 2) || !std::strncmp(state, "57P", 3))
-            return DbError::Kind::Unreachable;
-    }
+    const DbError::Kind kind = pgStateKind(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+    if (kind != DbError::Kind::Other)
+        return kind;
     return PQstatus(h) == CONNECTION_BAD ? DbError::Kind::Unreachable : DbError::Kind::Other;
 }
 
@@ -973,7 +1019,10 @@ public:
             error = pgError(h, nullptr);
         batchAffected_ = affected;
         if (!error.isEmpty())
-            throw DbError(withSql(error, sql_), DbError::Kind::Other, sqlState);
+            throw DbError(withSql(error, sql_),
+                          PQstatus(h) == CONNECTION_BAD ? DbError::Kind::Unreachable
+                                                        : pgStateKind(sqlState.isEmpty() ? nullptr : sqlState.constData()),
+                          sqlState);
     }
 
     bool next() override

@@ -42,7 +42,7 @@ void TstDisponibilidad::writeCheck()
     else
         t.db().exec("SET default_transaction_read_only = on");
     const QString problema = comprobarEscritura(t.db());
-    QVERIFY2(problema.contains("does not take writes"), qPrintable(problema));
+    QVERIFY2(problema.startsWith("La base de datos no admite cambios"), qPrintable(problema));
     QCOMPARE(t.db().scalar("SELECT num_ticket FROM contador").toInt(), 0);
 }
 

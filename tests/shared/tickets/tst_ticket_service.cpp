@@ -46,6 +46,8 @@ private slots:
     void twoProgramsAtOnce_data() { orvtest::addEngineRows(); }
     void twoProgramsAtOnce();
     void crossingStockOrders();
+    void deadlockRetried_data();
+    void deadlockRetried();
 };
 
 void TstTicketService::issueWithLinesAndStock()
@@ -303,6 +305,54 @@ void TstTicketService::crossingStockOrders()
     }
     v.hilo.join();
     QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {a}).toDouble(), 8.0);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {b}).toDouble(), 8.0);
+}
+
+void TstTicketService::deadlockRetried_data()
+{
+    QTest::addColumn<QString>("espera");
+    // The console's lock wait runs out long before the server looks for a deadlock; the other
+    // programs' runs out about when it does.
+    QTest::newRow("console") << QStringLiteral("200ms");
+    QTest::newRow("point of sale") << QStringLiteral("1s");
+}
+
+// A real deadlock between a sale and another program that takes the same stock the other way
+// round, with the other program never the one to give way: the sale rolls back, lets the other
+// finish, and is recorded by its second run, once; the operator sees nothing.
+void TstTicketService::deadlockRetried()
+{
+    QFETCH(QString, espera);
+    if (!orvtest::engineAvailable(DbEngine::PostgreSQL))
+        QSKIP("No PostgreSQL test cluster");
+    orvtest::TestDb t(DbEngine::PostgreSQL, orvtest::TestDb::Seeded);
+    const int a = articulo(t.db(), QStringLiteral("A"), 10);
+    const int b = articulo(t.db(), QStringLiteral("B"), 10);
+    const int tickets = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
+    auto otro = t.connect();
+    otro->setLockWait(0);
+    otro->exec(QStringLiteral("SET deadlock_timeout = '60s'"));
+    otro->begin();
+    otro->exec(QStringLiteral("UPDATE articulos SET stock = stock - 1 WHERE id = ?"), {b});
+    // The sale takes A, then waits for B.
+    Venta v(t, {linea(a, 10000, 1, QStringLiteral("A"), QStringLiteral("A"), true),
+                linea(b, 10000, 1, QStringLiteral("B"), QStringLiteral("B"), true)},
+            QStringLiteral("SET lock_timeout = '%1'").arg(espera));
+    QVERIFY(alguienEspera(t.db()));
+    try {
+        // Waits for the sale, which waits for this: only the sale can give way.
+        otro->exec(QStringLiteral("UPDATE articulos SET stock = stock - 1 WHERE id = ?"), {a});
+        otro->commit();
+    } catch (const DbError &e) {
+        otro->rollback();
+        v.hilo.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    v.hilo.join();
+    QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), tickets + 1);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM lintick WHERE id_tick = ?"), {v.emitido.idTick}).toInt(), 2);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {a}).toDouble(), 8.0);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT stock FROM articulos WHERE id = ?"), {b}).toDouble(), 8.0);
 }

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -162,7 +163,7 @@ void FormDialog::onOk()
         if (check_)
             r = check_();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     if (r) {

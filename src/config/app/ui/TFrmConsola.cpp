@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -183,7 +184,7 @@ bool TFrmConsola::iniciar()
         if (lang != lenguaje_.language())
             setLanguage(lang);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     opciones_ = std::make_unique<TFrmOpciones>(*this);
     emit loggedIn();
@@ -201,7 +202,7 @@ bool TFrmConsola::TienePermiso(int number)
             MessageBox::show(this, p.message, p.caption, MessageBox::Icon::Warning);
         return p.allowed;
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return false;
     }
 }

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -98,7 +99,7 @@ TFrmOperadores::TFrmOperadores(Database &db, int language, QWidget *parent)
     try {
         CargarOperadores(QString());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), atencion(lenguaje_));
+        MessageBox::error(this, mensajeBD(e), atencion(lenguaje_));
     }
 }
 
@@ -275,7 +276,7 @@ void TFrmOperadores::seleccionar()
     try {
         row = repo_.leer(it->data(0, Qt::UserRole).toInt());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), atencion(lenguaje_));
+        MessageBox::error(this, mensajeBD(e), atencion(lenguaje_));
         return;
     }
     if (!row)
@@ -384,7 +385,7 @@ void TFrmOperadores::guardar()
     try {
         c = repo_.guardar(isNew, name, editPass_->text(), editPass1_->text(), marcados());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), atencion(lenguaje_));
+        MessageBox::error(this, mensajeBD(e), atencion(lenguaje_));
         return;
     }
     switch (c) {
@@ -440,7 +441,7 @@ void TFrmOperadores::borrar()
         repo_.borrar(name);
         CargarOperadores(QString());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), atencion(lenguaje_));
+        MessageBox::error(this, mensajeBD(e), atencion(lenguaje_));
     }
 }
 
@@ -461,7 +462,7 @@ void TFrmOperadores::guardarEsquema()
             return;
         repo_.guardarEsquema(name, marcados());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), atencion(lenguaje_));
+        MessageBox::error(this, mensajeBD(e), atencion(lenguaje_));
     }
 }
 
@@ -477,7 +478,7 @@ void TFrmOperadores::cargarEsquema()
         if (const auto d = repo_.leerEsquema(dlg.nombre()))
             marcar(*d);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), atencion(lenguaje_));
+        MessageBox::error(this, mensajeBD(e), atencion(lenguaje_));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -74,7 +75,7 @@ void PaginaLista::reload()
     try {
         rows = c_.load ? c_.load() : QList<Row>();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
     QSignalBlocker block(grid_);
     grid_->setRowCount(int(rows.size()));
@@ -312,7 +313,7 @@ bool PaginaTarifas::borrarTarifa(const QVariant &key)
             return false;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), str("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), str("Atencion", "Atención"));
         return false;
     }
     return true;
@@ -408,7 +409,7 @@ void PaginaTarifas::borrarIntervalo()
             return;
         ed.borrarIntervalo(id.toInt(), fin.toInt());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), str("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), str("Atencion", "Atención"));
     }
     intervalos_->reload();
 }
@@ -466,7 +467,7 @@ void PaginaTarifas::borrarFranja()
     try {
         TarifasEditor(*db_).borrarFranja(dia(), fin.toTime());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), str("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), str("Atencion", "Atención"));
     }
     franjas_->reload();
 }
@@ -489,7 +490,7 @@ void PaginaTarifas::pegar()
             return;
         ed.pegarDia(copiado_, dia());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), str("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), str("Atencion", "Atención"));
     }
     franjas_->reload();
 }

@@ -16,6 +16,7 @@
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
+#include "shared/db/MensajesBD.h"
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include <QAction>
@@ -252,7 +253,7 @@ void PaginaCuentas::MostrarTotalesCuentas()
         env_.barraEstado(t(QStringLiteral("cuentasexistentes"), QStringLiteral("Cuentas: ")) + QString::number(servicio_->contar(false)),
                          t(QStringLiteral("codigosexistentes"), QStringLiteral("Códigos: ")) + QString::number(servicio_->contar(true)));
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -269,7 +270,7 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
                              conFiltro ? QVariantList{patronBusqueda(filtro_, filtroContiene_)} : QVariantList{});
     } catch (const DbError &e) {
         modelo_->vaciar();
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
         return;
     }
     const QStringList cab = cabeceras();
@@ -463,7 +464,7 @@ bool PaginaCuentas::permiso(bool codigos, int derecho, bool mostrar)
         r.setParentWindow(this);
         return r.comprobar(codigos ? RightsCheck::Codigos : RightsCheck::Cuentas, derecho, mostrar);
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
         return false;
     }
 }
@@ -543,7 +544,7 @@ void PaginaCuentas::abrirRecarga(Credito k, bool codigo, const QString &login)
         TFrmRecarga w(k, codigo, *f, servicio_->vales(), e, window());
         w.exec();
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
     refrescar();
 }
@@ -605,7 +606,7 @@ void PaginaCuentas::NuevaCuenta()
             }
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -651,7 +652,7 @@ void PaginaCuentas::ModificarCuenta(bool soloLectura)
             refrescar(login);
     } catch (const DbError &e) {
         env_.cuentas->setEditorMuestra({});
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -672,7 +673,7 @@ void PaginaCuentas::BorrarCuenta(bool codigo)
             return;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
         return;
     }
     refrescar();
@@ -691,7 +692,7 @@ void PaginaCuentas::ImprimirLogin(bool codigo)
                                                       QString::number(f->d.BonoCopias),
                                                       codigo ? QString() : f->d.Credito.toCurrencyString());
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     } catch (const ErrorImpresion &e) {
         MessageBox::error(this, e.text());
     }
@@ -717,7 +718,7 @@ void PaginaCuentas::EmailCuentas()
             MessageBox::error(window(), t(QStringLiteral("Errormensaje1"), QStringLiteral("Error enviando el mensaje.")) + QStringLiteral("\r\n") +
                                             t(QStringLiteral("errormensaje2"), QStringLiteral("Verifique que existe un cliente de correo.")));
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -727,7 +728,7 @@ void PaginaCuentas::EtiquetasCuentas()
         if (env_.etiquetas)
             env_.etiquetas(window());
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -750,7 +751,7 @@ void PaginaCuentas::Purgar(bool codigos)
         const Opciones o = loadOptions(servicio_->db());
         dias = codigos ? o.dias_cad_cod : o.dias_cad_cue;
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
         return;
     }
     TFrmCodigoscaducidad w(*this, codigos, dias, env_.lenguaje ? env_.lenguaje->language() : 1, window());
@@ -820,7 +821,7 @@ void PaginaCuentas::NuevoCodigo()
         if (!w.creados().isEmpty())
             refrescar(w.creados().last().login);
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -844,7 +845,7 @@ void PaginaCuentas::ModificarCodigo()
                                    w.cmb_level->currentIndex(), w.Dateultima->date(), w.DateAlta->date());
         refrescar(login);
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return t(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 

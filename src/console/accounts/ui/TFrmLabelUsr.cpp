@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -61,7 +62,7 @@ TFrmLabelUsr::TFrmLabelUsr(Database &db, int idioma, QWidget *parent) : QDialog(
         DBLookupComboBox2->addItems(l);
         DBLookupComboBox2->setCurrentIndex(int(l.size()) - 1);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
     BtnOK = new QPushButton(QStringLiteral("&Vista previa"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
@@ -95,7 +96,7 @@ void TFrmLabelUsr::BtnOKClick()
     } catch (const report::Error &e) {
         MessageBox::error(this, QString::fromUtf8(e.what()));
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
+#include "shared/db/MensajesBD.h"
 #include "console/accounts/ui/Controles.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -609,7 +610,7 @@ bool TFrmModusr::BtnAceptarClick()
         if (!guardado_.ok)
             return rechazo(ErrorCuenta::CuentaExiste);
     } catch (const DbError &x) {
-        MessageBox::error(this, textoFalloOperador(x, [this](const QString &k, const QString &f) { return trMain(k, f); }));
+        MessageBox::error(this, mensajeBD(x));
         return false;
     }
     accept();

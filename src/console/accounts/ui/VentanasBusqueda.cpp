@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -182,7 +183,7 @@ bool TFrmCodigoscaducidad::BtnOKClick()
                                        QStringLiteral(" (") + login + QLatin1Char(')'),
                              atencion);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
     pagina_.refrescar();
     accept();

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -56,7 +57,7 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
         vales_ = env_.servicio->vales();
         opc_ = loadOptions(env_.servicio->db());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
 
     auto *acceso = nuevo<QGroupBox>(this, "GroupAcceso");
@@ -289,7 +290,7 @@ void Tfrmcodigostiempo::btnnuevoClick()
         if (!d(8))
             cmb_level->setEnabled(false);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 
@@ -462,7 +463,7 @@ bool Tfrmcodigostiempo::btncerrarClick()
             return false;
         creados_ = r;
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
         return false;
     }
     editando(false);

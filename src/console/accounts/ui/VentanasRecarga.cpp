@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -252,7 +253,7 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
                                                           Clock::instance().now().date());
                 Lbl_saldo->setText(s.value_or(Money()).toCurrencyString());
             } catch (const DbError &e) {
-                MessageBox::error(this, e.text());
+                MessageBox::error(this, mensajeBD(e));
             }
         });
     }
@@ -440,7 +441,7 @@ bool TFrmRecarga::btncerrarClick()
     try {
         ultima_ = env_.servicio->recargar(cuenta_.d.Login, e);
     } catch (const DbError &x) {
-        MessageBox::error(this, x.text());
+        MessageBox::error(this, mensajeBD(x));
         return false;
     }
     if (!ultima_.existe) {
@@ -535,7 +536,7 @@ void TFrmRecarga::cmbDesdeChange(int item)
             s = env_.servicio->dineroDesde(cuenta_.d.Login, desdeFecha(item, hoy, cuenta_.d.Alta.date()), true, hoy);
         Lbl_saldo->setText(s.value_or(Money()).toCurrencyString());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text());
+        MessageBox::error(this, mensajeBD(e));
     }
 }
 

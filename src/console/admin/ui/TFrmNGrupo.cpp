@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -69,7 +70,7 @@ void TFrmNGrupo::BtnOKClick()
     try {
         r = admin_.ValidarGrupo(IdGrupo, NombreOriginal, edit_->text(), &clave);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), t("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), t("Atencion", "Atención"));
         return;
     }
     switch (r) {
@@ -93,7 +94,7 @@ int EditarGrupo(AdministracionPuestos &admin, int language, int idGrupo, const Q
         admin.RenombrarGrupo(idGrupo, d.nombre());
         return idGrupo;
     } catch (const DbError &e) {
-        MessageBox::error(parent, e.text(), QStringLiteral("Atención"));
+        MessageBox::error(parent, mensajeBD(e), QStringLiteral("Atención"));
         return 0;
     }
 }

@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -165,7 +166,7 @@ void TFrmnpuestos::llenarGrupos(int idGrupo)
     try {
         grupos_ = admin_.Grupos();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         grupos_.clear();
     }
     int sel = 0;
@@ -190,7 +191,7 @@ void TFrmnpuestos::prepararNuevo(int idGrupoSeleccionado)
     try {
         n = admin_.SiguienteNumero();
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     numero_->setValue(qMin(n, 9999));
     tipo_->setCurrentIndex(0);
@@ -271,7 +272,7 @@ void TFrmnpuestos::btnAceptarClick()
             return;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     accept();
@@ -288,7 +289,7 @@ void TFrmnpuestos::BtnWolClick()
             return;
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeBD(e), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     if (aprenderMac_)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -86,7 +87,7 @@ void TFrmWol::BtnOKClick()
             new QTreeWidgetItem(raiz, QStringList(linea));
         }
     } catch (const DbError &e) {
-        new QTreeWidgetItem(raiz, QStringList(e.text()));
+        new QTreeWidgetItem(raiz, QStringList(mensajeBD(e)));
     }
     raiz->setExpanded(true);
     new QTreeWidgetItem(tree_, QStringList(t("fin", "Terminado.")));

@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -14,9 +15,9 @@ QString ConsoleApplication::exceptionText(std::exception_ptr e)
     try {
         std::rethrow_exception(e);
     } catch (const DbError &err) {
-        return err.text();
+        return mensajeBD(err);
     } catch (const std::exception &err) {
-        return QString::fromLocal8Bit(err.what());
+        return mensajeError(err);
     } catch (...) {
         return QStringLiteral("Unknown error");
     }

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -356,7 +357,7 @@ bool GridConsole::SoltarPuestoEnGrupo(int npuesto, QTreeWidgetItem *nodo)
         if (!AsignarGrupoPuesto(*db, subs_.puestos(), npuesto, nodo->data(0, Qt::UserRole).toInt()))
             return false;
     } catch (const DbError &e) {
-        MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+        MessageBox::error(window_, mensajeBD(e), tr(QStringLiteral("Atencion")));
         return false;
     }
     tree0_->setCurrentItem(nodo);
@@ -598,7 +599,7 @@ bool GridConsole::permiso(int accion)
         d.setParentWindow(window_);
         return d.comprobar_permiso_acciones(accion);
     } catch (const DbError &e) {
-        MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+        MessageBox::error(window_, mensajeBD(e), tr(QStringLiteral("Atencion")));
         return false;
     }
 }
@@ -767,7 +768,7 @@ void GridConsole::abrirWol(int npuesto)
             if (!db || DestinosWol(*db, npuesto, 0).isEmpty())
                 return;
         } catch (const DbError &e) {
-            MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+            MessageBox::error(window_, mensajeBD(e), tr(QStringLiteral("Atencion")));
             return;
         }
     }

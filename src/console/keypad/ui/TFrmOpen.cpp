@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -127,9 +128,9 @@ void TFrmOpen::actuar(const std::function<void()> &f)
     try {
         f();
     } catch (const DbError &e) {
-        MessageBox::error(this, textoFalloOperador(e, [this](const QString &k, const QString &f) { return lenguaje_.str(k, f); }));
+        MessageBox::error(this, mensajeBD(e));
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromLocal8Bit(e.what()));
+        MessageBox::error(this, mensajeError(e));
     }
 }
 

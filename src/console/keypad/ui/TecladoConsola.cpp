@@ -12,6 +12,7 @@
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -128,7 +129,7 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
                 if (db)
                     impresora = loadOptions(*db).impresora_season_tick;
             } catch (const DbError &e) {
-                MessageBox::error(parent, e.text());
+                MessageBox::error(parent, mensajeBD(e));
                 return;
             }
             // One message for the whole batch; the accounts and their ticket stand either way.
@@ -163,9 +164,7 @@ void InstalarTeclado(GridConsole &grid, PuestosSubsystems &subs, EntornoTeclado 
         try {
             o = LeerOpcionesTeclado(db);
         } catch (const DbError &e) {
-            MessageBox::error(parent, textoFalloOperador(e, [lenguaje](const QString &k, const QString &f) {
-                return lenguaje ? lenguaje->str(k, f) : f;
-            }));
+            MessageBox::error(parent, mensajeBD(e));
             return false;
         }
         TFrmOpen f(p.accion, p.lista, ServiciosTeclado(grid.acciones(), subs, env, parent), o, lenguaje ? lenguaje->language() : 1,

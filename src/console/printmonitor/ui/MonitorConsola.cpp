@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -80,7 +81,7 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
         } catch (const DbError &e) {
             // Without its printers the monitor lists nothing; the console still starts.
             monitor->ConstruirMonitor(false, {});
-            MessageBox::error(ventana, e.text());
+            MessageBox::error(ventana, mensajeBD(e));
         }
     });
 

@@ -4,6 +4,7 @@
 #include "shared/change/ui/TFrmcambio.h"
 #include "shared/db/Database.h"
 #include "shared/tickets/TicketService.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -67,7 +68,7 @@ void ImpresionConsola::mostrar(Money total, int idTicket, const QString &loginCu
     try {
         fila_->guardar(Money(), Money());
     } catch (const std::exception &err) {
-        MessageBox::error(cambio_, QString::fromStdString(err.what()));
+        MessageBox::error(cambio_, mensajeError(err));
         return;
     }
     cambio_->setLanguage(lenguaje_.language());

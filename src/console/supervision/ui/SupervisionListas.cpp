@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -201,7 +202,7 @@ QString SupervisionListas::tr(const QString &key) const
 
 void SupervisionListas::avisarError(const DbError &e) const
 {
-    MessageBox::error(window_, e.text(), tr(QStringLiteral("Atencion")));
+    MessageBox::error(window_, mensajeBD(e), tr(QStringLiteral("Atencion")));
 }
 
 Database *SupervisionListas::db() const
@@ -573,7 +574,7 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
             r.setParentWindow(window);
             return grupos ? r.comprobar_permiso_grupos() : r.comprobar_permiso_puestos();
         } catch (const DbError &ex) {
-            MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
+            MessageBox::error(window, mensajeBD(ex), QStringLiteral("Atención"));
             return false;
         }
     };
@@ -586,7 +587,7 @@ SupervisionListas *InstalarListas(QWidget *window, GridConsole &grid, PuestosSub
             } catch (const ErrorImpresion &ex) {
                 MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
             } catch (const DbError &ex) {
-                MessageBox::error(window, ex.text(), QStringLiteral("Atención"));
+                MessageBox::error(window, mensajeBD(ex), QStringLiteral("Atención"));
             }
         };
         e.imprimirMovimiento = [recibos, imprimir](const FilaSupervision &f) {

@@ -29,6 +29,7 @@
 #include "pos/articles/Imagenes.h"
 #include "pos/articles/ModeloArticulos.h"
 #include "shared/db/Database.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -261,7 +262,7 @@ void Tfrmnart::accept()
                     return;
                 }
         } catch (const std::exception &e) {
-            MessageBox::error(this, QString::fromStdString(e.what()), atencion);
+            MessageBox::error(this, mensajeError(e), atencion);
             return;
         }
     }
@@ -399,7 +400,7 @@ void TFrmbusqart::filtrar()
         modelo_->abrir(&store_, f);
     } catch (const std::exception &e) {
         modelo_->abrir(nullptr, {});
-        MessageBox::error(this, QString::fromStdString(e.what()));
+        MessageBox::error(this, mensajeError(e));
     }
     if (modelo_->rowCount() > 0)
         grid_->selectRow(0);
@@ -567,7 +568,7 @@ bool TFrmItems::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()), t(lenguaje_, "Atencion", "Atención"));
+        MessageBox::error(this, mensajeError(e), t(lenguaje_, "Atencion", "Atención"));
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
 #include "shared/report/ui/PreviewDialog.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -60,7 +61,7 @@ void TFrmBarCode::BtnOKClick()
     try {
         report::PreviewDialog(documento(), language_, this).exec();
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()));
+        MessageBox::error(this, mensajeError(e));
     }
 }
 
@@ -83,7 +84,7 @@ void TFrmBarCode::BtnDesignClick()
         const report::Resolved r = report::openTemplate(etiquetas::Plantilla);
         report::ReportDesigner(r.pathToSave, r.tpl, opcionesDiseno(language_), this).exec();
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()));
+        MessageBox::error(this, mensajeError(e));
     }
 }
 

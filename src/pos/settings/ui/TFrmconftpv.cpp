@@ -27,6 +27,7 @@
 #include "pos/sale/Catalogo.h"
 #include "shared/change/ui/TFrmcambio.h"
 #include "shared/db/Database.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -300,7 +301,7 @@ bool TFrmconftpv::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        MessageBox::error(this, QString::fromStdString(e.what()), tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        MessageBox::error(this, mensajeError(e), tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -194,7 +195,7 @@ void TFrmcambio::ejecutar(const std::function<void()> &f)
     try {
         f();
     } catch (const std::exception &err) {
-        const QString text = QString::fromStdString(err.what());
+        const QString text = mensajeError(err);
         if (acciones_.error)
             acciones_.error(text);
         else

@@ -24,6 +24,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
 #include "shared/login/ui/UFrmSQLServers.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -510,7 +511,7 @@ void TFrmAcceso::login()
     try {
         result = checkLogin(*database_, name, password, right_);
     } catch (const DbError &e) {
-        MessageBox::show(this, e.text(), QStringLiteral("Error"), MessageBox::Icon::Error);
+        MessageBox::show(this, mensajeBD(e), QStringLiteral("Error"), MessageBox::Icon::Error);
         return;
     }
     if (result == LoginResult::WrongPassword) {
