@@ -743,7 +743,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
         o.caption = QStringLiteral("Template");
         o.palette = {report::ItemKind::Label, report::ItemKind::Calc, report::ItemKind::Image, report::ItemKind::Shape,
                      report::ItemKind::Line, report::ItemKind::DataText, report::ItemKind::DataMemo,
-                     report::ItemKind::SysVar};
+                     report::ItemKind::DataRichText, report::ItemKind::SysVar, report::ItemKind::Variable};
         o.editBands = true;
         o.fields = last_->rows.fields;
         o.formats = listingFormatters(kind).names();
