@@ -14,6 +14,7 @@
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/ui/AccionesPanel.h"
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
 
@@ -24,6 +25,7 @@ class TstConsolaTeclado : public QObject {
 private slots:
     void tabPorLosPaneles();
     void barraDeCuentasYChat();
+    void menuIrEnfocaElArbol();
 };
 
 namespace {
@@ -135,6 +137,41 @@ void TstConsolaTeclado::barraDeCuentasYChat()
         c.w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/consola.png"));
         chat->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/chat.png"));
     }
+}
+
+// A click on a menu title leaves no control active (no panel header highlighted); Ir > Equipos and
+// Ir > Supervisión, chosen with the mouse, show their page with the focus on its tree.
+void TstConsolaTeclado::menuIrEnfocaElArbol()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.w.get()));
+    QMenuBar *barra = c.w->menuBar();
+    auto *ir = c.w->findChild<QMenu *>(QStringLiteral("Ir"));
+    auto *cabecera = c.w->findChild<QLabel *>(QStringLiteral("JvContenidoHeader"));
+    const auto elegir = [&](const char *accion) {
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(ir->menuAction()).center());
+        QTRY_VERIFY(ir->isVisible());
+        QAction *a = ir->findChild<QAction *>(QLatin1String(accion));
+        QTest::mouseClick(ir, Qt::LeftButton, {}, ir->actionGeometry(a).center());
+        QTRY_VERIFY(!ir->isVisible());
+    };
+
+    c.grid().vista()->setFocus();
+    QVERIFY(cabecera->property("orvFoco").toBool());
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(ir->menuAction()).center());
+    QTRY_VERIFY(ir->isVisible());
+    QVERIFY(!c.w->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!cabecera->property("orvFoco").toBool());
+    QTest::keyClick(ir, Qt::Key_Escape);
+
+    elegir("Equipos");
+    QCOMPARE(QApplication::focusWidget(), c.grid().arbol(0));
+    elegir("Supervision");
+    QCOMPARE(QApplication::focusWidget(), c.grid().arbol(1));
 }
 
 QTEST_MAIN(TstConsolaTeclado)
