@@ -1,6 +1,5 @@
 #include "shared/db/MensajesBD.h"
-#include <QSqlRecord>   // before Database.h, which uses it
-#include "shared/db/Database.h"
+#include "shared/db/DbError.h"
 #include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"

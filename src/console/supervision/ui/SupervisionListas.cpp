@@ -81,6 +81,7 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
             MostrarTicketsPuestos();
     });
     grid_.setListaPuestos([this](int idGrupo) { MostrarListaPuestos(idGrupo); });
+    grid_.setCrearGrupo([this] { CrearGrupo(); });
 }
 
 SupervisionListas::~SupervisionListas()
@@ -89,6 +90,7 @@ SupervisionListas::~SupervisionListas()
     if (gridVivo_) {
         gridVivo_->setListaSupervision({});
         gridVivo_->setListaPuestos({});
+        gridVivo_->setCrearGrupo({});
     }
 }
 
