@@ -74,11 +74,6 @@ void ajustarEsperas(Database &db, Program program)
     }
 }
 
-QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &)
-{
-    return mensajeBD(e);
-}
-
 namespace {
 
 bool responde(Database &db, QString *error)

@@ -3,7 +3,6 @@
 // locks around the work of timers and sockets, the reopening of a lost server connection, and
 // the check at start that the database takes writes.
 #include <QString>
-#include <functional>
 #include "shared/db/DataModule.h"
 
 namespace orv {
@@ -51,11 +50,6 @@ int esperaBreveMs();
 // is metered, gives a silent server longer: see PlazoRespuesta). The other programs serve one
 // operator: a lock is waited for a second, a silent server a second and a second more.
 void ajustarEsperas(Database &db, Program program);
-
-class DbError;
-// The operator's message for a fault that stopped an action: mensajeBD() (MensajesBD.h), which
-// this forwards to; `tr` is no longer asked.
-QString textoFalloOperador(const DbError &e, const std::function<QString(const QString &, const QString &)> &tr);
 
 // True when the connection answers. A PostgreSQL connection that does not is closed and opened
 // again (with a short connect timeout) and re-checked; *error gets the reason when it stays down.

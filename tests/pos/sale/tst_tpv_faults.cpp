@@ -11,6 +11,7 @@
 #include "common/ClusterPropio.h"
 #include "common/TestDb.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/change/ui/TFrmcambio.h"
@@ -90,11 +91,15 @@ private slots:
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));
-        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmTPV.sil"),
-                    home_.path() + QStringLiteral("/language/FrmTPV.sil"));
+        for (const char *f : {"FrmTPV.sil", "BaseDatos.sil"})
+            QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/") + QLatin1String(f),
+                        home_.path() + QStringLiteral("/language/") + QLatin1String(f));
     }
+    void cleanupTestCase() { ProgramLanguage::apply(QStringLiteral("Español"), 1); }
     void saleUnderALock_data() { orvtest::addEngineRows(); }
     void saleUnderALock();
+    void saleOnAReadOnlyDatabase_data();
+    void saleOnAReadOnlyDatabase();
     void saleAcrossAServerRestart();
 
 private:
@@ -119,7 +124,7 @@ void TstTpvFaults::saleUnderALock()
     v.cerrar();
     QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
     QCOMPARE(v.mensajes.size(), 1);
-    QVERIFY2(v.mensajes.at(0).contains(QStringLiteral("la venta no se ha grabado y sigue abierta")),
+    QVERIFY2(v.mensajes.at(0).contains(QStringLiteral("La venta no se ha grabado y sigue abierta")),
              qPrintable(v.mensajes.at(0)));
     QVERIFY(!v.mensajes.at(0).contains(QStringLiteral("locked")));
     QVERIFY(v.abierta());
@@ -133,6 +138,50 @@ void TstTpvFaults::saleUnderALock()
     QCOMPARE(v.mensajes.size(), 1);
     QCOMPARE(tickets(t.db()), 1);
     QCOMPARE(postest::stock(t.db(), 2), 19.0);
+}
+
+void TstTpvFaults::saleOnAReadOnlyDatabase_data()
+{
+    QTest::addColumn<orv::DbEngine>("engine");
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("sqlite") << DbEngine::SQLite << 0
+                            << QStringLiteral("La base de datos no admite cambios: el archivo o el servidor es de solo lectura. "
+                                              "La venta no se ha grabado y sigue abierta con sus líneas.");
+    QTest::newRow("postgres, English") << DbEngine::PostgreSQL << 1
+                                       << QStringLiteral("The database takes no changes: the file or the server is read-only. "
+                                                         "The sale was not recorded and stays open with its lines.");
+}
+
+// F2 on a database that takes no writes: the operator reads, in the venue's language, that the
+// sale was not recorded and stays open; nothing is written; once writes are taken again the next
+// F2 records it.
+void TstTpvFaults::saleOnAReadOnlyDatabase()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, texto);
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    t.db().exec("UPDATE opciones SET idioma = ?", {idioma});
+    Ventana v(std::shared_ptr<Database>(t.connect().release()));
+    QVERIFY(v.arrancar());
+    v.abrirVenta();
+    const bool pg = t.engine() == DbEngine::PostgreSQL;
+    v.db->exec(pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = ON");
+    v.cerrar();
+    QCOMPARE(v.mensajes.size(), 1);
+    QVERIFY2(v.mensajes.at(0).startsWith(texto), qPrintable(v.mensajes.at(0)));
+    QVERIFY2(!v.mensajes.at(0).contains("contador", Qt::CaseInsensitive) && !v.mensajes.at(0).contains("transaction")
+                 && !v.mensajes.at(0).contains("readonly"),
+             qPrintable(v.mensajes.at(0)));
+    QVERIFY(v.abierta());
+    QCOMPARE(v.lineas(), 1);
+    QCOMPARE(tickets(t.db()), 0);
+    v.db->exec(pg ? "SET default_transaction_read_only = off" : "PRAGMA query_only = OFF");
+    v.cerrar();
+    QVERIFY(!v.abierta());
+    QCOMPARE(v.mensajes.size(), 1);
+    QCOMPARE(tickets(t.db()), 1);
 }
 
 void TstTpvFaults::saleAcrossAServerRestart()

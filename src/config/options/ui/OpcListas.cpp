@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -170,7 +171,7 @@ void OpcBonos::borrar(const QVariant &key)
     try {
         BonosEditor(db()).borrar(lista_, key.toString());
     } catch (const DbError &e) {
-        errorBase(e.text());
+        errorBase(mensajeBD(e));
     }
     filas_->reload();
 }
@@ -206,7 +207,7 @@ OpcImpuestos::OpcImpuestos(TFrmConsola &consola, const Translator &lenguaje, QWi
             BonosEditor(db()).setIvaGeneral(-1);
             ivaGen_->setCurrentIndex(-1);
         } catch (const DbError &e) {
-            errorBase(e.text());
+            errorBase(mensajeBD(e));
         }
     });
 }
@@ -267,7 +268,7 @@ void OpcImpuestos::borrar(const QVariant &key)
     try {
         BonosEditor(db()).borrarTasa(key.toInt());
     } catch (const DbError &e) {
-        errorBase(e.text());
+        errorBase(mensajeBD(e));
     }
     tasas_->reload();
 }
@@ -358,7 +359,7 @@ void OpcMonitor::borrar(const QVariant &key)
     try {
         ImpresorasEditor(db()).borrar(key.toInt());
     } catch (const DbError &e) {
-        errorBase(e.text());
+        errorBase(mensajeBD(e));
     }
     impresoras_->reload();
 }

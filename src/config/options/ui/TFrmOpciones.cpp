@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -175,13 +176,13 @@ void TFrmOpciones::cargarPagina()
     try {
         o_ = loadOptions(db());
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), tr2("Atencion", "Atención"));
         return;
     }
     try {
         paginaActual()->cargar(o_);
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), tr2("Atencion", "Atención"));
     }
     mostrado_ = o_;
     paginaActual()->leer(mostrado_);
@@ -231,7 +232,7 @@ bool TFrmOpciones::GuardarPagina()
                 consola_.setLanguage(general.idiomaPos + 1);
         }
     } catch (const DbError &e) {
-        MessageBox::error(this, e.text(), tr2("Atencion", "Atención"));
+        MessageBox::error(this, mensajeBD(e), tr2("Atencion", "Atención"));
         return false;
     }
     return true;

@@ -39,6 +39,7 @@
 #include "shared/options/Options.h"
 #include "shared/rights/Derechos.h"
 #include "shared/tickets/TicketService.h"
+#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
@@ -277,10 +278,9 @@ bool TFrmTPV::ejecutar(const std::function<void()> &f)
         f();
         return true;
     } catch (const DbError &err) {
-        MessageBox::error(this, textoFalloOperador(err, [this](const QString &k, const QString &t) { return str(k, t); }),
-                          str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        MessageBox::error(this, mensajeBD(err), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     } catch (const std::exception &err) {
-        MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        MessageBox::error(this, mensajeError(err), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
     }
     return false;
 }
@@ -476,23 +476,15 @@ void TFrmTPV::BtnF2Click()
         return;
     VentaTPV::Cierre c;
     // A refused write leaves the sale open as it was: nothing of it was stored, and the operator
-    // is told so in his language when the database was busy or away.
+    // is told so in his language.
     try {
         c = venta_->cerrar();
     } catch (const DbError &e) {
-        const QString texto = e.busy() ? str(QStringLiteral("VentaBDOcupada"),
-                                             QStringLiteral("La base de datos está ocupada por otro programa: la venta no se "
-                                                            "ha grabado y sigue abierta con sus líneas. Pulse [F2] para "
-                                                            "grabarla de nuevo."))
-                            : e.unreachable() ? str(QStringLiteral("VentaBDInaccesible"),
-                                                    QStringLiteral("No se puede acceder a la base de datos: la venta no se "
-                                                                   "ha grabado y sigue abierta con sus líneas. Pulse [F2] "
-                                                                   "para grabarla cuando vuelva a estar accesible."))
-                                              : e.text();
+        const QString texto = mensajeBD(e, AccionBD::Venta);
         MessageBox::error(this, texto, str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         return;
     } catch (const std::exception &err) {
-        MessageBox::error(this, QString::fromStdString(err.what()), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+        MessageBox::error(this, mensajeError(err, AccionBD::Venta), str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
         return;
     }
     banner(false);
