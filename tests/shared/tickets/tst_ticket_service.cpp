@@ -320,7 +320,9 @@ void TstTicketService::deadlockRetried_data()
 
 // A real deadlock between a sale and another program that takes the same stock the other way
 // round, with the other program never the one to give way: the sale rolls back, lets the other
-// finish, and is recorded by its second run, once; the operator sees nothing.
+// finish, and is recorded by its second run, once; the operator sees nothing. The other program
+// is one server-side block (B, then A once the sale waits for B), so it commits the moment it has
+// A, whatever the load on the machine.
 void TstTicketService::deadlockRetried()
 {
     QFETCH(QString, espera);
@@ -333,23 +335,41 @@ void TstTicketService::deadlockRetried()
     auto otro = t.connect();
     otro->setLockWait(0);
     otro->exec(QStringLiteral("SET deadlock_timeout = '60s'"));
-    otro->begin();
-    otro->exec(QStringLiteral("UPDATE articulos SET stock = stock - 1 WHERE id = ?"), {b});
-    // The sale takes A, then waits for B.
+    const QString bloque = QStringLiteral(
+        "DO $$ BEGIN "
+        "UPDATE articulos SET stock = stock - 1 WHERE id = %2; "
+        "FOR i IN 1..3000 LOOP "
+        "  PERFORM pg_stat_clear_snapshot(); "
+        "  EXIT WHEN EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() "
+        "                    AND wait_event_type = 'Lock'); "
+        "  PERFORM pg_sleep(0.01); "
+        "END LOOP; "
+        "UPDATE articulos SET stock = stock - 1 WHERE id = %1; "
+        "END $$").arg(a).arg(b);
+    QString errorOtro;
+    std::thread hiloOtro([&] {
+        try {
+            otro->exec(bloque);
+        } catch (const DbError &e) {
+            errorOtro = e.text();
+        }
+    });
+    // The other program holds B (it is in its loop) before the sale begins.
+    bool tieneB = false;
+    for (int i = 0; i < 3000 && !tieneB; ++i) {
+        tieneB = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                              "AND wait_event = 'PgSleep'")).toInt() > 0;
+        if (!tieneB)
+            QThread::msleep(10);
+    }
+    // The sale takes A, then waits for B; the other then waits for A.
     Venta v(t, {linea(a, 10000, 1, QStringLiteral("A"), QStringLiteral("A"), true),
                 linea(b, 10000, 1, QStringLiteral("B"), QStringLiteral("B"), true)},
             QStringLiteral("SET lock_timeout = '%1'").arg(espera));
-    QVERIFY(alguienEspera(t.db()));
-    try {
-        // Waits for the sale, which waits for this: only the sale can give way.
-        otro->exec(QStringLiteral("UPDATE articulos SET stock = stock - 1 WHERE id = ?"), {a});
-        otro->commit();
-    } catch (const DbError &e) {
-        otro->rollback();
-        v.hilo.join();
-        QFAIL(qPrintable(e.text()));
-    }
     v.hilo.join();
+    hiloOtro.join();
+    QVERIFY(tieneB);
+    QVERIFY2(errorOtro.isEmpty(), qPrintable(errorOtro));
     QVERIFY2(v.error.isEmpty(), qPrintable(v.error));
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), tickets + 1);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM lintick WHERE id_tick = ?"), {v.emitido.idTick}).toInt(), 2);
