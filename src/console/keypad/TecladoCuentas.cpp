@@ -2,8 +2,10 @@
 #include "console/sessions/Cuentas.h"
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
+#include "shared/db/MensajesBD.h"
 #include "platform/Clock.h"
 #include <algorithm>
+#include <stdexcept>
 
 namespace orv {
 
@@ -112,7 +114,11 @@ CuentasRapidasHechas CrearCuentasRapidas(Database &db, CuentasConsola &cuentas, 
         const bool introPass = generadas.introPass.value(i);
         // Taken since it was shown (by hand, or by another console): nothing of these is written.
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE login = ?"), {login}).toInt() != 0)
-            throw DbError(QStringLiteral("The login %1 already belongs to an account; no account was created.").arg(login));
+            throw std::runtime_error(textoBD(QStringLiteral("LoginYaExiste"),
+                                             QStringLiteral("El login {1} ya pertenece a una cuenta: no se ha creado "
+                                                            "ninguna cuenta."))
+                                         .replace(QLatin1String("{1}"), login)
+                                         .toStdString());
         db.exec(QStringLiteral("INSERT INTO cuentas (login) VALUES (?)"), {login});
         DatosCuenta d;
         d.Login = login;

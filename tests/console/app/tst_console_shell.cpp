@@ -315,7 +315,7 @@ private slots:
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
         QCOMPARE(boxes_.size(), 1);
-        QCOMPARE(boxes_[0].text, QStringLiteral("no such column: opciones.ping"));
+        QVERIFY2(boxes_[0].text.startsWith(QStringLiteral("La base de datos ha devuelto un error.")) && !boxes_[0].text.contains(QStringLiteral("ping")), qPrintable(boxes_[0].text));
         QVERIFY(!w.startup().server()->isListening());
         QVERIFY(!IniFile(ini()).hasSection("FrmMain"));
     }
@@ -438,7 +438,7 @@ private slots:
         QEvent e(QEvent::User);
         QApplication::sendEvent(&t, &e);
         QCOMPARE(boxes_.size(), 1);
-        QCOMPARE(boxes_[0].text, QStringLiteral("deadlock detected"));
+        QVERIFY2(boxes_[0].text.startsWith(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(boxes_[0].text));
         QEvent again(QEvent::User);
         QApplication::sendEvent(&t, &again);
         QCOMPARE(boxes_.size(), 2);

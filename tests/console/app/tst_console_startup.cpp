@@ -250,7 +250,9 @@ private slots:
         data.failTables = true;
         ConsoleStartup st(subs, data);
         QCOMPARE(st.run(ui), ConsoleStartup::Result::Failed);
-        QCOMPARE(st.errorText(), QStringLiteral("no such table: franjas"));
+        // Said in the operator's words; the database's own text goes to the log.
+        QVERIFY2(st.errorText().startsWith(QStringLiteral("La base de datos ha devuelto un error.")) && !st.errorText().contains(QStringLiteral("franjas")),
+                 qPrintable(st.errorText()));
     }
 
     void portInUseNamesThePort()
@@ -313,7 +315,8 @@ private slots:
         ConsoleStartup::Progress p{[&](int t) { begun = t; }, [&](int, int) { ++steps; }, [&] { ++ended; }};
         QVERIFY(st.shutdown(p));
         QCOMPARE(subs.saved.size(), 12);   // a failing station does not stop the others
-        QCOMPARE(st.saveErrors(), QStringList{"no se guardó el puesto"});
+        QCOMPARE(st.saveErrors().size(), 1);
+        QVERIFY2(st.saveErrors().at(0).startsWith(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(st.saveErrors().at(0)));
         QCOMPARE(begun, 12);
         QCOMPARE(steps, 12);
         QCOMPARE(ended, 1);

@@ -597,7 +597,7 @@ void TstStationDb::consoleCloseOneStationFails()
         expected << n;
     QCOMPARE(done, expected);
     QCOMPARE(startup.saveErrors().size(), 1);
-    QVERIFY2(startup.saveErrors().at(0).contains(QStringLiteral("station 5 refused")), qPrintable(startup.saveErrors().at(0)));
+    QVERIFY2(startup.saveErrors().at(0).startsWith(QStringLiteral("La base de datos ha")), qPrintable(startup.saveErrors().at(0)));
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM puestos WHERE tiempo = 7")).toInt(), stations - 1);
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 5")).toInt(), 0);
 }

@@ -478,7 +478,7 @@ void TstStationModel::closeOnceWhenAStepFails()
     const QStringList errors = v.model.tomarErrores();
     QCOMPARE(errors.size(), 2);
     // The log line goes with the close's journal, before the charge is tried.
-    QVERIFY(errors[1].contains(QLatin1String("Puesto 3")) && errors[1].contains(QLatin1String("charge refused")));
+    QVERIFY2(errors[1].contains(QLatin1String("Puesto 3")) && errors[1].contains(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(errors[1]));
     QVERIFY(errors[0].contains(QLatin1String("log folder")));
     // The station is free and nothing is repeated.
     QCOMPARE(t->EstadoAnterior, S::Libre);
