@@ -294,7 +294,7 @@ void TstFrmTPV::ayudaYFlechas()
     Ventana v(abrir(t));
     QVERIFY(v.arrancar());
     v.w<QToolButton>("TrayBtn1")->click();
-    QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ninguna ayuda instalada.")});
+    QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")});
     v.w<QToolButton>("Btn_Imagenes")->click();
     auto *arriba = v.w<QToolButton>("IA_UP");
     auto *abajo = v.w<QToolButton>("IA_DOWN");
