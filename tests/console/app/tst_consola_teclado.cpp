@@ -4,6 +4,7 @@
 // it is in highlighted; every action of the
 // accounts pane's lower bar shows at the pane's width; a chat window opens clear of the menu bar.
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -15,7 +16,11 @@
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
 #include <QToolButton>
 
 using namespace orv;
@@ -26,6 +31,7 @@ private slots:
     void tabPorLosPaneles();
     void barraDeCuentasYChat();
     void menuIrEnfocaElArbol();
+    void paginaEquipos();
 };
 
 namespace {
@@ -172,6 +178,49 @@ void TstConsolaTeclado::menuIrEnfocaElArbol()
     QCOMPARE(QApplication::focusWidget(), c.grid().arbol(0));
     elegir("Supervision");
     QCOMPARE(QApplication::focusWidget(), c.grid().arbol(1));
+}
+
+// The Equipos page as the operator meets it: a group another console made meanwhile is in the
+// tree once the page is chosen; the link under the tree creates one (typed, Enter); the grid's
+// widths, changed before leaving the supervision page, are in config.ini.
+void TstConsolaTeclado::paginaEquipos()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.w.get()));
+    c.grid().vista()->setColumnWidth(3, 137);
+    b.db().exec(QStringLiteral("INSERT INTO grupos (nombre) VALUES ('Sala B')"));
+    QTest::mouseClick(c.w->findChild<QToolButton *>(QStringLiteral("JvNavegacionPage0")), Qt::LeftButton);
+    const auto grupos = [](QTreeWidget *t) {
+        QStringList g;
+        for (int i = 0; i < t->topLevelItem(0)->childCount(); ++i)
+            g << t->topLevelItem(0)->child(i)->text(0);
+        return g;
+    };
+    QCOMPARE(grupos(c.grid().arbol(0)), QStringList{QStringLiteral("Sala B")});
+    const IniFile ini(ProgramPaths::configIni());
+    QCOMPARE(ini.readInt(QStringLiteral("JvContenidoHeaderStringGrid0"), QStringLiteral("Width3"), 0), 137);
+
+    auto *enlace = c.w->findChild<QToolButton *>(QStringLiteral("JvLabelCrearGrupo"));
+    QVERIFY(enlace && enlace->isVisible());
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        visto = true;
+        auto *nombre = d->findChild<QLineEdit *>(QStringLiteral("EditNombre"));
+        QTest::keyClicks(nombre, QStringLiteral("Sala C"));
+        QTest::keyClick(nombre, Qt::Key_Return);
+    });
+    QTest::mouseClick(enlace, Qt::LeftButton);
+    QVERIFY(visto);
+    QCOMPARE(grupos(c.grid().arbol(0)), (QStringList{QStringLiteral("Sala B"), QStringLiteral("Sala C")}));
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM grupos WHERE nombre = 'Sala C'")).toInt(), 1);
+    QTest::mouseClick(c.w->findChild<QToolButton *>(QStringLiteral("JvNavegacionPage1")), Qt::LeftButton);
+    QCOMPARE(grupos(c.grid().arbol(1)), (QStringList{QStringLiteral("Sala B"), QStringLiteral("Sala C")}));
 }
 
 QTEST_MAIN(TstConsolaTeclado)
