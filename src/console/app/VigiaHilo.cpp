@@ -1,4 +1,5 @@
 #include "console/app/VigiaHilo.h"
+#include "platform/Clock.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -99,7 +100,9 @@ QString VigiaHilo::nombrePaso(const char *que, const char *detalle)
 void VigiaHilo::informar(qint64 ns)
 {
     const auto ms = [](qint64 n) { return QString::number((n + 500000) / 1000000); };
-    QString texto = QStringLiteral("Main thread held for %1 ms").arg(ms(ns));
+    // When it ended, so that it can be set beside what the stations or the operator saw.
+    QString texto = Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        + QStringLiteral(" main thread held for %1 ms").arg(ms(ns));
     // A step or event that outlasts the turn ran a loop of its own (a box): it says nothing here.
     if (paso_ && pasoNs_ <= ns)
         texto += QStringLiteral(", %1 ms of it in %2").arg(ms(pasoNs_), nombrePaso(paso_, pasoDetalle_));

@@ -28,7 +28,8 @@ private slots:
         });
         QTest::qWait(600);
         QCOMPARE(lineas_.size(), 1);
-        QVERIFY2(lineas_[0].startsWith("Main thread held for "), qPrintable(lineas_[0]));
+        QVERIFY2(lineas_[0].contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} main thread held for \\d+ ms")),
+                 qPrintable(lineas_[0]));
         QVERIFY2(lineas_[0].contains(QRegularExpression(", \\d+ ms of it in station timer")), qPrintable(lineas_[0]));
     }
 
