@@ -2,11 +2,10 @@
 // The station record TTareaCliente: one per PUESTOS row, the station's state, its running session
 // (account, tariff, time, cost, credit), the link to its client and the pending command.
 //
-// A station is an event-driven object on the main thread, not a thread: every IntervaloPing ms (the
-// first time one interval after Resume()) the protocol builds the station's line and sends it
-// (StationLink). Suspend() stops that, Resume() starts it again. The records of one model share
-// one timer (RelojPing), each keeping its own moment. Every field is read and written on the main
-// thread only.
+// A station is an event-driven object on the main thread, not a thread: its own timer fires every
+// IntervaloPing ms (the first time one interval after Resume()), and each time the protocol builds
+// the station's line and sends it (StationLink). Suspend() stops the timer, Resume() starts it
+// again. Every field is read and written on the main thread only.
 //
 // Widget-free.
 #include "shared/money/Money.h"
@@ -18,8 +17,6 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <set>
-#include <utility>
 
 class QTcpSocket;
 
@@ -27,7 +24,6 @@ namespace orv {
 
 struct Ttarifas;
 class TTareaCliente;
-struct TareaClienteEntorno;
 
 // The nine station states, as PUESTOS.estado codes them (digit = state + 1).
 enum class StationState : std::uint8_t {
@@ -79,38 +75,8 @@ public:
     virtual void EnviarLinea(TTareaCliente &t) = 0;
 };
 
-// The pings of many station records on one timer. Each running record has its next moment (one
-// interval after Resume(), then one interval after the moment it was due); the timer fires at the
-// earliest and pings every record that is due, in order. A ping is never early; one made late
-// keeps the record's rhythm (the next is one interval after the moment it was due, or one interval
-// from now when a whole interval was missed), so no burst of lines follows a busy moment.
-// Thousands of records cost one timer instead of one each, which the event loop would re-file on
-// every period.
-class RelojPing {
-public:
-    explicit RelojPing(const TareaClienteEntorno &entorno);
-    RelojPing(const RelojPing &) = delete;
-    RelojPing &operator=(const RelojPing &) = delete;
-
-    void programar(TTareaCliente &t, std::int64_t cuando);   // replaces t's moment
-    void quitar(TTareaCliente &t);
-    static std::int64_t ahora();                              // monotonic ms, as the timer counts
-    int programadas() const { return int(cola_.size()); }
-
-private:
-    void vencer();
-    void armar();
-    // Records pinged before the loop gets its turn again: stations' lines wait no longer than
-    // that for the pings of thousands of others.
-    static constexpr int Tanda = 512;
-    const TareaClienteEntorno &entorno_;
-    std::set<std::pair<std::int64_t, TTareaCliente *>> cola_;
-    QTimer timer_;
-    std::int64_t armadoPara_ = -1;
-};
-
-// What every station record shares: the protocol link, the ping interval and the ping timer.
-// Owned by the station model; a record keeps a pointer to it.
+// What every station record shares: the protocol link and the ping interval. Owned by the
+// station model; a record keeps a pointer to it.
 struct TareaClienteEntorno {
     StationLink *link = nullptr;              // nullptr: nothing is built or sent (pings counted)
     std::function<int()> intervaloPing;       // ms; empty: consoleSettings().IntervaloPing
@@ -118,7 +84,6 @@ struct TareaClienteEntorno {
     // station spin the main thread.
     static constexpr int IntervaloMinimo = 1000;
     int intervalo() const;
-    mutable RelojPing reloj{*this};
 };
 
 class TTareaCliente : public QObject {
@@ -132,11 +97,10 @@ public:
     void Resume();
     // Stops the ping (deactivated, edited, swapped): nothing is sent while suspended.
     void Suspend();
-    bool Suspendida() const { return proximoPing_ < 0; }
-    // The monotonic ms (RelojPing::ahora()) of the next ping; -1 while suspended.
-    std::int64_t proximoPing() const { return proximoPing_; }
+    bool Suspendida() const { return !ping_.isActive(); }
     // Pings while the station ran without a protocol link (diagnostics and tests).
     int pingsSinEnlace() const { return pingsSinEnlace_; }
+    QTimer &timerPing() { return ping_; }
 
     // One ping: build the line and send it (what the timer does; tests call it directly).
     void Ping();
@@ -246,11 +210,9 @@ public:
 
 private:
     friend class StationModel;
-    friend class RelojPing;
-    const TareaClienteEntorno &entorno() const;
     bool eliminada_ = false;   // removed from the list during a walk; freed after it
     const TareaClienteEntorno *entorno_;
-    std::int64_t proximoPing_ = -1;
+    QTimer ping_;
     int pingsSinEnlace_ = 0;
 };
 
