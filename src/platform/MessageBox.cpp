@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextStream>
+#include "platform/ProgramLanguage.h"
 #include "platform/StartupTrace.h"
 
 namespace orv {
@@ -36,7 +37,8 @@ void MessageBox::setHook(Hook h)
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                                     Buttons buttons)
 {
-    const QString title = caption.isEmpty() ? QStringLiteral("Atención") : caption;
+    // The default caption is the program's "Atención" in the venue's language.
+    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
     if (hook())
         return hook()(Request{text, title, icon, buttons});
 

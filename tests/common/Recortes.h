@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -56,6 +57,18 @@ inline bool dentroDeScroll(const QWidget *w)
     return false;
 }
 
+// The title as the window manager shows it: Qt appends " — " and the program's display name
+// (when the program set one) unless the title already ends with it.
+inline QString tituloMostrado(const QWidget *w)
+{
+    QString t = w->windowTitle();
+    t.remove(QStringLiteral("[*]"));
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (programa.isEmpty() || programa == QCoreApplication::applicationName() || t.endsWith(programa))
+        return t;
+    return t + QStringLiteral(" \u2014 ") + programa;
+}
+
 } // namespace recortes_detalle
 
 // Lines naming each cut thing in `top` and the shown widgets below it. `holgura` is the number of
@@ -70,10 +83,11 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
 
     if (top->isWindow() && !top->windowTitle().isEmpty()) {
         // A window manager's title bar keeps about 120 px for its buttons and margins.
-        const int need = top->fontMetrics().horizontalAdvance(top->windowTitle()) + 120;
+        const QString titulo = tituloMostrado(top);
+        const int need = top->fontMetrics().horizontalAdvance(titulo) + 120;
         if (top->width() < need)
             out << QStringLiteral("window title '%1': window %2 px wide, title needs %3 px")
-                       .arg(top->windowTitle()).arg(top->width()).arg(need);
+                       .arg(titulo).arg(top->width()).arg(need);
     }
 
     const auto widgets = top->findChildren<QWidget *>();
@@ -259,7 +273,10 @@ inline void guardarCaptura(QWidget *w, const QString &name)
         return;
     QDir().mkpath(dir);
     QApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // The tours run at several screen sizes: each size keeps its own pictures.
+    const QString pantalla = qEnvironmentVariable("ORV_SCREEN");
+    w->grab().save(dir + QLatin1Char('/') + name + (pantalla.isEmpty() ? QString() : QLatin1Char('-') + pantalla)
+                   + QStringLiteral(".png"));
 }
 
 } // namespace orvtest

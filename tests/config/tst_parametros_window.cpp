@@ -439,11 +439,17 @@ private slots:
         QVERIFY(!ed.nuevaFija("Normal", Money::fromUnits(2), Money()));
         QVERIFY(!ed.nuevaVariable("Bono", 30, Money::fromUnits(1)));
         QVERIFY(!ed.nuevaFranja(2, QTime(9, 0), "Normal"));
+        QVERIFY(!ed.nuevaFranja(2, QTime(20, 0), "Normal"));
         Translator tr(QStringLiteral("FrmOpciones"));
         PaginaTarifas page(t.db(), tr);
         page.setDia(2);
         page.reload();
         page.show();
+        // The bands as the day runs: by start, the one past midnight last.
+        QCOMPARE(page.franjas()->grid()->item(0, 0)->text(), QStringLiteral("09:00"));
+        QCOMPARE(page.franjas()->grid()->item(0, 1)->text(), QStringLiteral("20:00"));
+        QCOMPARE(page.franjas()->grid()->item(1, 0)->text(), QStringLiteral("20:00"));
+        QCOMPARE(page.franjas()->grid()->item(1, 1)->text(), QStringLiteral("09:00"));
         // Each grid says what it lists.
         QCOMPARE(page.findChild<QLabel *>("LblIntervalos")->text(), QStringLiteral("Intervalos de esta tarifa (minutos):"));
         QCOMPARE(page.findChild<QLabel *>("LblFranjas")->text(), QStringLiteral("Franjas definidas:"));

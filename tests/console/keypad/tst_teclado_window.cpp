@@ -354,7 +354,9 @@ void TstTecladoWindow::anotarYQuitarTicket()
     for (QChar c : e.numeroTexto())
         pulsar(*f, QStringLiteral("T") + c);
     pulsar(*f, QStringLiteral("T_Intro"));
-    QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(QStringLiteral("TICKET ") + e.numeroTexto()));
+    const QString anotado = f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+    QVERIFY2(anotado.contains(QStringLiteral("TICKET ") + e.numeroTexto() + u' ') && !anotado.contains(QStringLiteral("  ")),
+             qPrintable(anotado));
     pulsar(*f, QStringLiteral("T_Intro"));
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QCOMPARE(s.puesto(1)->Ticket, e.numeroTexto());

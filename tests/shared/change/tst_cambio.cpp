@@ -87,9 +87,16 @@ private slots:
         QCOMPARE(h.impresos.first().tag, 1);
         QCOMPARE(h.impresos.first().login, QStringLiteral("ANA"));
 
-        // Less than due: a negative change is shown as it is.
+        // Less than due: what is missing, never a negative change; nor after a click elsewhere
+        // with nothing handed over yet.
         h.type(QStringLiteral("10"));
-        QCOMPARE(h.dlg->display()->lines().last(), Money::fromDouble(-2.5).toCurrencyString(En));
+        QCOMPARE(h.dlg->display()->lines().mid(5), (QStringList{"Falta:", "", "$2.50"}));
+        QCOMPARE(h.fila.cambio(), Money());
+        h.edit()->setFocus();
+        h.edit()->selectAll();
+        QTest::keyClick(h.edit(), Qt::Key_Delete);
+        QTest::mouseClick(h.btn("BtnCajon"), Qt::LeftButton);
+        QCOMPARE(h.dlg->display()->lines().mid(5), (QStringList{"Falta:", "", "$12.50"}));
 
         QTest::keyClick(h.dlg.get(), Qt::Key_Escape);
         QVERIFY(!h.dlg->isVisible());

@@ -937,8 +937,26 @@ void ReportDesigner::rebuildPanel()
                 if (formats.isEmpty())
                     formats = Formatters::builtins().names();
                 formats.prepend(QString());
-                choice("CmbFormat", tr_("Formato", QStringLiteral("Formato")), formats, it.format, true,
-                       [this](const QString &v) { changeItem([v](Item &i) { i.format = v.trimmed(); }); });
+                // Each format by its name in the designer's language (key "Formato." + its code);
+                // a code without a name, or one typed in the box, is shown and kept as written.
+                auto *c = new QComboBox(form);
+                c->setObjectName(QStringLiteral("CmbFormat"));
+                c->setEditable(true);
+                for (const QString &code : formats)
+                    c->addItem(code.isEmpty() ? QString() : tr_(("Formato." + code).toUtf8().constData(), code), code);
+                int actual = c->findData(it.format, Qt::UserRole, Qt::MatchFixedString);
+                if (actual < 0) {
+                    c->addItem(it.format, it.format);
+                    actual = c->count() - 1;
+                }
+                c->setCurrentIndex(actual);
+                connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] {
+                    const QString texto = c->currentText().trimmed();
+                    const int i = c->findText(texto, Qt::MatchFixedString);
+                    const QString code = i >= 0 ? c->itemData(i).toString() : texto;
+                    changeItem([code](Item &item) { item.format = code; });
+                });
+                f->addRow(tr_("Formato", QStringLiteral("Formato")), c);
             }
             auto *font = new QFontComboBox(form);
             font->setObjectName(QStringLiteral("CmbFont"));
