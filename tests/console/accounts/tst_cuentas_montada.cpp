@@ -165,7 +165,7 @@ void TstCuentasMontada::recargaDeCuentaBorrada()
 
 // ANA in session at station 1 with 59:20 left of her stored hour: the top-up shows 0:59:20 and,
 // with one more hour, 1:59:20. The new account's pending windows: F2 takes the line, F3 drops it;
-// the money window names its field a unit price.
+// the money windows name their field a unit price and their list the cash top-ups.
 void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
 {
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
@@ -197,6 +197,16 @@ void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
     QCOMPARE(b.db().scalar(QStringLiteral("SELECT bonotiempo FROM cuentas WHERE login = 'ANA'")).toInt(), 7200);
     QCOMPARE(t->Tiempo, 7160 * 1000);
 
+    // The money top-up lists cash top-ups, and says so.
+    visto = false;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        QCOMPARE(r->findChild<QLabel *>(QStringLiteral("LblVale"))->text(), QStringLiteral("Recarga:"));
+        tecla(r, Qt::Key_Escape);
+    });
+    accion(p, "modCredito")->trigger();
+    QVERIFY(visto);
+
     visto = false;
     bool tiempoVisto = false, dineroVisto = false;
     alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
@@ -218,6 +228,7 @@ void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
         alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) {
             dineroVisto = true;
             QCOMPARE(l->findChild<QLabel *>(QStringLiteral("LblPrecio"))->text(), QStringLiteral("Precio:"));
+            QCOMPARE(l->findChild<QLabel *>(QStringLiteral("LblVale"))->text(), QStringLiteral("Recarga:"));
             QVERIFY(!l->findChild<QLabel *>(QStringLiteral("LblPre")));
             QCOMPARE(l->btncerrar->text(), QStringLiteral("Confirmar [F2]"));
             if (qEnvironmentVariableIsSet("ORV_SHOTS"))

@@ -1,8 +1,10 @@
 // The console as main.cpp assembles it: Tab alone walks the navigation tree, the station grid, the
 // action panel (entered at its first bar's header, never at the item that last had the focus), the
-// message list, the print-job tree and the accounts grid, and comes back; every action of the
+// message list, the print-job tree and the accounts grid, and comes back, the header of the panel
+// it is in highlighted; every action of the
 // accounts pane's lower bar shows at the pane's width; a chat window opens clear of the menu bar.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -60,11 +62,23 @@ void TstConsolaTeclado::tabPorLosPaneles()
     c.grid().arbol(1)->setFocus();
 
     const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    // The header of the panel that holds the focus is highlighted, and only that one.
+    const auto resaltada = [&](const char *cabecera) {
+        return c.w->findChild<QLabel *>(QLatin1String(cabecera))->property("orvFoco").toBool();
+    };
+    QWidget *mensajes = c.w->findChild<QWidget *>(QStringLiteral("JvMensajes"));
+    QWidget *monitor = c.w->findChild<QWidget *>(QStringLiteral("JvMonitor"));
     QList<QWidget *> vistos;
-    bool enCabecera = false;
+    bool enCabecera = false, enMensajes = false, enMonitor = false;
     for (int i = 0; i < 6; ++i) {
         tab();
         QWidget *f = QApplication::focusWidget();
+        const bool m = mensajes->isAncestorOf(f), t = monitor->isAncestorOf(f);
+        QCOMPARE(resaltada("JvMensajesHeader"), m);
+        QCOMPARE(resaltada("JvMonitorHeader"), t);
+        QCOMPARE(resaltada("JvContenidoHeader"), c.w->findChild<QWidget *>(QStringLiteral("JvContenido"))->isAncestorOf(f));
+        enMensajes = enMensajes || m;
+        enMonitor = enMonitor || t;
         if (panel->isAncestorOf(f)) {
             enCabecera = f == cabecera;
             f = panel;
@@ -72,6 +86,8 @@ void TstConsolaTeclado::tabPorLosPaneles()
         vistos << f;
     }
     QVERIFY(enCabecera);
+    QVERIFY(enMensajes);
+    QVERIFY(enMonitor);
     QCOMPARE(vistos.at(0), static_cast<QWidget *>(c.grid().vista()));
     QCOMPARE(vistos.at(1), static_cast<QWidget *>(panel));
     QVERIFY2(vistos.contains(cuentas), "Tab never reached the accounts grid");

@@ -183,9 +183,9 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
-    // The header of the panel that holds the focus is highlighted.
+    // The header of the panel that holds the focus is highlighted, docked or floating.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
-        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_}) {
+        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_, jvMonitor_, jvMensajes_}) {
             if (!panel)
                 continue;
             const bool foco = ahora && panel->isAncestorOf(ahora);
