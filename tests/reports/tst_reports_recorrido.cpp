@@ -169,6 +169,7 @@ class TstReportsRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Listados e informes"));   // as the program names itself
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");

@@ -160,6 +160,7 @@ class TstCuentasRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the console names itself
         MessageBox::setHook([](const MessageBox::Request &r) {
             qWarning("box: %s", qPrintable(r.text));
             return MessageBox::Answer::Ok;

@@ -119,9 +119,18 @@ void TstTecladoWindow::contadorEnDosPuestos()
     QCOMPARE(f->findChild<QToolButton *>(QStringLiteral("T_Intro"))->focusPolicy(), Qt::NoFocus);
     pulsar(*f, QStringLiteral("T_Intro"));   // counter (the default row)
     pulsar(*f, QStringLiteral("T_Intro"));   // confirm the stations
+    // The tariffs' titles stand over their columns, in the list's own header.
+    QTableWidget *g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    QVERIFY(g->horizontalHeader()->isVisible());
+    for (int c = 0; c < 3; ++c) {
+        QVERIFY(!g->horizontalHeaderItem(c)->text().isEmpty());
+        QCOMPARE(g->horizontalHeader()->sectionViewportPosition(c), g->columnViewportPosition(c));
+    }
+    QVERIFY(!f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(g->horizontalHeaderItem(1)->text()));
     elegirFila(*f, QStringLiteral("Fija"));
     pulsar(*f, QStringLiteral("T_Intro"));
-    QCOMPARE(f->findChild<QTableWidget *>(QStringLiteral("StringGrid"))->rowCount(), 3);
+    QCOMPARE(g->rowCount(), 3);
+    QVERIFY(!g->horizontalHeader()->isVisible());   // the next list has no titles
     pulsar(*f, QStringLiteral("T_Intro"));
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QVERIFY(!f->isVisible());

@@ -112,6 +112,7 @@ class TstTpvRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));   // as the program names itself
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));

@@ -56,6 +56,10 @@ void TstAccesoRecorrido::ventanas()
     QFETCH(int, derecho);
     QFETCH(int, idioma);
     QFile::remove(home_.path() + QStringLiteral("/database/config.ini"));
+    // The name each program shows after its windows' titles, as it names itself.
+    const QString programas[] = {QStringLiteral("Orvenda 2008"), QStringLiteral("Orvenda 2008"), QStringLiteral("TPV"),
+                                 idioma == 1 ? QStringLiteral("Listados e informes") : QStringLiteral("Listings and reports")};
+    QGuiApplication::setApplicationDisplayName(programas[qBound(0, derecho, 3)]);
     const QString sufijo = QStringLiteral("%1-%2").arg(derecho).arg(idioma == 1 ? "es" : "en");
     QStringList problemas;
     const auto revisar = [&](QWidget *w, const QString &nombre) {
