@@ -1,10 +1,12 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QTextStream>
 #include "platform/ProgramLanguage.h"
 #include "platform/StartupTrace.h"
+#include "platform/TitulosVentana.h"
 
 namespace orv {
 
@@ -56,6 +58,11 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
+    // The box sizes itself to its text: a row as wide as the title bar needs keeps the title whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include "platform/TitulosVentana.h"
 
 namespace orvtest {
 
@@ -57,18 +59,6 @@ inline bool dentroDeScroll(const QWidget *w)
     return false;
 }
 
-// The title as the window manager shows it: Qt appends " — " and the program's display name
-// (when the program set one) unless the title already ends with it.
-inline QString tituloMostrado(const QWidget *w)
-{
-    QString t = w->windowTitle();
-    t.remove(QStringLiteral("[*]"));
-    const QString programa = QGuiApplication::applicationDisplayName();
-    if (programa.isEmpty() || programa == QCoreApplication::applicationName() || t.endsWith(programa))
-        return t;
-    return t + QStringLiteral(" \u2014 ") + programa;
-}
-
 } // namespace recortes_detalle
 
 // Lines naming each cut thing in `top` and the shown widgets below it. `holgura` is the number of
@@ -83,11 +73,24 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
 
     if (top->isWindow() && !top->windowTitle().isEmpty()) {
         // A window manager's title bar keeps about 120 px for its buttons and margins.
-        const QString titulo = tituloMostrado(top);
+        const QString titulo = orv::tituloMostrado(top);
         const int need = top->fontMetrics().horizontalAdvance(titulo) + 120;
         if (top->width() < need)
             out << QStringLiteral("window title '%1': window %2 px wide, title needs %3 px")
                        .arg(titulo).arg(top->width()).arg(need);
+    }
+
+    // A window must fit the screen it is on, at its least size too (a window wider than the
+    // screen has its edge cut even maximised).
+    if (top->isWindow() && top->screen() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) {
+        const QRect pantalla = top->screen()->availableGeometry();
+        const QSize minimo = top->minimumSize().expandedTo(top->minimumSizeHint());
+        const QSize ocupa = top->frameGeometry().size();
+        if (minimo.width() > pantalla.width() || minimo.height() > pantalla.height() || ocupa.width() > pantalla.width()
+            || ocupa.height() > pantalla.height())
+            out << QStringLiteral("window %1x%2 (at least %3x%4) does not fit the screen's %5x%6")
+                       .arg(ocupa.width()).arg(ocupa.height()).arg(minimo.width()).arg(minimo.height())
+                       .arg(pantalla.width()).arg(pantalla.height());
     }
 
     const auto widgets = top->findChildren<QWidget *>();

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
@@ -322,6 +323,7 @@ private slots:
     void initTestCase()
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the program names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
         QVERIFY(home_.isValid());
         orvtest::prepararCarpetaParametros(home_.path(), true);
         MessageBox::setHook([](const MessageBox::Request &r) {

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
 #include "console/accounts/ui/TFrmModusr.h"
@@ -161,6 +162,7 @@ private slots:
     void initTestCase()
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the console names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
         MessageBox::setHook([](const MessageBox::Request &r) {
             qWarning("box: %s", qPrintable(r.text));
             return MessageBox::Answer::Ok;

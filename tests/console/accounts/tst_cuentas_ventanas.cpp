@@ -3,6 +3,7 @@
 // button, the read-only card), the rights that refuse an action, the code creation window, the
 // search and the purge dialog; on both engines.
 #include <QtTest>
+#include <QDateEdit>
 #include <QTabWidget>
 #include <QApplication>
 #include <QTabWidget>

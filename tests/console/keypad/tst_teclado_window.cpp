@@ -3,6 +3,7 @@
 // by amount with their ticket and time, counter sessions closed onto one shared ticket shown in
 // the window and handed to the change dialog, and typed keys.
 #include <QtTest>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>

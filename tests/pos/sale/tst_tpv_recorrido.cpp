@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include "PosFixture.h"
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -113,6 +114,7 @@ private slots:
     void initTestCase()
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));   // as the program names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));

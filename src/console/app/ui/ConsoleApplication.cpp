@@ -1,4 +1,5 @@
 #include "console/app/ui/ConsoleApplication.h"
+#include "platform/TitulosVentana.h"
 #include "platform/MessageBox.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
@@ -7,6 +8,7 @@ namespace orv {
 
 ConsoleApplication::ConsoleApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    TitulosVentana::instalar();
 }
 
 QString ConsoleApplication::exceptionText(std::exception_ptr e)

@@ -659,11 +659,15 @@ void TFrmMain::repaintPanel3()
     const QString key = status_.text(3).trimmed();
     const QString text = key.isEmpty() ? QString() : lenguaje_.str(key, key);
     const QPixmap pic = status_.tag() >= 0 ? IconLists::at(statusImages_, status_.tag()) : QPixmap();
+    // The panel takes the room its text needs from the content's two panels (a notice such as
+    // the restart one is longer than the right-hand column is wide).
+    anchoPanel3_ = text.isEmpty() ? 0 : l->fontMetrics().horizontalAdvance(text) + (pic.isNull() ? 0 : pic.width() + 2) + 12;
+    updateStatusWidths();
     if (pic.isNull()) {
         l->setText(text);
         return;
     }
-    QPixmap composed(qMax(1, l->width()), qMax(1, l->height()));
+    QPixmap composed(qMax(1, qMax(l->width(), anchoPanel3_)), qMax(1, l->height()));
     composed.fill(Qt::transparent);
     QPainter p(&composed);
     const int y = (composed.height() - pic.height()) / 2;
@@ -689,7 +693,7 @@ void TFrmMain::updateStatusWidths()
     // Fixed widths wider than the bar would overlap there: the two content panels give up the
     // excess, leaving room for the gaps, the last panel's frame and the size grip.
     if (QStatusBar *bar = statusBar(); bar && bar->width() > 0) {
-        const int exceso = w[0] + w[1] + w[2] - (bar->width() - 40);
+        const int exceso = w[0] + w[1] + w[2] - (bar->width() - 40 - anchoPanel3_);
         if (exceso > 0) {
             w[1] -= exceso / 2;
             w[2] -= exceso - exceso / 2;

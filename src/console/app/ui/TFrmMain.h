@@ -144,6 +144,7 @@ private:
     void cargarIconosEstado();
     void updateStatusWidths();
     void repaintPanel3();
+    int anchoPanel3_ = 0;   // what panel 3's text (and picture) needs
     void setMenuImage(QAction *a, int image);
     void setNavigationPage(int page);
     QString tr2(const QString &key, const QString &fallback = {}) const { return lenguaje_.str(key, fallback); }

@@ -534,7 +534,7 @@ void GridConsole::disableStationViews()
     if (habilitado_) {
         AnchosColumnas a;
         for (int c = 0; c < NumColumnasRejilla; ++c) {
-            a.anchos << vista_->columnWidth(c);
+            a.anchos << vista_->anchoQuerido(c);
             a.marcas << rejilla_->marca(c);
         }
         IniFile ini(ProgramPaths::configIni());
