@@ -58,11 +58,6 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
-    // The box sizes itself to its text: a row as wide as the title bar needs keeps the title whole.
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
-                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -86,6 +81,12 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    // The box sizes itself to its text: a row as wide as the title bar needs keeps the title whole
+    // (added last: setting the icon or the buttons lays the box out anew).
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

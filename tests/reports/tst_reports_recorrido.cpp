@@ -153,18 +153,20 @@ class TstReportsRecorrido : public QObject {
                 }
     }
 
-    // A heading or value of the listing wider than its box, in the language it is printed in
-    // (page numbers are sized once the pages are known; a data field may still be cut).
-    void recortesListado(const report::Document &doc, const QString &nombre)
+    // A heading of the listing (a label the template prints as it stands) wider than its box, in
+    // the language it is printed in.
+    void recortesListado(const report::Document &doc, const report::Template &plantilla, const QString &nombre)
     {
         QStringList vistos;
         for (const report::PageModel &page : doc.pages)
-            for (const report::Prim &p : page.prims)
-                if (p.type == report::Prim::Type::Text && p.clip && !p.pageVars && !p.item.startsWith(QLatin1String("ppDB"))
-                    && !p.item.startsWith(QLatin1String("D_")) && !vistos.contains(p.item)) {
+            for (const report::Prim &p : page.prims) {
+                const report::Item *it = plantilla.find(p.item);
+                const bool texto = it && (it->kind == report::ItemKind::Label || it->kind == report::ItemKind::Memo);
+                if (p.type == report::Prim::Type::Text && p.clip && texto && !vistos.contains(p.item)) {
                     vistos << p.item;
                     faltas_ << QStringLiteral("%1 printed cut: %2 '%3'").arg(nombre, p.item, p.text);
                 }
+            }
     }
 
 private slots:
@@ -283,7 +285,7 @@ private slots:
             mirar(&w, nombre);
             if (ingles_)
                 leerListado(*w.viewer()->document(), nombre);
-            recortesListado(*w.viewer()->document(), nombre);
+            recortesListado(*w.viewer()->document(), report::openTemplate(w.lastBuild()->templatePath).tpl, nombre);
             const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
             if (!shots.isEmpty() && ingles_) {
                 const QString pdf = shots + QStringLiteral("/reports-%1-%2.pdf").arg(nombre, idioma_);
