@@ -391,6 +391,15 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
             QVERIFY2(b, n);
             b->click();
         };
+        // In the middle of the screen, and moved by a drag of its prompt (it has no caption bar).
+        const QPoint centro = c.w->screen()->availableGeometry().center();
+        QVERIFY2((k->frameGeometry().center() - centro).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(k->x()).arg(k->y())));
+        auto *prompt = k->findChild<QLabel *>(QStringLiteral("LabelTop"));
+        const QPoint antes = k->pos();
+        QTest::mousePress(prompt, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(prompt, QPoint(50, 40));
+        QTest::mouseRelease(prompt, Qt::LeftButton, {}, QPoint(50, 40));
+        QCOMPARE(k->pos(), antes + QPoint(40, 30));
         auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
         g->setCurrentCell(g->rowCount() - 1, 0);   // the last mode: quick accounts
         pulsar("T_Intro");
@@ -402,6 +411,14 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
         QCOMPARE(k->logica().paso(), 3);
         filasAlCrear = p->filas();
         barraAlCrear = c.w->statusPanel(1)->text();
+        // No cards: the accounts to collect, one a row with its concept and price.
+        g->setCurrentCell(1, 0);
+        pulsar("T_Intro");
+        QCOMPARE(k->logica().paso(), 4);
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->columnWidth(0), 170);
+        QCOMPARE(g->columnWidth(1), 0);
+        QCOMPARE(g->columnWidth(2), 75);
         k->reject();
     });
     c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();

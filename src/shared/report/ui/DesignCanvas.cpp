@@ -36,6 +36,15 @@ Item designView(const Item &it)
         v.kind = ItemKind::Label;
         v.text = u'[' + it.var + u']';
         break;
+    case ItemKind::DataRichText:
+        v.kind = ItemKind::Memo;
+        v.text = u'[' + (it.field.isEmpty() ? it.name : it.field) + u']';
+        break;
+    case ItemKind::Variable:
+        v.kind = ItemKind::Label;
+        v.text = it.function == QLatin1String("value") ? QStringLiteral("[= %1]").arg(it.text)
+                                                       : QStringLiteral("[%1(%2)]").arg(it.function, it.text);
+        break;
     case ItemKind::Barcode:
         if (v.text.isEmpty())
             v.text = v.symbology == Symbology::Ean8 ? QStringLiteral("9638507")

@@ -18,6 +18,8 @@ QString kindCaption(ItemKind k)
     case ItemKind::Shape: return QStringLiteral("Figura");
     case ItemKind::Line: return QStringLiteral("Línea");
     case ItemKind::Barcode: return QStringLiteral("Código de barras");
+    case ItemKind::DataRichText: return QStringLiteral("Texto enriquecido de datos");
+    case ItemKind::Variable: return QStringLiteral("Variable");
     }
     return {};
 }
@@ -32,7 +34,7 @@ QString paletteActionName(ItemKind k)
 QSizeF defaultItemSize(ItemKind k)
 {
     switch (k) {
-    case ItemKind::Memo: case ItemKind::DataMemo: return {50, 12};
+    case ItemKind::Memo: case ItemKind::DataMemo: case ItemKind::DataRichText: return {50, 12};
     case ItemKind::Image: return {20, 20};
     case ItemKind::Shape: return {30, 15};
     case ItemKind::Line: return {40, 2};

@@ -181,21 +181,32 @@ void PropertyPanel::contentRows(const Item &it)
         });
         f_->addRow(tr_("Texto", QStringLiteral("Texto")), m);
     }
+    if (it.kind == ItemKind::Variable) {
+        auto *e = text("EdExpression", tr_("Expresion", QStringLiteral("Expresión")), it.text,
+                       [this](const QString &v) { d_->changeItem([v](Item &i) { i.text = v.trimmed(); }); });
+        e->setToolTip(tr_("ExpresionAyuda", QStringLiteral("Campos y números con + - * / y paréntesis, p. ej. CANT * PRECIO")));
+    }
 }
 
-// Where a data item takes its value: the field, a calculation's function and reset, a system variable.
+// Where a data item takes its value: the field, a calculation's or a variable's function, reset and
+// kind of value, a system variable.
 void PropertyPanel::dataRows(const Item &it)
 {
-    const bool dataKind = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc
-        || it.kind == ItemKind::Barcode || it.kind == ItemKind::Image;
-    if (dataKind && (!d_->options().fields.isEmpty() || !it.field.isEmpty() || it.kind == ItemKind::DataText
-                     || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc))
+    const bool fieldAlways = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc
+        || it.kind == ItemKind::DataRichText;
+    const bool fieldKind = fieldAlways || it.kind == ItemKind::Barcode || it.kind == ItemKind::Image;
+    if (fieldKind && (fieldAlways || !d_->options().fields.isEmpty() || !it.field.isEmpty()))
         choice("CmbField", tr_("Campo", QStringLiteral("Campo")), d_->options().fields, it.field, true,
                [this](const QString &v) { d_->changeItem([v](Item &i) { i.field = v.trimmed(); }); });
-    if (it.kind == ItemKind::Calc) {
-        coded("CmbFunction", tr_("Funcion", QStringLiteral("Función")),
-              {{"sum", "FuncionSuma"}, {"count", "FuncionCuenta"}, {"min", "FuncionMinimo"}, {"max", "FuncionMaximo"},
-               {"avg", "FuncionMedia"}},
+    if (it.kind == ItemKind::Variable)
+        coded("CmbType", tr_("TipoValor", QStringLiteral("Valor")), {{"number", "TipoNumero"}, {"money", "TipoImporte"}}, it.type,
+              [this](const QString &v) { d_->changeItem([v](Item &i) { i.type = v; }); });
+    if (it.kind == ItemKind::Calc || it.kind == ItemKind::Variable) {
+        Codes functions = {{"sum", "FuncionSuma"}, {"count", "FuncionCuenta"}, {"min", "FuncionMinimo"}, {"max", "FuncionMaximo"},
+                           {"avg", "FuncionMedia"}};
+        if (it.kind == ItemKind::Variable)
+            functions.insert(functions.begin(), {QStringLiteral("value"), QStringLiteral("FuncionValor")});
+        coded("CmbFunction", tr_("Funcion", QStringLiteral("Función")), functions,
               it.function, [this](const QString &v) { d_->changeItem([v](Item &i) { i.function = v; }); });
         Codes resets = {{QString(), "ReinicioNunca"}, {QStringLiteral("page"), "ReinicioPagina"}};
         for (const Group &g : d_->model().groups)
@@ -269,7 +280,7 @@ void PropertyPanel::textStyleRows(const Item &it)
         d_->changeItem([a](Item &i) { i.valign = a; });
     });
     flag("ChkWrap", tr_("Ajustar", QStringLiteral("Ajustar líneas")), it.wrap, [this](bool v) { d_->changeItem([v](Item &i) { i.wrap = v; }); });
-    if (it.kind == ItemKind::Memo || it.kind == ItemKind::DataMemo)
+    if (it.kind == ItemKind::Memo || it.kind == ItemKind::DataMemo || it.kind == ItemKind::DataRichText)
         flag("ChkGrow", tr_("Crecer", QStringLiteral("Crecer con el texto")), it.grow, [this](bool v) { d_->changeItem([v](Item &i) { i.grow = v; }); });
     text("EdColor", tr_("Color", QStringLiteral("Color")), it.color.isValid() ? it.color.name() : QString(), [this](const QString &v) {
         const QColor c(v.trimmed());

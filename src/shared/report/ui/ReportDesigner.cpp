@@ -299,6 +299,8 @@ void ReportDesigner::addItem(ItemKind kind, int band, QPointF mm)
         it.text = it.name;
     if (kind == ItemKind::SysVar)
         it.var = QStringLiteral("page");
+    if (kind == ItemKind::Variable)
+        it.function = QStringLiteral("value");   // the row's value until a total is chosen
     Band &b = t_.bands[size_t(band)];
     b.items.push_back(it);
     disarm();
