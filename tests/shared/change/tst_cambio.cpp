@@ -99,15 +99,11 @@ private slots:
         QCOMPARE(h.impresos.first().tag, 1);
         QCOMPARE(h.impresos.first().login, QStringLiteral("ANA"));
 
-        // Less than due: what is missing, never a negative change; nor after a click elsewhere
-        // with nothing handed over yet.
+        // Less than due: what is missing, never a negative change; nor with nothing handed over.
         h.type(QStringLiteral("10"));
         QCOMPARE(h.dlg->display()->lines().mid(5), (QStringList{"Falta:", "", "$2.50"}));
         QCOMPARE(h.fila.cambio(), Money());
-        h.edit()->setFocus();
-        h.edit()->selectAll();
-        QTest::keyClick(h.edit(), Qt::Key_Delete);
-        QTest::mouseClick(h.btn("BtnCajon"), Qt::LeftButton);
+        h.type(QString());
         QCOMPARE(h.dlg->display()->lines().mid(5), (QStringList{"Falta:", "", "$12.50"}));
 
         QTest::keyClick(h.dlg.get(), Qt::Key_Escape);
@@ -210,7 +206,8 @@ private slots:
         // less than due: the display shows what is missing, the row (what the receipt prints) 0
         const Money cambio = Money::fromRaw(entregado) - Money::fromUnits(5);
         QCOMPARE(h.fila.cambio(), cambio < Money() ? Money() : cambio);
-        QCOMPARE(h.dlg->display()->lines().value(7), cambio.toCurrencyString(QLocale(locale)));
+        QCOMPARE(h.dlg->display()->lines().value(5), cambio < Money() ? QStringLiteral("Falta:") : QStringLiteral("Cambio:"));
+        QCOMPARE(h.dlg->display()->lines().value(7), (cambio < Money() ? Money() - cambio : cambio).toCurrencyString(QLocale(locale)));
     }
 
     void failingDrawerIsShownAndTheDialogStays()

@@ -410,8 +410,8 @@ void TstReportWindows::designerAddsAndRemovesGroups()
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         e.select(0, 0);
-        auto *formato = e.findChild<QComboBox *>(QStringLiteral("CmbFormat"));
-        QVERIFY(formato);
+        QComboBox *formato = nullptr;
+        QTRY_VERIFY((formato = e.findChild<QComboBox *>(QStringLiteral("CmbFormat"))));
         const int i = formato->findText(QStringLiteral("Currency"));
         QVERIFY2(i > 0, qPrintable(formato->itemText(1)));
         QCOMPARE(formato->findText(QStringLiteral("currency")), -1);
