@@ -44,7 +44,7 @@ struct Recorrido {
                 problemas << n + QStringLiteral(": ") + l;
         // A named label or button the English window shows exactly as the Spanish one did was
         // left untranslated, even when nothing in its letters tells.
-        static const QStringList iguales = {QStringLiteral("Enter"), QStringLiteral("Up"), QStringLiteral("Down"),
+        static const QStringList iguales = {QStringLiteral("Enter"),
                                             QStringLiteral("Total Ticket:"), QStringLiteral("[F6] Tickets"),
                                             QStringLiteral("Stock")};
         for (QWidget *c : w->findChildren<QWidget *>()) {
