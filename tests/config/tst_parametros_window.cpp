@@ -42,6 +42,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include <QFileInfo>
 #include "shared/db/Database.h"
 #include "shared/options/AvisoReinicio.h"
 #include "shared/options/Options.h"
@@ -204,6 +205,13 @@ private slots:
         QFile::remove(printerIniPath());
         Program p(t);
         QVERIFY(p.started);
+        // config.ini as the login left it, dated in the past: an OK that changes nothing leaves it.
+        const QDateTime antes = QDateTime::currentDateTime().addDays(-1);
+        {
+            QFile ini(ProgramPaths::configIni());
+            QVERIFY(ini.open(QIODevice::ReadWrite));
+            QVERIFY(ini.setFileTime(antes, QFileDevice::FileModificationTime));
+        }
         QStringList shown;
         auto text = [](QWidget *w, const char *name) { return w->findChild<QComboBox *>(name)->currentText(); };
         for (const ConsolaLink &l : consolaLinks()) {
@@ -227,6 +235,7 @@ private slots:
             QVERIFY2(loadOptions(t.db()) == before, qPrintable(l.name));
         }
         QVERIFY(!QFile::exists(printerIniPath()));   // the ticket page's codes were not touched either
+        QVERIFY(qAbs(QFileInfo(ProgramPaths::configIni()).lastModified().secsTo(antes)) < 2);
         QCOMPARE(shown, (QStringList{"12", QLocale().toString(1.2345, 'f', 4), "Borrada", "Nunca caducan", "Valor guardado: 7",
                                      "GONE (no existe)", "Valor guardado: 5", "Nunca caducan", "Valor guardado: 9",
                                      "Valor guardado: 4"}));

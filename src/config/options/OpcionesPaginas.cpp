@@ -212,12 +212,23 @@ GuardarResultado guardarPagina(Database &db, OpcionesPagina pagina, const Opcion
         tx.commit();
     }
     if (pagina == OpcionesPagina::Generales && general) {
+        // Only what differs from the file is written, and the file only when something did: an
+        // OK that changed nothing leaves config.ini as it was.
         IniFile ini(configIni);
         ini.setAutoSave(false);
+        bool cambiado = false;
+        const auto escribir = [&](const QString &seccion, const QString &clave, const QString &valor) {
+            const QString Ausente = QStringLiteral("\x01");
+            if (ini.readString(seccion, clave, Ausente) == valor)
+                return;
+            ini.writeString(seccion, clave, valor);
+            cambiado = true;
+        };
         for (int n = 0; n < 8; ++n)
-            ini.writeString(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("Icon%1").arg(n), general->rutasIconos[size_t(n)]);
-        ini.writeInt(QStringLiteral("Language"), QStringLiteral("Language"), general->idiomaPos + 1);
-        r.ficheroFallido = !ini.save();
+            escribir(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("Icon%1").arg(n), general->rutasIconos[size_t(n)]);
+        escribir(QStringLiteral("Language"), QStringLiteral("Language"), QString::number(general->idiomaPos + 1));
+        if (cambiado)
+            r.ficheroFallido = !ini.save();
     }
     if (pagina == OpcionesPagina::Tickets && printer)
         r.ficheroFallido = !escribirPrinterIni(printerIniPath(), *printer);
