@@ -43,6 +43,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include <QFileInfo>
+#include <QStyleOptionComboBox>
 #include "shared/db/Database.h"
 #include "shared/options/AvisoReinicio.h"
 #include "shared/options/Options.h"
@@ -213,7 +214,17 @@ private slots:
             QVERIFY(ini.setFileTime(antes, QFileDevice::FileModificationTime));
         }
         QStringList shown;
-        auto text = [](QWidget *w, const char *name) { return w->findChild<QComboBox *>(name)->currentText(); };
+        QStringList cortados;
+        auto text = [&cortados](QWidget *w, const char *name) {
+            // A stored value no item offers is shown whole in its box.
+            QComboBox *c = w->findChild<QComboBox *>(name);
+            QStyleOptionComboBox o;
+            o.initFrom(c);
+            const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            if (campo.width() < c->fontMetrics().horizontalAdvance(c->currentText()))
+                cortados << QString::fromLatin1(name) + QStringLiteral(" '") + c->currentText() + u'\'';
+            return c->currentText();
+        };
         for (const ConsolaLink &l : consolaLinks()) {
             if (l.target != ConsolaLink::Target::Options)
                 continue;
@@ -235,6 +246,7 @@ private slots:
             QVERIFY2(loadOptions(t.db()) == before, qPrintable(l.name));
         }
         QVERIFY(!QFile::exists(printerIniPath()));   // the ticket page's codes were not touched either
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u',')));
         QVERIFY(qAbs(QFileInfo(ProgramPaths::configIni()).lastModified().secsTo(antes)) < 2);
         QCOMPARE(shown, (QStringList{"12", QLocale().toString(1.2345, 'f', 4), "Borrada", "Nunca caducan", "Valor guardado: 7",
                                      "GONE (no existe)", "Valor guardado: 5", "Nunca caducan", "Valor guardado: 9",

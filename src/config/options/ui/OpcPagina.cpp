@@ -89,6 +89,8 @@ void setPosicion(QComboBox *c, int pos, const QString &otro)
     c->addItem(otro.arg(pos));
     c->setItemData(c->count() - 1, pos, RolValor);
     c->setCurrentIndex(c->count() - 1);
+    // The box grows to show the stored value whole, also when it was laid out for shorter items.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 int posicion(const QComboBox *c)
