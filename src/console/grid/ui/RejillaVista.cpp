@@ -95,8 +95,9 @@ RejillaVista::RejillaVista(RejillaPuestos &modelo, RejillaDelegado::Icono icono,
     connect(h, &QHeaderView::sortIndicatorChanged, this, ajustarLuego);
     connect(&modelo_, &QAbstractItemModel::headerDataChanged, this, ajustarLuego);
     // A width set by the program or dragged by the operator is the one kept; the grid then fits.
+    // (The last column stretches over what is left: its width is the header's, never wanted.)
     connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
-        if (ajustando_ || c < 0 || c >= queridos_.size())
+        if (ajustando_ || c < 0 || c + 1 >= queridos_.size())
             return;
         queridos_[c] = nuevo;
         if (!ajustePendiente_) {

@@ -30,7 +30,10 @@ public:
     // The width a column is given (by the program, the stored layout or the operator's drag), which
     // is what is kept. While the grid is too narrow to show every column so, the columns are shown
     // narrower, each down to its title, so the stations' time and amount stay in view.
-    int anchoQuerido(int columna) const { return queridos_.value(columna); }
+    int anchoQuerido(int columna) const
+    {
+        return columna + 1 == queridos_.size() ? columnWidth(columna) : queridos_.value(columna);
+    }
 
 signals:
     void entrada(bool dentro);   // the grid got or lost the focus
