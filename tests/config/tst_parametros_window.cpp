@@ -221,7 +221,7 @@ private slots:
             QStyleOptionComboBox o;
             o.initFrom(c);
             const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
-            if (campo.width() < c->fontMetrics().horizontalAdvance(c->currentText()))
+            if (c->isVisible() && campo.width() < c->fontMetrics().horizontalAdvance(c->currentText()))
                 cortados << QString::fromLatin1(name) + QStringLiteral(" '") + c->currentText() + u'\'';
             return c->currentText();
         };
