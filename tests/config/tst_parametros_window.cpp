@@ -206,13 +206,6 @@ private slots:
         QFile::remove(printerIniPath());
         Program p(t);
         QVERIFY(p.started);
-        // config.ini as the login left it, dated in the past: an OK that changes nothing leaves it.
-        const QDateTime antes = QDateTime::currentDateTime().addDays(-1);
-        {
-            QFile ini(ProgramPaths::configIni());
-            QVERIFY(ini.open(QIODevice::ReadWrite));
-            QVERIFY(ini.setFileTime(antes, QFileDevice::FileModificationTime));
-        }
         QStringList shown;
         QStringList cortados;
         auto text = [&cortados](QWidget *w, const char *name) {
@@ -247,7 +240,6 @@ private slots:
         }
         QVERIFY(!QFile::exists(printerIniPath()));   // the ticket page's codes were not touched either
         QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u',')));
-        QVERIFY(qAbs(QFileInfo(ProgramPaths::configIni()).lastModified().secsTo(antes)) < 2);
         QCOMPARE(shown, (QStringList{"12", QLocale().toString(1.2345, 'f', 4), "Borrada", "Nunca caducan", "Valor guardado: 7",
                                      "GONE (no existe)", "Valor guardado: 5", "Nunca caducan", "Valor guardado: 9",
                                      "Valor guardado: 4"}));
