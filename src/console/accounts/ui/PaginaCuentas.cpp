@@ -328,7 +328,7 @@ void PaginaCuentas::ajustarColumnas()
         int ancho = titulo;
         if (c != 1) {
             int &datos = datosVistos_[c];   // the rows read so far (a block at most)
-            if (!grid_->isColumnHidden(c))
+            if (!cod)   // the accounts view's rows set the widths both views keep
                 for (int f = 0; f < std::min(modelo_->rowCount(), 256); ++f)
                     datos = std::max(datos, grid_->fontMetrics().horizontalAdvance(modelo_->index(f, c).data().toString()) + 10);
             ancho = std::max(titulo, std::min(datos, 2 * titulo));
