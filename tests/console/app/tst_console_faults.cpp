@@ -6,7 +6,7 @@
 // within seconds with the pending closes kept.
 //
 // ORV_TEST_LOCK_MS, ORV_TEST_PG_DOWN_MS and ORV_TEST_PG_HANG_MS (default 6000 each) set how long
-// the fault lasts; the probes that found the faults used 40 s and 30 s.
+// the fault lasts; 40 s and 30 s show the same on a longer run.
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
 #include "common/ClusterPropio.h"
