@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
 #include "platform/TitulosVentana.h"
@@ -163,10 +164,7 @@ private slots:
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the console names itself
         orv::TitulosVentana::instalar();   // as the program's main does
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            qWarning("box: %s", qPrintable(r.text));
-            return MessageBox::Answer::Ok;
-        });
+        orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void recorrido_data();
