@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TitulosVentana.h"
 #include "shared/login/ui/AutoLogin.h"
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     startupTraceBegin();
     QApplication app(argc, argv);
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
+    TitulosVentana::instalar();   // no dialog narrower than its title
     app.setApplicationName(QStringLiteral("Parametros"));
 
     // A second start ends at once, without a word.

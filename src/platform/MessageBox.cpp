@@ -1,9 +1,12 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QTextStream>
+#include "platform/ProgramLanguage.h"
 #include "platform/StartupTrace.h"
+#include "platform/TitulosVentana.h"
 
 namespace orv {
 
@@ -36,7 +39,8 @@ void MessageBox::setHook(Hook h)
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                                     Buttons buttons)
 {
-    const QString title = caption.isEmpty() ? QStringLiteral("Atención") : caption;
+    // The default caption is the program's "Atención" in the venue's language.
+    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
     if (hook())
         return hook()(Request{text, title, icon, buttons});
 
@@ -77,6 +81,12 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    // The box sizes itself to its text: a row as wide as the title bar needs keeps the title whole
+    // (added last: setting the icon or the buttons lays the box out anew).
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -59,6 +59,13 @@ int &currentNumber()
     return n;
 }
 
+// The message boxes' caption in the program's language, from its main window's language file.
+QString &attention()
+{
+    static QString caption = QStringLiteral("Atención");
+    return caption;
+}
+
 } // namespace
 
 QString ProgramLanguage::code(const QString &languageName, int oneBased)
@@ -107,6 +114,12 @@ void ProgramLanguage::apply(const QString &languageName, int oneBased)
 void ProgramLanguage::apply(const Translator &lenguaje)
 {
     apply(lenguaje.languageNames().value(lenguaje.language() - 1), lenguaje.language());
+    attention() = lenguaje.str(QStringLiteral("Atencion"), QStringLiteral("Atención"));
+}
+
+QString ProgramLanguage::attentionCaption()
+{
+    return attention();
 }
 
 QString longTimeWithoutZone(const QTime &t, const QLocale &locale)

@@ -31,6 +31,9 @@ public:
     static QString current();
     // The language last applied, 1-based (0 before the first apply).
     static int number();
+    // "Atención" in the language last applied through a window's translator (its key
+    // "Atencion"): the caption of the message boxes that name no caption of their own.
+    static QString attentionCaption();
 };
 
 // A time in the locale's long format without the time zone Qt's long formats carry

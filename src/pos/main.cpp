@@ -4,6 +4,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TitulosVentana.h"
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/login/ui/AutoLogin.h"
 #include "shared/login/ui/UAcceso.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("TPV"));
     app.setApplicationDisplayName(QStringLiteral("TPV"));
+    TitulosVentana::instalar();   // no dialog narrower than its title
     app.setQuitOnLastWindowClosed(true);
 
     std::unique_ptr<TFrmAcceso> login;

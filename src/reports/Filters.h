@@ -54,6 +54,7 @@ struct ArticleScope {
     QString articleCode;    // the picked article's CODIGO
     QString articleName;    // the picked article's ARTICULO (current stock of one article)
     int family = 0;         // the picked family's ID_fam
+    QString familyName;     // and its name, for the listing's heading
 };
 
 // Page 6, stock.

@@ -75,6 +75,8 @@ QString filterText(int kind, const Filters &f, const QLocale &locale, const Tran
     const ArticleScope *scope = kind == KindStocks ? &f.stocks.scope : kind == KindVentasArticulos ? &f.ventas.scope : nullptr;
     if (scope && scope->kind == ArticleScope::Article)
         parts << said("FiltroArticulo", "Artículo:") + (scope->articleName.isEmpty() ? scope->articleCode : scope->articleName);
+    if (scope && scope->kind == ArticleScope::Family && !scope->familyName.isEmpty())
+        parts << said("FiltroFamilia", "Familia:") + scope->familyName;
     if (kind == KindVentasRecargas && f.recargas.voucher != RecargasFilter::Todos)
         parts << f.recargas.code + QStringLiteral(" ") + f.recargas.description;
     return parts.join(QStringLiteral("   "));

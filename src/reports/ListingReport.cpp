@@ -105,25 +105,7 @@ report::RowSet rowSet(const ListingRows &rows)
 
 void translateTemplateTexts(report::Template &t, const Translator &tr)
 {
-    // Keyed by the shipped Spanish text; "%1" and "%2" are written "{1}" and "{2}" in the language
-    // file, whose texts are split on "%".
-    const auto translated = [&tr](const QString &text) {
-        QString key = text.trimmed();
-        if (key.isEmpty())
-            return text;
-        key.replace(QStringLiteral("%1"), QStringLiteral("{1}")).replace(QStringLiteral("%2"), QStringLiteral("{2}"));
-        const QString found = tr.str(QStringLiteral("Listado.") + key);
-        if (found.isEmpty())
-            return text;
-        return QString(found).replace(QStringLiteral("{1}"), QStringLiteral("%1")).replace(QStringLiteral("{2}"), QStringLiteral("%2"));
-    };
-    for (report::Band &band : t.bands)
-        for (report::Item &it : band.items) {
-            if (it.kind == report::ItemKind::Label || it.kind == report::ItemKind::Memo)
-                it.text = translated(it.text);
-            else if (it.kind == report::ItemKind::SysVar && !it.format.isEmpty())
-                it.format = translated(it.format);
-        }
+    report::translateTexts(t, tr, QStringLiteral("Listado."));
 }
 
 report::Report listingReport(const BuiltListing &b, report::Template t, const QDateTime &now,

@@ -5,6 +5,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TitulosVentana.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "reports/ui/TFrmlistados.h"
 #include "shared/login/ui/AutoLogin.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Reports"));
     app.setApplicationDisplayName(QStringLiteral("Listados e informes"));
+    TitulosVentana::instalar();   // no dialog narrower than its title
 
     const int language = IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
     AccesoLogin login(AccessRight::Listings, language);

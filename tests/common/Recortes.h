@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -25,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include "platform/TitulosVentana.h"
 
 namespace orvtest {
 
@@ -70,10 +73,24 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
 
     if (top->isWindow() && !top->windowTitle().isEmpty()) {
         // A window manager's title bar keeps about 120 px for its buttons and margins.
-        const int need = top->fontMetrics().horizontalAdvance(top->windowTitle()) + 120;
+        const QString titulo = orv::tituloMostrado(top);
+        const int need = top->fontMetrics().horizontalAdvance(titulo) + 120;
         if (top->width() < need)
             out << QStringLiteral("window title '%1': window %2 px wide, title needs %3 px")
-                       .arg(top->windowTitle()).arg(top->width()).arg(need);
+                       .arg(titulo).arg(top->width()).arg(need);
+    }
+
+    // A window must fit the screen it is on, at its least size too (a window wider than the
+    // screen has its edge cut even maximised).
+    if (top->isWindow() && top->screen() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) {
+        const QRect pantalla = top->screen()->availableGeometry();
+        const QSize minimo = top->minimumSize().expandedTo(top->minimumSizeHint());
+        const QSize ocupa = top->frameGeometry().size();
+        if (minimo.width() > pantalla.width() || minimo.height() > pantalla.height() || ocupa.width() > pantalla.width()
+            || ocupa.height() > pantalla.height())
+            out << QStringLiteral("window %1x%2 (at least %3x%4) does not fit the screen's %5x%6")
+                       .arg(ocupa.width()).arg(ocupa.height()).arg(minimo.width()).arg(minimo.height())
+                       .arg(pantalla.width()).arg(pantalla.height());
     }
 
     const auto widgets = top->findChildren<QWidget *>();
@@ -259,7 +276,10 @@ inline void guardarCaptura(QWidget *w, const QString &name)
         return;
     QDir().mkpath(dir);
     QApplication::processEvents();
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // The tours run at several screen sizes: each size keeps its own pictures.
+    const QString pantalla = qEnvironmentVariable("ORV_SCREEN");
+    w->grab().save(dir + QLatin1Char('/') + name + (pantalla.isEmpty() ? QString() : QLatin1Char('-') + pantalla)
+                   + QStringLiteral(".png"));
 }
 
 } // namespace orvtest

@@ -143,6 +143,21 @@ private slots:
         QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(home_.path() + "/language/FrmAcercade.sil"));
         QVERIFY(!QFile::exists(home_.path() + "/language/FrmAcercaDe.sil"));
         QDesktopServices::unsetUrlHandler("file");
+        // With no program to open it (none on the path), the operator is told, naming the file.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray());
+        QStringList avisos;
+        MessageBox::setHook([&](const MessageBox::Request &r) {
+            avisos << r.text;
+            return MessageBox::Answer::Ok;
+        });
+        opc->findChild<QPushButton *>("BtnEdit")->click();
+        MessageBox::setHook([](const MessageBox::Request &r) {
+            return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
+        });
+        qputenv("PATH", path);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos.first().contains(home_.path() + "/language/FrmAcercade.sil"), qPrintable(avisos.first()));
     }
 
     // The language editor's OK gives every listed window a file for the new list, matching the

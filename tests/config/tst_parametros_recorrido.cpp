@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
@@ -321,6 +322,8 @@ class TstParametrosRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the program names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
         QVERIFY(home_.isValid());
         orvtest::prepararCarpetaParametros(home_.path(), true);
         MessageBox::setHook([](const MessageBox::Request &r) {
@@ -398,6 +401,9 @@ private slots:
         idioma_ = QStringLiteral("en");
         recorrer(*p.frm);
         cambiarIdioma(*p.frm, 0);
+        // Back in Spanish: the links and their descriptions whole again, beside the restart notice.
+        idioma_ = QStringLiteral("es");
+        mirar(p.frm.get(), QStringLiteral("principal-de-vuelta"));
         // Each on its own line: the test's message keeps only the beginning of a long text.
         for (const QString &f : std::as_const(fallos_))
             qWarning().noquote() << f;

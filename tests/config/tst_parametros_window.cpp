@@ -43,6 +43,8 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
+#include <QFileInfo>
+#include <QStyleOptionComboBox>
 #include "shared/db/Database.h"
 #include "shared/options/AvisoReinicio.h"
 #include "shared/options/Options.h"
@@ -206,7 +208,17 @@ private slots:
         Program p(t);
         QVERIFY(p.started);
         QStringList shown;
-        auto text = [](QWidget *w, const char *name) { return w->findChild<QComboBox *>(name)->currentText(); };
+        QStringList cortados;
+        auto text = [&cortados](QWidget *w, const char *name) {
+            // A stored value no item offers is shown whole in its box.
+            QComboBox *c = w->findChild<QComboBox *>(name);
+            QStyleOptionComboBox o;
+            o.initFrom(c);
+            const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            if (c->isVisible() && campo.width() < c->fontMetrics().horizontalAdvance(c->currentText()))
+                cortados << QString::fromLatin1(name) + QStringLiteral(" '") + c->currentText() + u'\'';
+            return c->currentText();
+        };
         for (const ConsolaLink &l : consolaLinks()) {
             if (l.target != ConsolaLink::Target::Options)
                 continue;
@@ -228,6 +240,7 @@ private slots:
             QVERIFY2(loadOptions(t.db()) == before, qPrintable(l.name));
         }
         QVERIFY(!QFile::exists(printerIniPath()));   // the ticket page's codes were not touched either
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u',')));
         QCOMPARE(shown, (QStringList{"12", QLocale().toString(1.2345, 'f', 4), "Borrada", "Nunca caducan", "Valor guardado: 7",
                                      "GONE (no existe)", "Valor guardado: 5", "Nunca caducan", "Valor guardado: 9",
                                      "Valor guardado: 4"}));
@@ -302,7 +315,7 @@ private slots:
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
         Program p(t);
         QVERIFY(p.started);
-        PrinterCatalog::setForTests({}, {});
+        qputenv("CUPS_SERVER", QFile::encodeName(home_.filePath("no-spooler")));   // no printer installed
         const QString tickets = home_.filePath("tickets.txt");
         for (auto [link, box] : {std::pair{"JvLabel7", "cbPrinters"}, std::pair{"JvLabel1", "cbPrinters_1"}}) {
             ModalAnswer a;
@@ -341,7 +354,7 @@ private slots:
         t.db().exec("INSERT INTO articulos (codigo, articulo, precio) VALUES ('FOT', 'Fotocopia', 1000)");
         Program p(t);
         QVERIFY(p.started);
-        PrinterCatalog::setForTests({}, {});
+        qputenv("CUPS_SERVER", QFile::encodeName(home_.filePath("no-spooler")));   // no printer installed
         ModalAnswer page;
         page.action = [](QWidget *w) {
             ModalAnswer dlg;
@@ -448,11 +461,17 @@ private slots:
         QVERIFY(!ed.nuevaFija("Normal", Money::fromUnits(2), Money()));
         QVERIFY(!ed.nuevaVariable("Bono", 30, Money::fromUnits(1)));
         QVERIFY(!ed.nuevaFranja(2, QTime(9, 0), "Normal"));
+        QVERIFY(!ed.nuevaFranja(2, QTime(20, 0), "Normal"));
         Translator tr(QStringLiteral("FrmOpciones"));
         PaginaTarifas page(t.db(), tr);
         page.setDia(2);
         page.reload();
         page.show();
+        // The bands as the day runs: by start, the one past midnight last.
+        QCOMPARE(page.franjas()->grid()->item(0, 0)->text(), QStringLiteral("09:00"));
+        QCOMPARE(page.franjas()->grid()->item(0, 1)->text(), QStringLiteral("20:00"));
+        QCOMPARE(page.franjas()->grid()->item(1, 0)->text(), QStringLiteral("20:00"));
+        QCOMPARE(page.franjas()->grid()->item(1, 1)->text(), QStringLiteral("09:00"));
         // Each grid says what it lists.
         QCOMPARE(page.findChild<QLabel *>("LblIntervalos")->text(), QStringLiteral("Intervalos de esta tarifa (minutos):"));
         QCOMPARE(page.findChild<QLabel *>("LblFranjas")->text(), QStringLiteral("Franjas definidas:"));

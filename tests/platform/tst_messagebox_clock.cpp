@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLanguage.h"
+#include "platform/Translator.h"
 
 #include <QtTest>
 #include <ctime>
@@ -31,6 +33,45 @@ private slots:
         QCOMPARE(seen[1].icon, MessageBox::Icon::Warning);
         QCOMPARE(seen[2].buttons, MessageBox::Buttons::YesNo);
         QCOMPARE(seen[2].icon, MessageBox::Icon::Question);
+        QCOMPARE(seen[3].caption, QString("Atención"));
+    }
+
+    void defaultCaptionFollowsTheProgramsLanguage()
+    {
+        // A program in English: the boxes that name no caption of their own (or the Spanish
+        // default) say "Attention", from the main window's language file.
+        QTemporaryDir dir;
+        const QString fichero = dir.filePath("FrmMain.sil");
+        {
+            QFile f(fichero);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Language names - for internal use only!]\nLanguage_1=Espa\xc3\xb1ol\nLanguage_2=English\n"
+                    "[Strings]\nAtencion=Atenci\xc3\xb3n%Attention\n");
+        }
+        Translator t;
+        QVERIFY(t.loadFile(fichero));
+        QList<MessageBox::Request> seen;
+        MessageBox::setHook([&](const MessageBox::Request &r) {
+            seen.append(r);
+            return MessageBox::Answer::Ok;
+        });
+        const auto restore = qScopeGuard([&] {
+            MessageBox::setHook({});
+            t.setLanguage(1);
+            ProgramLanguage::apply(t);
+        });
+        t.setLanguage(2);
+        ProgramLanguage::apply(t);
+        MessageBox::error(nullptr, "fallo");
+        MessageBox::info(nullptr, "hecho", QStringLiteral("Atención"));
+        MessageBox::warning(nullptr, "aviso", "Aviso");
+        t.setLanguage(1);
+        ProgramLanguage::apply(t);
+        MessageBox::error(nullptr, "fallo");
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0].caption, QString("Attention"));
+        QCOMPARE(seen[1].caption, QString("Attention"));
+        QCOMPARE(seen[2].caption, QString("Aviso"));
         QCOMPARE(seen[3].caption, QString("Atención"));
     }
 

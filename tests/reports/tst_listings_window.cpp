@@ -355,6 +355,15 @@ private slots:
         QCOMPARE(computed, balances);
         QCOMPARE(richTexts.join(u' ').simplified(), concepts.join(u' ').simplified());
 
+        // The stock of one family names the family above the rows, as one article's names it.
+        chooseKind(&admin, KindStocks);
+        child<RadioGroup>(&admin, "Tab6Opciones")->button(2)->click();
+        auto *familias = child<QComboBox>(&admin, "Tab6CmbFam");
+        familias->setCurrentIndex(familias->findText(QStringLiteral("Infusiones")));
+        QTest::mouseClick(child<QPushButton>(&admin, "BtnPreview"), Qt::LeftButton);
+        QVERIFY(admin.shown());
+        QCOMPARE(admin.viewer()->document()->pages.front().textOf(u"ppFilter"), QStringLiteral("Familia: Infusiones"));
+
         if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
             w.resize(1000, 620);
             chooseKind(&w, KindTickets);

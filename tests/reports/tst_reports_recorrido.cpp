@@ -5,6 +5,7 @@
 // cut nothing and, in English, show nothing Spanish but the venue's own data.
 #include "ListingFixture.h"
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -152,9 +153,27 @@ class TstReportsRecorrido : public QObject {
                 }
     }
 
+    // A heading of the listing (a label the template prints as it stands) wider than its box, in
+    // the language it is printed in.
+    void recortesListado(const report::Document &doc, const report::Template &plantilla, const QString &nombre)
+    {
+        QStringList vistos;
+        for (const report::PageModel &page : doc.pages)
+            for (const report::Prim &p : page.prims) {
+                const report::Item *it = plantilla.find(p.item);
+                const bool texto = it && (it->kind == report::ItemKind::Label || it->kind == report::ItemKind::Memo);
+                if (p.type == report::Prim::Type::Text && p.clip && texto && !vistos.contains(p.item)) {
+                    vistos << p.item;
+                    faltas_ << QStringLiteral("%1 printed cut: %2 '%3'").arg(nombre, p.item, p.text);
+                }
+            }
+    }
+
 private slots:
     void initTestCase()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Listados e informes"));   // as the program names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
@@ -266,6 +285,7 @@ private slots:
             mirar(&w, nombre);
             if (ingles_)
                 leerListado(*w.viewer()->document(), nombre);
+            recortesListado(*w.viewer()->document(), report::openTemplate(w.lastBuild()->templatePath).tpl, nombre);
             const QString shots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
             if (!shots.isEmpty() && ingles_) {
                 const QString pdf = shots + QStringLiteral("/reports-%1-%2.pdf").arg(nombre, idioma_);

@@ -119,6 +119,13 @@ void TstStationSim::refusesRemoteConsole()
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardError().contains("loopback"));
+    // --help lists the commands typed once connected, beside the options.
+    QProcess help;
+    help.start(programa_, {"--help"});
+    QVERIFY(help.waitForFinished(5000));
+    const QByteArray ayuda = help.readAllStandardOutput();
+    for (const char *c : {"--port", "login LOGIN PASSWORD", "logout", "chat TEXT", "print PRINTER", "quit"})
+        QVERIFY2(ayuda.contains(c), c);
 }
 
 // Each simulated station connects from its own loopback address, so a console's limit of

@@ -6,9 +6,12 @@
 
 namespace orv {
 
-report::Document carnetCuenta(const DatosCarnet &d, const QLocale &loc)
+report::Document carnetCuenta(const DatosCarnet &d, const QLocale &loc, const Translator *textos)
 {
-    report::Report r(report::openTemplate(PlantillaCarnet).tpl);
+    report::Template plantilla = report::openTemplate(PlantillaCarnet).tpl;
+    if (textos)
+        report::translateTexts(plantilla, *textos, QStringLiteral("Plantilla."));
+    report::Report r(std::move(plantilla));
     r.setLocale(loc);
     r.setText(u"ppLogin", d.login);
     r.setText(u"ppPassword", d.password);

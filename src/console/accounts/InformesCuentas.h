@@ -12,6 +12,8 @@
 
 namespace orv {
 
+class Translator;
+
 class Database;
 
 inline const QString PlantillaCarnet = QStringLiteral("reports/seasonticket.rtm");
@@ -21,7 +23,8 @@ struct DatosCarnet {
     QString login, password, nombre, direccion, foto;
     QDate alta;
 };
-report::Document carnetCuenta(const DatosCarnet &d, const QLocale &loc = QLocale());
+// The shipped card's own texts print in the language of `textos` (its "Plantilla." strings).
+report::Document carnetCuenta(const DatosCarnet &d, const QLocale &loc = QLocale(), const Translator *textos = nullptr);
 
 // The names each template's labels may bear (offered by the designers' name picker).
 QStringList nombresCarnet();

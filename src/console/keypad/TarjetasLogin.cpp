@@ -5,7 +5,7 @@
 namespace orv {
 
 report::PrintOutcome ImprimirTarjetasLogin(const CuentasRapidasHechas &cuentas, const QString &impresora,
-                                           const QDateTime &ahora, const QLocale &locale)
+                                           const QDateTime &ahora, const QLocale &locale, const Translator *textos)
 {
     using namespace report;
     PrintOutcome out;
@@ -16,6 +16,8 @@ report::PrintOutcome ImprimirTarjetasLogin(const CuentasRapidasHechas &cuentas, 
     try {
         // Read at every run: a card designed in the configuration program prints at once.
         plantilla = openTemplate(QStringLiteral("reports/seasonlogin.rtm")).tpl;
+        if (textos)
+            translateTexts(plantilla, *textos, QStringLiteral("Plantilla."));
     } catch (const Error &e) {
         out.result = PrintOutcome::Failed;
         out.error = e.text();

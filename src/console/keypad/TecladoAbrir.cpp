@@ -52,8 +52,8 @@ void TecladoLogica::abrirPaso2()
     }
     paso_ = 2;
     entrada_.clear();
-    v_.labelTop = t(QStringLiteral("tarifas")) + QString(10, QLatin1Char(' ')) + t(QStringLiteral("costehora"))
-                  + QStringLiteral("  ") + t(QStringLiteral("costeminimo")) + QLatin1Char(' ');
+    v_.labelTop.clear();
+    v_.cabecera = {t(QStringLiteral("tarifas")), t(QStringLiteral("costehora")), t(QStringLiteral("costeminimo"))};
     v_.anchos = {110, 80, 80};
     v_.filas = {{t(QStringLiteral("franjas")), Guiones, Guiones}};
     filasTarifa_ = {0};
@@ -85,6 +85,7 @@ void TecladoLogica::abrirPaso2()
 
 void TecladoLogica::abrirPaso3()
 {
+    v_.cabecera.clear();   // past the tariffs' list
     if (opcion_ == 4) {
         // The accounts are written now; should it fail, the step stays and nothing is left.
         cuentas_ = s_.crearCuentas(cuentas_);

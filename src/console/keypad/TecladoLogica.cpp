@@ -618,7 +618,7 @@ void TecladoLogica::anotarPaso2()
         if (s_.anotarTicket)
             s_.anotarTicket(lista_, numero);
         hecho_ = true;
-        v_.labelTop = LF + LF + QStringLiteral("TICKET ") + QString::number(numero) + QStringLiteral("  ")
+        v_.labelTop = LF + LF + QStringLiteral("TICKET ") + QString::number(numero) + QLatin1Char(' ')
                       + t(QStringLiteral("Anotado")).trimmed()
                       + (lista_.isEmpty() ? QString() : QLatin1Char(' ') + QString::number(lista_.first().NPuesto));
     }

@@ -111,6 +111,9 @@ public:
         bool listaVisible = false;
         QList<QStringList> filas;      // three cells each
         QList<int> anchos{250, 0, 0};
+        // Titles over the list's columns (the tariffs' name, cost per hour and minimum), so they
+        // stand over what they name; none for the other lists.
+        QStringList cabecera;
         int filaSeleccionada = 0;
     };
 

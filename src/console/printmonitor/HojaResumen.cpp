@@ -4,10 +4,14 @@
 
 namespace orv {
 
-report::Document HojaResumen(const TTrabajo &j, const QString &anonimo, const QDateTime &ahora, const QLocale &locale)
+report::Document HojaResumen(const TTrabajo &j, const QString &anonimo, const QDateTime &ahora, const QLocale &locale,
+                             const Translator *textos)
 {
     using namespace report;
-    Report rep(openTemplate(QStringLiteral("reports/monitor.rtm")).tpl);
+    Template plantilla = openTemplate(QStringLiteral("reports/monitor.rtm")).tpl;
+    if (textos)
+        translateTexts(plantilla, *textos, QStringLiteral("Plantilla."));
+    Report rep(std::move(plantilla));
     rep.setLocale(locale);
     rep.setNow(ahora);
     const QString usuario = j.Cuenta.isEmpty() ? anonimo : j.Cuenta;
@@ -29,10 +33,11 @@ report::Document HojaResumen(const TTrabajo &j, const QString &anonimo, const QD
     return rep.render();
 }
 
-report::PrintOutcome ImprimirHojaResumen(const TTrabajo &j, const QString &anonimo, const QDateTime &ahora, const QLocale &locale)
+report::PrintOutcome ImprimirHojaResumen(const TTrabajo &j, const QString &anonimo, const QDateTime &ahora, const QLocale &locale,
+                                         const Translator *textos)
 {
     try {
-        return report::printDocument(HojaResumen(j, anonimo, ahora, locale), j.Impresora, QStringLiteral("Resumen ID %1").arg(j.Numero));
+        return report::printDocument(HojaResumen(j, anonimo, ahora, locale, textos), j.Impresora, QStringLiteral("Resumen ID %1").arg(j.Numero));
     } catch (const report::Error &e) {
         report::PrintOutcome out;
         out.result = report::PrintOutcome::Failed;

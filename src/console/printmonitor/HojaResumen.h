@@ -9,16 +9,19 @@
 
 namespace orv {
 
+class Translator;
+
 // The sheet's document. Fills the names the console has always filled (ppDocumento0, ppPaginas0,
 // ppCopias0, ppImpresora0, ppPuesto0, ppGrupo0, ppUsuario0, ppFecha0, ppHora0) and the names the
 // configuration program's designer used to offer (ppDocument, ppPages, ppCopies, ppPrinter,
 // ppTerminal, ppUser, ppDate, ppTime), so sheets designed either way print filled.
+// The shipped sheet's own texts print in the language of `textos` (its "Plantilla." strings).
 // Throws report::Error when the template is broken.
 report::Document HojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
-                             const QLocale &locale = QLocale());
+                             const QLocale &locale = QLocale(), const Translator *textos = nullptr);
 
 // Prints it; a failure is returned, never thrown (the job's move, charge and log do not wait on it).
 report::PrintOutcome ImprimirHojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
-                                         const QLocale &locale = QLocale());
+                                         const QLocale &locale = QLocale(), const Translator *textos = nullptr);
 
 } // namespace orv

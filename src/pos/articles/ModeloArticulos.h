@@ -1,5 +1,5 @@
 #pragma once
-// The articles window's grid: "Referencia", "Artículo", "Descripcion", "Precio", "Stock actual",
+// The articles window's grid: "Referencia", "Artículo", "Descripción", "Precio", "Stock actual",
 // of all articles or one family, sorted by the column whose title was clicked. It counts the
 // list and reads only the pages it shows, sorted by the database.
 #include <QAbstractTableModel>
@@ -38,7 +38,7 @@ private:
     ArticulosStore *store_ = nullptr;
     ArticulosStore::Filtro filtro_;
     QList<int> columnas_{0, 1, 2, 3, 4};
-    QStringList titulos_{QStringLiteral("Referencia"), QString::fromUtf8("Artículo"), QStringLiteral("Descripcion"),
+    QStringList titulos_{QStringLiteral("Referencia"), QString::fromUtf8("Artículo"), QString::fromUtf8("Descripción"),
                          QStringLiteral("Precio"), QStringLiteral("Stock actual")};
     ArticulosStore::Orden orden_;
     int filas_ = 0;

@@ -18,6 +18,7 @@
 #include "shared/report/ui/ReportViewer.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QScreen>
 #include <QApplication>
 #include <QComboBox>
@@ -129,11 +130,16 @@ void TFrmlistados::showEvent(QShowEvent *event)
 
 void TFrmlistados::buildUi()
 {
-    resize(626, 450);
+    // Never smaller than 625 x 450; it opens large enough for the preview of a page to be read
+    // (most of a counter's 1024 x 768 screen, up to 1100 x 800 on a larger one), centred.
     setMinimumSize(625, 450);
-    // Centred on the screen it opens on.
-    if (QScreen *sc = QGuiApplication::primaryScreen())
-        move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    resize(626, 450);
+    if (QScreen *sc = QGuiApplication::primaryScreen()) {
+        const QRect pantalla = sc->availableGeometry();
+        resize(std::clamp(pantalla.width() * 9 / 10, 626, std::max(626, std::min(1100, pantalla.width()))),
+               std::clamp(pantalla.height() * 9 / 10, 450, std::max(450, std::min(800, pantalla.height()))));
+        move(pantalla.center() - QPoint(width() / 2, height() / 2));
+    }
 
     auto *root = new QVBoxLayout(this);
     auto *main = new QHBoxLayout;
@@ -414,6 +420,9 @@ QWidget *TFrmlistados::buildPage(int page)
 void TFrmlistados::applyLanguage()
 {
     lenguaje_.apply(this);
+    // Every window of the program carries the program's name after its title: in the venue's
+    // language, as the main window's own title.
+    QGuiApplication::setApplicationDisplayName(windowTitle());
     Viewer->setLanguage(lenguaje_.language());
     for (RadioGroup *g : findChildren<RadioGroup *>())
         g->setItemTexts(lenguaje_.items(g->objectName() + QStringLiteral(".Items")));
@@ -509,7 +518,6 @@ void TFrmlistados::MostrarPestana()
         static const char *const texts[] = {"(crédito en metálico)", "(crédito de tiempo)", "(crédito de copias)"};
         const int i = kind - KindMovMetalico;
         Label45->setText(tr_(QString::fromLatin1(keys[i]), QString::fromUtf8(texts[i])));
-        label45Tag_ = kind;
     }
     if (QWidget *w = pageWidgets_.value(pageOfKind(kind)))
         Pages->setCurrentWidget(w);
@@ -650,6 +658,7 @@ Filters TFrmlistados::currentFilters() const
         } else if (s.kind == ArticleScope::Family) {
             const int i = fam->currentData().isValid() ? fam->currentData().toInt() : -1;
             s.family = i >= 0 && i < lists_.families.size() ? lists_.families.at(i).id : 0;
+            s.familyName = i >= 0 && i < lists_.families.size() ? lists_.families.at(i).name : QString();
         }
         return s;
     };

@@ -53,20 +53,22 @@ std::optional<Money> CambioModelo::leerImporte(const QString &texto, const QLoca
 }
 
 QStringList CambioModelo::salirEntrada(Money entregado, bool imprimirMostrado, const QString &textoTotal,
-                                       const QString &textoCambio, const QLocale &locale)
+                                       const QString &textoCambio, const QLocale &locale, const QString &textoFalta)
 {
     const Money cambio = entregado - total_;
-    // The display tells what is missing; the receipt never prints a negative change.
+    // Neither the display nor the receipt shows a negative change: short of the total, the
+    // display tells what is still missing.
     if (imprimirMostrado)
         fila_.guardar(entregado, cambio < Money() ? Money() : cambio);
+    const bool falta = cambio < Money() && !textoFalta.isEmpty();
     return {!etiquetaTotal_.isEmpty() ? etiquetaTotal_ : imprimirMostrado ? QStringLiteral("Total Ticket:") : textoTotal,
             QString(),
             total_.toCurrencyString(locale),
             QString(),
             QString(),
-            textoCambio,
+            falta ? textoFalta : textoCambio,
             QString(),
-            cambio.toCurrencyString(locale)};
+            (falta ? Money() - cambio : cambio).toCurrencyString(locale)};
 }
 
 void CambioModelo::cerrar()

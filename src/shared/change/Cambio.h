@@ -23,7 +23,7 @@ public:
     virtual void guardar(Money entregado, Money cambio) = 0;
 };
 
-// The row in memory (tests, or a host without a database).
+// The row in memory: the point of sale keeps each till's own payment there, never in a shared row.
 class FilaCambioMemoria : public FilaCambio {
 public:
     Money entregado() override { return e_; }
@@ -75,9 +75,10 @@ public:
     // The amount typed in the entry; nullopt when it is no amount.
     static std::optional<Money> leerImporte(const QString &texto, const QLocale &locale);
     // Leaving the entry with this amount handed over: the display's eight lines. With the print
-    // button shown the scratch row takes the amount and the change.
+    // button shown the scratch row takes the amount and the change. Short of the total, the last
+    // two lines are `textoFalta` and what is missing (never a negative change).
     QStringList salirEntrada(Money entregado, bool imprimirMostrado, const QString &textoTotal,
-                             const QString &textoCambio, const QLocale &locale);
+                             const QString &textoCambio, const QLocale &locale, const QString &textoFalta = {});
     // Closing: the scratch row back to 0 and 0.
     void cerrar();
 

@@ -779,6 +779,11 @@ QList<TemplateProblem> checkTemplate(const Template &t, const QStringList *field
                         if (!hasField(f))
                             out.push_back({TemplateProblem::NoField, it.name, f, it.line.number});
             }
+            // A data text or memo, or a calculation other than a count, needs a field to print.
+            const bool needsField = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::DataRichText
+                || (it.kind == ItemKind::Calc && it.function.compare(QLatin1String("count"), Qt::CaseInsensitive) != 0);
+            if (fields && needsField && it.field.trimmed().isEmpty())
+                out.push_back({TemplateProblem::NoBinding, it.name, QString(), it.line.number});
             // Only data items go through a format (a system variable's is its own pattern).
             const bool formatted = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc
                 || it.kind == ItemKind::DataRichText || it.kind == ItemKind::Variable;
@@ -794,12 +799,37 @@ QList<TemplateProblem> checkTemplate(const Template &t, const QStringList *field
 
 QString problemLogText(const TemplateProblem &p)
 {
-    static const char *const what[] = {"no field", "no format", "no group", "no field", "expression cannot be read"};
+    static const char *const what[] = {"no field", "no format", "no group", "no field", "expression cannot be read",
+                                       "bound to no field"};
     const QString subject = p.kind == TemplateProblem::NoGroupField ? QStringLiteral("group") : QStringLiteral("item");
     QString s = QStringLiteral("%1 \"%2\"").arg(subject, p.item);
     if (p.line > 0)
         s += QStringLiteral(" (line %1)").arg(p.line);
+    if (p.kind == TemplateProblem::NoBinding)
+        return s + QStringLiteral(": ") + QLatin1String(what[p.kind]);
     return s + QStringLiteral(": %1 \"%2\"").arg(QLatin1String(what[p.kind]), p.name);
+}
+
+void translateTexts(Template &t, const Translator &tr, const QString &prefix)
+{
+    // Texts are split on the language file's delimiter ("%"): "%1" and "%2" are keyed "{1}", "{2}".
+    const auto translated = [&tr, &prefix](const QString &text) {
+        QString key = text.trimmed();
+        if (key.isEmpty())
+            return text;
+        key.replace(QStringLiteral("%1"), QStringLiteral("{1}")).replace(QStringLiteral("%2"), QStringLiteral("{2}"));
+        const QString found = tr.str(prefix + key);
+        if (found.isEmpty())
+            return text;
+        return QString(found).replace(QStringLiteral("{1}"), QStringLiteral("%1")).replace(QStringLiteral("{2}"), QStringLiteral("%2"));
+    };
+    for (Band &band : t.bands)
+        for (Item &it : band.items) {
+            if (it.kind == ItemKind::Label || it.kind == ItemKind::Memo)
+                it.text = translated(it.text);
+            else if (it.kind == ItemKind::SysVar && !it.format.isEmpty())
+                it.format = translated(it.format);
+        }
 }
 
 namespace {
@@ -824,6 +854,8 @@ QString problemText(const TemplateProblem &p, const Translator *tr)
     case TemplateProblem::NoFormat: what = problemString(tr, "ProblemaFormato", "no existe el formato"); break;
     case TemplateProblem::NoResetGroup: what = problemString(tr, "ProblemaGrupo", "no existe el grupo"); break;
     case TemplateProblem::BadExpression: what = problemString(tr, "ProblemaExpresion", "no se puede leer la expresión"); break;
+    case TemplateProblem::NoBinding:
+        return subject + QStringLiteral(": ") + problemString(tr, "ProblemaSinCampo", "no tiene campo asignado");
     }
     return subject + QStringLiteral(": ") + what + u' ' + quoted(p.name);
 }

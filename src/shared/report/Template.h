@@ -182,7 +182,8 @@ bool isIdentifier(const QString &name);
 // by a group the template lacks, a group on a missing field, a variable's expression that cannot be
 // read.
 struct TemplateProblem {
-    enum Kind { NoField, NoFormat, NoResetGroup, NoGroupField, BadExpression };
+    // NoBinding: a data item bound to no field at all (it can only print blank).
+    enum Kind { NoField, NoFormat, NoResetGroup, NoGroupField, BadExpression, NoBinding };
     Kind kind = NoField;
     QString item;       // the item's name (the group's, for NoGroupField)
     QString name;       // the field, format or group that does not exist; the expression
@@ -200,6 +201,12 @@ QString problemLogText(const TemplateProblem &p);
 QString problemText(const TemplateProblem &p, const Translator *tr = nullptr);
 // The heading above a list of problems.
 QString problemsHeading(const Translator *tr = nullptr);
+
+// The texts a shipped template prints (labels, memos, a system variable's text) in the language
+// of `tr`: each is looked up as the key `prefix` + its text as shipped (in Spanish; "%1" and "%2"
+// written "{1}" and "{2}"). A text the venue wrote in its own template has no key and prints as
+// written.
+void translateTexts(Template &t, const Translator &tr, const QString &prefix);
 
 // The bytes to embed for a picture file: its own bytes when PNG or JPEG of a sensible size, else
 // the picture re-encoded as PNG (scaled down to 2000 px on its longer side). Empty, with `error`

@@ -136,7 +136,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("station-sim"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("A station client for tests, demonstrations and load."));
+    // --help also lists the commands typed once connected (or read from --script).
+    p.setApplicationDescription(QStringLiteral("A station client for tests, demonstrations and load.\n\n"
+                                               "Typed once connected (or read from --script), one per line; the\n"
+                                               "station's line each sends in capitals:\n")
+                                + QString::fromLatin1(Ayuda));
     p.addHelpOption();
     const QCommandLineOption host(QStringLiteral("host"), "Console address (loopback unless --allow-remote).", "host", "127.0.0.1");
     const QCommandLineOption port(QStringLiteral("port"), "Console port.", "port", "2229");

@@ -18,8 +18,10 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
 #include "console/accounts/ui/TFrmModusr.h"
@@ -160,10 +162,9 @@ class TstCuentasRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            qWarning("box: %s", qPrintable(r.text));
-            return MessageBox::Answer::Ok;
-        });
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the console names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
+        orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void recorrido_data();

@@ -3,6 +3,7 @@
 // button, the read-only card), the rights that refuse an action, the code creation window, the
 // search and the purge dialog; on both engines.
 #include <QtTest>
+#include <QDateEdit>
 #include <QTabWidget>
 #include <QApplication>
 #include <QTabWidget>
@@ -182,6 +183,9 @@ void TstCuentasVentanas::editorTresModos()
         QCOMPARE(w->EDITCUENTA->text(), QStringLiteral("421234X"));
         w->paginas->setCurrentIndex(1);
         w->editnombre->setText(nombre);
+        // No birth date until the operator gives one, and so no age.
+        QVERIFY(w->Dateedad->text().trimmed().isEmpty());
+        QVERIFY(w->EditEdad->text().isEmpty());
         // a second money line through the pending window
         cuandoModal("orv::TFrmLineaPendiente", [&](QDialog *pd) {
             auto *l = static_cast<TFrmLineaPendiente *>(pd);
@@ -210,6 +214,7 @@ void TstCuentasVentanas::editorTresModos()
     QCOMPARE(db.scalar(QStringLiteral("SELECT contador FROM opciones")).toInt(), 42);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE cuenta = '421234X'")).toInt(), 2);
     QCOMPARE(db.scalar(QStringLiteral("SELECT importe FROM ticket")).toLongLong(), 150000LL);
+    QVERIFY(db.scalar(QStringLiteral("SELECT fecha_nac FROM cuentas WHERE login = '421234X'")).isNull());
 
     // --- modify: the login stays, the credit button tops up at once ---
     visto = false;
@@ -217,6 +222,7 @@ void TstCuentasVentanas::editorTresModos()
         auto *w = static_cast<TFrmModusr *>(d);
         QVERIFY(!w->EDITCUENTA->isEnabled());
         QCOMPARE(w->editnombre->text(), nombre);
+        QVERIFY(w->Dateedad->text().trimmed().isEmpty());
         // "Datos adicionales" holds two sub-pages; the picture shows only when asked, with
         // "Cambiar" beside "Añadir" and "Borrar".
         auto *sub = w->findChild<QTabWidget *>(QStringLiteral("PaginasDatos"));

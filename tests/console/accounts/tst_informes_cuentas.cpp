@@ -9,6 +9,7 @@
 #include "console/accounts/InformesCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
 #include "platform/ProgramPaths.h"
+#include "platform/Translator.h"
 #include "shared/db/Database.h"
 
 using namespace orv;
@@ -29,6 +30,15 @@ private slots:
         QCOMPARE(p.textOf(u"ppLogin"), QStringLiteral("ANA1"));
         QCOMPARE(p.textOf(u"ppName"), QStringLiteral("Ána O'Neil \"Ж\""));
         QCOMPARE(p.textOf(u"ppStart"), QLocale(QLocale::Spanish).toString(QDate(2026, 3, 1), QLocale::ShortFormat));
+        // In an English venue the card's own words are English (the console's language file).
+        Translator ingles;
+        QVERIFY(ingles.loadFile(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmMain.sil")));
+        ingles.setLanguage(2);
+        const report::PageModel en = carnetCuenta(d, QLocale(QLocale::English), &ingles).pages.front();
+        QCOMPARE(en.textOf(u"Titulo"), QStringLiteral("Customer card"));
+        QCOMPARE(en.textOf(u"EtLogin"), QStringLiteral("User:"));
+        QCOMPARE(en.textOf(u"EtPassword"), QStringLiteral("Password:"));
+        QCOMPARE(en.textOf(u"ppLogin"), QStringLiteral("ANA1"));
     }
     void etiquetasDeUnRango_data() { orvtest::addEngineRows(); }
     void etiquetasDeUnRango()

@@ -134,21 +134,26 @@ void TstWol::dialogo()
     QStringList direcciones;
     dlg.setDestinos([] {
         return QList<DestinoWol>{{1, QString(), QStringLiteral("10.0.0.1")},
-                                 {2, QStringLiteral("00:1A:2B:3C:4D:02"), QString()}};
+                                 {2, QStringLiteral("00:1A:2B:3C:4D:02"), QString()},
+                                 {3, QStringLiteral("00:1A:2B:3C:4D:03"), QString()}};
     });
     dlg.setEnviar([&](const QString &mac, const QString &dir) {
         direcciones << dir;
-        return EnviarWOL(mac, QStringLiteral("127.0.0.1"), port);
+        // Station 3's packet cannot be sent: the list says so, not that it has no address.
+        return mac.endsWith(QLatin1String("03")) ? false : EnviarWOL(mac, QStringLiteral("127.0.0.1"), port);
     });
     dlg.findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
     QVERIFY(QTest::qWaitFor([&] { return rx.hasPendingDatagrams(); }, 3000));
     QCOMPARE(rx.receiveDatagram().data(), esperado(QByteArray::fromHex("001a2b3c4d02")));
-    QCOMPARE(direcciones, QStringList{QString()});
+    QCOMPARE(direcciones, (QStringList{QString(), QString()}));
     QTreeWidget *tree = dlg.arbol();
     QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
     QVERIFY(tree->topLevelItem(0)->child(0)->text(0).contains(QLatin1String("1...")));
+    QVERIFY(tree->topLevelItem(0)->child(0)->text(0).contains(QLatin1String("MAC")));
     QVERIFY(tree->topLevelItem(0)->child(1)->text(0).contains(QLatin1String("00:1A:2B:3C:4D:02")));
+    const QString fallo = tree->topLevelItem(0)->child(2)->text(0);
+    QVERIFY2(fallo.contains(QLatin1String("00:1A:2B:3C:4D:03")) && !fallo.contains(QLatin1String("MAC")), qPrintable(fallo));
     QVERIFY(!dlg.findChild<QPushButton *>(QStringLiteral("BtnOK"))->isEnabled());
 }
 

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QPushButton>
 #include <QTimer>
@@ -206,6 +208,9 @@ void TstConsolaRecorrido::ventanas()
     c.seleccionar({1});
     QTest::qWait(50);
     r.revisar(c.w.get(), QStringLiteral("principal"));
+    // The stations' time and amount in view: the grid does not scroll sideways.
+    if (c.grid().vista()->horizontalScrollBar()->isVisible())
+        r.problemas << QStringLiteral("principal: the station grid scrolls sideways (%1 px wide)").arg(c.grid().vista()->width());
     r.revisar(c.grid().panelAcciones(), QStringLiteral("acciones"));
     // A print job of station 1 waiting in the monitor, chosen: its buttons show.
     {
@@ -308,6 +313,19 @@ void TstConsolaRecorrido::ventanas()
     r.modal(QStringLiteral("renombrargrupo"), [&] { lista("mod1"); });
     r.modal(QStringLiteral("wolmac"), [&] { lista("HabWOL0"); });
     r.modal(QStringLiteral("wolmac-sala"), [&] { lista("HabWOL1"); });
+    // Stations identified by name from now on: the restart notice, in the detail panel and in
+    // the status bar's last panel, whole.
+    lista("ordHost2");
+    r.revisar(c.w.get(), QStringLiteral("aviso-reinicio"));
+    {
+        QLabel *aviso = c.w->statusPanel(3);
+        const QString texto = c.w->lenguaje().str(QStringLiteral("DetReiniciar"));
+        QVERIFY(!texto.isEmpty());
+        const int need = aviso->fontMetrics().horizontalAdvance(texto) + 16;
+        if (aviso->width() < need)
+            r.problemas << QStringLiteral("aviso-reinicio: status panel 3 %1 px wide, notice needs %2 px").arg(aviso->width()).arg(need);
+    }
+    lista("ordIP2");
 
     // The print monitor and the message queue dragged out of their panels by their headers: the
     // floating windows and the docking zones left in the main window; a click on a zone docks back.

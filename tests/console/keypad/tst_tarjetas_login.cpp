@@ -11,6 +11,7 @@
 #include "console/grid/ui/GridConsole.h"
 #include "console/grid/ui/RejillaVista.h"
 #include "console/keypad/TarjetasLogin.h"
+#include "platform/Translator.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "console/stations/PuestosSubsystems.h"
@@ -159,6 +160,15 @@ void TstTarjetasLogin::cardFilled()
     const QString text = reporttest::pdfText(pdf);
     for (const QString &s : {QStringLiteral("1001ABC"), QStringLiteral("4321"), QStringLiteral("5,00 €"), QStringLiteral("5/1/26 18:04:09")})
         QVERIFY2(text.contains(s), qPrintable(s + u'\n' + text));
+    // In an English venue the card's own words are English (the console's language file).
+    Translator ingles;
+    QVERIFY(ingles.loadFile(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmMain.sil")));
+    ingles.setLanguage(2);
+    QVERIFY(ImprimirTarjetasLogin(c, pdf, QDateTime(QDate(2026, 1, 5), QTime(18, 4, 9)), QLocale(), &ingles).ok());
+    const QString en = reporttest::pdfText(pdf);
+    for (const QString &s : {QStringLiteral("Login card"), QStringLiteral("User:"), QStringLiteral("Password:"), QStringLiteral("1001ABC")})
+        QVERIFY2(en.contains(s), qPrintable(s + u'\n' + en));
+    QVERIFY2(!en.contains(QStringLiteral("Contraseña")), qPrintable(en));
     // A broken card template is a failure naming the file, not a crash.
     QDir(home_.path()).mkpath(QStringLiteral("reports"));
     QFile f(home_.path() + QStringLiteral("/reports/seasonlogin.rtm"));

@@ -630,11 +630,11 @@ void TstTeclado::anotarTicket_data()
     QTest::addColumn<QString>("ticketPuesto");   // the first station's ticket
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("anotado");            // -1 none
-    QTest::newRow("existing") << "42" << "" << "\n\nTICKET 42  Anotado 3" << 42;
+    QTest::newRow("existing") << "42" << "" << "\n\nTICKET 42 Anotado 3" << 42;
     QTest::newRow("not in TICKET") << "43" << "" << "NoAnotar\nTicketNoExiste" << -1;
     QTest::newRow("number 0") << "0" << "" << "NoAnotar\nTicketNoExiste" << -1;
     QTest::newRow("station has a ticket") << "42" << "7" << "NoAnotar\nPuestoConTickets" << -1;
-    QTest::newRow("too many digits are not taken") << "000000042111" << "" << "\n\nTICKET 42  Anotado 3" << 42;
+    QTest::newRow("too many digits are not taken") << "000000042111" << "" << "\n\nTICKET 42 Anotado 3" << 42;
 }
 
 void TstTeclado::anotarTicket()

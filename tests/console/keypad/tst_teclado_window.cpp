@@ -3,6 +3,7 @@
 // by amount with their ticket and time, counter sessions closed onto one shared ticket shown in
 // the window and handed to the change dialog, and typed keys.
 #include <QtTest>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
@@ -119,9 +120,18 @@ void TstTecladoWindow::contadorEnDosPuestos()
     QCOMPARE(f->findChild<QToolButton *>(QStringLiteral("T_Intro"))->focusPolicy(), Qt::NoFocus);
     pulsar(*f, QStringLiteral("T_Intro"));   // counter (the default row)
     pulsar(*f, QStringLiteral("T_Intro"));   // confirm the stations
+    // The tariffs' titles stand over their columns, in the list's own header.
+    QTableWidget *g = f->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+    QVERIFY(g->horizontalHeader()->isVisible());
+    for (int c = 0; c < 3; ++c) {
+        QVERIFY(!g->horizontalHeaderItem(c)->text().isEmpty());
+        QCOMPARE(g->horizontalHeader()->sectionViewportPosition(c), g->columnViewportPosition(c));
+    }
+    QVERIFY(!f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(g->horizontalHeaderItem(1)->text()));
     elegirFila(*f, QStringLiteral("Fija"));
     pulsar(*f, QStringLiteral("T_Intro"));
-    QCOMPARE(f->findChild<QTableWidget *>(QStringLiteral("StringGrid"))->rowCount(), 3);
+    QCOMPARE(g->rowCount(), 3);
+    QVERIFY(!g->horizontalHeader()->isVisible());   // the next list has no titles
     pulsar(*f, QStringLiteral("T_Intro"));
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QVERIFY(!f->isVisible());
@@ -354,7 +364,9 @@ void TstTecladoWindow::anotarYQuitarTicket()
     for (QChar c : e.numeroTexto())
         pulsar(*f, QStringLiteral("T") + c);
     pulsar(*f, QStringLiteral("T_Intro"));
-    QVERIFY(f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text().contains(QStringLiteral("TICKET ") + e.numeroTexto()));
+    const QString anotado = f->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+    QVERIFY2(anotado.contains(QStringLiteral("TICKET ") + e.numeroTexto() + u' ') && !anotado.contains(QStringLiteral("  ")),
+             qPrintable(anotado));
     pulsar(*f, QStringLiteral("T_Intro"));
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QCOMPARE(s.puesto(1)->Ticket, e.numeroTexto());

@@ -42,6 +42,9 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         ProgramPaths::setHomeForTests(home_.path());   // no reports/ folder: the built-in sheet
+        QDir(home_.path()).mkpath(QStringLiteral("language"));
+        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmMonitor.sil"),
+                    home_.path() + QStringLiteral("/language/FrmMonitor.sil"));
     }
     void cleanup() { MessageBox::setHook({}); }
     void sheetFilledWithBothNameSets();
@@ -77,13 +80,19 @@ void TstHojaResumen::sheetFilledWithBothNameSets()
 void TstHojaResumen::printedWhenTheJobIsPrinted_data()
 {
     QTest::addColumn<bool>("printerThere");
-    QTest::newRow("printed to the job's printer") << true;
-    QTest::newRow("printer gone") << false;
+    QTest::addColumn<int>("idioma");   // the console's language
+    QTest::addColumn<QStringList>("textos");   // the sheet's own texts, in that language
+    QTest::newRow("printed to the job's printer") << true << 1 << QStringList{QStringLiteral("Hoja resumen de impresión"), QStringLiteral("Documento:")};
+    QTest::newRow("printer gone") << false << 1 << QStringList{};
+    QTest::newRow("printed in English") << true << 2 << QStringList{QStringLiteral("Print summary sheet"), QStringLiteral("Document:"),
+                                                                     QStringLiteral("Pages:"), QStringLiteral("Station:")};
 }
 
 void TstHojaResumen::printedWhenTheJobIsPrinted()
 {
     QFETCH(bool, printerThere);
+    QFETCH(int, idioma);
+    QFETCH(QStringList, textos);
     orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
     QTemporaryDir out(QStringLiteral("/tmp/hr-XXXXXX"));
     // The watched printer's name is a file path: the sheet's job becomes that PDF.
@@ -99,7 +108,7 @@ void TstHojaResumen::printedWhenTheJobIsPrinted()
         body->setObjectName(QString::fromLatin1(n));
         l->addWidget(body);
     }
-    const MonitorConsola m = InstalarMonitorConsola(&ventana, c.subs, c.proto, nullptr, 1, [] { return QStringLiteral("ADMIN"); },
+    const MonitorConsola m = InstalarMonitorConsola(&ventana, c.subs, c.proto, nullptr, idioma, [] { return QStringLiteral("ADMIN"); },
                                                     [&] { return &b.db(); });
     c.subs.buildPrintMonitor();
     int boxes = 0;
@@ -124,7 +133,7 @@ void TstHojaResumen::printedWhenTheJobIsPrinted()
     if (printerThere) {
         QCOMPARE(reporttest::pdfInfo(printer, QStringLiteral("Title")), QStringLiteral("Resumen ID 7"));
         const QString text = reporttest::pdfText(printer);
-        for (const QString &s : {QStringLiteral("carta.doc"), QStringLiteral("BEA"), QStringLiteral("5/1/26"), QStringLiteral("10:00:00")})
+        for (const QString &s : QStringList{QStringLiteral("carta.doc"), QStringLiteral("BEA"), QStringLiteral("5/1/26"), QStringLiteral("10:00:00")} + textos)
             QVERIFY2(text.contains(s, Qt::CaseInsensitive), qPrintable(s + u'\n' + text));
     }
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include "PosFixture.h"
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -43,7 +44,7 @@ struct Recorrido {
                 problemas << n + QStringLiteral(": ") + l;
         // A named label or button the English window shows exactly as the Spanish one did was
         // left untranslated, even when nothing in its letters tells.
-        static const QStringList iguales = {QStringLiteral("Enter"), QStringLiteral("Up"), QStringLiteral("Down"),
+        static const QStringList iguales = {QStringLiteral("Enter"),
                                             QStringLiteral("Total Ticket:"), QStringLiteral("[F6] Tickets"),
                                             QStringLiteral("Stock")};
         for (QWidget *c : w->findChildren<QWidget *>()) {
@@ -112,6 +113,8 @@ class TstTpvRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));   // as the program names itself
+        orv::TitulosVentana::instalar();   // as the program's main does
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));

@@ -2,6 +2,7 @@
 // header over the pages, the next ticket number, the codes of printer.ini, the receipt header;
 // Cancel changes nothing.
 #include <QtTest>
+#include <QListWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -48,7 +49,7 @@ void TstFrmConfTPV::desdeLaVentana()
     });
     orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
     postest::catalogo(t.db());
-    TicketService(t.db()).GuardarNumTicket(120);
+    t.db().exec("UPDATE contador SET num_ticket = 120");
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("printer.ini"));
     std::shared_ptr<Database> db(t.connect().release());
@@ -64,10 +65,15 @@ void TstFrmConfTPV::desdeLaVentana()
     QVERIFY(spy.wait(5000));
     auto *opciones = frm.findChild<QToolButton *>(QStringLiteral("Btn_opciones"));
 
-    // Cancel: nothing written. The header over the pages asks for one.
+    // Cancel: nothing written. The header over the pages names the page shown.
     alAparecer([](QWidget *d) {
-        QCOMPARE(hijo<QLabel>(d, "JvHeaderPanel")->text(), QStringLiteral("Seleccione una página"));
+        auto *paginas = hijo<QListWidget>(d, "TreeView1");
+        QCOMPARE(hijo<QLabel>(d, "JvHeaderPanel")->text(), paginas->item(0)->text());
         QVERIFY(hijo<QLabel>(d, "JvHeaderPanel")->isVisible());
+        QTest::mouseClick(paginas->viewport(), Qt::LeftButton, {}, paginas->visualItemRect(paginas->item(1)).center());
+        QCOMPARE(hijo<QLabel>(d, "JvHeaderPanel")->text(), paginas->item(1)->text());
+        QVERIFY(paginas->item(0)->text() != paginas->item(1)->text());
+        QTest::mouseClick(paginas->viewport(), Qt::LeftButton, {}, paginas->visualItemRect(paginas->item(0)).center());
         if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
             d->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/conftpv-es.png"));
         hijo<QSpinBox>(d, "SpinEdit2")->setValue(500);

@@ -99,9 +99,12 @@ private slots:
         QCOMPARE(h.impresos.first().tag, 1);
         QCOMPARE(h.impresos.first().login, QStringLiteral("ANA"));
 
-        // Less than due: a negative change is shown as it is.
+        // Less than due: what is missing, never a negative change; nor with nothing handed over.
         h.type(QStringLiteral("10"));
-        QCOMPARE(h.dlg->display()->lines().last(), Money::fromDouble(-2.5).toCurrencyString(En));
+        QCOMPARE(h.dlg->display()->lines().mid(5), (QStringList{"Falta:", "", "$2.50"}));
+        QCOMPARE(h.fila.cambio(), Money());
+        h.type(QString());
+        QCOMPARE(h.dlg->display()->lines().mid(5), (QStringList{"Falta:", "", "$12.50"}));
 
         QTest::keyClick(h.dlg.get(), Qt::Key_Escape);
         QVERIFY(!h.dlg->isVisible());
@@ -203,7 +206,8 @@ private slots:
         // less than due: the display shows what is missing, the row (what the receipt prints) 0
         const Money cambio = Money::fromRaw(entregado) - Money::fromUnits(5);
         QCOMPARE(h.fila.cambio(), cambio < Money() ? Money() : cambio);
-        QCOMPARE(h.dlg->display()->lines().value(7), cambio.toCurrencyString(QLocale(locale)));
+        QCOMPARE(h.dlg->display()->lines().value(5), cambio < Money() ? QStringLiteral("Falta:") : QStringLiteral("Cambio:"));
+        QCOMPARE(h.dlg->display()->lines().value(7), (cambio < Money() ? Money() - cambio : cambio).toCurrencyString(QLocale(locale)));
     }
 
     void failingDrawerIsShownAndTheDialogStays()

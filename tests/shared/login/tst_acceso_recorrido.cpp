@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include "common/Recortes.h"
+#include "platform/TitulosVentana.h"
 #include "shared/login/AccesoFixtures.h"
 #include "shared/login/ui/UAcceso.h"
 #include "shared/login/ui/UFrmSQLServers.h"
@@ -31,6 +32,7 @@ private slots:
 void TstAccesoRecorrido::initTestCase()
 {
     QVERIFY(home_.isValid());
+    orv::TitulosVentana::instalar();   // as every program's main does
     qputenv("ORVENDA_HOME", home_.path().toUtf8());
     QDir().mkpath(home_.path() + QStringLiteral("/database"));
     QDir().mkpath(home_.path() + QStringLiteral("/language"));
@@ -56,6 +58,10 @@ void TstAccesoRecorrido::ventanas()
     QFETCH(int, derecho);
     QFETCH(int, idioma);
     QFile::remove(home_.path() + QStringLiteral("/database/config.ini"));
+    // The name each program shows after its windows' titles, as it names itself.
+    const QString programas[] = {QStringLiteral("Orvenda 2008"), QStringLiteral("Orvenda 2008"), QStringLiteral("TPV"),
+                                 idioma == 1 ? QStringLiteral("Listados e informes") : QStringLiteral("Listings and reports")};
+    QGuiApplication::setApplicationDisplayName(programas[qBound(0, derecho, 3)]);
     const QString sufijo = QStringLiteral("%1-%2").arg(derecho).arg(idioma == 1 ? "es" : "en");
     QStringList problemas;
     const auto revisar = [&](QWidget *w, const QString &nombre) {

@@ -177,7 +177,7 @@ void TstReportEngine::missingFileFallsBackToBuiltIn()
     QVERIFY(r.builtIn);
     QCOMPARE(r.pathToSave, dir_.path() + QStringLiteral("/reports/seasonlogin.rtm"));
     QVERIFY(r.tpl.find(u"PPLOGIN"));
-    // The Parts spell it "Monitor.rtm" under "Reports": the same built-in file.
+    // Named "Monitor.rtm" under "Reports" (another case of the names): the same built-in file.
     QVERIFY(openTemplate(QStringLiteral("Reports/Monitor.rtm")).builtIn);
     QVERIFY_THROWS_EXCEPTION(Error, openTemplate(QStringLiteral("reports/nosuch.rtm")));
 
@@ -437,6 +437,8 @@ void TstReportEngine::templateProblemsNameItemAndLine()
   <field name="Fmt" x="80" y="0" w="30" h="5" field="IMPORTE" format="moneda"/>
   <calc name="Sum" x="120" y="0" w="30" h="5" field="IMPORTE" reset="Turno" format="currency"/>
   <sysvar name="Pag" x="160" y="0" w="30" h="5" var="page" format="Pág. %1"/>
+  <field name="Vacio" x="0" y="6" w="30" h="5"/>
+  <calc name="Cuenta" x="40" y="6" w="30" h="5" function="count"/>
 </band>
 )"), QStringLiteral("problems"));
     Report rep(t);
@@ -445,12 +447,16 @@ void TstReportEngine::templateProblemsNameItemAndLine()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("item \"Vacio\" \\(line 12\\): bound to no field")));
     const Document d = rep.render();
     using P = TemplateProblem;
     QCOMPARE(d.problems, (QList<P>{{P::NoGroupField, "H", "TURNO", 4},
                                    {P::NoField, "Mal", "IMPORT", 8},
                                    {P::NoFormat, "Fmt", "moneda", 9},
-                                   {P::NoResetGroup, "Sum", "Turno", 10}}));
+                                   {P::NoResetGroup, "Sum", "Turno", 10},
+                                   {P::NoBinding, "Vacio", "", 12}}));
+    // A data text bound to nothing prints blank: it is named too (a count needs no field).
+    QCOMPARE(problemText(d.problems.at(4)), QStringLiteral("Vacio (línea 12): no tiene campo asignado"));
     QCOMPARE(problemText(d.problems.at(1)), QStringLiteral("Mal (línea 8): no existe el campo \"IMPORT\""));
     QCOMPARE(problemText(d.problems.at(0)), QStringLiteral("grupo \"H\" (línea 4): no existe el campo \"TURNO\""));
     // Without rows (a card) fields are not asked for; with every binding right, nothing.

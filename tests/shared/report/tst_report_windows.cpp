@@ -398,6 +398,29 @@ void TstReportWindows::designerAddsAndRemovesGroups()
     QVERIFY(header && d.model().band(BandKind::GroupFooter, g.name));
     QCOMPARE(header->items.size(), size_t(1));
     QCOMPARE(header->items.front().field, QStringLiteral("FAMILIA"));
+    {
+        // The item's formats are offered by name in the designer's language; the one chosen is
+        // stored by its code.
+        QDir(dir_.path()).mkpath(QStringLiteral("language"));
+        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmDesigner.sil"),
+                    dir_.filePath(QStringLiteral("language/FrmDesigner.sil")));
+        DesignerOptions en = opt;
+        en.language = 2;
+        ReportDesigner e(dir_.path() + QStringLiteral("/formats.rtm"), d.model(), en);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        e.select(0, 0);
+        QComboBox *formato = nullptr;
+        QTRY_VERIFY((formato = e.findChild<QComboBox *>(QStringLiteral("CmbFormat"))));
+        const int i = formato->findText(QStringLiteral("Currency"));
+        QVERIFY2(i > 0, qPrintable(formato->itemText(1)));
+        QCOMPARE(formato->findText(QStringLiteral("currency")), -1);
+        formato->setFocus();
+        emit formato->activated(i);
+        QTRY_COMPARE(e.model().band(BandKind::GroupHeader, g.name)->items.front().format, QStringLiteral("currency"));
+        e.reject();
+        QFile::remove(dir_.filePath(QStringLiteral("language/FrmDesigner.sil")));
+    }
     // Header before the detail, footer after it, in the designer as in the file.
     std::vector<BandKind> order;
     for (const Band &b : d.model().bands)

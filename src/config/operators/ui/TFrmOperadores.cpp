@@ -308,7 +308,9 @@ void TFrmOperadores::mostrar(const Derechos67 &d, bool editable)
             } else {
                 it->setFlags(Qt::ItemIsEnabled);
                 it->setData(Qt::CheckStateRole, QVariant());
-                it->setIcon(style()->standardIcon(on ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogDiscardButton));
+                // A tick for a right granted, a "no" sign for one that is not (the discard
+                // picture reads as a trash can, as if the right could be deleted).
+                it->setIcon(style()->standardIcon(on ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogNoButton));
             }
         }
     }

@@ -267,7 +267,10 @@ void OpcGenerales::editarFicheroIdioma()
             return;
         }
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a program for the file the system says nothing: the operator is told.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MessageBox::warning(this, tr2("NoEditor", "No hay ningún programa para abrir el fichero de idioma:") + QStringLiteral("\n") + path,
+                            tr2("Atencion", "Atención"));
 }
 
 void OpcGenerales::setIdiomas(const QList<QPair<QString, int>> &list)

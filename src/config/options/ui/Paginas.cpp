@@ -1,4 +1,5 @@
 #include "config/options/ui/Paginas.h"
+#include <algorithm>
 #include "config/app/ui/FormDialog.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "platform/MessageBox.h"
@@ -197,8 +198,13 @@ PaginaTarifas::PaginaTarifas(Database &db, const Translator &tr, QWidget *parent
     franjas_ = new PaginaLista({QStringLiteral("DBGridFranjas"), [cap] { return QStringList{cap("Desde", "Desde"), cap("Hasta", "Hasta"), cap("ColTarifa", "Tarifa")}; },
                                 QStringLiteral("Btn5_1"), QStringLiteral("Btn5_2"), QStringLiteral("Btn5_3"),
                                 [this] {
+                                    // Listed as the day runs, by start: the band that runs past midnight
+                                    // comes last.
+                                    QList<FranjaRow> franjas = TarifasEditor(*db_).franjas(dia());
+                                    std::stable_sort(franjas.begin(), franjas.end(),
+                                                     [](const FranjaRow &a, const FranjaRow &b) { return a.ini < b.ini; });
                                     QList<PaginaLista::Row> rows;
-                                    for (const FranjaRow &f : TarifasEditor(*db_).franjas(dia()))
+                                    for (const FranjaRow &f : franjas)
                                         rows.append({f.fin, {f.ini.toString(QStringLiteral("HH:mm")), f.fin.toString(QStringLiteral("HH:mm")), f.tarifa}});
                                     return rows;
                                 },

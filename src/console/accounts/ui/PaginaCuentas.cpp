@@ -116,6 +116,7 @@ void PaginaCuentas::retraducir()
     const QStringList cab = cabeceras();
     for (int i = 0; i < cab.size(); ++i)
         modelo_->setHeaderData(i, Qt::Horizontal, cab.at(i));
+    grid_->setMinimumWidth(0);   // the titles' new widths decide it again
     ajustarColumnas();
 }
 
@@ -309,15 +310,15 @@ void PaginaCuentas::ajustarColumnas()
     // Every column shows at the list's first size (the pane is narrow): each as wide as its title
     // and what its rows hold (up to twice the title), the name taking what is left, and the list
     // never narrower than that, so the pane opens wide enough for all of them. Widths the operator
-    // set by dragging (kept in config.ini) are used instead.
+    // set by dragging (kept in config.ini) are used instead. The list's least width is the
+    // accounts view's, name column included, in both views and never less than it was: switching
+    // tabs does not move the pane's edge, the buttons below it, nor the station grid beside it.
     QHeaderView *h = grid_->horizontalHeader();
     const bool cod = vistaCodigos();
     h->setStretchLastSection(cod);
     h->setSectionResizeMode(1, cod ? QHeaderView::Interactive : QHeaderView::Stretch);
     int total = 0;
     for (int c = 0; c < modelo_->columnCount(); ++c) {
-        if (grid_->isColumnHidden(c))
-            continue;
         QStyleOptionHeader o;
         o.initFrom(h);
         o.orientation = Qt::Horizontal;
@@ -327,16 +328,19 @@ void PaginaCuentas::ajustarColumnas()
         const int titulo = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width();
         int ancho = titulo;
         if (c != 1) {
-            int datos = 0;   // the rows read so far (a block at most)
-            for (int f = 0; f < std::min(modelo_->rowCount(), 256); ++f)
-                datos = std::max(datos, grid_->fontMetrics().horizontalAdvance(modelo_->index(f, c).data().toString()) + 10);
+            int &datos = datosVistos_[c];   // the rows read so far (a block at most)
+            if (!cod)   // the accounts view's rows set the widths both views keep
+                for (int f = 0; f < std::min(modelo_->rowCount(), 256); ++f)
+                    datos = std::max(datos, grid_->fontMetrics().horizontalAdvance(modelo_->index(f, c).data().toString()) + 10);
             ancho = std::max(titulo, std::min(datos, 2 * titulo));
             // A width the operator set stays; the list's minimum still counts the fitted one.
-            grid_->setColumnWidth(c, anchosOperador_.value(c) > 0 ? anchosOperador_.value(c) : ancho);
+            if (!grid_->isColumnHidden(c))
+                grid_->setColumnWidth(c, anchosOperador_.value(c) > 0 ? anchosOperador_.value(c) : ancho);
         }
         total += ancho;
     }
-    grid_->setMinimumWidth(total + 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width());
+    const int minimo = total + 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    grid_->setMinimumWidth(std::max(minimo, grid_->minimumWidth()));
 }
 
 bool PaginaCuentas::eventFilter(QObject *o, QEvent *e)

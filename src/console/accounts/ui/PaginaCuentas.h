@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 // The accounts page of the main window: the tab bar JvTabCuentas (accounts, prepaid codes), the
 // list JvContenidoDBGridCuentas with its title-click sorting, its two tool bars and popup menu
 // bound per view (both wrap their buttons onto more rows in a narrow pane), the status-bar counts, and the actions of both views (each checked against the
@@ -128,6 +129,7 @@ private:
     bool filtroContiene_ = false;
     // Widths the operator set by dragging a title's edge (0: none, the column is fitted).
     QList<int> anchosOperador_;
+    QHash<int, int> datosVistos_;   // per column: the widest text its rows showed in either view
     bool arrastrando_ = false;   // a mouse button is down on the titles
 };
 

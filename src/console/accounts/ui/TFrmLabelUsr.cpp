@@ -1,4 +1,5 @@
 #include "console/accounts/ui/TFrmLabelUsr.h"
+#include "platform/Translator.h"
 #include "console/accounts/InformesCuentas.h"
 #include "console/accounts/ui/TFrmModusr.h"
 #include "platform/MessageBox.h"
@@ -115,7 +116,10 @@ void VistaPreviaCarnet(TFrmModusr *w, int idioma)
     d.alta = w->Datealta->date();
     d.foto = w->RutaFoto;
     try {
-        report::PreviewDialog(carnetCuenta(d), idioma, w).exec();
+        // The card's texts are the console's: its main window's language file holds them.
+        Translator textos(QStringLiteral("FrmMain"));
+        textos.setLanguage(idioma);
+        report::PreviewDialog(carnetCuenta(d, QLocale(), &textos), idioma, w).exec();
     } catch (const report::Error &e) {
         MessageBox::error(w, QString::fromUtf8(e.what()));
     }

@@ -147,6 +147,9 @@ void TFrmModusr::construir()
     auto *edadFila = new QHBoxLayout;
     Dateedad = nuevo<QDateEdit>(datos, "Dateedad");
     Dateedad->setCalendarPopup(true);
+    // No birth date until one is typed or chosen: its least date shows as an empty box.
+    Dateedad->setMinimumDate(SinFechaNacimiento);
+    Dateedad->setSpecialValueText(QStringLiteral(" "));
     EditEdad = nuevo<QLabel>(datos, "EditEdad");
     edadFila->addWidget(Dateedad);
     edadFila->addWidget(EditEdad, 1);
@@ -243,7 +246,8 @@ void TFrmModusr::construir()
     connect(btnemail, &QPushButton::clicked, this, &TFrmModusr::btnemailClick);
     const auto elegirFoto = [this] {
         const QString f = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
-                                                       QStringLiteral("Imágenes (*.jpg *.jpeg *.png *.bmp)"));
+                                                       lang_.str(QStringLiteral("FiltroImagenes"), QStringLiteral("Imágenes"))
+                                                           + QStringLiteral(" (*.jpg *.jpeg *.png *.bmp)"));
         if (!f.isEmpty())
             cargarFoto(f);
     };
@@ -325,7 +329,7 @@ void TFrmModusr::prepararNueva(const DefectoCuenta &d)
     const QDate hoy = Clock::instance().now().date();
     Dateultima->setDate(hoy);
     Datealta->setDate(hoy);
-    Dateedad->setDate(hoy);
+    Dateedad->setDate(SinFechaNacimiento);
     EditEdad->clear();
     aplicarDerechos();
 }
@@ -370,7 +374,7 @@ void TFrmModusr::cargar(const FichaCuenta &f)
     EditMail->setText(d.Email.trimmed());
     cargarFoto(d.Foto.trimmed());
     const QDate hoy = Clock::instance().now().date();
-    Dateedad->setDate(d.Fecha_nac.isValid() ? d.Fecha_nac.date() : hoy);
+    Dateedad->setDate(d.Fecha_nac.isValid() && d.Fecha_nac.date() > SinFechaNacimiento ? d.Fecha_nac.date() : SinFechaNacimiento);
     edadCambiada();
     Dateultima->setDate(d.Ultima.isValid() ? d.Ultima.date() : hoy);
     Datealta->setDate(d.Alta.isValid() ? d.Alta.date() : hoy);
@@ -475,9 +479,14 @@ void TFrmModusr::nocam1Click()
     }
 }
 
+QDate TFrmModusr::fechaNacimiento() const
+{
+    return Dateedad->date() > SinFechaNacimiento ? Dateedad->date() : QDate();
+}
+
 void TFrmModusr::edadCambiada()
 {
-    const auto a = edad(Dateedad->date(), Clock::instance().now().date());
+    const auto a = edad(fechaNacimiento(), Clock::instance().now().date());
     EditEdad->setText(a ? QString::number(*a) : QString());
 }
 
@@ -566,7 +575,7 @@ FormCuenta TFrmModusr::formulario() const
     f.email = EditMail->text();
     f.foto = RutaFoto;
     f.observaciones = DBMemo->toPlainText();
-    f.fechaNac = Dateedad->date();
+    f.fechaNac = fechaNacimiento();
     f.alta = Datealta->date();
     f.ultima = Dateultima->date();
     f.edad = EditEdad->text().toInt();

@@ -2,6 +2,7 @@
 // The account editor in its three modes: a new account (with the defaults of the options row and
 // pending credit lines, saved with its ticket and movements in one transaction), an existing
 // account modified, and the read-only customer card.
+#include <QDate>
 #include <QDialog>
 #include <functional>
 #include "console/accounts/CuentasLogica.h"
@@ -86,6 +87,10 @@ private:
     void camcon1Click();
     void nocam1Click();
     void edadCambiada();
+    // The birth date shown, or no date while the box is empty.
+    QDate fechaNacimiento() const;
+    // The box's least date, shown empty: "no birth date".
+    static inline const QDate SinFechaNacimiento{1900, 1, 1};
     void btnemailClick();
     void cargarFoto(const QString &ruta);
     bool rechazo(ErrorCuenta e);

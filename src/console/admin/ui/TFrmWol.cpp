@@ -78,12 +78,15 @@ void TFrmWol::BtnOKClick()
         const QList<DestinoWol> lista = destinos_ ? destinos_() : QList<DestinoWol>();
         for (const DestinoWol &d : lista) {
             QString linea;
-            if (!d.mac.isEmpty() && enviar_(d.mac, d.direccion))
-                linea = t("wolsuccess", "Enviado al puesto ") + QString::number(d.npuesto) + QStringLiteral("  ")
-                        + d.mac + QStringLiteral("...");
-            else
+            if (d.mac.isEmpty())
                 linea = t("wolfail", "Sin dirección MAC:") + QStringLiteral("  ") + QString::number(d.npuesto)
                         + QStringLiteral("...");
+            else if (enviar_(d.mac, d.direccion))
+                linea = t("wolsuccess", "Enviado al puesto ") + QString::number(d.npuesto) + QStringLiteral("  ")
+                        + d.mac + QStringLiteral("...");
+            else   // the station has its address; the packet could not be sent (network, address)
+                linea = t("wolnoenviado", "No se pudo enviar al puesto ") + QString::number(d.npuesto) + QStringLiteral("  ")
+                        + d.mac + QStringLiteral("...");
             new QTreeWidgetItem(raiz, QStringList(linea));
         }
     } catch (const DbError &e) {

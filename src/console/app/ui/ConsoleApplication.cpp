@@ -1,5 +1,6 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/VigiaHilo.h"
+#include "platform/TitulosVentana.h"
 #include "platform/MessageBox.h"
 #include <QThread>
 #include <QSqlRecord>   // before Database.h, which uses it
@@ -10,6 +11,7 @@ namespace orv {
 
 ConsoleApplication::ConsoleApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    TitulosVentana::instalar();
 }
 
 QString ConsoleApplication::exceptionText(std::exception_ptr e)

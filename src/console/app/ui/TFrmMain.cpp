@@ -92,7 +92,7 @@ const struct { const char *name; const char *caption; } kTopMenus[] = {
     {"Archivo", "&Archivo"}, {"Ver", "&Ver"}, {"Ir", "&Ir"}, {"Ayuda", "A&yuda"},
 };
 
-// A panel of the window: a header bar with its caption over an empty body that later work fills.
+// A panel of the window: a header bar with its caption over the body its subsystem fills.
 QWidget *makePanel(QWidget *parent, const QString &name, const QString &headerName,
                    const QString &caption, const QPixmap &icon, QLabel **headerOut = nullptr)
 {
@@ -723,11 +723,15 @@ void TFrmMain::repaintPanel3()
     const QString key = status_.text(3).trimmed();
     const QString text = key.isEmpty() ? QString() : lenguaje_.str(key, key);
     const QPixmap pic = status_.tag() >= 0 ? IconLists::at(statusImages_, status_.tag()) : QPixmap();
+    // The panel takes the room its text needs from the content's two panels (a notice such as
+    // the restart one is longer than the right-hand column is wide).
+    anchoPanel3_ = text.isEmpty() ? 0 : l->fontMetrics().horizontalAdvance(text) + (pic.isNull() ? 0 : pic.width() + 2) + 12;
+    updateStatusWidths();
     if (pic.isNull()) {
         l->setText(text);
         return;
     }
-    QPixmap composed(qMax(1, l->width()), qMax(1, l->height()));
+    QPixmap composed(qMax(1, qMax(l->width(), anchoPanel3_)), qMax(1, l->height()));
     composed.fill(Qt::transparent);
     QPainter p(&composed);
     const int y = (composed.height() - pic.height()) / 2;
@@ -753,7 +757,7 @@ void TFrmMain::updateStatusWidths()
     // Fixed widths wider than the bar would overlap there: the two content panels give up the
     // excess, leaving room for the gaps, the last panel's frame and the size grip.
     if (QStatusBar *bar = statusBar(); bar && bar->width() > 0) {
-        const int exceso = w[0] + w[1] + w[2] - (bar->width() - 40);
+        const int exceso = w[0] + w[1] + w[2] - (bar->width() - 40 - anchoPanel3_);
         if (exceso > 0) {
             w[1] -= exceso / 2;
             w[2] -= exceso - exceso / 2;

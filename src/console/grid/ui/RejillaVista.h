@@ -27,6 +27,13 @@ public:
     void setAlturaFila(int h);
     // Column widths (header sections) and the sort marks shown on the header.
     void actualizarMarcas();
+    // The width a column is given (by the program, the stored layout or the operator's drag), which
+    // is what is kept. While the grid is too narrow to show every column so, the columns are shown
+    // narrower, each down to its title, so the stations' time and amount stay in view.
+    int anchoQuerido(int columna) const
+    {
+        return columna + 1 == queridos_.size() ? columnWidth(columna) : queridos_.value(columna);
+    }
 
 signals:
     void entrada(bool dentro);   // the grid got or lost the focus
@@ -37,9 +44,15 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
+    void ajustarColumnas();
+    int anchoTitulo(int columna) const;
     RejillaPuestos &modelo_;
+    QList<int> queridos_;
+    bool ajustando_ = false;
+    bool ajustePendiente_ = false;
 };
 
 } // namespace orv

@@ -52,7 +52,11 @@ TFrmOpen::TFrmOpen(AccionTeclado accion, QList<SeleccionPuesto> lista, TecladoSe
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setShowGrid(false);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid_->horizontalHeader()->setHighlightSections(false);
     grid_->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(128,128,128); color: white; font: 8pt \"Tahoma\"; }"
+                                        "QHeaderView::section { background: rgb(128,128,128); color: white; border: none;"
+                                        " border-bottom: 1px solid rgb(200,200,200); padding-left: 2px; font: 8pt \"Tahoma\"; }"
                                         "QTableWidget::item { padding-left: 2px; }"
                                         "QTableWidget::item:selected { background: rgb(95,95,95); color: white; }"));
     grid_->installEventFilter(this);
@@ -196,6 +200,8 @@ void TFrmOpen::refrescar()
             grid_->setItem(r, c, new QTableWidgetItem(v.filas.at(r).value(c)));
     for (int c = 0; c < 3; ++c)
         grid_->setColumnWidth(c, v.anchos.value(c));
+    grid_->horizontalHeader()->setVisible(!v.cabecera.isEmpty());
+    grid_->setHorizontalHeaderLabels(v.cabecera.isEmpty() ? QStringList{QString(), QString(), QString()} : v.cabecera);
     if (!v.filas.isEmpty())
         grid_->setCurrentCell(v.filaSeleccionada, 0);
     refrescando_ = false;

@@ -133,7 +133,7 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
                 return;
             }
             // One message for the whole batch; the accounts and their ticket stand either way.
-            const report::PrintOutcome r = ImprimirTarjetasLogin(c, impresora, model.clock().now());
+            const report::PrintOutcome r = ImprimirTarjetasLogin(c, impresora, model.clock().now(), QLocale(), lenguaje);
             switch (r.result) {
             case report::PrintOutcome::Printed:
                 break;

@@ -48,7 +48,7 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     // charged, moved and logged all the same.
     env.imprimirResumen = [textos, &model](const TTrabajo &j) {
         const report::PrintOutcome r = ImprimirHojaResumen(j, textos->str(QStringLiteral("Anonimo"), QStringLiteral("Anonimo")),
-                                                           model.clock().now());
+                                                           model.clock().now(), QLocale(), textos.get());
         if (!r.ok())
             qWarning("Summary sheet of print job %d on \"%s\" not printed: %s", j.Numero, qPrintable(j.Impresora),
                      qPrintable(r.error));

@@ -390,7 +390,15 @@ void SupervisionListas::MostrarTicketsPuestos()
     mostrarSupervision(TagTickets,
                        {QStringLiteral("LVEquipo"), QStringLiteral("LVTicket"), QStringLiteral("LVFecha"),
                         QStringLiteral("LVHora"), QStringLiteral("LVModo"), QStringLiteral("LVImporte")},
-                       [](Supervision &s) { return s.TicketsPuestos(); },
+                       [this](Supervision &s) {
+                           // The stored mode (CONTADOR, PREPAGO) in the operator's words.
+                           QList<FilaSupervision> filas = s.TicketsPuestos();
+                           for (FilaSupervision &f : filas)
+                               if (f.columnas.size() > 3 && !f.columnas.at(3).trimmed().isEmpty())
+                                   f.columnas[3] = env_.lenguaje ? env_.lenguaje->str(QStringLiteral("Modo") + f.columnas.at(3).trimmed(), f.columnas.at(3))
+                                                                 : f.columnas.at(3);
+                           return filas;
+                       },
                        {[this] { ImprimirTicketLista(); }, [this] { ContabilizarTicket(); },
                         [this] { ContabilizarTickets(); }, [this] { OrdenAscTickets(); },
                         [this] { OrdenDescTickets(); }});

@@ -577,7 +577,7 @@ void TFrmItems::setLanguage(int n)
 {
     lenguaje_.setLanguage(n);
     lenguaje_.apply(this);
-    modelo_->setTitulos({t(lenguaje_, "Col0", "Referencia"), t(lenguaje_, "Col1", "Artículo"), t(lenguaje_, "ColDes", "Descripcion"),
+    modelo_->setTitulos({t(lenguaje_, "Col0", "Referencia"), t(lenguaje_, "Col1", "Artículo"), t(lenguaje_, "ColDes", "Descripción"),
                          t(lenguaje_, "Col2", "Precio"), t(lenguaje_, "ColStock", "Stock actual")});
     const QSignalBlocker b(cmbFamilia);
     cmbFamilia->setItemText(0, t(lenguaje_, "all", "Todas"));

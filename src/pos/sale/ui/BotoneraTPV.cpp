@@ -76,8 +76,8 @@ PanelBotones::PanelBotones(bool imagenes, QWidget *parent) : QWidget(parent), im
     }
     auto *fd = make(imagenes ? QStringLiteral("IF_DOWN") : QStringLiteral("BtnFDown"), QStringLiteral("Fin"));
     fam->addWidget(fd);
-    auto *au = make(imagenes ? QStringLiteral("IA_UP") : QStringLiteral("BtnAup"), QStringLiteral("Up"));
-    auto *ad = make(imagenes ? QStringLiteral("IA_DOWN") : QStringLiteral("BtnADown"), QStringLiteral("Down"));
+    auto *au = make(imagenes ? QStringLiteral("IA_UP") : QStringLiteral("BtnAup"), QStringLiteral("Arriba"));
+    auto *ad = make(imagenes ? QStringLiteral("IA_DOWN") : QStringLiteral("BtnADown"), QStringLiteral("Abajo"));
     for (int i = 1; i <= 28; ++i) {
         auto *b = make(pre + QStringLiteral("A%1").arg(i), QString());
         arts->addWidget(b, (i - 1) / 4, (i - 1) % 4);

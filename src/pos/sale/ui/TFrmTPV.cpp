@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -154,10 +155,12 @@ void TFrmTPV::buildUi()
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(10);
     StringGrid->setFont(mono);
-    StringGrid->setColumnWidth(0, 200);
+    // The name takes what the quantity and the price leave, so the list never scrolls sideways.
     StringGrid->setColumnWidth(1, 70);
-    StringGrid->horizontalHeader()->setStretchLastSection(true);
-    StringGrid->setMinimumWidth(380);
+    StringGrid->setColumnWidth(2, 100);
+    StringGrid->horizontalHeader()->setStretchLastSection(false);
+    StringGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    StringGrid->setMinimumWidth(340);   // the name, the quantity and the price (a counter screen is 1024 px wide)
     mid->addWidget(StringGrid, 4);
 
     panels_ = new QStackedWidget(central);
@@ -230,7 +233,12 @@ void TFrmTPV::buildUi()
     connect(Btn_operator, &QToolButton::clicked, this, &TFrmTPV::cambiarOperador);
     connect(Btn_minimize, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(Btn_salir, &QToolButton::clicked, this, &TFrmTPV::salir);
-    resize(1180, 720);
+    // 1180 x 720 where the screen has room; on a counter's 1024 x 768 screen, what it has less the
+    // window manager's frame.
+    QSize tam(1180, 720);
+    if (const QScreen *s = screen())
+        tam = tam.boundedTo(s->availableGeometry().size() - QSize(10, 40));
+    resize(tam);
 }
 
 void TFrmTPV::idiomaAplicado()

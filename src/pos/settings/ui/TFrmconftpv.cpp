@@ -106,7 +106,7 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
         SpinEdit2->setRange(1, 2000000000);
         f->addRow(namedLabel(p, "LblDesglose", QStringLiteral("Desglose de impuestos")), cmbIVA);
-        f->addRow(namedLabel(p, "LblUltimo", QStringLiteral("Ultimo número de ticket emitido ......")), SpinEdit1);
+        f->addRow(namedLabel(p, "LblUltimo", QStringLiteral("Último número de ticket emitido ......")), SpinEdit1);
         f->addRow(namedLabel(p, "LblProximo", QStringLiteral("Próximo número de ticket .............")), SpinEdit2);
         pages_->addWidget(p);
     }
@@ -279,6 +279,13 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         pages_->addWidget(p);
     }
     connect(TreeView1, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);
+    // The header names the page shown; "Seleccione una página" only while none is.
+    const QString sinPagina = header->text();
+    const auto titular = [this, header, sinPagina] {
+        const QListWidgetItem *item = TreeView1->currentItem();
+        header->setText(item ? item->text() : lenguaje_.text(QStringLiteral("Captions"), QStringLiteral("JvHeaderPanel.Caption"), sinPagina));
+    };
+    connect(TreeView1, &QListWidget::currentRowChanged, this, titular);
     auto *bb = new QDialogButtonBox(this);
     auto *ok = bb->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
@@ -289,6 +296,7 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
     root->addWidget(bb);
     lenguaje_.apply(this);
     TreeView1->setCurrentRow(0);
+    titular();
     resize(820, 520);
     ejecutar([this] { cargar(); });
 }

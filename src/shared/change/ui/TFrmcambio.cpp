@@ -237,7 +237,8 @@ void TFrmcambio::salirEntrada()
     ejecutar([&] {
         lcd_->setLines(modelo_.salirEntrada(entregado, !btnImprimir_->isHidden(),
                                             texto(QStringLiteral("totalimp"), QStringLiteral("Total :")),
-                                            texto(QStringLiteral("change"), QStringLiteral("Cambio :")), locale_));
+                                            texto(QStringLiteral("change"), QStringLiteral("Cambio :")), locale_,
+                                            texto(QStringLiteral("falta"), QStringLiteral("Falta :"))));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "shared/login/ui/UAcceso.h"
+#include "platform/TitulosVentana.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,6 +273,10 @@ void TFrmAcceso::buildUi()
 
 void TFrmAcceso::showEvent(QShowEvent *event)
 {
+    // The border is fixed to the layout's size: the banner, as wide as the dialog, keeps the
+    // width the title bar needs with the program's name after the title.
+    if (QWidget *banner = findChild<QWidget *>(QStringLiteral("Banner")))
+        banner->setMinimumWidth(anchoParaTitulo(this));
     if (!event->spontaneous())
         prepareShow();
     QDialog::showEvent(event);

@@ -228,8 +228,30 @@ void PropertyPanel::textStyleRows(const Item &it)
         if (formats.isEmpty())
             formats = Formatters::builtins().names();
         formats.prepend(QString());
-        choice("CmbFormat", tr_("Formato", QStringLiteral("Formato")), formats, it.format, true,
-               [this](const QString &v) { d_->changeItem([v](Item &i) { i.format = v.trimmed(); }); });
+        // Each format by its name in the designer's language (key "Formato." + its code); a code
+        // without a name, or one typed in the box, is shown and kept as written.
+        auto *c = new QComboBox(form_);
+        c->setObjectName(QStringLiteral("CmbFormat"));
+        c->setEditable(true);
+        for (const QString &code : formats)
+            c->addItem(code.isEmpty() ? QString() : tr_(("Formato." + code).toUtf8().constData(), code), code);
+        int actual = c->findData(it.format, Qt::UserRole, Qt::MatchFixedString);
+        if (actual < 0) {
+            c->addItem(it.format, it.format);
+            actual = c->count() - 1;
+        }
+        c->setCurrentIndex(actual);
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] {
+            const QString texto = c->currentText().trimmed();
+            const int i = c->findText(texto, Qt::MatchFixedString);
+            const QString code = i >= 0 ? c->itemData(i).toString() : texto;
+            d_->changeItem([code](Item &item) { item.format = code; });
+        });
+        connect(c, &QComboBox::activated, this, [this, c](int i) {
+            const QString code = c->itemData(i).toString();
+            d_->changeItem([code](Item &item) { item.format = code; });
+        });
+        f_->addRow(tr_("Formato", QStringLiteral("Formato")), c);
     }
     auto *font = new QFontComboBox(form_);
     font->setObjectName(QStringLiteral("CmbFont"));
