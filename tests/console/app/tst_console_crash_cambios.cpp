@@ -56,11 +56,11 @@ QString operarYMatar(const Venue &venue, quint16 port, const QStringList &pasos,
         return "consola_operador did not start";
     QByteArray out;
     const QByteArray ultimo = "hecho " + pasos.last().toUtf8();
-    QTest::qWaitFor([&] {
+    const bool hecho = QTest::qWaitFor([&] {
         out += p.readAllStandardOutput();
         return out.contains(ultimo) || p.state() != QProcess::Running;
     }, 60000);
-    if (!out.contains(ultimo)) {
+    if (!hecho || !out.contains(ultimo)) {
         p.kill();
         p.waitForFinished(5000);
         return QString::fromUtf8(out + p.readAllStandardError());
@@ -90,7 +90,7 @@ void reiniciarYCerrar(const Venue &venue, quint16 port, const char *nombre, cons
     QTemporaryDir scripts;
     Console console(venue, port);
     QVERIFY2(console.waitListening(), console.err().constData());
-    Station pc(port, nombre, ip, "wait 2500\nlogout\nwait 30000\n", scripts.path());
+    Station pc(port, nombre, ip, "ack\nwait 2500\nlogout\nwait 30000\n", scripts.path());
     QVERIFY2(pc.waitFor(QRegularExpression(QStringLiteral("< PING \\| %1").arg(estado)), 15000), qPrintable(pc.heard()));
     const qsizetype desde = pc.heard().indexOf(QStringLiteral("< PING | %1").arg(estado));
     QVERIFY2(QTest::qWaitFor([&] { return pc.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
@@ -181,3 +181,4 @@ void TstConsoleCrashCambios::ticketAnotado()
 }
 
 QTEST_GUILESS_MAIN(TstConsoleCrashCambios)
+#include "tst_console_crash_cambios.moc"

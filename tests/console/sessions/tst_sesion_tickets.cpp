@@ -534,7 +534,7 @@ void TstSesionTickets::sessionRowsWithTheirTicket()
     c.tickets().RecargarPrepagoPuestos(seleccion({1}, 600, 5000), Money::fromRaw(5000));
     QCOMPARE(Dialect::toMoney(fila("seg_prepago")), Money::fromUnits(2400));
     QCOMPARE(Dialect::toMoney(fila("coste_prepago")), Money::fromRaw(15000));
-    QCOMPARE(Dialect::toMoney(fila("pagado")), Money::fromRaw(15000));
+    QCOMPARE(Dialect::toMoney(fila("pagado")), Money::fromRaw(5000));
     QCOMPARE(fila("tiempo").toLongLong(), t->Tiempo / 1000);
     QCOMPARE(t->Tiempo, (1800 - 4 + 600) * 1000);
     TicketService s(c.db());
@@ -554,7 +554,7 @@ void TstSesionTickets::sessionRowsWithTheirTicket()
     QVERIFY_THROWS_EXCEPTION(DbError, c.tickets().RecargarPrepagoPuestos(seleccion({1}, 600, 5000), Money::fromRaw(5000)));
     QCOMPARE(t->SegPrepago, 2400);
     QCOMPARE(t->Tiempo, tiempo);
-    QCOMPARE(t->Pagado, Money::fromRaw(15000));
+    QCOMPARE(t->Pagado, Money::fromRaw(5000));
     QCOMPARE(t->CostePrepago, Money::fromRaw(15000));
     QCOMPARE(t->PendingCommand, Comando::Ninguno);
     QCOMPARE(s.BuscarTicket(t->Ticket)->importe, antes.importe);

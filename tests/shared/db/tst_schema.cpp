@@ -54,7 +54,7 @@ void TstSchema::definitions()
     QCOMPARE(r.last(), QStringLiteral("ACCESOVISOR"));
     QCOMPARE(QStringList(r).removeDuplicates(), 0);
     QCOMPARE(schemaTable(QStringLiteral("OPCIONES"))->columns.size(), 111);
-    QCOMPARE(schemaTable(QStringLiteral("puestos"))->columns.size(), 34);
+    QCOMPARE(schemaTable(QStringLiteral("puestos"))->columns.size(), 35);
     QCOMPARE(schemaTable(QStringLiteral("cuentas"))->columns.size(), 32);
     QCOMPARE(schemaTable(QStringLiteral("operadores"))->columns.size(), 70);
     QCOMPARE(schemaTable(QStringLiteral("esquemas_op"))->columns.size(), 68);
