@@ -262,12 +262,16 @@ ServicioCuentas::Recarga ServicioCuentas::recargar(const QString &login, const E
     } else {
         movimiento(r.numTicket);
     }
-    tx.commit();
+    // The session where the login is in use takes the new balance in the same transaction.
+    CambioSesiones cambio(cuentas_.model());
     switch (e.kind) {
-    case Credito::Tiempo: r.empujado = cuentas_.ActualizarSesionCuenta(login, r.r.despues, bloquear, credito); break;
-    case Credito::Dinero: r.empujado = cuentas_.ActualizarSesionCuenta(login, tiempo, bloquear, r.r.dDespues); break;
-    case Credito::Copias: r.empujado = cuentas_.ActualizarCopiasPuesto(login, int(r.r.despues)); break;
+    case Credito::Tiempo: r.empujado = cuentas_.ActualizarSesionCuenta(login, r.r.despues, bloquear, credito, &cambio); break;
+    case Credito::Dinero: r.empujado = cuentas_.ActualizarSesionCuenta(login, tiempo, bloquear, r.r.dDespues, &cambio); break;
+    case Credito::Copias: r.empujado = cuentas_.ActualizarCopiasPuesto(login, int(r.r.despues), &cambio); break;
     }
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
     return r;
 }
 
@@ -408,9 +412,12 @@ QList<ServicioCuentas::CodigoCreado> ServicioCuentas::crearCodigos(const Peticio
             c.numTicket = e.numeroTexto();
         }
     }
-    tx.commit();
+    CambioSesiones cambio(cuentas_.model());
     for (const CodigoCreado &c : r)
-        cuentas_.ActualizarSesionCuenta(c.login, c.segundos, true, Money());
+        cuentas_.ActualizarSesionCuenta(c.login, c.segundos, true, Money(), &cambio);
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
     return r;
 }
 

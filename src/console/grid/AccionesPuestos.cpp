@@ -138,12 +138,14 @@ void AccionesPuestos::habilitar()
     puestos_.grid().HabilitarAccionesPuestos();
 }
 
+// The session is held (not counted) from now; saved, so a restart does not count the hold.
 void AccionesPuestos::retener(TTareaCliente &t, StationState estado, SessionLogEvent evento)
 {
     puestos_.EscribirLog(t, 0, 0, toInt(t.Estado), evento, QString());
     t.EstadoAnterior = t.Estado;
     t.Estado = estado;
     t.PendingCommand = Comando::Ninguno;
+    puestos_.GuardarSesion(t);
     repintar(t);
 }
 
@@ -154,6 +156,7 @@ void AccionesPuestos::liberar(TTareaCliente &t, StationState estado, SessionLogE
     puestos_.EscribirLog(t, 0, 0, toInt(t.EstadoAnterior), evento, QString());
     t.Estado = estado;
     t.PendingCommand = Comando::Ninguno;
+    puestos_.GuardarSesion(t);
     repintar(t);
 }
 
@@ -224,6 +227,7 @@ void AccionesPuestos::DesactivarPuestos(const QList<SeleccionPuesto> &lista)
         }
         t->Estado = StationState::Desactivado;
         t->Suspend();
+        puestos_.GuardarSesion(*t);
         repintar(*t);
     }
     habilitar();
@@ -238,6 +242,7 @@ void AccionesPuestos::ActivarPuestos(const QList<SeleccionPuesto> &lista)
         t->Estado = t->EstadoAnterior == StationState::Desactivado ? StationState::Libre : t->EstadoAnterior;
         t->PendingCommand = Comando::Ninguno;
         t->Resume();
+        puestos_.GuardarSesion(*t);
         repintar(*t);
     }
     habilitar();
@@ -349,6 +354,8 @@ bool AccionesPuestos::IntercambiarSesiones(int origen, int destino)
         swap(x.PausarImpresion, y.PausarImpresion);
     };
     cambiar(*a, *b);
+    // Both rows at once: a crash can neither leave the session on both stations nor on neither.
+    puestos_.GuardarSesiones({a, b});
     // A station that was not running (not yet started) is not started here.
     if (aCorria)
         a->Resume();

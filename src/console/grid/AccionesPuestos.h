@@ -1,8 +1,9 @@
 #pragma once
-// The station actions once confirmed: they change station fields only (state, pending command,
+// The station actions once confirmed: they change station fields (state, pending command,
 // shutdown mode, volume, chat queue, stop countdown) and write the daily log for stop, resume and
-// administrator mode; each station's next line carries the command. Also the collection of the
-// selected stations an action applies to, and the session swap.
+// administrator mode; each station's next line carries the command. What holds or moves a session
+// (stop, resume, administrator mode, deactivation, the swap) is saved to its row at once. Also the
+// collection of the selected stations an action applies to, and the session swap.
 //
 // Widget-free.
 #include "console/grid/RejillaPuestos.h"

@@ -266,10 +266,13 @@ void StationProtocol::tomarSesion(TTareaCliente &t, QTcpSocket *socket)
 {
     if (!socket || !model_.Host())
         return;
-    if (!sesionEnCurso(t))
+    if (!sesionEnCurso(t)) {
         t.DireccionSesion.clear();
-    else if (t.DireccionSesion.isEmpty())
+    } else if (t.DireccionSesion.isEmpty()) {
         t.DireccionSesion = normal(socket->peerAddress()).toString();
+        // Kept with the station's row, so a restart does not hand the session to another host.
+        model_.GuardarSesion(t);
+    }
 }
 
 TTareaCliente *StationProtocol::BuscarPuesto(const QString &id1, const QString &id2) const
@@ -341,6 +344,7 @@ void StationProtocol::ProcesarMensaje(TTareaCliente &t)
         if (t.Estado != StationState::Detenido)
             t.Estado = StationState::PingTarifa;
         reset();
+        model_.GuardarSesion(t);
         return;
     }
     case LineaPuesto::Ack:
@@ -417,7 +421,7 @@ void StationProtocol::login(TTareaCliente &t, const QString &clave)
         t.Estado = t.tarifaDeTiempo() ? StationState::Prepago : StationState::Contador;
         reset();
         model_.accounts().AnadirCuentaEnUso(t.Cuenta);
-        model_.GuardarInicio(t);
+        model_.GuardarSesion(t);
         repintar(t);
         return;
     }

@@ -41,11 +41,13 @@ TTareaCliente *CuentasConsola::puestoDe(const QString &login) const
 }
 
 bool CuentasConsola::ActualizarSesionCuenta(const QString &login, std::int64_t saldoTiempo, bool cerrarAut,
-                                          Money saldoDinero)
+                                          Money saldoDinero, CambioSesiones *cambio)
 {
     TTareaCliente *t = puestoDe(login);
     if (!t)
         return false;
+    if (cambio)
+        cambio->anotar(*t);
     if (t->tarifaDeTiempo()) {
         const std::int64_t usado = t->SegPrepago * 1000 - t->Tiempo;
         t->SegPrepago = saldoTiempo;
@@ -55,14 +57,18 @@ bool CuentasConsola::ActualizarSesionCuenta(const QString &login, std::int64_t s
     }
     t->CerrarAut = cerrarAut;
     t->PendingCommand = Comando::OffGnip;
+    if (!cambio && model_)
+        model_->GuardarSesion(*t);
     return true;
 }
 
-bool CuentasConsola::ActualizarCopiasPuesto(const QString &login, int copias)
+bool CuentasConsola::ActualizarCopiasPuesto(const QString &login, int copias, CambioSesiones *cambio)
 {
     TTareaCliente *t = puestoDe(login);
     if (!t)
         return false;
+    if (cambio)
+        cambio->anotar(*t);
     t->CreditoImpresion = copias;
     return true;
 }

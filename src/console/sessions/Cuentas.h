@@ -29,10 +29,13 @@ public:
     // A time or money top-up written to the account reaches the first station (list order) whose
     // session is that login: time accounts and prepaid codes get the new time balance with the time
     // used kept, the others the new money balance; CerrarAut and the "_OFFGNIP" command. False
-    // when no station has the login.
-    bool ActualizarSesionCuenta(const QString &login, std::int64_t saldoTiempo, bool cerrarAut, Money saldoDinero);
+    // when no station has the login. With cambio the station goes into the caller's change (its
+    // row written in the account's transaction); without, its row is saved at once.
+    bool ActualizarSesionCuenta(const QString &login, std::int64_t saldoTiempo, bool cerrarAut, Money saldoDinero,
+                                CambioSesiones *cambio = nullptr);
     // A copies top-up: CreditoImpresion of that station.
-    bool ActualizarCopiasPuesto(const QString &login, int copias);
+    bool ActualizarCopiasPuesto(const QString &login, int copias, CambioSesiones *cambio = nullptr);
+    StationModel *model() const { return model_; }
 
 private:
     TTareaCliente *puestoDe(const QString &login) const;

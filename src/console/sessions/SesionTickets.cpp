@@ -231,8 +231,12 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
             t->TarifaActual = model_ ? model_->tarifas().BuscarTarifa(nombreTarifa) : nullptr;
             t->Descuento = 0;
             sinCuenta(*t);
-            if (model_)
-                model_->GuardarInicio(*t);
+        }
+        if (model_) {
+            QList<const TTareaCliente *> abiertos;
+            for (const auto &[t, sp] : libres)
+                abiertos << t;
+            model_->GuardarSesiones(abiertos);
         }
         v.puestosVendidos = int(libres.size());
         return v;
@@ -303,10 +307,12 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         }
         ticketDe << ticket;
     }
-    tx.commit();
 
+    // The sessions are written with their ticket: a crash after the commit cannot lose them.
+    CambioSesiones cambio(model_);
     for (int i = 0; i < libres.size(); ++i) {
         auto &[t, sp] = libres[i];
+        cambio.anotar(*t);
         t->Pagado = Money();
         t->SegPrepago = sp.Segundos;
         t->CostePrepago = sp.Importe;
@@ -318,9 +324,10 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         t->PendingCommand = Comando::Ninguno;
         t->Descuento = 0;
         sinCuenta(*t);
-        if (model_)
-            model_->GuardarInicio(*t);
     }
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
     // What the change dialog asks: the prepaid time sold now (earlier sales on a ticket stay owed).
     Money venta;
     for (auto &[t, sp] : libres)
@@ -344,15 +351,16 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
     }
     if (puestos.isEmpty())
         return v;
-    // The ticket first, then the sessions: a top-up that could not be recorded is not given.
+    // The ticket and the sessions in one transaction: a top-up that could not be recorded is not
+    // given, and one recorded is not lost by a crash before the next autosave.
+    Database &d = db();
+    Transaction tx(d);
     QList<QString> ticketDe;
     if (IdTaxGeneral() != 0) {
         // Every station's top-up goes on its ticket, not only the last one's: none is left
         // unrecorded. A station whose ticket is gone (removed, or its number names none) gets a
         // new one, shared by all such stations of the top-up, as a prepaid open would: a sale is
         // always recorded.
-        Database &d = db();
-        Transaction tx(d);
         TicketService s = servicio();
         Money importeNuevo;
         QList<bool> sinTicket;
@@ -385,14 +393,15 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
             ticketDe << numero;
             v = VistaDeTicket(s, idTick);
         }
-        tx.commit();
     }
+    CambioSesiones cambio(model_);
+    QList<TTareaCliente *> otroTicket;
     for (int i = 0; i < puestos.size(); ++i) {
         auto &[t, sp] = puestos[i];
+        cambio.anotar(*t);
         if (i < ticketDe.size() && ticketDe.at(i) != t->Ticket) {
             t->Ticket = ticketDe.at(i);
-            if (model_)
-                model_->grid().RepintarFila(t->Indice);
+            otroTicket << t;
         }
         t->SegPrepago += sp.Segundos;
         t->CostePrepago += sp.Importe;
@@ -402,6 +411,12 @@ VistaTicket SesionTickets::RecargarPrepagoPuestos(const QList<SeleccionPuesto> &
             t->Coste += sp.Importe;
         t->PendingCommand = Comando::OffGnip;
     }
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
+    if (model_)
+        for (TTareaCliente *t : std::as_const(otroTicket))
+            model_->grid().RepintarFila(t->Indice);
     if (IdTaxGeneral() == 0) {
         const auto &[t, sp] = puestos.last();
         v.total = totalPrepago;
@@ -426,33 +441,53 @@ QString SesionTickets::TicketCierreContador(const QList<SeleccionPuesto> &selecc
     }
     if (sinTicket.isEmpty())
         return {};
+    // The stations carry the ticket on disk from the moment it exists: the sessions it waits for
+    // are never closed without it.
+    Database &d = db();
+    Transaction tx(d);
     TicketService s = servicio();
     const TicketEmitido e = s.EmitirTicket(Money(), sinTicket.first()->NPuesto, QString(), false);
-    for (TTareaCliente *t : sinTicket)
+    CambioSesiones cambio(model_);
+    for (TTareaCliente *t : sinTicket) {
+        cambio.anotar(*t);
         t->Ticket = e.numeroTexto();
+    }
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
     return e.numeroTexto();
 }
 
 void SesionTickets::AnotarTicketPuestos(const QList<SeleccionPuesto> &seleccion, int numTicket)
 {
-    for (const SeleccionPuesto &sp : seleccion) {
-        if (TTareaCliente *t = puesto(sp.NPuesto)) {
-            t->Ticket = QString::number(numTicket);
-            if (model_)
-                model_->grid().RepintarFila(t->Indice);
-        }
-    }
+    PonerTicketPuestos(seleccion, QString::number(numTicket));
 }
 
 void SesionTickets::QuitarTicketPuestos(const QList<SeleccionPuesto> &seleccion)
 {
+    PonerTicketPuestos(seleccion, QString());
+}
+
+void SesionTickets::PonerTicketPuestos(const QList<SeleccionPuesto> &seleccion, const QString &ticket)
+{
+    // Saved as it is made: the session's close completes this ticket even after a crash.
+    Database &d = db();
+    Transaction tx(d);
+    CambioSesiones cambio(model_);
+    QList<TTareaCliente *> cambiados;
     for (const SeleccionPuesto &sp : seleccion) {
         if (TTareaCliente *t = puesto(sp.NPuesto)) {
-            t->Ticket.clear();
-            if (model_)
-                model_->grid().RepintarFila(t->Indice);
+            cambio.anotar(*t);
+            t->Ticket = ticket;
+            cambiados << t;
         }
     }
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
+    if (model_)
+        for (TTareaCliente *t : std::as_const(cambiados))
+            model_->grid().RepintarFila(t->Indice);
 }
 
 } // namespace orv

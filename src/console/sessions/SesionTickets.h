@@ -110,7 +110,8 @@ public:
     // mode, not accounted), which the station timer completes when it closes each session. Returns
     // its number (empty when no ticket was written).
     QString TicketCierreContador(const QList<SeleccionPuesto> &seleccion);
-    // Attaches a ticket number to the stations of the selection, or removes it.
+    // Attaches a ticket number to the stations of the selection, or removes it; the stations' rows
+    // are written at once (throws DbError, the stations unchanged, when the database refuses).
     void AnotarTicketPuestos(const QList<SeleccionPuesto> &seleccion, int numTicket);
     void QuitarTicketPuestos(const QList<SeleccionPuesto> &seleccion);
 
@@ -120,6 +121,7 @@ public:
 private:
     Database &db();
     TicketService servicio();
+    void PonerTicketPuestos(const QList<SeleccionPuesto> &seleccion, const QString &ticket);
     bool tickCargo();
     int ivaGen();
     TTareaCliente *puesto(int npuesto) const;

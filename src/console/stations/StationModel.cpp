@@ -174,19 +174,10 @@ void StationModel::TimerPuestosTimer()
     if (!listed_)
         return;
     // Closes the database refused are tried again first, when their back-off allows; then the
-    // starts of sessions not saved yet.
+    // session changes not saved yet.
     ReintentarCierres();
-    if (!iniciosSinGuardar_.isEmpty() && !fallandoDesde_.isValid()) {
-        const QSet<int> inicios = iniciosSinGuardar_;
-        for (int n : inicios) {
-            const TTareaCliente *t = BuscarPuesto(n);
-            if (!t) {
-                iniciosSinGuardar_.remove(n);
-            } else if (!guardarInicio(*t)) {
-                break;
-            }
-        }
-    }
+    if (!sinGuardar_.isEmpty() && !fallandoDesde_.isValid())
+        guardarSinGuardar();
     Tick tick;
     tick.ahora = clock().monotonicMs();
     {
@@ -303,7 +294,7 @@ void StationModel::pasoContador(TTareaCliente &t, Tick &tick)
         t.EstadoAnterior = StationState::Contador;
         repintar(t, tick);
         // However it began (a login, an open, a swap), a session is on disk from its first second.
-        GuardarInicio(t);
+        GuardarSesion(t);
         return;
     }
     if (t.EstadoAnterior != StationState::Contador)
@@ -358,7 +349,7 @@ void StationModel::pasoPrepago(TTareaCliente &t, Tick &tick)
         t.UltimoTick = tick.ahora;
         t.EstadoAnterior = StationState::Prepago;
         repintar(t, tick);
-        GuardarInicio(t);
+        GuardarSesion(t);
         return;
     case StationState::Pausado:
         if (!t.Cuenta.isEmpty())
@@ -413,6 +404,8 @@ void StationModel::pasoDetenido(TTareaCliente &t, Tick &tick)
     t.Estado = t.EstadoAnterior;
     t.PendingCommand = Comando::Ninguno;
     repintar(t, tick);
+    // Counting again: a restart must not bring the stop back.
+    GuardarSesion(t);
 }
 
 void StationModel::pasoPausado(TTareaCliente &t, Tick &tick)

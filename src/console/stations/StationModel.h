@@ -225,12 +225,14 @@ public:
     // --- Saving (throws DbError) ---
     // One station's session to its PUESTOS row.
     void GuardarPuesto(const TTareaCliente &t);
-    // A session that just began (a login, an open) is saved at once, so a crash before the next
-    // autosave restores it. Never throws: what the database refuses is tried again at the next
-    // ticks, and the autosave saves it anyway. A station whose close waits in the journal is left
-    // to that close.
-    void GuardarInicio(const TTareaCliente &t);
-    bool inicioSinGuardar(int npuesto) const { return iniciosSinGuardar_.contains(npuesto); }
+    // A change to a session that no ticket goes with (its start by a login or a counter open, a
+    // stop or resume, a swap, a tariff reported by the station) is saved at once, so a crash
+    // before the next autosave keeps it. Several stations go in one transaction (a swap moves a
+    // session between two rows). Never throws: what the database refuses is tried again at the
+    // next ticks, and the autosave saves it anyway. A station whose close waits in the journal is
+    // left to that close.
+    void GuardarSesion(const TTareaCliente &t) { GuardarSesiones({&t}); }
+    void GuardarSesiones(const QList<const TTareaCliente *> &puestos);
     // The values of that row as GuardarPuesto writes them, in its statement's order.
     QVariantList valoresFila(const TTareaCliente &t) const;
     // At closing with the database unreachable: the rows of the stations whose close does not wait
@@ -374,8 +376,8 @@ private:
     DiarioCierres diario_;
     bool avisoDiario_ = false;
     std::vector<CierreSesion> pendientes_;
-    QSet<int> iniciosSinGuardar_;
-    bool guardarInicio(const TTareaCliente &t);
+    QSet<int> sinGuardar_;   // stations whose changed session the database has not taken yet
+    bool guardarSinGuardar();
     QDateTime fallandoDesde_;
     std::int64_t proximoIntento_ = 0;
     int esperaReintento_ = 0;
@@ -385,6 +387,41 @@ private:
     std::function<QString(TextoAviso)> textoAviso_;
     QString textoAviso(TextoAviso t) const { return textoAviso_ ? textoAviso_(t) : TextoAvisoPorDefecto(t); }
     QString conPuesto(int npuesto, const QString &texto) const;
+};
+
+// A change to running sessions that goes with a ticket or an account's credit (a prepaid open or
+// top-up, a ticket annotated or removed, a credit pushed into a session): the stations' rows are
+// written in the same transaction, so the sale and the session are kept together or not at all.
+// Note each station before changing it, write the rows before the commit and confirm after it;
+// unconfirmed (the database refused, the commit failed), the stations get back what they had.
+class CambioSesiones {
+public:
+    // model: nullptr changes the stations in memory only.
+    explicit CambioSesiones(StationModel *model) : model_(model) {}
+    ~CambioSesiones();
+    CambioSesiones(const CambioSesiones &) = delete;
+    CambioSesiones &operator=(const CambioSesiones &) = delete;
+    // Before the station's session is changed; a station noted twice keeps its first state.
+    void anotar(TTareaCliente &t);
+    // The noted stations' rows, in the caller's transaction (throws DbError).
+    void guardar();
+    // The transaction committed: the changes stay.
+    void confirmar() { antes_.clear(); }
+
+private:
+    struct Antes {
+        TTareaCliente *t;
+        StationState estado, estadoAnterior;
+        std::uint8_t pendingCommand;
+        std::int64_t tiempo, tiempoRestante, segPrepago, creditoTiempo;
+        Money coste, costePrepago, pagado, porCobrar;
+        QString cuenta, cuentaNuevaClave, pass, tarifa, tipoTarifa, ticket;
+        const Ttarifas *tarifaActual;
+        bool tarifaFija, cerrarAut;
+        std::int32_t descuento, creditoImpresion;
+    };
+    StationModel *model_;
+    std::vector<Antes> antes_;
 };
 
 } // namespace orv

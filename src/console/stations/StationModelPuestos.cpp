@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <algorithm>
 #include <optional>
 #include "shared/db/MensajesBD.h"
 
@@ -24,19 +25,23 @@ const QString SelectPuestos = QStringLiteral(
     "SELECT p.npuesto, p.host, p.ip, p.sinconex, p.NivelSeguridad, g.Nombre, p.cuenta, p.pass, "
     "p.SeguridadUsuario, p.CreditoTiempo, p.tiempo, p.coste, p.seg_prepago, p.coste_prepago, "
     "p.tipotarifa, p.tarifa, p.cerraraut, p.pagado, p.tiempointercambio, p.estado, p.libre, p.aci, "
-    "p.CreditoImpresion, p.PausarImpresion, p.volumen, p.ticket "
+    "p.CreditoImpresion, p.PausarImpresion, p.volumen, p.ticket, p.dirsesion "
     "FROM puestos p LEFT JOIN Grupos g ON g.ID = p.grupo");
 enum Col {
     cNpuesto, cHost, cIp, cSinconex, cNivel, cGrupo, cCuenta, cPass, cSeguridad, cCreditoTiempo, cTiempo,
     cCoste, cSegPrepago, cCostePrepago, cTipoTarifa, cTarifa, cCerrarAut, cPagado, cIntercambio, cEstado,
-    cLibre, cAci, cCreditoImpresion, cPausar, cVolumen, cTicket
+    cLibre, cAci, cCreditoImpresion, cPausar, cVolumen, cTicket, cDirSesion
 };
 
 const QString UpdatePuesto = QStringLiteral(
     "UPDATE puestos SET sinconex = ?, cuenta = ?, pass = ?, SeguridadUsuario = ?, tiempo = ?, coste = ?, "
     "coste_prepago = ?, pagado = ?, cerraraut = ?, CreditoTiempo = ?, seg_prepago = ?, tarifa = ?, "
     "tipotarifa = ?, tiempointercambio = ?, aci = ?, CreditoImpresion = ?, PausarImpresion = ?, "
-    "ticket = ?, estado = ?, volumen = ? WHERE npuesto = ?");
+    "ticket = ?, estado = ?, volumen = ?, dirsesion = ? WHERE npuesto = ?");
+// The values of a row in the closing file; a file written before the rows kept the session's
+// address has one fewer (no address: whoever speaks first).
+constexpr int ValoresFila = 22;
+constexpr int ValoresFilaSinDireccion = 21;
 
 QString texto(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 bool bit(const QVariant &v) { return !v.isNull() && v.toLongLong() != 0; }
@@ -115,6 +120,8 @@ std::unique_ptr<TTareaCliente> StationModel::crearDeFila(const Query &q)
     t->ChatRecibido.clear();
     t->Porcentaje = 100;
     t->Ticket = texto(q.value(cTicket)).trimmed();
+    // Host mode: the session stays with the address it began from, across a restart too.
+    t->DireccionSesion = texto(q.value(cDirSesion)).trimmed();
     t->TarifaActual = nullptr;
     // The tick base starts now: a restored stop, or a station activated later, must not count
     // the time before the record existed.
@@ -164,6 +171,7 @@ QVariantList StationModel::valoresFila(const TTareaCliente &t) const
             CodificarEstado(t.EstadoAnterior, t.Estado),
             // An offline station saved at closing comes back silent.
             cerrando_ && t.SinConexion ? 0 : t.Volumen,
+            t.DireccionSesion,
             t.NPuesto};
 }
 
@@ -190,6 +198,7 @@ void StationModel::enlazar(Query &q, const TTareaCliente &t) const
         .bindText(t.Ticket)
         .bindInt(CodificarEstado(t.EstadoAnterior, t.Estado))
         .bindInt(cerrando_ && t.SinConexion ? 0 : t.Volumen)
+        .bindText(t.DireccionSesion)
         .bindInt(t.NPuesto);
 }
 
@@ -239,8 +248,10 @@ bool StationModel::AplicarInstantanea(const QString &file, QString *error)
         Transaction tx(db);
         Query q = db.query(UpdatePuesto);
         for (const QJsonValue &fila : d.array()) {
-            const QVariantList valores = fila.toArray().toVariantList();
-            if (valores.size() != 21)
+            QVariantList valores = fila.toArray().toVariantList();
+            if (valores.size() == ValoresFilaSinDireccion)
+                valores.insert(valores.size() - 1, QString());
+            if (valores.size() != ValoresFila)
                 continue;
             // JSON keeps numbers as doubles: the whole ones go back to integers.
             for (const QVariant &v : valores)
@@ -263,28 +274,89 @@ void StationModel::GuardarPuesto(const TTareaCliente &t)
     guardar(q, t);
 }
 
-void StationModel::GuardarInicio(const TTareaCliente &t)
+void StationModel::GuardarSesiones(const QList<const TTareaCliente *> &puestos)
 {
-    if (!guardarInicio(t))
-        iniciosSinGuardar_.insert(t.NPuesto);
+    for (const TTareaCliente *t : puestos)
+        if (!t->eliminada_)
+            sinGuardar_.insert(t->NPuesto);
+    guardarSinGuardar();
 }
 
-bool StationModel::guardarInicio(const TTareaCliente &t)
+bool StationModel::guardarSinGuardar()
 {
     Database *d = database();
-    if (!d || t.eliminada_ || tieneCierrePendiente(t.NPuesto))
+    if (!d) {
+        sinGuardar_.clear();
         return true;
+    }
     // While the database refuses the closes, the retry is what knocks.
     if (fallandoDesde_.isValid())
         return false;
     try {
         EsperaBreve espera(*d, esperaBreveMs());
-        GuardarPuesto(t);
+        Transaction tx(*d);
+        Query q = d->query(UpdatePuesto);
+        for (int n : std::as_const(sinGuardar_)) {
+            const TTareaCliente *t = BuscarPuesto(n);
+            if (t && !tieneCierrePendiente(n))
+                guardar(q, *t);
+        }
+        tx.commit();
     } catch (const DbError &) {
         return false;
     }
-    iniciosSinGuardar_.remove(t.NPuesto);
+    sinGuardar_.clear();
     return true;
+}
+
+// --- Changes that go with a ticket -----------------------------------------------------------------
+
+CambioSesiones::~CambioSesiones()
+{
+    // Not confirmed: the sale was not recorded, so the sessions are as they were.
+    for (auto it = antes_.rbegin(); it != antes_.rend(); ++it) {
+        TTareaCliente &t = *it->t;
+        t.Estado = it->estado;
+        t.EstadoAnterior = it->estadoAnterior;
+        t.PendingCommand = it->pendingCommand;
+        t.Tiempo = it->tiempo;
+        t.TiempoRestante = it->tiempoRestante;
+        t.SegPrepago = it->segPrepago;
+        t.CreditoTiempo = it->creditoTiempo;
+        t.Coste = it->coste;
+        t.CostePrepago = it->costePrepago;
+        t.Pagado = it->pagado;
+        t.PorCobrar = it->porCobrar;
+        t.Cuenta = it->cuenta;
+        t.CuentaNuevaClave = it->cuentaNuevaClave;
+        t.Pass = it->pass;
+        t.Tarifa = it->tarifa;
+        t.TipoTarifa = it->tipoTarifa;
+        t.Ticket = it->ticket;
+        t.TarifaActual = it->tarifaActual;
+        t.TarifaFija = it->tarifaFija;
+        t.CerrarAut = it->cerrarAut;
+        t.Descuento = it->descuento;
+        t.CreditoImpresion = it->creditoImpresion;
+    }
+}
+
+void CambioSesiones::anotar(TTareaCliente &t)
+{
+    if (std::any_of(antes_.begin(), antes_.end(), [&t](const Antes &a) { return a.t == &t; }))
+        return;
+    antes_.push_back(Antes{&t, t.Estado, t.EstadoAnterior, t.PendingCommand, t.Tiempo, t.TiempoRestante,
+                           t.SegPrepago, t.CreditoTiempo, t.Coste, t.CostePrepago, t.Pagado, t.PorCobrar,
+                           t.Cuenta, t.CuentaNuevaClave, t.Pass, t.Tarifa, t.TipoTarifa, t.Ticket,
+                           t.TarifaActual, t.TarifaFija, t.CerrarAut, t.Descuento, t.CreditoImpresion});
+}
+
+void CambioSesiones::guardar()
+{
+    if (!model_)
+        return;
+    for (const Antes &a : antes_)
+        model_->GuardarPuesto(*a.t);
 }
 
 void StationModel::GuardarPuestos(const Progreso &progreso)
@@ -321,7 +393,7 @@ void StationModel::GuardarPuestos(const Progreso &progreso)
     // All the rows at once: on a server, one round trip for the whole list.
     q.execBatch();
     tx.commit();
-    iniciosSinGuardar_.clear();
+    sinGuardar_.clear();
 }
 
 void StationModel::GuardarPuestosAlCerrar(const Progreso &progreso)

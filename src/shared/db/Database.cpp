@@ -6,6 +6,7 @@
 #include "shared/db/Vigia.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -353,7 +354,19 @@ QVariant Database::insertReturning(const QString &sql, const QVariantList &param
 
 void Database::checkSchema()
 {
-    const QStringList missing = missingSchemaItems(*this);
+    QStringList missing = missingSchemaItems(*this);
+    // A database made by an earlier version lacks the columns added since: they are added, empty.
+    // One that refuses (a read-only file, a role that does not own the tables) is named below.
+    if (std::any_of(missing.cbegin(), missing.cend(),
+                    [](const QString &m) { return schemaAddedColumns().contains(m, Qt::CaseInsensitive); })) {
+        try {
+            const QStringList added = addMissingColumns(*this);
+            qInfo("The database lacked the columns %s; they were added.", qUtf8Printable(added.join(QStringLiteral(", "))));
+        } catch (const DbError &e) {
+            qWarning("The database lacks columns that could not be added: %s", qUtf8Printable(e.text().section(QLatin1Char('\n'), 0, 0)));
+        }
+        missing = missingSchemaItems(*this);
+    }
     if (missing.isEmpty()) {
         addIndexes();
         return;

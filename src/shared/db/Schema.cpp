@@ -37,7 +37,7 @@ const TableSpec Specs[] = {
      "tiempo int, tiempointercambio int, coste money, seg_prepago money, coste_prepago money, "
      "pagado money, cuenta text, pass text, SeguridadUsuario int, tipotarifa text(1), tarifa text(30), "
      "cerraraut bit, CreditoTiempo int, CreditoImpresion int, PausarImpresion bit, aci bit, "
-     "volumen int, ticket text, descuento int, desktop text(12)"},
+     "volumen int, ticket text, descuento int, desktop text(12), dirsesion text(46)"},
     // Groups are appended with their name only, so the key is numbered by the database.
     {"Grupos", "ID identity, Nombre text(50)"},
     {"cuentas",
@@ -288,6 +288,40 @@ QStringList addMissingIndexes(Database &db)
     }
     tx.commit();
     return added;
+}
+
+const QStringList &schemaAddedColumns()
+{
+    // puestos.dirsesion: in Host mode, the address the station's running session began from
+    // (the longest IPv6 text fits), so that a restart gives the session back to that address only.
+    static const QStringList columns{QStringLiteral("puestos.dirsesion")};
+    return columns;
+}
+
+QStringList addMissingColumns(Database &db)
+{
+    const LiveSchema live = liveSchema(db);
+    QStringList missing;
+    for (const QString &item : schemaAddedColumns()) {
+        const QString table = item.section(QLatin1Char('.'), 0, 0), column = item.section(QLatin1Char('.'), 1);
+        const auto it = live.constFind(table.toLower());
+        if (it != live.constEnd() && !it->contains(column.toLower()))
+            missing << item;
+    }
+    if (missing.isEmpty())
+        return {};
+    Transaction tx(db);
+    for (const QString &item : std::as_const(missing)) {
+        const QString table = item.section(QLatin1Char('.'), 0, 0), column = item.section(QLatin1Char('.'), 1);
+        const ColumnDef *c = schemaTable(table)->column(column);
+        // IF NOT EXISTS where the engine has it: another program starting at the same time may
+        // have added it meanwhile.
+        db.exec(db.engine() == DbEngine::PostgreSQL
+                    ? QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, columnSql(*c, db.engine()))
+                    : QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnSql(*c, db.engine())));
+    }
+    tx.commit();
+    return missing;
 }
 
 LiveSchema liveSchema(Database &db)

@@ -44,6 +44,13 @@ void createSchema(Database &db);
 // the tables).
 QStringList addMissingIndexes(Database &db);
 
+// The columns added to existing tables since databases were first made, as "table.column".
+const QStringList &schemaAddedColumns();
+// Adds those a database made by an earlier version lacks (empty columns; a table that is missing
+// altogether is left to the schema check), in one transaction. Returns the ones added. Throws
+// DbError when they cannot be added (a read-only file, a role that does not own the tables).
+QStringList addMissingColumns(Database &db);
+
 // Missing tables and columns, as "table" or "table.column" (empty when the schema is complete).
 QStringList missingSchemaItems(Database &db);
 

@@ -142,6 +142,8 @@ private slots:
     void prepaidOpenAndTopUp();
     void withoutGeneralTax();
     void failedChargeRolledBack();
+    void sessionRowsWithTheirTicket_data() { orvtest::addEngineRows(); }
+    void sessionRowsWithTheirTicket();
 };
 
 void TstSesionTickets::counterSessionLine()
@@ -511,6 +513,55 @@ void TstSesionTickets::failedChargeRolledBack()
     QVERIFY(t->Cuenta.isEmpty());
     c.model().TimerPuestosTimer();
     QCOMPARE(c.subs.avisos().aperturas(), 1);
+}
+
+// A prepaid open, a top-up and an annotation write the station's row with their ticket, before any
+// autosave. Refused by the database, they leave both the ticket and the station as they were.
+void TstSesionTickets::sessionRowsWithTheirTicket()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Consola c(b);
+    c.db().exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, estado, volumen) VALUES (1, '10.0.0.1', 11, 0)"));
+    TTareaCliente *t = c.model().CrearTareaPuesto(1, false);
+    QVERIFY(t);
+    auto fila = [&](const char *columna) {
+        return c.db().scalar(QStringLiteral("SELECT %1 FROM puestos WHERE npuesto = 1").arg(QLatin1String(columna)));
+    };
+    c.tickets().AbrirSesionesPuestos(seleccion({1}, 1800, 10000), 2, QStringLiteral("Fija"), false, Money::fromUnits(1));
+    QCOMPARE(Dialect::toMoney(fila("seg_prepago")), Money::fromUnits(1800));
+    QCOMPARE(fila("ticket").toString(), t->Ticket);
+    c.tick(5);
+    c.tickets().RecargarPrepagoPuestos(seleccion({1}, 600, 5000), Money::fromRaw(5000));
+    QCOMPARE(Dialect::toMoney(fila("seg_prepago")), Money::fromUnits(2400));
+    QCOMPARE(Dialect::toMoney(fila("coste_prepago")), Money::fromRaw(15000));
+    QCOMPARE(Dialect::toMoney(fila("pagado")), Money::fromRaw(5000));
+    QCOMPARE(fila("tiempo").toLongLong(), t->Tiempo / 1000);
+    QCOMPARE(t->Tiempo, (1800 - 4 + 600) * 1000);
+    TicketService s(c.db());
+    const TicketLeido antes = *s.BuscarTicket(t->Ticket);
+    QCOMPARE(antes.importe, Money::fromRaw(15000));
+
+    // The rows refuse to be written: the next top-up and annotation are not made.
+    if (c.db().engine() == DbEngine::SQLite) {
+        c.db().exec(QStringLiteral("CREATE TRIGGER rechazar BEFORE UPDATE ON puestos BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        c.db().exec(QStringLiteral("CREATE FUNCTION rechazar() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                                   "LANGUAGE plpgsql"));
+        c.db().exec(QStringLiteral("CREATE TRIGGER rechazar BEFORE UPDATE ON puestos FOR EACH ROW EXECUTE FUNCTION rechazar()"));
+    }
+    const std::int64_t tiempo = t->Tiempo;
+    t->PendingCommand = Comando::Ninguno;
+    QVERIFY_THROWS_EXCEPTION(DbError, c.tickets().RecargarPrepagoPuestos(seleccion({1}, 600, 5000), Money::fromRaw(5000)));
+    QCOMPARE(t->SegPrepago, 2400);
+    QCOMPARE(t->Tiempo, tiempo);
+    QCOMPARE(t->Pagado, Money::fromRaw(5000));
+    QCOMPARE(t->CostePrepago, Money::fromRaw(15000));
+    QCOMPARE(t->PendingCommand, Comando::Ninguno);
+    QCOMPARE(s.BuscarTicket(t->Ticket)->importe, antes.importe);
+    QCOMPARE(s.LineasTicket(antes.idTick).size(), 2);
+    const QString ticket = t->Ticket;
+    QVERIFY_THROWS_EXCEPTION(DbError, c.tickets().QuitarTicketPuestos(seleccion({1})));
+    QCOMPARE(t->Ticket, ticket);
 }
 
 QTEST_GUILESS_MAIN(TstSesionTickets)

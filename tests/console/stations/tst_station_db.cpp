@@ -4,6 +4,7 @@
 #include <QtTest>
 #include "common/TestDb.h"
 #include "console/app/ConsoleStartup.h"
+#include "console/grid/AccionesPuestos.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
@@ -100,6 +101,8 @@ private slots:
     void creationDetails();
     void restartDoesNotBill_data() { orvtest::addEngineRows(); }
     void restartDoesNotBill();
+    void heldAndSwappedSessionsKept_data() { orvtest::addEngineRows(); }
+    void heldAndSwappedSessionsKept();
     void closingProgressAndVolume_data() { orvtest::addEngineRows(); }
     void closingProgressAndVolume();
     void closeIsOneTransaction_data() { orvtest::addEngineRows(); }
@@ -348,6 +351,40 @@ void TstStationDb::restartDoesNotBill()
     QCOMPARE(c->Tiempo, 91000);
     QCOMPARE(c->Coste, raw(1500));   // 91 s at 6.00/h, to the cent without an account
     QCOMPARE(d->TiempoIntercambio, 299000);
+}
+
+// A stop, a resume and a swap are on disk as they are made: a console killed right after (no
+// autosave, no closing save) comes back with the session held, running, or at its new station.
+void TstStationDb::heldAndSwappedSessionsKept()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    insertPuesto(t.db(), 1, {{QStringLiteral("estado"), 22}, {QStringLiteral("tiempo"), 600},
+                             {QStringLiteral("tipotarifa"), QStringLiteral("0")}, {QStringLiteral("tarifa"), QStringLiteral("H6")}});
+    insertPuesto(t.db(), 2);
+    Venue v(t.db());
+    auto matar = [&v] {
+        v.model = nullptr;
+        v.restart();
+        v.model->CrearTareasPuestos(false);
+    };
+    v.model->CrearTareasPuestos(false);
+    v.tick(3);
+    AccionesPuestos(*v.model, nullptr).DetenerPuestos({SeleccionPuesto{1, 0, 100, 0, Money()}}, 0);
+    QCOMPARE(v.column(1, QStringLiteral("estado")).toInt(), 26);
+    matar();
+    QCOMPARE(v.model->at(0)->Estado, S::Detenido);
+    QCOMPARE(v.model->at(0)->EstadoAnterior, S::Contador);
+
+    AccionesPuestos(*v.model, nullptr).ReanudarPuestos({SeleccionPuesto{1, 0, 100, 0, Money()}});
+    QCOMPARE(v.column(1, QStringLiteral("estado")).toInt(), 22);
+    v.tick(2);
+    const std::int64_t tiempo = v.model->at(0)->Tiempo;
+    QVERIFY(AccionesPuestos(*v.model, nullptr).IntercambiarSesiones(1, 2));
+    matar();
+    QCOMPARE(v.model->at(0)->Estado, S::Libre);
+    QCOMPARE(v.model->at(1)->Estado, S::Contador);
+    QCOMPARE(v.model->at(1)->Tarifa, QStringLiteral("H6"));
+    QCOMPARE(v.model->at(1)->Tiempo, tiempo / 1000 * 1000);
 }
 
 void TstStationDb::closingProgressAndVolume()

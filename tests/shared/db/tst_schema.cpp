@@ -19,6 +19,8 @@ private slots:
     void emptyDatabase();
     void earlierIndexesAdded_data() { orvtest::addEngineRows(); }
     void earlierIndexesAdded();
+    void earlierColumnsAdded_data() { orvtest::addEngineRows(); }
+    void earlierColumnsAdded();
 };
 
 namespace {
@@ -52,7 +54,7 @@ void TstSchema::definitions()
     QCOMPARE(r.last(), QStringLiteral("ACCESOVISOR"));
     QCOMPARE(QStringList(r).removeDuplicates(), 0);
     QCOMPARE(schemaTable(QStringLiteral("OPCIONES"))->columns.size(), 111);
-    QCOMPARE(schemaTable(QStringLiteral("puestos"))->columns.size(), 34);
+    QCOMPARE(schemaTable(QStringLiteral("puestos"))->columns.size(), 35);
     QCOMPARE(schemaTable(QStringLiteral("cuentas"))->columns.size(), 32);
     QCOMPARE(schemaTable(QStringLiteral("operadores"))->columns.size(), 70);
     QCOMPARE(schemaTable(QStringLiteral("esquemas_op"))->columns.size(), 68);
@@ -172,6 +174,32 @@ void TstSchema::earlierIndexesAdded()
     QCOMPARE(indexNames(*db), expected);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM lintick")).toInt(), 2);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
+}
+
+// A database made before the stations' rows kept the address of a session (Host mode): connecting
+// adds the column, empty, says so once, and keeps the session saved in the row.
+void TstSchema::earlierColumnsAdded()
+{
+    ORV_TEST_DB_CONTENT(t, TestDb::Seeded);
+    t.db().exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, estado, cuenta, tiempo) VALUES (3, '10.0.0.3', 12, 'ANA', 600)"));
+    t.db().exec(QStringLiteral("ALTER TABLE puestos DROP COLUMN dirsesion"));
+    QCOMPARE(missingSchemaItems(t.db()), QStringList{QStringLiteral("puestos.dirsesion")});
+    t.closeMain();
+
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    auto db = t.connect();
+    db->checkSchema();
+    auto again = t.connect();
+    again->checkSchema();
+    qInstallMessageHandler(before);
+
+    QCOMPARE(logged, QStringList{QStringLiteral("The database lacked the columns puestos.dirsesion; they were added.")});
+    QCOMPARE(missingSchemaItems(*db), QStringList());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 3")).toString(), QStringLiteral("ANA"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 3")).toInt(), 600);
+    QVERIFY(db->scalar(QStringLiteral("SELECT dirsesion FROM puestos WHERE npuesto = 3")).isNull());
+    db->exec(QStringLiteral("UPDATE puestos SET dirsesion = '::ffff:127.0.0.2' WHERE npuesto = 3"));
 }
 
 QTEST_GUILESS_MAIN(TstSchema)

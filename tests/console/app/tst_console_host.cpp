@@ -1,0 +1,88 @@
+// Host mode across a restart, on both engines: a session begun from one address is still that
+// address's after the console was killed (SIGKILL, before any autosave) and started again. Another
+// host naming the station can neither end it nor read its status; the session's own host goes on
+// and ends it, charged once.
+#include "common/ConsolaProceso.h"
+#include "common/StationClient.h"
+#include "common/TestDb.h"
+#include <QtTest>
+
+using namespace orv;
+using namespace orvtest;
+
+class TstConsoleHost : public QObject {
+    Q_OBJECT
+private slots:
+    void sesionDeSuDireccionTrasReiniciar_data()
+    {
+        QTest::addColumn<bool>("pg");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgres") << true;
+    }
+    void sesionDeSuDireccionTrasReiniciar();
+};
+
+void TstConsoleHost::sesionDeSuDireccionTrasReiniciar()
+{
+    QFETCH(bool, pg);
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    if (pg && pgSocketFolder().isEmpty())
+        QSKIP("No PostgreSQL test cluster");
+    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    venue.db()->exec("UPDATE opciones SET Host = 1");
+    const auto movimientos = [&] {
+        return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();
+    };
+    const int movAntes = movimientos();
+    const quint16 port = freePort();
+    auto oye = [](StationClient &c, const QString &texto) {
+        return QTest::qWaitFor([&] {
+            for (const QString &l : c.lineas())
+                if (l.contains(texto))
+                    return true;
+            return false;
+        }, 15000);
+    };
+
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        StationClient duena("PC03", "192.168.1.103", port, "127.0.0.2");
+        QVERIFY(duena.conectado());
+        duena.dice("CLI\tANA\tana1");
+        QVERIFY2(oye(duena, "\tANA\t"), qPrintable(duena.lineas().join('\n')));
+        QTest::qWait(1500);
+        console.killHard();
+    }
+
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        // The other host speaks first: it is not answered and cannot end the session.
+        StationClient otra("PC03", "192.168.1.103", port, "127.0.0.3");
+        QVERIFY(otra.conectado());
+        otra.dice("ACK\t");
+        otra.dice("CLINO\t");
+        QTest::qWait(2500);
+        QCOMPARE(otra.lineas().size(), 0);
+        StationClient duena("PC03", "192.168.1.103", port, "127.0.0.2");
+        QVERIFY(duena.conectado());
+        duena.dice("ACK\t");
+        QVERIFY2(oye(duena, "OCUPADO\t"), qPrintable(duena.lineas().join('\n')));
+        QVERIFY2(oye(duena, "\tANA\t"), qPrintable(duena.lineas().join('\n')));
+        QCOMPARE(otra.lineas().size(), 0);
+        duena.lineas().clear();
+        duena.dice("CLINO\t");
+        QVERIFY2(oye(duena, "LIBRE"), qPrintable(duena.lineas().join('\n')));
+        QVERIFY(console.terminate());
+    }
+    QCOMPARE(movimientos(), movAntes + 1);
+    QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
+}
+
+QTEST_GUILESS_MAIN(TstConsoleHost)
+#include "tst_console_host.moc"
