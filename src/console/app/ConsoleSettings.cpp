@@ -12,7 +12,7 @@ StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarif
                                   StartSettings base)
 {
     base.IntervaloPing = ping * 1000;
-    base.AlarmaCredito = alarmacredito.roundToStep(Money::fromUnits(1));
+    base.AlarmaCredito = alarmacredito;   // compared as stored: Parametros takes its decimals
     base.CambioTarifa = cambiotarifa;
     base.PasoRedondeo = redondeo > Money() ? redondeo : Money::fromRaw(100);
     return base;

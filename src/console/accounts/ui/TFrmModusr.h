@@ -80,6 +80,7 @@ private:
     void llenarListas();
     void cargar(const FichaCuenta &f);
     void aplicarDerechos();
+    void noVender(Credito k);
     void chkTimeClick();
     void chkCashClick();
     void chkImpresionesClick();
