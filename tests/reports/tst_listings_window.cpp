@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QLineEdit>
+#include <QToolBar>
+#include "shared/report/ui/DesignCanvas.h"
 #include "shared/report/ui/ReportDesigner.h"
 #include "shared/report/ui/ReportViewer.h"
 #include <QtTest>
@@ -277,6 +279,79 @@ private slots:
                 headers << h.split(u'\n');
         QVERIFY2(headers.contains(QStringLiteral("ZOE")), qPrintable(headers.join(u',')));
         QCOMPARE(headers.count(QStringLiteral("ZOE")), 1);
+
+        // The designer's variable and data rich text, placed with the mouse from the palette into
+        // the detail band and set up in the property panel, print in the next preview.
+        admin.setDesignerHook([&](QDialog *d) {
+            auto *designer = qobject_cast<report::ReportDesigner *>(d);
+            designer->show();
+            auto place = [&](report::ItemKind kind, int x) -> QString {
+                QAction *a = designer->paletteAction(kind);
+                if (!a)
+                    return {};
+                auto *palette = designer->findChild<QToolBar *>(QStringLiteral("Palette"));
+                QTest::mouseClick(palette->widgetForAction(a), Qt::LeftButton);
+                if (!a->isChecked())
+                    return {};
+                report::DesignCanvas *canvas = designer->canvas();
+                const auto &t = designer->model();
+                const int detail = int(std::find_if(t.bands.begin(), t.bands.end(), [](const report::Band &b) {
+                                           return b.kind == report::BandKind::Detail; }) - t.bands.begin());
+                int y = 0;
+                bool onCaption = true;
+                while (y < canvas->height() && (canvas->bandAt(QPointF(40, y), &onCaption) != detail || onCaption))
+                    ++y;
+                QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(x, y + 2));
+                QCoreApplication::processEvents();   // the property panel is built once the click returns
+                return designer->selectedName();
+            };
+            const QString var = place(report::ItemKind::Variable, 60);
+            QVERIFY(!var.isEmpty());
+            auto *expr = designer->findChild<QLineEdit *>(QStringLiteral("EdExpression"));
+            QVERIFY(expr);
+            expr->setFocus();
+            QTest::keyClicks(expr, QStringLiteral("SALDO_FIN * 2 - saldo_fin"));
+            QTest::keyClick(expr, Qt::Key_Return);
+            auto *type = designer->findChild<QComboBox *>(QStringLiteral("CmbType"));
+            type->setCurrentIndex(type->findData(QStringLiteral("money")));
+            if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+                QCoreApplication::processEvents();
+                designer->resize(1000, 620);
+                designer->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/designer_variable.png"));
+            }
+            const QString rich = place(report::ItemKind::DataRichText, 400);
+            QVERIFY(!rich.isEmpty());
+            auto *field = designer->findChild<QComboBox *>(QStringLiteral("CmbField"));
+            field->setFocus();
+            field->lineEdit()->selectAll();
+            QTest::keyClicks(field->lineEdit(), QStringLiteral("CONCEPTO"));
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+            const report::Item *v = designer->model().find(var), *r = designer->model().find(rich);
+            QVERIFY(v && r);
+            QCOMPARE(v->kind, report::ItemKind::Variable);
+            QCOMPARE(v->text, QStringLiteral("SALDO_FIN * 2 - saldo_fin"));
+            QCOMPARE(v->type, QStringLiteral("money"));
+            QCOMPARE(r->kind, report::ItemKind::DataRichText);
+            QCOMPARE(r->field, QStringLiteral("CONCEPTO"));
+            QVERIFY(designer->problems().isEmpty());
+            QVERIFY(designer->save());
+            headerItem = var + u'|' + rich;
+            designer->hide();
+        });
+        child<QPushButton>(&admin, "BtnTemplate")->click();
+        child<QPushButton>(&admin, "BtnPreview")->click();
+        const report::Document *withNew = admin.viewer()->document();
+        QVERIFY(withNew && withNew->problems.isEmpty());
+        QStringList balances, computed, concepts, richTexts;
+        for (const auto &page : withNew->pages) {
+            balances << page.textOf(u"ppDBText48").split(u'\n', Qt::SkipEmptyParts);
+            computed << page.textOf(headerItem.section(u'|', 0, 0)).split(u'\n', Qt::SkipEmptyParts);
+            concepts << page.textOf(u"D_CONCEPTO_4").split(u'\n', Qt::SkipEmptyParts);
+            richTexts << page.textOf(headerItem.section(u'|', 1, 1)).split(u'\n', Qt::SkipEmptyParts);
+        }
+        QVERIFY(!balances.isEmpty());
+        QCOMPARE(computed, balances);
+        QCOMPARE(richTexts.join(u' ').simplified(), concepts.join(u' ').simplified());
 
         if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
             w.resize(1000, 620);

@@ -71,15 +71,4 @@ int aplicarIdioma(Database &db, int activeLanguage, const QString &configIni)
     return s.language;
 }
 
-QString ficheroAyuda()
-{
-    for (const char *name : {"help/inicio_configuracion.html", "help/qv_2008_help/inicio_configuracion.html",
-                             "help/qv_2008_help.chm"}) {
-        const QString f = ProgramPaths::resolve(QString::fromLatin1(name));
-        if (QFileInfo::exists(f))
-            return f;
-    }
-    return {};
-}
-
 } // namespace orv

@@ -54,7 +54,4 @@ IdiomaSync sincronizarIdioma(int idioma, int activeLanguage);
 // Applies the sync: writes config.ini when the language changed. Returns the language.
 int aplicarIdioma(Database &db, int activeLanguage, const QString &configIni);
 
-// The help file of the configuration topic, "" when it is not there.
-QString ficheroAyuda();
-
 } // namespace orv

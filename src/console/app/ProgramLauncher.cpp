@@ -15,12 +15,4 @@ bool ProgramLauncher::start(const QString &name)
     return QProcess::startDetached(file, {});
 }
 
-bool ProgramLauncher::openHelp()
-{
-    const QString file = ProgramPaths::resolve(QStringLiteral("help/qv_2008_help.chm"));
-    if (!QFileInfo::exists(file))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-}
-
 } // namespace orv

@@ -1,5 +1,5 @@
 #pragma once
-// The programs and the help file the console's menu opens. Fire and forget: the console does not
+// The programs the console's menu starts. Fire and forget: the console does not
 // wait; it only tells the operator when there was nothing to start.
 #include <QString>
 
@@ -9,8 +9,6 @@ namespace ProgramLauncher {
 // Starts ProgramPaths::programFile(name) detached, without arguments. Returns whether a process
 // was started (callers ignore it; tests look at it).
 bool start(const QString &name);
-// Opens help/qv_2008_help.chm of the programs' folder with the desktop's handler.
-bool openHelp();
 }
 
 } // namespace orv

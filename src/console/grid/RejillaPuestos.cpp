@@ -97,6 +97,7 @@ QString TextoPorDefecto(const QString &key)
         QHash<QString, QString> h{
             {QStringLiteral("Puestos"), QStringLiteral("Puestos")},
             {QStringLiteral("TodosLosGrupos"), QStringLiteral("Todos los grupos")},
+            {QStringLiteral("CrearGrupoEnlace"), QStringLiteral("Crear un grupo de equipos")},
             {QStringLiteral("MovCuentas"), QStringLiteral("Movimientos de cuentas")},
             {QStringLiteral("MovPuestos"), QStringLiteral("Tickets de puestos")},
             {QStringLiteral("str_0"), QStringLiteral("Resumen de la sala")},

@@ -164,6 +164,7 @@ void TecladoLogica::abrirPaso4()
         }
         paso_ = 4;
         mostrarVistaTicket(vistaTicket_);
+        v_.anchos = {170, 0, 75};   // one account a row: its concept and its price
         return;
     }
     if (opcion_ == 1) {

@@ -377,8 +377,8 @@ void TecladoLogica::digito(int d)
         numCuentas_ = NumCuentasTras(entrada_, d);
         entrada_ = QString::number(numCuentas_);
         v_.labelTop = LF + LF + t(QStringLiteral("cuentas")) + QString::number(numCuentas_);
-    } else if (accion_ == AccionTeclado::Detener && paso_ == 2) {
-        echoMinutos();
+    } else if (paso_ == 2) {
+        echoMinutos();   // at step 2 a typed number is minutes, whatever the action
     } else if (paso_ == 3 && opcion_ == 2) {
         const auto m = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;
         v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
@@ -419,7 +419,7 @@ void TecladoLogica::supr()
     entrada_.chop(1);
     if (entrada_.isEmpty())
         entrada_ = QStringLiteral("0");
-    if ((accion_ == AccionTeclado::Detener && paso_ == 2) || (paso_ == 3 && opcion_ == 3))
+    if (paso_ == 2 || (paso_ == 3 && opcion_ == 3))
         echoMinutos();
     else if (paso_ == 3 && opcion_ == 2) {
         const auto m = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;

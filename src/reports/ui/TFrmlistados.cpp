@@ -5,6 +5,7 @@
 #include "shared/login/ui/ProgramLogin.h"
 #include "reports/ui/RadioGroup.h"
 #include "reports/ui/TPBReorderListBox.h"
+#include "platform/ProgramHelp.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -743,7 +744,7 @@ void TFrmlistados::BtnPreviewClick(bool design)
         o.caption = QStringLiteral("Template");
         o.palette = {report::ItemKind::Label, report::ItemKind::Calc, report::ItemKind::Image, report::ItemKind::Shape,
                      report::ItemKind::Line, report::ItemKind::DataText, report::ItemKind::DataMemo,
-                     report::ItemKind::SysVar};
+                     report::ItemKind::DataRichText, report::ItemKind::SysVar, report::ItemKind::Variable};
         o.editBands = true;
         o.fields = last_->rows.fields;
         o.formats = listingFormatters(kind).names();
@@ -786,20 +787,9 @@ void TFrmlistados::showStatus(const BuiltListing &b)
 
 void TFrmlistados::openHelp()
 {
-    const QString topic = kindInfo(currentKind()).helpTopic;
-    for (const QString &candidate : {QStringLiteral("help/") + topic, QStringLiteral("help/") + topic + QStringLiteral(".html")}) {
-        const QString path = ProgramPaths::resolve(candidate);
-        if (QFileInfo(path).isFile()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-            return;
-        }
-    }
-    const QString chm = ProgramPaths::resolve(QStringLiteral("help/qv_2008_help.chm"));
-    if (QFileInfo(chm).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(chm)))
-        return;
-    MessageBox::info(this, lenguaje_.str(QStringLiteral("NoAyuda"),
-                                         QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")),
-                     lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+    const QString why = ProgramHelp::open(kindInfo(currentKind()).helpTopic, lenguaje_);
+    if (!why.isEmpty())
+        MessageBox::info(this, why, lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
 }
 
 } // namespace orv::reports

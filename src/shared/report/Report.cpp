@@ -1,6 +1,7 @@
 #include "shared/report/Report.h"
 
 #include "shared/report/Barcode.h"
+#include "shared/report/Expression.h"
 #include "platform/ProgramPaths.h"
 
 #include <QFileInfo>
@@ -8,6 +9,10 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -43,7 +48,7 @@ bool Report::bindField(QStringView name, const QString &field, const QString &fo
     if (!it || !isTextKind(it->kind))
         return false;
     const bool multi = it->kind == ItemKind::Memo || it->kind == ItemKind::DataMemo;
-    if (it->kind != ItemKind::Calc)
+    if (it->kind != ItemKind::Calc && it->kind != ItemKind::DataRichText)
         it->kind = multi ? ItemKind::DataMemo : ItemKind::DataText;
     it->field = field;
     if (!format.isEmpty())
@@ -152,6 +157,7 @@ public:
         return cache_.emplace(key, Entry{f, fm, line, fm.maxWidth() * MmPerPx}).first->second;
     }
     double width(const Entry &e, const QString &s) const { return e.metrics.horizontalAdvance(s) * MmPerPx; }
+    QPaintDevice *reference() { return &ref_; }
 
     FontBook() : ref_(1, 1, QImage::Format_RGB32)
     {
@@ -253,7 +259,7 @@ public:
     {
         for (const Band &b : t_.bands)
             for (const Item &it : b.items)
-                if (it.kind == ItemKind::Calc)
+                if (it.kind == ItemKind::Calc || (it.kind == ItemKind::Variable && it.function != QLatin1String("value")))
                     accums_[&it];
         const PageSetup &p = t_.page;
         contentLeft_ = p.left;
@@ -305,7 +311,8 @@ public:
             if (detail)
                 makeRoomForDetail(*detail, r);
             for (auto &[item, acc] : accums_)
-                acc.add(item->field.isEmpty() ? QVariant(1) : rows.value(r, fieldIndex(*item)));
+                acc.add(item->kind == ItemKind::Variable ? variableValue(*item, r)
+                        : item->field.isEmpty() ? QVariant(1) : rows.value(r, fieldIndex(*item)));
             if (detail)
                 placeDetail(*detail, r);
         }
@@ -427,6 +434,10 @@ private:
     {
         double h = b.height;
         for (const Item &it : b.items) {
+            if (it.visible && it.grow && it.kind == ItemKind::DataRichText) {
+                h = std::max(h, it.box.y() + richLines(it, row).height);
+                continue;
+            }
             if (!it.visible || !it.grow || (it.kind != ItemKind::Memo && it.kind != ItemKind::DataMemo))
                 continue;
             const auto &e = fonts_.get(it);
@@ -531,9 +542,29 @@ private:
         case ItemKind::DataText:
         case ItemKind::DataMemo:
             return format(it, valueFor(it, row), row);
+        case ItemKind::DataRichText:
+            return valueFor(it, row).toString();
         case ItemKind::Calc: {
             auto a = accums_.find(&it);
             return a == accums_.end() ? QString() : format(it, a->second.value(it.function), row);
+        }
+        case ItemKind::Variable: {
+            QVariant v;
+            if (it.function == QLatin1String("value")) {
+                v = variableValue(it, row);
+            } else if (auto a = accums_.find(&it); a != accums_.end()) {
+                v = a->second.value(it.function);
+                if (it.type == QLatin1String("money") && v.typeId() == QMetaType::Double)
+                    v = QVariant::fromValue<qlonglong>(std::llround(v.toDouble()));   // an average of amounts
+            }
+            if (v.isNull())
+                return {};
+            if (it.format.isEmpty() && it.type == QLatin1String("money")) {
+                Item money = it;
+                money.format = QStringLiteral("currency");
+                return format(money, v, row);
+            }
+            return format(it, v, row);
         }
         case ItemKind::SysVar: {
             if (it.var == QLatin1String("date"))
@@ -594,6 +625,9 @@ private:
                 break;
             case ItemKind::Barcode:
                 placeBarcode(it, box, row);
+                break;
+            case ItemKind::DataRichText:
+                placeRichText(it, box, row);
                 break;
             default:
                 placeText(it, box, row);
@@ -667,6 +701,108 @@ private:
             p.item = it.name;
             page().prims.push_back(std::move(p));
             y += e.lineMm;
+        }
+        placeBorder(it, box);
+    }
+
+    // A variable's value on a row: its expression over the row's fields; whole numbers stay whole,
+    // and a money variable is rounded to the currency's unit.
+    QVariant variableValue(const Item &it, int row)
+    {
+        auto found = expressions_.find(&it);
+        if (found == expressions_.end()) {
+            Parsed p{Expression::parse(it.text), {}};
+            if (!p.expr.isValid())
+                diag(QStringLiteral("item \"%1\": expression \"%2\": %3").arg(it.name, it.text, p.expr.error()));
+            for (const QString &f : p.expr.fields()) {
+                const int idx = rows_->field(f);
+                if (idx < 0 && rowsOpt_)
+                    diag(QStringLiteral("item \"%1\": no field \"%2\"").arg(it.name, f));
+                p.index.push_back(idx);
+            }
+            found = expressions_.emplace(&it, std::move(p)).first;
+        }
+        const Parsed &p = found->second;
+        const auto v = p.expr.eval([&](int i) { return row < 0 ? QVariant() : rows_->value(row, p.index[size_t(i)]); });
+        if (!v)
+            return {};
+        if (it.type == QLatin1String("money") || (v->whole && std::abs(v->number) < 9e15))
+            return QVariant::fromValue<qlonglong>(std::llround(v->number));
+        return v->number;
+    }
+
+    // A rich text laid out at the box's width: one primitive per run of one format on a line.
+    struct RichLines {
+        std::vector<Prim> prims;   // relative to the box's top left corner
+        double height = 0;
+    };
+    RichLines richLines(const Item &it, int row)
+    {
+        RichLines out;
+        const QString value = textFor(it, row);
+        if (value.isEmpty())
+            return out;
+        const auto &e = fonts_.get(it);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(fonts_.reference());
+        doc.setDefaultFont(e.font);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(it.box.width() / MmPerPx);
+        if (Qt::mightBeRichText(value))
+            doc.setHtml(value);
+        else
+            doc.setPlainText(value);
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QTextLayout *lay = b.layout();
+            const QPointF origin = doc.documentLayout()->blockBoundingRect(b).topLeft();
+            const QString text = b.text();
+            for (int l = 0; l < lay->lineCount(); ++l) {
+                const QTextLine line = lay->lineAt(l);
+                const double top = (origin.y() + line.y()) * MmPerPx, height = line.height() * MmPerPx;
+                out.height = std::max(out.height, top + height);
+                for (auto f = b.begin(); !f.atEnd(); ++f) {
+                    const QTextFragment frag = f.fragment();
+                    const int from = std::max(frag.position() - b.position(), line.textStart());
+                    const int to = std::min(frag.position() - b.position() + frag.length(), line.textStart() + line.textLength());
+                    const QString run = text.mid(from, to - from);
+                    if (run.trimmed().isEmpty())
+                        continue;
+                    const QTextCharFormat cf = frag.charFormat();
+                    const double x = (origin.x() + line.cursorToX(from)) * MmPerPx, x2 = (origin.x() + line.cursorToX(to)) * MmPerPx;
+                    Prim p;
+                    p.type = Prim::Type::Text;
+                    p.r = QRectF(x, top, std::max(0.1, x2 - x), height);
+                    p.text = run;
+                    p.font = cf.font().resolve(e.font);
+                    p.font.setHintingPreference(QFont::PreferNoHinting);
+                    p.color = cf.foreground().style() != Qt::NoBrush ? cf.foreground().color() : it.color;
+                    p.align = Qt::AlignLeft | Qt::AlignVCenter;
+                    p.item = it.name;
+                    out.prims.push_back(std::move(p));
+                }
+            }
+        }
+        return out;
+    }
+
+    void placeRichText(const Item &it, QRectF box, int row)
+    {
+        RichLines lines = richLines(it, row);
+        if (it.grow)
+            box.setHeight(std::max(box.height(), lines.height));
+        if (it.background.isValid()) {
+            Prim bg;
+            bg.type = Prim::Type::Rect;
+            bg.r = box;
+            bg.fill = it.background;
+            bg.item = it.name;
+            page().prims.push_back(std::move(bg));
+        }
+        for (Prim &p : lines.prims) {
+            if (p.r.bottom() > box.height() + 1e-6)
+                break;   // the lines the box has no room for
+            p.r.translate(box.topLeft());
+            page().prims.push_back(std::move(p));
         }
         placeBorder(it, box);
     }
@@ -778,6 +914,11 @@ private:
     Document &doc_;
     FontBook fonts_;
     std::map<const Item *, Accum> accums_;
+    struct Parsed {
+        Expression expr;
+        std::vector<int> index;   // the row set's field of each of the expression's fields
+    };
+    std::map<const Item *, Parsed> expressions_;
     std::map<const Item *, int> fieldIdx_;
     std::unordered_map<const Item *, const Formatter *> formatterOf_;
     std::map<QString, std::shared_ptr<const QImage>> images_;

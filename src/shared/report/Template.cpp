@@ -1,5 +1,7 @@
 #include "shared/report/Template.h"
 
+#include "shared/report/Expression.h"
+
 #include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
@@ -70,9 +72,10 @@ struct ItemAttr {
 };
 
 constexpr unsigned bit(ItemKind k) { return 1u << static_cast<unsigned>(k); }
-constexpr unsigned AllKinds = 0x3ffu;
+constexpr unsigned AllKinds = 0xfffu;
 constexpr unsigned TextKinds = bit(ItemKind::Label) | bit(ItemKind::Memo) | bit(ItemKind::DataText)
-    | bit(ItemKind::DataMemo) | bit(ItemKind::Calc) | bit(ItemKind::SysVar);
+    | bit(ItemKind::DataMemo) | bit(ItemKind::Calc) | bit(ItemKind::SysVar) | bit(ItemKind::DataRichText)
+    | bit(ItemKind::Variable);
 
 bool parseNumber(const QString &s, double &out, double lo, double hi)
 {
@@ -158,7 +161,8 @@ const std::vector<ItemAttr> &itemAttrs()
         const Item d;
         std::vector<ItemAttr> a;
         const unsigned dataKinds = bit(ItemKind::DataText) | bit(ItemKind::DataMemo) | bit(ItemKind::Calc)
-            | bit(ItemKind::Barcode) | bit(ItemKind::Image);
+            | bit(ItemKind::Barcode) | bit(ItemKind::Image) | bit(ItemKind::DataRichText);
+        const unsigned summed = bit(ItemKind::Calc) | bit(ItemKind::Variable);
         a.push_back({"x", AllKinds, [](const Item &i) -> std::optional<QString> { return num(i.box.x()); },
                      [](Item &i, const QString &s) { double v; if (!parseNumber(s, v, -MaxLength, MaxLength)) return false; i.box.moveLeft(v); return true; }});
         a.push_back({"y", AllKinds, [](const Item &i) -> std::optional<QString> { return num(i.box.y()); },
@@ -169,9 +173,17 @@ const std::vector<ItemAttr> &itemAttrs()
                      [](Item &i, const QString &s) { double v; if (!parseNumber(s, v, 0, MaxLength)) return false; i.box.setHeight(v); return true; }});
         a.push_back(boolAttr("visible", AllKinds, &Item::visible, d.visible));
         a.push_back(textAttr("field", dataKinds, &Item::field, d.field));
-        a.push_back(textAttr("function", bit(ItemKind::Calc), &Item::function, d.function,
-                             [](const QString &s) { return oneOf(s, {"sum", "count", "min", "max", "avg"}); }));
-        a.push_back(textAttr("reset", bit(ItemKind::Calc), &Item::reset, d.reset));
+        a.push_back({"function", summed,
+                     [d](const Item &i) -> std::optional<QString> { if (i.function == d.function) return std::nullopt; return i.function; },
+                     [](Item &i, const QString &s) {
+                         if (!oneOf(s, {"sum", "count", "min", "max", "avg"}) && !(i.kind == ItemKind::Variable && s == QLatin1String("value")))
+                             return false;
+                         i.function = s;
+                         return true;
+                     }});
+        a.push_back(textAttr("reset", summed, &Item::reset, d.reset));
+        a.push_back(textAttr("type", bit(ItemKind::Variable), &Item::type, d.type,
+                             [](const QString &s) { return oneOf(s, {"number", "money"}); }));
         a.push_back(textAttr("var", bit(ItemKind::SysVar), &Item::var, d.var,
                              [](const QString &s) { return oneOf(s, {"page", "pages", "pageOfPages", "date", "time", "dateTime"}); }));
         a.push_back(textAttr("format", TextKinds, &Item::format, d.format));
@@ -189,7 +201,7 @@ const std::vector<ItemAttr> &itemAttrs()
                      [](const Item &i) -> std::optional<QString> { if (i.valign == VAlign::Top) return std::nullopt; return i.valign == VAlign::Middle ? QStringLiteral("middle") : QStringLiteral("bottom"); },
                      [](Item &i, const QString &s) { return pick<VAlign>(s, {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}}, i.valign); }});
         a.push_back(boolAttr("wrap", TextKinds, &Item::wrap, d.wrap));
-        a.push_back(boolAttr("grow", bit(ItemKind::Memo) | bit(ItemKind::DataMemo), &Item::grow, d.grow));
+        a.push_back(boolAttr("grow", bit(ItemKind::Memo) | bit(ItemKind::DataMemo) | bit(ItemKind::DataRichText), &Item::grow, d.grow));
         a.push_back(textAttr("border", TextKinds | bit(ItemKind::Image), &Item::border, d.border, [](const QString &s) {
             static const QRegularExpression re(QStringLiteral("^(all|[ltrb]{1,4})?$"));
             return re.match(s).hasMatch();
@@ -236,7 +248,7 @@ const std::vector<std::pair<const char *, ItemKind>> &kindTags()
         {"label", ItemKind::Label},   {"memo", ItemKind::Memo},     {"field", ItemKind::DataText},
         {"dbmemo", ItemKind::DataMemo}, {"calc", ItemKind::Calc},   {"sysvar", ItemKind::SysVar},
         {"image", ItemKind::Image},   {"shape", ItemKind::Shape},   {"line", ItemKind::Line},
-        {"barcode", ItemKind::Barcode}};
+        {"barcode", ItemKind::Barcode}, {"dbrichtext", ItemKind::DataRichText}, {"variable", ItemKind::Variable}};
     return t;
 }
 
@@ -252,7 +264,7 @@ const std::vector<std::pair<const char *, BandKind>> &bandTags()
 
 bool hasElementText(ItemKind k)
 {
-    return k == ItemKind::Label || k == ItemKind::Memo || k == ItemKind::Barcode;
+    return k == ItemKind::Label || k == ItemKind::Memo || k == ItemKind::Barcode || k == ItemKind::Variable;
 }
 
 class Parser {
@@ -755,14 +767,24 @@ QList<TemplateProblem> checkTemplate(const Template &t, const QStringList *field
     for (const Band &b : t.bands)
         for (const Item &it : b.items) {
             const bool bound = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc
-                || it.kind == ItemKind::Barcode || it.kind == ItemKind::Image;
+                || it.kind == ItemKind::Barcode || it.kind == ItemKind::Image || it.kind == ItemKind::DataRichText;
             if (fields && bound && !it.field.isEmpty() && !hasField(it.field))
                 out.push_back({TemplateProblem::NoField, it.name, it.field, it.line.number});
+            if (it.kind == ItemKind::Variable) {
+                const Expression e = Expression::parse(it.text);
+                if (!e.isValid())
+                    out.push_back({TemplateProblem::BadExpression, it.name, it.text, it.line.number});
+                else if (fields)
+                    for (const QString &f : e.fields())
+                        if (!hasField(f))
+                            out.push_back({TemplateProblem::NoField, it.name, f, it.line.number});
+            }
             // Only data items go through a format (a system variable's is its own pattern).
-            const bool formatted = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc;
+            const bool formatted = it.kind == ItemKind::DataText || it.kind == ItemKind::DataMemo || it.kind == ItemKind::Calc
+                || it.kind == ItemKind::DataRichText || it.kind == ItemKind::Variable;
             if (formatted && !knownFormat(it.format))
                 out.push_back({TemplateProblem::NoFormat, it.name, it.format, it.line.number});
-            if (it.kind == ItemKind::Calc && !it.reset.isEmpty() && it.reset.compare(QLatin1String("page"), Qt::CaseInsensitive) != 0
+            if ((it.kind == ItemKind::Calc || it.kind == ItemKind::Variable) && !it.reset.isEmpty() && it.reset.compare(QLatin1String("page"), Qt::CaseInsensitive) != 0
                 && std::none_of(t.groups.begin(), t.groups.end(),
                                 [&](const Group &g) { return g.name.compare(it.reset, Qt::CaseInsensitive) == 0; }))
                 out.push_back({TemplateProblem::NoResetGroup, it.name, it.reset, it.line.number});
@@ -772,7 +794,7 @@ QList<TemplateProblem> checkTemplate(const Template &t, const QStringList *field
 
 QString problemLogText(const TemplateProblem &p)
 {
-    static const char *const what[] = {"no field", "no format", "no group", "no field"};
+    static const char *const what[] = {"no field", "no format", "no group", "no field", "expression cannot be read"};
     const QString subject = p.kind == TemplateProblem::NoGroupField ? QStringLiteral("group") : QStringLiteral("item");
     QString s = QStringLiteral("%1 \"%2\"").arg(subject, p.item);
     if (p.line > 0)
@@ -801,6 +823,7 @@ QString problemText(const TemplateProblem &p, const Translator *tr)
     case TemplateProblem::NoGroupField: what = problemString(tr, "ProblemaCampo", "no existe el campo"); break;
     case TemplateProblem::NoFormat: what = problemString(tr, "ProblemaFormato", "no existe el formato"); break;
     case TemplateProblem::NoResetGroup: what = problemString(tr, "ProblemaGrupo", "no existe el grupo"); break;
+    case TemplateProblem::BadExpression: what = problemString(tr, "ProblemaExpresion", "no se puede leer la expresión"); break;
     }
     return subject + QStringLiteral(": ") + what + u' ' + quoted(p.name);
 }

@@ -47,14 +47,14 @@ private:
     qint64 line_;
 };
 
-enum class ItemKind { Label, Memo, DataText, DataMemo, Calc, SysVar, Image, Shape, Line, Barcode };
+enum class ItemKind { Label, Memo, DataText, DataMemo, Calc, SysVar, Image, Shape, Line, Barcode, DataRichText, Variable };
 enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum class Symbology { Auto, Ean13, Ean8, UpcA, Code128, Code39 };
 
 QString kindTag(ItemKind k);            // the element name: "label", "memo", "field", ...
-bool isTextKind(ItemKind k);            // items that print a text (label .. sysvar)
+bool isTextKind(ItemKind k);            // items that print a text (label .. sysvar, rich text, variable)
 QString bandTag(BandKind k);            // "title", "pageHeader", ...
 QString symbologyTag(Symbology s);      // "auto", "ean13", ...
 
@@ -70,8 +70,8 @@ struct Item {
     QString name;
     QRectF box;                 // mm, relative to the band's top left corner
     bool visible = true;
-    QString text;               // label and memo text; a barcode's static data
-    QString field;              // data text, data memo, calc, barcode, image: the row's field
+    QString text;               // label and memo text; a barcode's static data; a variable's expression
+    QString field;              // data text, data memo, data rich text, calc, barcode, image: the row's field
     QString format;             // formatter name or pattern; sysvar pattern ("Página %1 de %2")
     // Text
     QString font = QStringLiteral("DejaVu Sans");
@@ -86,9 +86,11 @@ struct Item {
     QString border;             // "", "all", or any of the letters l t r b
     double borderWidth = 0.2;
     QColor borderColor = QColor(0, 0, 0);
-    // Calculation
+    // Calculation; a variable also takes "value" (the expression on the row being printed)
     QString function = QStringLiteral("sum");   // sum, count, min, max, avg
     QString reset;              // "" = whole report, "page", or a group's name
+    // Variable: "number", or "money" (fields and result in the currency's 1/10000 units)
+    QString type = QStringLiteral("number");
     // System variable: page, pages, pageOfPages, date, time, dateTime
     QString var;
     // Image
@@ -177,12 +179,13 @@ bool isIdentifier(const QString &name);
 
 // Something a template binds that does not exist, so the item would print blank, 0 or a raw
 // value without a word: a data field the rows lack, a format no one provides, a calculation reset
-// by a group the template lacks, a group on a missing field.
+// by a group the template lacks, a group on a missing field, a variable's expression that cannot be
+// read.
 struct TemplateProblem {
-    enum Kind { NoField, NoFormat, NoResetGroup, NoGroupField };
+    enum Kind { NoField, NoFormat, NoResetGroup, NoGroupField, BadExpression };
     Kind kind = NoField;
     QString item;       // the item's name (the group's, for NoGroupField)
-    QString name;       // the field, format or group that does not exist
+    QString name;       // the field, format or group that does not exist; the expression
     qint64 line = 0;    // where the template file declares the item (0: unknown)
     bool operator==(const TemplateProblem &) const = default;
 };

@@ -172,7 +172,7 @@ void TstCuentasMontada::recargaDeCuentaBorrada()
 
 // ANA in session at station 1 with 59:20 left of her stored hour: the top-up shows 0:59:20 and,
 // with one more hour, 1:59:20. The new account's pending windows: F2 takes the line, F3 drops it;
-// the money window names its field a unit price.
+// the money windows name their field a unit price and their list the cash top-ups.
 void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
 {
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
@@ -204,6 +204,16 @@ void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
     QCOMPARE(b.db().scalar(QStringLiteral("SELECT bonotiempo FROM cuentas WHERE login = 'ANA'")).toInt(), 7200);
     QCOMPARE(t->Tiempo, 7160 * 1000);
 
+    // The money top-up lists cash top-ups, and says so.
+    visto = false;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        QCOMPARE(r->findChild<QLabel *>(QStringLiteral("LblVale"))->text(), QStringLiteral("Recarga:"));
+        tecla(r, Qt::Key_Escape);
+    });
+    accion(p, "modCredito")->trigger();
+    QVERIFY(visto);
+
     visto = false;
     bool tiempoVisto = false, dineroVisto = false;
     alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
@@ -225,6 +235,7 @@ void TstCuentasMontada::recargaEnSesionYTeclasPendientes()
         alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) {
             dineroVisto = true;
             QCOMPARE(l->findChild<QLabel *>(QStringLiteral("LblPrecio"))->text(), QStringLiteral("Precio:"));
+            QCOMPARE(l->findChild<QLabel *>(QStringLiteral("LblVale"))->text(), QStringLiteral("Recarga:"));
             QVERIFY(!l->findChild<QLabel *>(QStringLiteral("LblPre")));
             QCOMPARE(l->btncerrar->text(), QStringLiteral("Confirmar [F2]"));
             if (qEnvironmentVariableIsSet("ORV_SHOTS"))
@@ -390,6 +401,15 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
             QVERIFY2(b, n);
             b->click();
         };
+        // In the middle of the screen, and moved by a drag of its prompt (it has no caption bar).
+        const QPoint centro = c.w->screen()->availableGeometry().center();
+        QVERIFY2((k->frameGeometry().center() - centro).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(k->x()).arg(k->y())));
+        auto *prompt = k->findChild<QLabel *>(QStringLiteral("LabelTop"));
+        const QPoint antes = k->pos();
+        QTest::mousePress(prompt, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(prompt, QPoint(50, 40));
+        QTest::mouseRelease(prompt, Qt::LeftButton, {}, QPoint(50, 40));
+        QCOMPARE(k->pos(), antes + QPoint(40, 30));
         auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
         g->setCurrentCell(g->rowCount() - 1, 0);   // the last mode: quick accounts
         pulsar("T_Intro");
@@ -401,6 +421,14 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
         QCOMPARE(k->logica().paso(), 3);
         filasAlCrear = p->filas();
         barraAlCrear = c.w->statusPanel(1)->text();
+        // No cards: the accounts to collect, one a row with its concept and price.
+        g->setCurrentCell(1, 0);
+        pulsar("T_Intro");
+        QCOMPARE(k->logica().paso(), 4);
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->columnWidth(0), 170);
+        QCOMPARE(g->columnWidth(1), 0);
+        QCOMPARE(g->columnWidth(2), 75);
         k->reject();
     });
     c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();

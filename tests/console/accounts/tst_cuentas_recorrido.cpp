@@ -222,6 +222,10 @@ void TstCuentasRecorrido::recorrido()
     alMostrarse<TFrmModusr>([&](TFrmModusr *m) { r.ver(m, QStringLiteral("editor-modificar")); });
     accion(p, "mod")->trigger();
     alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
+        // The read-only card: every caption of the login greyed with its box.
+        r.ver(m, QStringLiteral("editor-ficha-login"));
+        for (const char *etiqueta : {"Label1", "Label2", "Label3", "Label7", "Label12"})
+            QVERIFY2(!m->findChild<QLabel *>(QLatin1String(etiqueta))->isEnabled(), etiqueta);
         pestana(m->paginas, 1);
         r.ver(m, QStringLiteral("editor-ficha"));
     });

@@ -1,8 +1,11 @@
 // The console as main.cpp assembles it: Tab alone walks the navigation tree, the station grid, the
 // action panel (entered at its first bar's header, never at the item that last had the focus), the
-// message list, the print-job tree and the accounts grid, and comes back; every action of the
+// message list, the print-job tree and the accounts grid, and comes back, the header of the panel
+// it is in highlighted; every action of the
 // accounts pane's lower bar shows at the pane's width; a chat window opens clear of the menu bar.
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -12,7 +15,12 @@
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/ui/AccionesPanel.h"
+#include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTimer>
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
 #include <QToolButton>
 
 using namespace orv;
@@ -22,6 +30,8 @@ class TstConsolaTeclado : public QObject {
 private slots:
     void tabPorLosPaneles();
     void barraDeCuentasYChat();
+    void menuIrEnfocaElArbol();
+    void paginaEquipos();
 };
 
 namespace {
@@ -60,11 +70,23 @@ void TstConsolaTeclado::tabPorLosPaneles()
     c.grid().arbol(1)->setFocus();
 
     const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    // The header of the panel that holds the focus is highlighted, and only that one.
+    const auto resaltada = [&](const char *cabecera) {
+        return c.w->findChild<QLabel *>(QLatin1String(cabecera))->property("orvFoco").toBool();
+    };
+    QWidget *mensajes = c.w->findChild<QWidget *>(QStringLiteral("JvMensajes"));
+    QWidget *monitor = c.w->findChild<QWidget *>(QStringLiteral("JvMonitor"));
     QList<QWidget *> vistos;
-    bool enCabecera = false;
+    bool enCabecera = false, enMensajes = false, enMonitor = false;
     for (int i = 0; i < 6; ++i) {
         tab();
         QWidget *f = QApplication::focusWidget();
+        const bool m = mensajes->isAncestorOf(f), t = monitor->isAncestorOf(f);
+        QCOMPARE(resaltada("JvMensajesHeader"), m);
+        QCOMPARE(resaltada("JvMonitorHeader"), t);
+        QCOMPARE(resaltada("JvContenidoHeader"), c.w->findChild<QWidget *>(QStringLiteral("JvContenido"))->isAncestorOf(f));
+        enMensajes = enMensajes || m;
+        enMonitor = enMonitor || t;
         if (panel->isAncestorOf(f)) {
             enCabecera = f == cabecera;
             f = panel;
@@ -72,6 +94,8 @@ void TstConsolaTeclado::tabPorLosPaneles()
         vistos << f;
     }
     QVERIFY(enCabecera);
+    QVERIFY(enMensajes);
+    QVERIFY(enMonitor);
     QCOMPARE(vistos.at(0), static_cast<QWidget *>(c.grid().vista()));
     QCOMPARE(vistos.at(1), static_cast<QWidget *>(panel));
     QVERIFY2(vistos.contains(cuentas), "Tab never reached the accounts grid");
@@ -119,6 +143,84 @@ void TstConsolaTeclado::barraDeCuentasYChat()
         c.w->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/consola.png"));
         chat->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/chat.png"));
     }
+}
+
+// A click on a menu title leaves no control active (no panel header highlighted); Ir > Equipos and
+// Ir > Supervisión, chosen with the mouse, show their page with the focus on its tree.
+void TstConsolaTeclado::menuIrEnfocaElArbol()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.w.get()));
+    QMenuBar *barra = c.w->menuBar();
+    auto *ir = c.w->findChild<QMenu *>(QStringLiteral("Ir"));
+    auto *cabecera = c.w->findChild<QLabel *>(QStringLiteral("JvContenidoHeader"));
+    const auto elegir = [&](const char *accion) {
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(ir->menuAction()).center());
+        QTRY_VERIFY(ir->isVisible());
+        QAction *a = ir->findChild<QAction *>(QLatin1String(accion));
+        QTest::mouseClick(ir, Qt::LeftButton, {}, ir->actionGeometry(a).center());
+        QTRY_VERIFY(!ir->isVisible());
+    };
+
+    c.grid().vista()->setFocus();
+    QVERIFY(cabecera->property("orvFoco").toBool());
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(ir->menuAction()).center());
+    QTRY_VERIFY(ir->isVisible());
+    QVERIFY(!c.w->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!cabecera->property("orvFoco").toBool());
+    QTest::keyClick(ir, Qt::Key_Escape);
+
+    elegir("Equipos");
+    QCOMPARE(QApplication::focusWidget(), c.grid().arbol(0));
+    elegir("Supervision");
+    QCOMPARE(QApplication::focusWidget(), c.grid().arbol(1));
+}
+
+// The Equipos page as the operator meets it: a group another console made meanwhile is in the
+// tree once the page is chosen; the link under the tree creates one (typed, Enter); the grid's
+// widths, changed before leaving the supervision page, are in config.ini.
+void TstConsolaTeclado::paginaEquipos()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.w.get()));
+    c.grid().vista()->setColumnWidth(3, 137);
+    b.db().exec(QStringLiteral("INSERT INTO grupos (nombre) VALUES ('Sala B')"));
+    QTest::mouseClick(c.w->findChild<QToolButton *>(QStringLiteral("JvNavegacionPage0")), Qt::LeftButton);
+    const auto grupos = [](QTreeWidget *t) {
+        QStringList g;
+        for (int i = 0; i < t->topLevelItem(0)->childCount(); ++i)
+            g << t->topLevelItem(0)->child(i)->text(0);
+        return g;
+    };
+    QCOMPARE(grupos(c.grid().arbol(0)), QStringList{QStringLiteral("Sala B")});
+    const IniFile ini(ProgramPaths::configIni());
+    QCOMPARE(ini.readInt(QStringLiteral("JvContenidoHeaderStringGrid0"), QStringLiteral("Width3"), 0), 137);
+
+    auto *enlace = c.w->findChild<QToolButton *>(QStringLiteral("JvLabelCrearGrupo"));
+    QVERIFY(enlace && enlace->isVisible());
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        visto = true;
+        auto *nombre = d->findChild<QLineEdit *>(QStringLiteral("EditNombre"));
+        QTest::keyClicks(nombre, QStringLiteral("Sala C"));
+        QTest::keyClick(nombre, Qt::Key_Return);
+    });
+    QTest::mouseClick(enlace, Qt::LeftButton);
+    QVERIFY(visto);
+    QCOMPARE(grupos(c.grid().arbol(0)), (QStringList{QStringLiteral("Sala B"), QStringLiteral("Sala C")}));
+    QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM grupos WHERE nombre = 'Sala C'")).toInt(), 1);
+    QTest::mouseClick(c.w->findChild<QToolButton *>(QStringLiteral("JvNavegacionPage1")), Qt::LeftButton);
+    QCOMPARE(grupos(c.grid().arbol(1)), (QStringList{QStringLiteral("Sala B"), QStringLiteral("Sala C")}));
 }
 
 QTEST_MAIN(TstConsolaTeclado)

@@ -145,6 +145,8 @@ private slots:
     void errorDelQueAbre();
     void detenerConTiempo();
     void apagar();
+    void minutosEnElPaso2_data();
+    void minutosEnElPaso2();
     void estacionesOrdenadasYConfirmacion();
     void confirmacionNombraAccionYPuesto_data();
     void confirmacionNombraAccionYPuesto();
@@ -553,6 +555,33 @@ void TstTeclado::apagar()
         QCOMPARE(b.ll.hechas.size(), 1);
         QCOMPARE(k.resultado(), R::Aceptado);
     }
+}
+
+// At step 2 the digits typed on the keys are echoed as minutes, whatever the action.
+void TstTeclado::minutosEnElPaso2_data()
+{
+    QTest::addColumn<int>("accion");
+    QTest::addColumn<int>("fila");   // the row chosen at step 1
+    QTest::newRow("abrir en contador") << int(AccionTeclado::Abrir) << 1;
+    QTest::newRow("abrir prepago") << int(AccionTeclado::Abrir) << 2;
+    QTest::newRow("detener un tiempo") << int(AccionTeclado::Detener) << 1;
+}
+
+void TstTeclado::minutosEnElPaso2()
+{
+    QFETCH(int, accion);
+    QFETCH(int, fila);
+    Banco b;
+    TecladoLogica k(AccionTeclado(accion), puestos({{1, 100}}), b.servicios(), {});
+    k.mostrar();
+    k.seleccionarFila(fila);
+    k.intro();
+    k.intro();
+    QCOMPARE(k.paso(), 2);
+    teclear(k, QStringLiteral("90"));
+    QCOMPARE(k.vista().lblAux, QStringLiteral("1:30:00"));
+    k.supr();
+    QCOMPARE(k.vista().lblAux, QStringLiteral("0:09:00"));
 }
 
 void TstTeclado::estacionesOrdenadasYConfirmacion()

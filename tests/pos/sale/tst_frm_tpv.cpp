@@ -304,6 +304,21 @@ void TstFrmTPV::ayudaYFlechas()
     QVERIFY(!abajo->isEnabled() && abajo->icon().isNull());
     if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
         v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/tpv-imagenes.png"));
+    // The arrow keys page the panel shown: left back, right on.
+    v.tecla(Qt::Key_Left);
+    QVERIFY(abajo->isEnabled());
+    v.tecla(Qt::Key_Right);
+    QVERIFY(!abajo->isEnabled());
+
+    // The on-screen keypad: "2 /" chooses the first family (Bebidas), "1 Enter" its first article.
+    v.w<QToolButton>("Btn_buttons")->click();
+    v.tecla(Qt::Key_F1);
+    for (const char *tecla : {"T2", "T_barra", "T1", "T_Intro"})
+        v.w<QPushButton>(tecla)->click();
+    auto *grid = v.w<QTableWidget>("StringGrid");
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("AGUA"));
+    QCOMPARE(v.w<QPushButton>("F2")->text(), QStringLiteral("2/\nBebidas"));
 }
 
 // The free line's description takes what a ticket line keeps, and no control character: what

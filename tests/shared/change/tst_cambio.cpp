@@ -72,6 +72,18 @@ private slots:
         h.dlg->preparar(Money::fromDouble(12.5), 7, QStringLiteral("ANA"), 1);
         h.dlg->show();
         QVERIFY(h.btn("BtnImprimir")->isVisible());
+        // The printer's picture stands above the caption.
+        QPushButton *imprimir = h.btn("BtnImprimir");
+        QVERIFY(imprimir->height() >= 32 + imprimir->fontMetrics().height());
+        const QImage boton = imprimir->grab().toImage();
+        const QRgb fondo = boton.pixel(boton.width() / 2, 2);
+        int pintados = 0;
+        for (int y = 4; y < 4 + 32 && y < boton.height(); ++y)
+            for (int x = 0; x < boton.width(); ++x)
+                pintados += boton.pixel(x, y) != fondo;
+        QVERIFY2(pintados > 200, qPrintable(QString::number(pintados)));
+        if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+            h.dlg->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/cambio.png"));
         QCOMPARE(h.dlg->display()->lines(), (QStringList{"Total Ticket:", "", "$12.50"}));
         h.type(QStringLiteral("20"));
         QCOMPARE(h.dlg->display()->lines(),

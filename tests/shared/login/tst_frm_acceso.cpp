@@ -1,5 +1,6 @@
 // The connection and login dialog and the server browser, driven through their controls.
 #include <QtTest>
+#include <QDesktopServices>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -35,6 +36,15 @@ QStringList items(QComboBox *c)
     return out;
 }
 } // namespace
+
+// Takes the desktop's "open this file" in place of a browser.
+class Abridor : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abiertos;
+public slots:
+    void abrir(const QUrl &url) { abiertos << url; }
+};
 
 class TstFrmAcceso : public QObject {
     Q_OBJECT
@@ -104,6 +114,31 @@ private slots:
     {
         QFile::remove(ini());
         boxes_.clear();
+    }
+
+    // Help opens the connection topic's page; with no help installed it says so, and only then.
+    void helpOpensTheTopicPage()
+    {
+        TFrmAcceso dlg(AccessRight::Console);
+        dlg.show();
+        click(&dlg, "BtnHelp");
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_.at(0).text.startsWith(QStringLiteral("No hay ayuda instalada")), qPrintable(boxes_.at(0).text));
+        QVERIFY(dlg.isVisible());
+
+        QDir().mkpath(home_.path() + "/help");
+        QFile page(home_.path() + QStringLiteral("/help/Conexión_Orvenda_2008_SQL_Server.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        Abridor abridor;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &abridor, "abrir");
+        boxes_.clear();
+        click(&dlg, "BtnHelp");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDir(home_.path() + "/help").removeRecursively();
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(abridor.abiertos.size(), 1);
+        QCOMPARE(QFileInfo(abridor.abiertos.at(0).toLocalFile()).fileName(), QStringLiteral("Conexión_Orvenda_2008_SQL_Server.html"));
     }
 
     void firstStartOffersFileMode()

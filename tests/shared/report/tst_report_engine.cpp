@@ -84,6 +84,10 @@ private slots:
     void groupHeadersKeepWithTheirRows();
     void templateProblemsNameItemAndLine();
     void emptyRowSetPrintsOnePage();
+    void variables_data();
+    void variables();
+    void variableProblems();
+    void dataRichTextKeepsItsRuns();
     void wrappingClipsToTheBox();
     void bandTallerThanPageIsCut();
     void formats_data();
@@ -452,6 +456,111 @@ void TstReportEngine::templateProblemsNameItemAndLine()
     // Without rows (a card) fields are not asked for; with every binding right, nothing.
     QCOMPARE(checkTemplate(t, nullptr, Formatters::builtins().names()).size(), 2);
     QVERIFY(Report(listing()).render().problems.isEmpty());
+}
+
+// A variable's expression over each row (value) or summed over the report, as a number or as money
+// in 1/10000 units: quantities times prices rounded to the unit, an empty field as 0, a division
+// by zero blank.
+void TstReportEngine::variables_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("arithmetic") << "NUM * 2 + 1" << "number" << "value" << "3|5|7" << "7";
+    QTest::newRow("unary minus and parentheses") << "-(num - 4) * 3" << "number" << "value" << "9|6|3" << "3";
+    QTest::newRow("quantity by price") << "CANT * PRECIO" << "money" << "value" << "2,50 €|0,15 €|0,00 €" << "0,00 €";
+    QTest::newRow("summed amounts") << "CANT * PRECIO" << "money" << "sum" << "2,50 €|2,65 €|2,65 €" << "2,65 €";
+    QTest::newRow("division") << "100 / (NUM - 1)" << "number" << "value" << "|100|50" << "50";
+    QTest::newRow("largest") << "NUM * 10" << "number" << "max" << "10|20|30" << "30";
+}
+
+void TstReportEngine::variables()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, type);
+    QFETCH(QString, function);
+    const QByteArray attrs = QStringLiteral("type=\"%1\" function=\"%2\"").arg(type, function).toUtf8();
+    const QByteArray xml = "<band kind=\"detail\" height=\"6\"><variable name=\"V\" x=\"0\" y=\"0\" w=\"40\" h=\"5\" " + attrs + ">"
+        + expression.toHtmlEscaped().toUtf8() + "</variable></band>"
+        "<band kind=\"summary\" height=\"6\"><variable name=\"S\" x=\"0\" y=\"0\" w=\"40\" h=\"5\" " + attrs + ">"
+        + expression.toHtmlEscaped().toUtf8() + "</variable></band>";
+    const Template t = Template::parse(wrapXml(xml), QStringLiteral("variables"));
+    QCOMPARE(Template::parse(t.serialize(), QStringLiteral("again")), t);
+    Report rep(t);
+    rep.setRows(RowSet::fromRows({QStringLiteral("NUM"), QStringLiteral("CANT"), QStringLiteral("PRECIO")},
+                                 {{1, 2.0, qlonglong(12500)}, {2, 0.125, qlonglong(12345)}, {3, 1.0, QVariant()}}));
+    const Document d = rep.render();
+    QFETCH(QString, detail);
+    QFETCH(QString, summary);
+    QCOMPARE(nbsp(texts(d, QStringLiteral("V")).join(u'|')), detail);
+    QCOMPARE(nbsp(texts(d, QStringLiteral("S")).join(u'|')), summary);
+    QVERIFY2(d.problems.isEmpty(), qPrintable(problemLogText(d.problems.value(0))));
+}
+
+// A variable whose expression cannot be read, or reads a field the rows lack, is listed among the
+// template's problems and prints blank.
+void TstReportEngine::variableProblems()
+{
+    const Template t = Template::parse(wrapXml(R"(<band kind="detail" height="6">
+<variable name="Roto" x="0" y="0" w="40" h="5" function="value">CANT *</variable>
+<variable name="Falta" x="50" y="0" w="40" h="5" function="value">CANTIDAD * 2</variable></band>)"), QStringLiteral("bad"));
+    Report rep(t);
+    rep.setRows(RowSet::fromRows({QStringLiteral("CANT")}, {{2}}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Roto.*expression cannot be read")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Falta.*no field \"CANTIDAD\"")));
+    const Document d = rep.render();
+    using P = TemplateProblem;
+    QCOMPARE(d.problems, (QList<P>{{P::BadExpression, "Roto", "CANT *", 3}, {P::NoField, "Falta", "CANTIDAD", 4}}));
+    QCOMPARE(problemText(d.problems.at(0)), QStringLiteral("Roto (línea 3): no se puede leer la expresión \"CANT *\""));
+    QVERIFY(texts(d, QStringLiteral("Roto")).join(QString()).isEmpty());
+    // A function a variable has but a calculation has not is refused by the loader.
+    QVERIFY_THROWS_EXCEPTION(Error, Template::parse(wrapXml(R"(<band kind="detail" height="6">
+<calc name="C" x="0" y="0" w="40" h="5" function="value" field="CANT"/></band>)"), QStringLiteral("calc")));
+}
+
+// A data rich text prints the field's markup as runs of their own font and colour on one line,
+// wraps at its box and, when it grows, makes its band as tall as its lines.
+void TstReportEngine::dataRichTextKeepsItsRuns()
+{
+    const Template t = Template::parse(wrapXml(R"(<band kind="detail" height="6">
+<dbrichtext name="R" x="0" y="0" w="120" h="6" field="NOTA"/>
+<dbrichtext name="G" x="130" y="0" w="30" h="6" field="LARGA" grow="1"/>
+<label name="Next" x="0" y="5" w="10" h="1">.</label></band>)"), QStringLiteral("rich"));
+    QCOMPARE(Template::parse(t.serialize(), QStringLiteral("again")), t);
+    Report rep(t);
+    const QString larga = QStringLiteral("uno dos tres cuatro cinco seis siete ocho nueve diez once doce");
+    rep.setRows(RowSet::fromRows({QStringLiteral("NOTA"), QStringLiteral("LARGA")},
+                                 {{QStringLiteral("<b>Bono</b> de <i>1 hora</i> <span style=\"color:#ff0000\">pagado</span>"), larga},
+                                  {QStringLiteral("sin marcas"), QString()}}));
+    const Document d = rep.render();
+    std::vector<Prim> runs;
+    for (const Prim &pr : d.pages.front().prims)
+        if (pr.item == QLatin1String("R"))
+            runs.push_back(pr);
+    QCOMPARE(runs.size(), size_t(5));   // four runs on the first row, one on the second
+    QCOMPARE(runs[0].text, QStringLiteral("Bono"));
+    QVERIFY(runs[0].font.bold() && !runs[1].font.bold() && runs[2].font.italic());
+    QCOMPARE(runs[2].text, QStringLiteral("1 hora"));
+    QCOMPARE(runs[3].color, QColor(0xff, 0, 0));
+    QVERIFY(runs[1].r.left() > runs[0].r.left() && runs[2].r.left() > runs[1].r.left());
+    QCOMPARE(runs[0].r.top(), runs[3].r.top());
+    QCOMPARE(runs[3].text, QStringLiteral("pagado"));
+    QCOMPARE(runs[4].text, QStringLiteral("sin marcas"));
+    // The grown text shows every word, and the next row starts below it.
+    const QStringList g = texts(d, QStringLiteral("G"));
+    QVERIFY(g.size() > 3);
+    QCOMPARE(g.join(u' ').simplified(), larga);
+    double lastG = 0, secondRow = 0;
+    for (const Prim &pr : d.pages.front().prims) {
+        if (pr.item == QLatin1String("G"))
+            lastG = std::max(lastG, pr.r.bottom());
+        if (pr.item == QLatin1String("R") && pr.text == QLatin1String("sin marcas"))
+            secondRow = pr.r.top();
+    }
+    QVERIFY(secondRow >= lastG - 1e-6);
+    QVERIFY(d.diagnostics.isEmpty());
 }
 
 void TstReportEngine::emptyRowSetPrintsOnePage()

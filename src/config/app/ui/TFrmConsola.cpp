@@ -3,6 +3,7 @@
 #include "config/app/ui/ConfigLogin.h"
 #include "config/operators/ui/TFrmOperadores.h"
 #include "config/options/ui/TFrmOpciones.h"
+#include "platform/ProgramHelp.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "shared/options/AvisoReinicio.h"
@@ -212,12 +213,9 @@ void TFrmConsola::abrirEnlace(const QString &name)
     if (!l)
         return;
     if (l->target == ConsolaLink::Target::Help) {
-        const QString file = ficheroAyuda();
-        if (file.isEmpty())
-            MessageBox::warning(this, lenguaje_.str(QStringLiteral("NoAyuda"), QStringLiteral("No se encuentra el fichero de ayuda.")),
-                                lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        const QString why = ProgramHelp::open(QStringLiteral("inicio_configuracion.html"), lenguaje_);
+        if (!why.isEmpty())
+            MessageBox::info(this, why, lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
         return;
     }
     if (!TienePermiso(l->right))

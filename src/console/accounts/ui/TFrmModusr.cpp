@@ -405,6 +405,10 @@ void TFrmModusr::prepararFicha(const FichaCuenta &f)
              chk_time, chk_cash, Edittiempo, Editcredito, cmbTarifa, Label7, cmb_level, Label12, chk_bloquear,
              Chk_Impresiones, chk_pausar_impresiones, EditCopias})
         w->setEnabled(false);
+    // The login's captions grey with their boxes, as the tariff's and the level's do.
+    for (const char *nombre : {"Label1", "Label2", "Label3"})
+        if (QWidget *w = findChild<QWidget *>(QLatin1String(nombre)))
+            w->setEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{btnemail, GroupFoto, Btndesign, btntiempo, btnmetalico, BtnCopias})
         w->hide();
 }

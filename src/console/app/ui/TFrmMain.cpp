@@ -28,6 +28,7 @@
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/TXPMenuItemPainter.h"
+#include "platform/ProgramHelp.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -183,10 +184,9 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
 
     // Printing of slips, the cash drawer and the change dialog, for the whole run.
     impresion_ = new ImpresionConsola(this, [this]() -> Database * { return login_.database().get(); }, lenguaje_);
-
-    // The header of the panel that holds the focus is highlighted.
+    // The header of the panel that holds the focus is highlighted, docked or floating.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ahora) {
-        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_}) {
+        for (QWidget *panel : {jvNavegacion_, jvContenido_, jvAcciones_, jvMonitor_, jvMensajes_}) {
             if (!panel)
                 continue;
             const bool foco = ahora && panel->isAncestorOf(ahora);
@@ -367,6 +367,11 @@ void TFrmMain::buildMenu()
         menu->setObjectName(QString::fromLatin1(m.name));
         menu->setStyle(painter_);
         menus_.insert(QString::fromLatin1(m.name), menu);
+        // A click on a menu title leaves no control active: the panels' headers go back to rest.
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            if (QWidget *f = QApplication::focusWidget(); f && isAncestorOf(f))
+                f->clearFocus();
+        });
     }
     for (const MenuItem &item : kMenu) {
         QMenu *menu = menus_.value(QString::fromLatin1(item.menu));
@@ -389,8 +394,13 @@ void TFrmMain::buildMenu()
     connect(actions_["Informes"], &QAction::triggered, this, &TFrmMain::InformesClick);
     connect(actions_["AyudaDeControl"], &QAction::triggered, this, &TFrmMain::AyudaDeControlClick);
     connect(actions_["AcercaDe"], &QAction::triggered, this, &TFrmMain::AcercaDeClick);
-    connect(actions_["Equipos"], &QAction::triggered, this, [this] { setNavigationPage(0); });
-    connect(actions_["Supervision"], &QAction::triggered, this, [this] { setNavigationPage(1); });
+    // Ir > Equipos and Ir > Supervisión: the page, with the focus on its tree.
+    for (int page : {0, 1})
+        connect(actions_[page == 0 ? "Equipos" : "Supervision"], &QAction::triggered, this, [this, page] {
+            setNavigationPage(page);
+            if (auto *tree = jvNavegacion_->findChild<QWidget *>(QStringLiteral("JvNavegacionTreeView%1").arg(page)); tree && tree->isVisible())
+                tree->setFocus(Qt::OtherFocusReason);
+        });
     connect(actions_["RestaurarEscritorioPredeterminado"], &QAction::triggered, this,
             &TFrmMain::RestaurarEscritorioPredeterminadoClick);
 }
@@ -884,10 +894,9 @@ void TFrmMain::ConsoladecontrolremotoClick()
 void TFrmMain::InformesClick() { iniciarPrograma(QStringLiteral("Reports")); }
 void TFrmMain::AyudaDeControlClick()
 {
-    if (!ProgramLauncher::openHelp())
-        MessageBox::info(this, tr2(QStringLiteral("NoAyuda"),
-                                   QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")),
-                         tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+    const QString why = ProgramHelp::open({}, lenguaje_);
+    if (!why.isEmpty())
+        MessageBox::info(this, why, tr2(QStringLiteral("Atencion"), QStringLiteral("Atención")));
 }
 
 void TFrmMain::iniciarPrograma(const QString &name)

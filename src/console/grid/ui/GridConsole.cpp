@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -80,6 +81,24 @@ GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entor
         l0->setContentsMargins(0, 0, 0, 0);
         tree0_ = nuevoArbol(p0, QStringLiteral("JvNavegacionTreeView0"));
         l0->addWidget(tree0_);
+        // Under the groups, the link that makes a new one.
+        enlaceCrearGrupo_ = new QToolButton(p0);
+        enlaceCrearGrupo_->setObjectName(QStringLiteral("JvLabelCrearGrupo"));
+        enlaceCrearGrupo_->setText(tr(QStringLiteral("CrearGrupoEnlace")));
+        enlaceCrearGrupo_->setAutoRaise(true);
+        enlaceCrearGrupo_->setCursor(Qt::PointingHandCursor);
+        enlaceCrearGrupo_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        enlaceCrearGrupo_->setStyleSheet(QStringLiteral("QToolButton#JvLabelCrearGrupo { color: #1f4fa0; border: none; padding: 4px;"
+                                                        " background: transparent; font-weight: normal; }"
+                                                        "QToolButton#JvLabelCrearGrupo:hover, QToolButton#JvLabelCrearGrupo:focus"
+                                                        " { text-decoration: underline; }"));
+        if (ic)
+            enlaceCrearGrupo_->setIcon(QIcon(IconLists::at(ic->panelSmall, 20)));
+        connect(enlaceCrearGrupo_, &QToolButton::clicked, this, [this] {
+            if (crearGrupo_)
+                crearGrupo_();
+        });
+        l0->addWidget(enlaceCrearGrupo_);
         auto *p1 = new QWidget(paginas_);
         p1->setObjectName(QStringLiteral("JvNavegacionPage1Body"));
         auto *l1 = new QVBoxLayout(p1);
@@ -440,8 +459,14 @@ void GridConsole::JvNavegacionTreeView1Change(QTreeWidgetItem *item)
 
 void GridConsole::JvNavegacionChange(int pagina)
 {
+    // Leaving the supervision page from the grid keeps the grid's widths for the next run.
+    if (habilitado_ && pagina == 0 && paginas_ && paginas_->currentIndex() == 1 && panelRejilla_->isVisible())
+        guardarAnchosRejilla();
     if (paginas_)
         paginas_->setCurrentIndex(pagina == 0 ? 0 : 1);
+    // Groups made or renamed meanwhile (by this console's editor or by another console) appear.
+    if (habilitado_)
+        CargarGrupos();
     if (pagina == 0) {
         mostrarPanelRejilla(false);
         if (contenidoHeader_)
@@ -472,6 +497,8 @@ void GridConsole::buildNavigation()
 {
     // The language may have changed since the window was made (the options row's language).
     panel_->setTextos([this](const QString &k) { return tr(k); });
+    if (enlaceCrearGrupo_)
+        enlaceCrearGrupo_->setText(tr(QStringLiteral("CrearGrupoEnlace")));
     emit rejilla_->headerDataChanged(Qt::Horizontal, 0, NumColumnasRejilla - 1);
     const IconLists *ic = env_.iconos;
     auto icono = [ic](int n) { return ic ? QIcon(IconLists::at(ic->panelSmall, n)) : QIcon(); };
@@ -529,17 +556,21 @@ void GridConsole::showNavigationPage(int page)
     JvNavegacionChange(page);
 }
 
+void GridConsole::guardarAnchosRejilla()
+{
+    AnchosColumnas a;
+    for (int c = 0; c < NumColumnasRejilla; ++c) {
+        a.anchos << vista_->columnWidth(c);
+        a.marcas << rejilla_->marca(c);
+    }
+    IniFile ini(ProgramPaths::configIni());
+    GuardarAnchosColumnas(ini, SeccionCabeceraRejilla(), a);
+}
+
 void GridConsole::disableStationViews()
 {
-    if (habilitado_) {
-        AnchosColumnas a;
-        for (int c = 0; c < NumColumnasRejilla; ++c) {
-            a.anchos << vista_->columnWidth(c);
-            a.marcas << rejilla_->marca(c);
-        }
-        IniFile ini(ProgramPaths::configIni());
-        GuardarAnchosColumnas(ini, SeccionCabeceraRejilla(), a);
-    }
+    if (habilitado_)
+        guardarAnchosRejilla();
     habilitado_ = false;
     if (&subs_.puestos().grid() == rejilla_.get())
         subs_.puestos().setGrid(nullptr);

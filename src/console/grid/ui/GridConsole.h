@@ -17,6 +17,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -79,6 +80,8 @@ public:
     void setListaSupervision(std::function<void(int raiz)> f) { listaSupervision_ = std::move(f); }
     // The stations list of tree 0's node (group ID, -1 for all), run on every change of it.
     void setListaPuestos(std::function<void(int idGrupo)> f) { listaPuestos_ = std::move(f); }
+    // The Equipos page's link that creates a group.
+    void setCrearGrupo(std::function<void()> f) { crearGrupo_ = std::move(f); }
     QTreeWidget *listaContenido() const { return lista_; }
     // What sends a wake-on-LAN packet (default EnviarWOL to the station's address or broadcast).
     void setEnviarWol(std::function<bool(const QString &mac, const QString &dir)> f) { enviarWol_ = std::move(f); }
@@ -139,6 +142,7 @@ private:
     bool abrirTeclado(PeticionTeclado &p);
     void JvNavegacionTreeView1Change(QTreeWidgetItem *item);
     void mostrarPanelRejilla(bool rejilla);
+    void guardarAnchosRejilla();
     void abrirWol(int npuesto);
 
     QWidget *window_;
@@ -169,6 +173,8 @@ private:
     std::function<void(const TTareaCliente &)> recarga_;
     std::function<void(int)> listaSupervision_;
     std::function<void(int)> listaPuestos_;
+    std::function<void()> crearGrupo_;
+    QToolButton *enlaceCrearGrupo_ = nullptr;
     QTreeWidget *lista_ = nullptr;
     std::function<bool(const QString &, const QString &)> enviarWol_;
 };

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -169,6 +170,9 @@ void TFrmOpen::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!mostrado_) {
         mostrado_ = true;
+        // In the middle of the screen the console is on, wherever its window stands.
+        if (QScreen *pantalla = parentWidget() ? parentWidget()->screen() : screen())
+            move(pantalla->availableGeometry().center() - rect().center());
         logica_->mostrar();
     }
 }
@@ -240,18 +244,26 @@ bool TFrmOpen::eventFilter(QObject *o, QEvent *e)
     return QDialog::eventFilter(o, e);
 }
 
+// The window has no caption bar: the left button held anywhere on it (its prompt, its panel, its
+// frame) moves it.
 void TFrmOpen::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton)
-        arrastre_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(e);
+        return;
+    }
+    arrastre_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    e->accept();
 }
 
 void TFrmOpen::mouseMoveEvent(QMouseEvent *e)
 {
-    if (e->buttons() & Qt::LeftButton)
-        move(e->globalPosition().toPoint() - arrastre_);
-    QDialog::mouseMoveEvent(e);
+    if (!(e->buttons() & Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(e);
+        return;
+    }
+    move(e->globalPosition().toPoint() - arrastre_);
+    e->accept();
 }
 
 } // namespace orv

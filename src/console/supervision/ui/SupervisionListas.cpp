@@ -80,6 +80,7 @@ SupervisionListas::SupervisionListas(QWidget *window, GridConsole &grid, Puestos
             MostrarTicketsPuestos();
     });
     grid_.setListaPuestos([this](int idGrupo) { MostrarListaPuestos(idGrupo); });
+    grid_.setCrearGrupo([this] { CrearGrupo(); });
 }
 
 SupervisionListas::~SupervisionListas()
@@ -88,6 +89,7 @@ SupervisionListas::~SupervisionListas()
     if (gridVivo_) {
         gridVivo_->setListaSupervision({});
         gridVivo_->setListaPuestos({});
+        gridVivo_->setCrearGrupo({});
     }
 }
 

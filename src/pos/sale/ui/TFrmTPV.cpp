@@ -1,13 +1,13 @@
 #include "pos/sale/ui/TFrmTPV.h"
-#include "platform/TextoSinControles.h"
+#include "pos/sale/ui/BotoneraTPV.h"
+#include "pos/sale/ui/PanelCodigo.h"
+#include "pos/sale/ui/PanelTickets.h"
+#include "pos/sale/ui/TecladoTPV.h"
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QPainter>
 #include <QUrl>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -28,7 +27,6 @@
 #include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
 #include "pos/articles/ArticulosStore.h"
-#include "pos/articles/Imagenes.h"
 #include "pos/articles/ui/TFrmItems.h"
 #include "pos/browser/BrowserTickets.h"
 #include "pos/labels/ui/TFrmBarCode.h"
@@ -57,38 +55,9 @@ QToolButton *herramienta(QToolBar *bar, const QString &name, const QString &text
     return b;
 }
 
-QPushButton *boton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QString nombreLinea(const LineaTPV &l)
 {
     return l.articulo.toUpper();
-}
-
-// The picture panel's paging arrows: the venue's own picture in icon/ when it ships one,
-// otherwise drawn here.
-QIcon flecha(bool arriba)
-{
-    const QString propia = ProgramPaths::resolve(arriba ? QStringLiteral("icon/arrowup.bmp") : QStringLiteral("icon/arrowdown.bmp"));
-    const QPixmap leida(propia);
-    if (!leida.isNull())
-        return QIcon(leida);
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x1f, 0x3d, 0x7a), 1.5));
-    p.setBrush(QColor(0x3d, 0x6a, 0xb3));
-    const QPolygonF punta = arriba ? QPolygonF({QPointF(16, 4), QPointF(29, 18), QPointF(3, 18)})
-                                   : QPolygonF({QPointF(16, 28), QPointF(29, 14), QPointF(3, 14)});
-    p.drawPolygon(punta);
-    p.drawRect(arriba ? QRectF(11, 18, 10, 10) : QRectF(11, 4, 10, 10));
-    return QIcon(pm);
 }
 
 } // namespace
@@ -193,205 +162,28 @@ void TFrmTPV::buildUi()
     mid->addWidget(StringGrid, 4);
 
     panels_ = new QStackedWidget(central);
-    // Panel_btn and Panel_img: families on the left, articles beside them.
-    for (int pictures = 0; pictures < 2; ++pictures) {
-        auto *panel = new QWidget(panels_);
-        panel->setObjectName(pictures ? QStringLiteral("Panel_img") : QStringLiteral("Panel_btn"));
-        auto *h = new QHBoxLayout(panel);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *fam = new QVBoxLayout;
-        auto *arts = new QGridLayout;
-        QWidget *up = nullptr, *down = nullptr, *aup = nullptr, *adown = nullptr;
-        const QString pre = pictures ? QStringLiteral("I") : QString();
-        auto make = [&](const QString &name, const QString &text) -> QAbstractButton * {
-            if (pictures) {
-                auto *t = new QToolButton(panel);
-                t->setObjectName(name);
-                t->setText(text);
-                t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-                t->setIconSize(QSize(40, 40));
-                t->setFocusPolicy(Qt::NoFocus);
-                t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-                return t;
-            }
-            auto *b = boton(panel, name, text);
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            return b;
-        };
-        auto *fu = make(pictures ? QStringLiteral("IF_UP") : QStringLiteral("BtnFUp"), QStringLiteral("Inicio"));
-        fam->addWidget(fu);
-        up = fu;
-        for (int i = 1; i <= 8; ++i) {
-            auto *b = make(pre + QStringLiteral("F%1").arg(i), QString());
-            b->setProperty("slot", i);
-            fam->addWidget(b);
-            if (pictures)
-                imgFamilias_ << static_cast<QToolButton *>(b);
-            else
-                btnFamilias_ << static_cast<QPushButton *>(b);
-            connect(b, &QAbstractButton::clicked, this, [this, i] {
-                if (!ejecutar([&] {
-                        if (i == 1)
-                            mostrarArticulos(0);
-                        else if (i - 2 < pagFamilias_.visibles().size())
-                            mostrarArticulos(familias_.at(pagFamilias_.visibles().at(i - 2) - 1).id);
-                    }))
-                    return;
-            });
-        }
-        auto *fd = make(pictures ? QStringLiteral("IF_DOWN") : QStringLiteral("BtnFDown"), QStringLiteral("Fin"));
-        fam->addWidget(fd);
-        down = fd;
-        auto *au = make(pictures ? QStringLiteral("IA_UP") : QStringLiteral("BtnAup"), QStringLiteral("Up"));
-        auto *ad = make(pictures ? QStringLiteral("IA_DOWN") : QStringLiteral("BtnADown"), QStringLiteral("Down"));
-        aup = au;
-        adown = ad;
-        for (int i = 1; i <= 28; ++i) {
-            auto *b = make(pre + QStringLiteral("A%1").arg(i), QString());
-            arts->addWidget(b, (i - 1) / 4, (i - 1) % 4);
-            if (pictures)
-                imgArticulos_ << static_cast<QToolButton *>(b);
-            else
-                btnArticulos_ << static_cast<QPushButton *>(b);
-            connect(b, &QAbstractButton::clicked, this, [this, i] { anadirArticuloBoton(i); });
-        }
-        arts->addWidget(au, 7, 0, 1, 2);
-        arts->addWidget(ad, 7, 2, 1, 2);
-        h->addLayout(fam, 1);
-        h->addLayout(arts, 4);
-        connect(static_cast<QAbstractButton *>(up), &QAbstractButton::clicked, this, [this] { pagFamilias_.arriba(); pintarFamilias(); });
-        connect(static_cast<QAbstractButton *>(down), &QAbstractButton::clicked, this, [this] { pagFamilias_.abajo(); pintarFamilias(); });
-        connect(static_cast<QAbstractButton *>(aup), &QAbstractButton::clicked, this, [this] { pagArticulos_.arriba(); pintarArticulos(); });
-        connect(static_cast<QAbstractButton *>(adown), &QAbstractButton::clicked, this, [this] { pagArticulos_.abajo(); pintarArticulos(); });
-        if (pictures) {
-            IF_UP = static_cast<QToolButton *>(up);
-            IF_DOWN = static_cast<QToolButton *>(down);
-            IA_UP = static_cast<QToolButton *>(aup);
-            IA_DOWN = static_cast<QToolButton *>(adown);
-            Panel_img = panel;
-        } else {
-            BtnFUp = static_cast<QPushButton *>(up);
-            BtnFDown = static_cast<QPushButton *>(down);
-            BtnAup = static_cast<QPushButton *>(aup);
-            BtnADown = static_cast<QPushButton *>(adown);
-            Panel_btn = panel;
-        }
-        panels_->addWidget(panel);
-    }
+    // The family and article buttons, as text or as pictures.
+    botonera_ = new BotoneraTPV(panels_, [this](const std::function<void()> &f) { return ejecutar(f); },
+                                [this](const QString &k, const QString &d) { return str(k, d); });
+    connect(botonera_, &BotoneraTPV::articulo, this, &TFrmTPV::anadirArticulo);
+    panels_->addWidget(botonera_->panel(false));
+    panels_->addWidget(botonera_->panel(true));
 
-    // Panel_cod: code or barcode, description, quantity, price.
-    Panel_cod = new QWidget(panels_);
-    Panel_cod->setObjectName(QStringLiteral("Panel_cod"));
-    {
-        auto *g = new QGridLayout(Panel_cod);
-        auto label = [&](const QString &name, const QString &text, int row) {
-            auto *l = new QLabel(text, Panel_cod);
-            l->setObjectName(name);
-            g->addWidget(l, row, 0);
-        };
-        label(QStringLiteral("Label1"), QStringLiteral("Código / código de barras"), 0);
-        label(QStringLiteral("Label2"), QStringLiteral("Descripción"), 1);
-        label(QStringLiteral("Label3"), QStringLiteral("Cantidad"), 2);
-        label(QStringLiteral("Label4"), QStringLiteral("Precio"), 3);
-        Edit1 = new QLineEdit(Panel_cod);
-        Edit1->setObjectName(QStringLiteral("Edit1"));
-        Edit1->setMaxLength(20);
-        DBEdit5 = new QLineEdit(Panel_cod);
-        DBEdit5->setObjectName(QStringLiteral("DBEdit5"));
-        // What a ticket line keeps of it.
-        DBEdit5->setMaxLength(AnchoTextoLinea);
-        rechazarControles(Edit1);
-        rechazarControles(DBEdit5);
-        DBEdit4 = new QLineEdit(Panel_cod);
-        DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
-        DBEdit6 = new QLineEdit(Panel_cod);
-        DBEdit6->setObjectName(QStringLiteral("DBEdit6"));
-        g->addWidget(Edit1, 0, 1);
-        g->addWidget(DBEdit5, 1, 1);
-        g->addWidget(DBEdit4, 2, 1);
-        g->addWidget(DBEdit6, 3, 1);
-        BtnF9 = boton(Panel_cod, QStringLiteral("BtnF9"), QStringLiteral("[F9] "));
-        Btn_linea = boton(Panel_cod, QStringLiteral("Btn_linea"), QStringLiteral("[F10] Añadir al ticket"));
-        Btn_linea->setFocusPolicy(Qt::StrongFocus);
-        g->addWidget(BtnF9, 0, 2);
-        g->addWidget(Btn_linea, 4, 1);
-        g->setRowStretch(5, 1);
-        connect(Btn_linea, &QPushButton::clicked, this, &TFrmTPV::BtnlineaClick);
-        connect(BtnF9, &QPushButton::clicked, this, &TFrmTPV::BtnF9Click);
-        BtnF9->setEnabled(false);
-    }
-    panels_->addWidget(Panel_cod);
+    // A line by its code or barcode.
+    codigo_ = new PanelCodigo(panels_);
+    connect(codigo_->anadir, &QPushButton::clicked, this, &TFrmTPV::BtnlineaClick);
+    connect(codigo_->buscar, &QPushButton::clicked, this, &TFrmTPV::BtnF9Click);
+    panels_->addWidget(codigo_);
 
-    // Panel_tick: the stored tickets.
-    Panel_tick = new QWidget(panels_);
-    Panel_tick->setObjectName(QStringLiteral("Panel_tick"));
-    {
-        auto *v = new QVBoxLayout(Panel_tick);
-        auto *h = new QHBoxLayout;
-        cmbView_Tickets = new QComboBox(Panel_tick);
-        cmbView_Tickets->setObjectName(QStringLiteral("cmbView_Tickets"));
-        cmbView_Tickets->addItems({QStringLiteral("Ver Tickets con fecha..."), QStringLiteral("Ver Tickets desde fecha..."),
-                                   QStringLiteral("Ver Tickets con cualquier fecha...")});
-        DateTimePicker = new QDateEdit(Panel_tick);
-        DateTimePicker->setObjectName(QStringLiteral("DateTimePicker"));
-        DateTimePicker->setCalendarPopup(true);
-        DateTimePicker->setDate(Clock::instance().now().date());
-        h->addWidget(cmbView_Tickets, 2);
-        h->addWidget(DateTimePicker, 1);
-        v->addLayout(h);
-        DBGrid = new QTableView(Panel_tick);
-        DBGrid->setObjectName(QStringLiteral("DBGrid"));
-        DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-        DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        DBGrid->verticalHeader()->setVisible(false);
-        DBGrid->horizontalHeader()->setStretchLastSection(true);
-        auto *modelo = new ModeloTickets(DBGrid);
-        modelo->setLocale(locale());
-        DBGrid->setModel(modelo);
-        v->addWidget(DBGrid);
-        connect(cmbView_Tickets, &QComboBox::currentIndexChanged, this, [this] { ejecutar([this] { filtrarTickets(); }); });
-        connect(DateTimePicker, &QDateEdit::dateChanged, this, [this] { ejecutar([this] { filtrarTickets(); }); });
-        connect(DBGrid, &QTableView::doubleClicked, this, &TFrmTPV::BtnVerClick);
-    }
-    panels_->addWidget(Panel_tick);
+    // The stored tickets.
+    panelTickets_ = new PanelTickets(panels_);
+    connect(panelTickets_, &PanelTickets::filtroCambiado, this, [this] { ejecutar([this] { filtrarTickets(); }); });
+    connect(panelTickets_, &PanelTickets::ver, this, &TFrmTPV::BtnVerClick);
+    panels_->addWidget(panelTickets_);
     mid->addWidget(panels_, 6);
 
-    // The keypad.
-    auto *keypad = new QWidget(central);
-    keypad->setObjectName(QStringLiteral("Teclado"));
-    {
-        auto *g = new QGridLayout(keypad);
-        g->setSpacing(3);
-        auto key = [&](const QString &name, const QString &text, int r, int c, int rs = 1, int cs = 1) {
-            auto *b = boton(keypad, name, text);
-            b->setMinimumSize(48, 56);
-            // A key spanning rows (Enter) fills them, gaps included.
-            b->setMaximumHeight(64 * rs + g->spacing() * (rs - 1));
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            g->addWidget(b, r, c, rs, cs);
-            return b;
-        };
-        const struct { const char *name, *text; int r, c; VentaTPV::Tecla t; } simb[] = {
-            {"T_cero", "C", 0, 0, VentaTPV::Tecla::C},       {"T_barra", "/", 0, 1, VentaTPV::Tecla::Barra},
-            {"T_por", "*", 0, 2, VentaTPV::Tecla::Por},      {"T_menos", "-", 0, 3, VentaTPV::Tecla::Menos},
-            {"T_punto", ".", 4, 2, VentaTPV::Tecla::Punto},  {"T_supr", "Supr", 1, 3, VentaTPV::Tecla::Supr},
-        };
-        for (const auto &s : simb) {
-            const VentaTPV::Tecla t = s.t;
-            connect(key(QString::fromLatin1(s.name), QString::fromLatin1(s.text), s.r, s.c), &QPushButton::clicked, this,
-                    [this, t] { teclado(t); });
-        }
-        connect(key(QStringLiteral("T_Intro"), QStringLiteral("Enter"), 2, 3, 3, 1), &QPushButton::clicked, this,
-                [this] { teclado(VentaTPV::Tecla::Intro); });
-        for (int d = 0; d <= 9; ++d) {
-            const int r = d == 0 ? 4 : 3 - (d - 1) / 3, c = d == 0 ? 0 : (d - 1) % 3;
-            auto *b = key(QStringLiteral("T%1").arg(d), QString::number(d), r, c, 1, d == 0 ? 2 : 1);
-            connect(b, &QPushButton::clicked, this, [this, d] { teclado(VentaTPV::Tecla::Digito, d); });
-        }
-        // The keys together at the top, level with the lines, not spread over the height.
-        g->setRowStretch(5, 1);
-    }
+    auto *keypad = new TecladoTPV(central);
+    connect(keypad, &TecladoTPV::tecla, this, &TFrmTPV::teclado);
     mid->addWidget(keypad, 2);
     root->addLayout(mid, 1);
 
@@ -447,19 +239,18 @@ void TFrmTPV::idiomaAplicado()
     StringGrid->setHorizontalHeaderLabels({str(QStringLiteral("ColArticulo"), QStringLiteral("Artículo")),
                                            str(QStringLiteral("ColCant"), QStringLiteral("Cant.")),
                                            str(QStringLiteral("ColPrecio"), QStringLiteral("Precio"))});
-    static_cast<ModeloTickets *>(DBGrid->model())
-        ->setTitulos({str(QStringLiteral("ColTicket"), QStringLiteral("TICKET")), str(QStringLiteral("ColFecha"), QStringLiteral("FECHA")),
+    panelTickets_->setTitulos({str(QStringLiteral("ColTicket"), QStringLiteral("TICKET")), str(QStringLiteral("ColFecha"), QStringLiteral("FECHA")),
                       str(QStringLiteral("ColHora"), QStringLiteral("HORA")), str(QStringLiteral("ColImporte"), QStringLiteral("IMPORTE"))});
 }
 
 void TFrmTPV::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::LocaleChange || !DBGrid)   // DBGrid: not before the window is built
+    if (e->type() != QEvent::LocaleChange || !panelTickets_)   // not before the window is built
         return;
     // The program's language switched: what keeps a locale of its own follows the window's.
     const QLocale l = locale();
-    static_cast<ModeloTickets *>(DBGrid->model())->setLocale(l);
+    panelTickets_->setLocaleTickets(l);
     if (venta_)
         venta_->setLocale(l);
     if (dispositivos_)
@@ -597,10 +388,7 @@ void TFrmTPV::aplicarEstado()
     Btn_modificar->setEnabled(listo && !abierta && browser);
     Btn_Imprimir->setEnabled(listo && !abierta && browser);
     Btn_salir->setEnabled(!abierta);
-    BtnF9->setEnabled(abierta);
-    Btn_linea->setEnabled(abierta);
-    for (QLineEdit *e : {Edit1, DBEdit5, DBEdit4, DBEdit6})
-        e->setEnabled(abierta);
+    codigo_->setAbierta(abierta);
     for (QToolButton *b : {Btn_Items, Btn_opciones, Btn_operator, Btn_buttons, Btn_Imagenes, Btn_Codebar})
         b->setEnabled(listo);
 }
@@ -614,16 +402,16 @@ void TFrmTPV::mostrarPanel(PanelTPV p)
         return;
     venta_->setPanel(p);
     if (p != PanelTPV::Buscar)
-        static_cast<ModeloTickets *>(DBGrid->model())->cerrar();   // the list is read again when shown
+        panelTickets_->cerrar();   // the list is read again when shown
     switch (p) {
-    case PanelTPV::Botones: panels_->setCurrentWidget(Panel_btn); break;
-    case PanelTPV::Imagenes: panels_->setCurrentWidget(Panel_img); break;
+    case PanelTPV::Botones: panels_->setCurrentWidget(botonera_->panel(false)); break;
+    case PanelTPV::Imagenes: panels_->setCurrentWidget(botonera_->panel(true)); break;
     case PanelTPV::Codigo:
-        panels_->setCurrentWidget(Panel_cod);
-        if (Edit1->isEnabled())
-            Edit1->setFocus();
+        panels_->setCurrentWidget(codigo_);
+        if (codigo_->codigo->isEnabled())
+            codigo_->codigo->setFocus();
         break;
-    case PanelTPV::Buscar: panels_->setCurrentWidget(Panel_tick); break;
+    case PanelTPV::Buscar: panels_->setCurrentWidget(panelTickets_); break;
     }
     aplicarEstado();
 }
@@ -665,7 +453,7 @@ void TFrmTPV::BtnF1Click()
     mostrarPanel(venta_->panel());
     aplicarEstado();
     if (venta_->panel() == PanelTPV::Codigo)
-        Edit1->setFocus();
+        codigo_->codigo->setFocus();
 }
 
 void TFrmTPV::BtnF3Click()
@@ -677,10 +465,7 @@ void TFrmTPV::BtnF3Click()
     LabelTop2->clear();
     Labelfactor->clear();
     LabelBottom->clear();
-    Edit1->clear();
-    DBEdit5->clear();
-    DBEdit4->clear();
-    DBEdit6->clear();
+    codigo_->limpiar();
     pintarLineas();
     aplicarEstado();
 }
@@ -714,10 +499,7 @@ void TFrmTPV::BtnF2Click()
     Labelfactor->clear();
     LabelBottom->clear();
     LabelTop2->clear();
-    Edit1->clear();
-    DBEdit5->clear();
-    DBEdit4->clear();
-    DBEdit6->clear();
+    codigo_->limpiar();
     aplicarEstado();
     if (c.tipo == VentaTPV::Cierre::Tipo::Nada)
         return;
@@ -788,17 +570,17 @@ void TFrmTPV::Edit1Enter()
     if (!venta_ || !venta_->abierta())
         return;
     ejecutar([this] {
-        const auto a = catalogo_->porCodigoOBarras(Edit1->text());
-        DBEdit4->setText(locale().toString(1.0, 'f', 2));
+        const auto a = catalogo_->porCodigoOBarras(codigo_->codigo->text());
+        codigo_->cantidad->setText(locale().toString(1.0, 'f', 2));
         if (a) {
             const VentaTPV::EntradaCodigo c = venta_->camposDeArticulo(*a, 1);
-            DBEdit5->setText(c.articulo);
-            DBEdit6->setText(c.precio);
-            DBEdit4->setFocus();
-            DBEdit4->selectAll();
+            codigo_->descripcion->setText(c.articulo);
+            codigo_->precio->setText(c.precio);
+            codigo_->cantidad->setFocus();
+            codigo_->cantidad->selectAll();
         } else {
-            DBEdit5->clear();
-            DBEdit6->setText(Money().toString(2, locale()));
+            codigo_->descripcion->clear();
+            codigo_->precio->setText(Money().toString(2, locale()));
         }
     });
 }
@@ -809,8 +591,8 @@ void TFrmTPV::BtnlineaClick()
         return;
     const QString atencion = str(QStringLiteral("Atencion"), QStringLiteral("Atencion"));
     ejecutar([&] {
-        const VentaTPV::EntradaCodigo e{Edit1->text(), DBEdit5->text(), DBEdit4->text(), DBEdit6->text()};
-        const VentaTPV::ResultadoCodigo r = venta_->anadirDeCodigo(e, catalogo_->porCodigoOBarras(Edit1->text()));
+        const VentaTPV::EntradaCodigo e = codigo_->entrada();
+        const VentaTPV::ResultadoCodigo r = venta_->anadirDeCodigo(e, catalogo_->porCodigoOBarras(codigo_->codigo->text()));
         auto importe = [&](const char *clave, const char *texto) {
             return r.errorImporte == Money::InputError::OutOfRange
                 ? Money::inputErrorText(r.errorImporte, Money::typedLimit(),
@@ -822,15 +604,15 @@ void TFrmTPV::BtnlineaClick()
             break;
         case VentaTPV::Rechazo::SinDescripcion:
             MessageBox::info(this, str(QStringLiteral("NoDescripcion"), QStringLiteral("Introduzca la descripción del artículo.")), atencion);
-            DBEdit5->setFocus();
+            codigo_->descripcion->setFocus();
             return;
         case VentaTPV::Rechazo::Cantidad:
             MessageBox::info(this, str(QStringLiteral("CantidadNoValida"), QStringLiteral("La cantidad no es válida.")), atencion);
-            DBEdit4->setFocus();
+            codigo_->cantidad->setFocus();
             return;
         case VentaTPV::Rechazo::Precio:
             MessageBox::info(this, importe("PrecioNoValido", "El precio no es válido."), atencion);
-            DBEdit6->setFocus();
+            codigo_->precio->setFocus();
             return;
         case VentaTPV::Rechazo::Importe:
             MessageBox::info(this, importe("ImporteNoValido", "El importe no es válido."), atencion);
@@ -841,11 +623,8 @@ void TFrmTPV::BtnlineaClick()
         pintarLineas();
         LabelBottom->setText(venta_->totalTexto());
         mostrarFactor();
-        Edit1->clear();
-        DBEdit5->clear();
-        DBEdit4->clear();
-        DBEdit6->clear();
-        Edit1->setFocus();
+        codigo_->limpiar();
+        codigo_->codigo->setFocus();
         enviarVisor(r.linea);
     });
 }
@@ -865,101 +644,21 @@ void TFrmTPV::teclado(VentaTPV::Tecla t, int digito)
     }
     const bool imagenes = venta_->panel() == PanelTPV::Imagenes;
     if (e.familia > 0 && e.familia <= 8)
-        (imagenes ? static_cast<QAbstractButton *>(imgFamilias_.at(e.familia - 1))
-                  : static_cast<QAbstractButton *>(btnFamilias_.at(e.familia - 1)))->click();
+        botonera_->pulsarFamilia(e.familia, imagenes);
     if (e.articulo > 0 && e.articulo <= 28)
-        (imagenes ? static_cast<QAbstractButton *>(imgArticulos_.at(e.articulo - 1))
-                  : static_cast<QAbstractButton *>(btnArticulos_.at(e.articulo - 1)))->click();
+        botonera_->pulsarArticulo(e.articulo, imagenes);
 }
 
 void TFrmTPV::refrescarBotones()
 {
-    if (!catalogo_)
+    if (catalogo_)
+        botonera_->refrescar(*catalogo_);
+}
+
+void TFrmTPV::anadirArticulo(const ArticuloTPV &a)
+{
+    if (!venta_ || !venta_->abierta())
         return;
-    familias_ = catalogo_->familias();
-    pagFamilias_.inicio(int(familias_.size()));
-    pintarFamilias();
-    mostrarArticulos(0);
-}
-
-void TFrmTPV::pintarFamilias()
-{
-    const QString todas = str(QStringLiteral("todas"), QStringLiteral("Todas"));
-    for (int p = 0; p < 2; ++p) {
-        for (int i = 0; i < 8; ++i) {
-            QAbstractButton *b = p ? static_cast<QAbstractButton *>(imgFamilias_.at(i))
-                                   : static_cast<QAbstractButton *>(btnFamilias_.at(i));
-            QString caption, label;
-            QIcon icon;
-            if (i == 0) {
-                caption = QStringLiteral("1/\n") + todas;
-                label = todas;
-            } else if (i - 1 < pagFamilias_.visibles().size()) {
-                const FamiliaTPV &f = familias_.at(pagFamilias_.visibles().at(i - 1) - 1);
-                caption = QStringLiteral("%1/\n").arg(i + 1) + f.familia.left(10);
-                label = f.familia.left(10);
-                if (p)
-                    icon = QIcon(imagenes::cargar(f.img, b->iconSize()));
-            }
-            b->setText(p ? label : caption);
-            b->setIcon(icon);
-        }
-    }
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(BtnFUp), static_cast<QAbstractButton *>(IF_UP)})
-        b->setEnabled(pagFamilias_.puedeSubir());
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(BtnFDown), static_cast<QAbstractButton *>(IF_DOWN)})
-        b->setEnabled(pagFamilias_.puedeBajar());
-    pintarFlechas();
-}
-
-void TFrmTPV::mostrarArticulos(int idFam)
-{
-    articulos_ = catalogo_->articulosBotones(idFam);
-    pagArticulos_.inicio(int(articulos_.size()));
-    pintarArticulos();
-}
-
-void TFrmTPV::pintarArticulos()
-{
-    for (int p = 0; p < 2; ++p) {
-        for (int i = 0; i < 28; ++i) {
-            QAbstractButton *b = p ? static_cast<QAbstractButton *>(imgArticulos_.at(i))
-                                   : static_cast<QAbstractButton *>(btnArticulos_.at(i));
-            QString caption, label;
-            QIcon icon;
-            if (i < pagArticulos_.visibles().size()) {
-                const ArticuloTPV &a = articulos_.at(pagArticulos_.visibles().at(i) - 1);
-                caption = QStringLiteral("%1\n").arg(i + 1) + a.des.left(10);
-                label = a.des.left(10);
-                if (p)
-                    icon = QIcon(imagenes::cargar(a.img, b->iconSize()));
-            }
-            b->setText(p ? label : caption);
-            b->setIcon(icon);
-        }
-    }
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(BtnAup), static_cast<QAbstractButton *>(IA_UP)})
-        b->setEnabled(pagArticulos_.puedeSubir());
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(BtnADown), static_cast<QAbstractButton *>(IA_DOWN)})
-        b->setEnabled(pagArticulos_.puedeBajar());
-    pintarFlechas();
-}
-
-void TFrmTPV::pintarFlechas()
-{
-    // A disabled arrow shows no picture.
-    static const QIcon arriba = flecha(true), abajo = flecha(false);
-    for (QToolButton *b : {IF_UP, IA_UP})
-        b->setIcon(b->isEnabled() ? arriba : QIcon());
-    for (QToolButton *b : {IF_DOWN, IA_DOWN})
-        b->setIcon(b->isEnabled() ? abajo : QIcon());
-}
-
-void TFrmTPV::anadirArticuloBoton(int slot)
-{
-    if (!venta_ || !venta_->abierta() || slot < 1 || slot > pagArticulos_.visibles().size())
-        return;
-    const ArticuloTPV &a = articulos_.at(pagArticulos_.visibles().at(slot - 1) - 1);
     const VentaTPV::Rechazo r = venta_->anadirArticulo(a);
     if (r != VentaTPV::Rechazo::Ninguno) {
         if (r == VentaTPV::Rechazo::Importe || r == VentaTPV::Rechazo::Cantidad)
@@ -979,10 +678,9 @@ void TFrmTPV::BtnF6Click()
         return;
     ejecutar([this] {
         mostrarPanel(PanelTPV::Buscar);
-        DateTimePicker->setDate(Clock::instance().now().date());
-        cmbView_Tickets->setCurrentIndex(0);
+        panelTickets_->hoy(Clock::instance().now().date());
         filtrarTickets();
-        DBGrid->setFocus();
+        panelTickets_->enfocar();
     });
 }
 
@@ -990,20 +688,12 @@ void TFrmTPV::filtrarTickets()
 {
     if (!browser_ || !venta_ || venta_->panel() != PanelTPV::Buscar)
         return;
-    const int vista = cmbView_Tickets->currentIndex();
-    DateTimePicker->setEnabled(vista != 2);
-    auto *modelo = static_cast<ModeloTickets *>(DBGrid->model());
-    modelo->abrir(browser_.get(), BrowserTickets::Vista(qBound(0, vista, 2)), DateTimePicker->date());
-    if (modelo->rowCount() > 0)
-        DBGrid->selectRow(modelo->rowCount() - 1);
-    DBGrid->scrollToBottom();
+    panelTickets_->filtrar(*browser_);
 }
 
 void TFrmTPV::cargarSeleccionado(bool modificar)
 {
-    auto *modelo = static_cast<ModeloTickets *>(DBGrid->model());
-    const QModelIndex cur = DBGrid->currentIndex();
-    const std::optional<FilaTicket> fila = cur.isValid() ? modelo->fila(cur.row()) : std::nullopt;
+    const std::optional<FilaTicket> fila = panelTickets_->elegida();
     if (!fila)
         return;
     const FilaTicket f = *fila;
@@ -1042,9 +732,7 @@ void TFrmTPV::BtnModificarClick()
 
 void TFrmTPV::BtnImprimirClick()
 {
-    auto *modelo = static_cast<ModeloTickets *>(DBGrid->model());
-    const QModelIndex cur = DBGrid->currentIndex();
-    const std::optional<FilaTicket> fila = cur.isValid() ? modelo->fila(cur.row()) : std::nullopt;
+    const std::optional<FilaTicket> fila = panelTickets_->elegida();
     if (!fila)
         return;
     const int id = fila->idTick;
@@ -1075,12 +763,7 @@ void TFrmTPV::BtnF9Click()
         return;
     if (const auto a = d.elegido()) {
         const VentaTPV::EntradaCodigo c = venta_->camposDeArticulo(*a, venta_->factor());
-        Edit1->setText(c.codigo);
-        DBEdit5->setText(c.articulo);
-        DBEdit4->setText(c.cantidad);
-        DBEdit6->setText(c.precio);
-        DBEdit4->setFocus();
-        DBEdit4->selectAll();
+        codigo_->rellenar(c);
     }
 }
 
@@ -1156,6 +839,82 @@ void TFrmTPV::keyPressEvent(QKeyEvent *e)
     QMainWindow::keyPressEvent(e);
 }
 
+namespace {
+
+// The keypad key a key of the keyboard stands for, outside a text being edited.
+std::optional<std::pair<VentaTPV::Tecla, int>> teclaDelTeclado(int key)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return std::pair{VentaTPV::Tecla::Digito, key - Qt::Key_0};
+    switch (key) {
+    case Qt::Key_C: return std::pair{VentaTPV::Tecla::C, 0};
+    case Qt::Key_Asterisk: return std::pair{VentaTPV::Tecla::Por, 0};
+    case Qt::Key_Minus: return std::pair{VentaTPV::Tecla::Menos, 0};
+    case Qt::Key_Period:
+    case Qt::Key_Comma: return std::pair{VentaTPV::Tecla::Punto, 0};
+    case Qt::Key_Slash: return std::pair{VentaTPV::Tecla::Barra, 0};
+    default: return std::nullopt;
+    }
+}
+
+// The arrow keys page the buttons: left and right the articles, up and down the families.
+std::optional<PanelBotones::Flecha> flechaDe(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: return PanelBotones::Flecha::ArticulosArriba;
+    case Qt::Key_Right: return PanelBotones::Flecha::ArticulosAbajo;
+    case Qt::Key_Up: return PanelBotones::Flecha::FamiliasArriba;
+    case Qt::Key_Down: return PanelBotones::Flecha::FamiliasAbajo;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+// Enter in the code panel: the code is looked up, the other fields move on. False when the key
+// is not the panel's.
+bool TFrmTPV::introPanelCodigo(QWidget *w)
+{
+    if (w == codigo_->codigo) {
+        Edit1Enter();
+        return true;
+    }
+    return codigo_->siguiente(w, venta_->leerPrecio(codigo_->precio->text()).value.value_or(Money()).isZero());
+}
+
+// The function keys: each one presses its button when the button would take the click.
+bool TFrmTPV::teclaFuncion(int key, PanelTPV panel)
+{
+    auto pulsar = [this](QAbstractButton *b, void (TFrmTPV::*accion)()) {
+        if (b->isEnabled())
+            (this->*accion)();
+    };
+    switch (key) {
+    case Qt::Key_F1: pulsar(BtnF1, &TFrmTPV::BtnF1Click); return true;
+    case Qt::Key_F2: pulsar(BtnF2, &TFrmTPV::BtnF2Click); return true;
+    case Qt::Key_F3: pulsar(BtnF3, &TFrmTPV::BtnF3Click); return true;
+    case Qt::Key_F4: pulsar(BtnF4, &TFrmTPV::BtnF4Click); return true;
+    case Qt::Key_F6: pulsar(BtnF6, &TFrmTPV::BtnF6Click); return true;
+    case Qt::Key_F5:
+        switch (panel) {
+        case PanelTPV::Buscar: mostrarPanel(PanelTPV::Botones); break;
+        case PanelTPV::Botones: mostrarPanel(PanelTPV::Codigo); break;
+        case PanelTPV::Codigo: mostrarPanel(PanelTPV::Imagenes); break;
+        case PanelTPV::Imagenes: mostrarPanel(PanelTPV::Botones); break;
+        }
+        return true;
+    case Qt::Key_F9:
+        if (panel == PanelTPV::Codigo && codigo_->buscar->isEnabled())
+            codigo_->buscar->click();
+        return true;
+    case Qt::Key_F10:
+        if (panel == PanelTPV::Codigo && codigo_->anadir->isEnabled())
+            BtnlineaClick();
+        return true;
+    default: return false;
+    }
+}
+
 bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() != QEvent::KeyPress || !venta_)
@@ -1163,32 +922,17 @@ bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
     auto *w = qobject_cast<QWidget *>(o);
     if (!w || w->window() != this || QApplication::activeModalWidget())
         return false;
-    auto *k = static_cast<QKeyEvent *>(e);
+    const int key = static_cast<QKeyEvent *>(e)->key();
     const bool enEdicion = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
-    const bool pad = k->modifiers() & Qt::KeypadModifier;
     const PanelTPV panel = venta_->panel();
-    switch (k->key()) {
+    switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (w == Edit1 && panel == PanelTPV::Codigo) {
-            Edit1Enter();
+        if (panel == PanelTPV::Codigo && introPanelCodigo(w))
             return true;
-        }
-        if ((w == DBEdit4 || w == DBEdit6 || w == DBEdit5) && panel == PanelTPV::Codigo) {
-            // Description -> quantity -> add; a free line without a price yet stops at the price.
-            QWidget *sig = Btn_linea;
-            if (w == DBEdit5)
-                sig = DBEdit4;
-            else if (w == DBEdit4 && venta_->leerPrecio(DBEdit6->text()).value.value_or(Money()).isZero())
-                sig = DBEdit6;
-            sig->setFocus();
-            if (auto *e = qobject_cast<QLineEdit *>(sig))
-                e->selectAll();
-            return true;
-        }
-        if (w == Btn_linea) {
+        if (w == codigo_->anadir) {
             // A push button of a main window does not take Enter by itself.
-            if (panel == PanelTPV::Codigo && Btn_linea->isEnabled())
+            if (panel == PanelTPV::Codigo && codigo_->anadir->isEnabled())
                 BtnlineaClick();
             return true;
         }
@@ -1203,64 +947,21 @@ bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
             return false;
         teclado(VentaTPV::Tecla::Supr);
         return true;
-    case Qt::Key_F1: if (BtnF1->isEnabled()) BtnF1Click(); return true;
-    case Qt::Key_F2: if (BtnF2->isEnabled()) BtnF2Click(); return true;
-    case Qt::Key_F3: if (BtnF3->isEnabled()) BtnF3Click(); return true;
-    case Qt::Key_F4: if (BtnF4->isEnabled()) BtnF4Click(); return true;
-    case Qt::Key_F6: if (BtnF6->isEnabled()) BtnF6Click(); return true;
-    case Qt::Key_F5:
-        switch (panel) {
-        case PanelTPV::Buscar: mostrarPanel(PanelTPV::Botones); break;
-        case PanelTPV::Botones: mostrarPanel(PanelTPV::Codigo); break;
-        case PanelTPV::Codigo: mostrarPanel(PanelTPV::Imagenes); break;
-        case PanelTPV::Imagenes: mostrarPanel(PanelTPV::Botones); break;
-        }
-        return true;
-    case Qt::Key_F9:
-        if (panel == PanelTPV::Codigo && BtnF9->isEnabled())
-            BtnF9->click();
-        return true;
-    case Qt::Key_F10:
-        if (panel == PanelTPV::Codigo && Btn_linea->isEnabled())
-            BtnlineaClick();
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        if (panel == PanelTPV::Botones || panel == PanelTPV::Imagenes) {
-            const bool img = panel == PanelTPV::Imagenes;
-            QAbstractButton *b = nullptr;
-            if (k->key() == Qt::Key_Left) b = img ? static_cast<QAbstractButton *>(IA_UP) : BtnAup;
-            if (k->key() == Qt::Key_Up) b = img ? static_cast<QAbstractButton *>(IF_UP) : BtnFUp;
-            if (k->key() == Qt::Key_Right) b = img ? static_cast<QAbstractButton *>(IA_DOWN) : BtnADown;
-            if (k->key() == Qt::Key_Down) b = img ? static_cast<QAbstractButton *>(IF_DOWN) : BtnFDown;
-            if (b && b->isEnabled())
-                b->click();
-            return true;
-        }
-        return false;
     default: break;
+    }
+    if (teclaFuncion(key, panel))
+        return true;
+    if (const auto f = flechaDe(key)) {
+        if (panel != PanelTPV::Botones && panel != PanelTPV::Imagenes)
+            return false;
+        botonera_->pulsarFlecha(*f, panel == PanelTPV::Imagenes);
+        return true;
     }
     if (enEdicion)
         return false;   // typing in an edit is typing, not the keypad
-    if (k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9) {
-        teclado(VentaTPV::Tecla::Digito, k->key() - Qt::Key_0);
+    if (const auto t = teclaDelTeclado(key)) {
+        teclado(t->first, t->second);
         return true;
-    }
-    if (k->key() == Qt::Key_C) {
-        teclado(VentaTPV::Tecla::C);
-        return true;
-    }
-    if (pad || !enEdicion) {
-        switch (k->key()) {
-        case Qt::Key_Asterisk: teclado(VentaTPV::Tecla::Por); return true;
-        case Qt::Key_Minus: teclado(VentaTPV::Tecla::Menos); return true;
-        case Qt::Key_Period:
-        case Qt::Key_Comma: teclado(VentaTPV::Tecla::Punto); return true;
-        case Qt::Key_Slash: teclado(VentaTPV::Tecla::Barra); return true;
-        default: break;
-        }
     }
     return false;
 }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include "platform/Translator.h"
-#include "pos/buttons/Paginador.h"
 #include "pos/sale/Catalogo.h"
 #include "pos/sale/VentaTPV.h"
 
@@ -19,9 +18,6 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
-class QComboBox;
-class QDateEdit;
-class QTableView;
 
 namespace orv {
 
@@ -31,6 +27,9 @@ class FilaCambio;
 class TFrmcambio;
 class TicketService;
 class BrowserTickets;
+class BotoneraTPV;
+class PanelTickets;
+class PanelCodigo;
 
 // What the window needs from the start: the shared login dialog and what it opened.
 struct ConexionTPV {
@@ -95,11 +94,9 @@ private:
     void mostrarFactor();
     void banner(bool abierto);
     void salir();
-    void anadirArticuloBoton(int slot);
-    void mostrarArticulos(int idFam);
-    void pintarFamilias();
-    void pintarArticulos();
-    void pintarFlechas();
+    void anadirArticulo(const ArticuloTPV &a);
+    bool introPanelCodigo(QWidget *w);
+    bool teclaFuncion(int key, PanelTPV panel);
     void ayuda();
     void enviarVisor(const LineaTPV &l);
     void cobrar(const VentaTPV::Cierre &c);
@@ -126,32 +123,18 @@ private:
     TFrmcambio *cambio_ = nullptr;
     bool arrancado_ = false;
 
-    // Buttons.
-    QList<FamiliaTPV> familias_;
-    QList<ArticuloTPV> articulos_;
-    Paginador pagFamilias_{7, 7};
-    Paginador pagArticulos_{28, 18};
-    QList<QPushButton *> btnFamilias_;    // F1..F8
-    QList<QPushButton *> btnArticulos_;   // A1..A28
-    QList<QToolButton *> imgFamilias_;    // IF1..IF8
-    QList<QToolButton *> imgArticulos_;   // IA1..IA28
+    BotoneraTPV *botonera_ = nullptr;
+    PanelTickets *panelTickets_ = nullptr;
+    PanelCodigo *codigo_ = nullptr;
 
     QLabel *LabelTop = nullptr, *LabelTop2 = nullptr, *Labelfactor = nullptr, *LabelBottom = nullptr;
     QLabel *lbl_operador = nullptr, *lbl_time = nullptr;
     QTableWidget *StringGrid = nullptr;
     QStackedWidget *panels_ = nullptr;
-    QWidget *Panel_btn = nullptr, *Panel_img = nullptr, *Panel_cod = nullptr, *Panel_tick = nullptr;
-    QLineEdit *Edit1 = nullptr, *DBEdit5 = nullptr, *DBEdit4 = nullptr, *DBEdit6 = nullptr;
-    QPushButton *BtnF9 = nullptr, *Btn_linea = nullptr;
-    QPushButton *BtnFUp = nullptr, *BtnFDown = nullptr, *BtnAup = nullptr, *BtnADown = nullptr;
-    QToolButton *IF_UP = nullptr, *IF_DOWN = nullptr, *IA_UP = nullptr, *IA_DOWN = nullptr;
     QToolButton *BtnF1 = nullptr, *BtnF2 = nullptr, *BtnF3 = nullptr, *BtnF4 = nullptr, *TrayBtn1 = nullptr;
     QToolButton *Btn_buttons = nullptr, *BtnF6 = nullptr, *Btn_Imagenes = nullptr, *Btn_Ver = nullptr,
                 *Btn_Codebar = nullptr, *Btn_modificar = nullptr, *Btn_Items = nullptr, *Btn_opciones = nullptr,
                 *Btn_Imprimir = nullptr, *Btn_operator = nullptr, *Btn_minimize = nullptr, *Btn_salir = nullptr;
-    QComboBox *cmbView_Tickets = nullptr;
-    QDateEdit *DateTimePicker = nullptr;
-    QTableView *DBGrid = nullptr;
     QTimer *TimerLoad = nullptr, *TimerHora = nullptr;
 };
 

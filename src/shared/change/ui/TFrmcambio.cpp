@@ -1,6 +1,10 @@
 #include "shared/change/ui/TFrmcambio.h"
 #include "platform/MessageBox.h"
 #include "shared/change/PuntosLcd.h"
+#include "shared/icons/IconLibrary.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -84,6 +88,53 @@ void LcdScreen::paintEvent(QPaintEvent *)
     }
 }
 
+namespace {
+
+// A push button with its picture above its caption.
+class BotonGlifo : public QPushButton {
+public:
+    BotonGlifo(const QString &texto, const QPixmap &glifo, QWidget *parent) : QPushButton(texto, parent), glifo_(glifo) {}
+
+    QSize sizeHint() const override
+    {
+        const QSize texto = fontMetrics().size(Qt::TextShowMnemonic, text());
+        const int ancho = std::max(texto.width(), glifo_.width()) + 24;
+        return QSize(std::max(ancho, QPushButton::sizeHint().width()), glifo_.height() + texto.height() + 14);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton o;
+        initStyleOption(&o);
+        o.text.clear();
+        o.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, o);
+        const QRect zona = rect().adjusted(4, 4, -4, -4);
+        const int alto = glifo_.height() + fontMetrics().height() + 2;
+        const int arriba = zona.top() + (zona.height() - alto) / 2;
+        if (!glifo_.isNull())
+            p.drawPixmap(zona.left() + (zona.width() - glifo_.width()) / 2, arriba,
+                         isEnabled() ? glifo_ : QIcon(glifo_).pixmap(glifo_.size(), QIcon::Disabled));
+        p.drawItemText(QRect(zona.left(), arriba + glifo_.height() + 2, zona.width(), fontMetrics().height()),
+                       Qt::AlignHCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(), QPalette::ButtonText);
+        if (hasFocus()) {
+            QStyleOptionFocusRect f;
+            f.initFrom(this);
+            f.rect = rect().adjusted(3, 3, -3, -3);
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, f);
+        }
+    }
+
+private:
+    QPixmap glifo_;
+};
+
+constexpr int GlifoImpresora = 9;   // the printer among the 32-pixel pictures
+
+} // namespace
+
 // ---- TFrmcambio -----------------------------------------------------------------------------------
 
 TFrmcambio::TFrmcambio(FilaCambio &fila, bool consola, Acciones acciones, int language, QWidget *parent)
@@ -102,7 +153,8 @@ TFrmcambio::TFrmcambio(FilaCambio &fila, bool consola, Acciones acciones, int la
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("DBEdit1"));
     edit_->installEventFilter(this);
-    btnImprimir_ = new QPushButton(QStringLiteral("Imprimir Ticket"), this);
+    btnImprimir_ = new BotonGlifo(QStringLiteral("Imprimir Ticket"),
+                                  IconLists::at(IconLibrary::load(QString::fromLatin1(IconLibrary::Contenido)), GlifoImpresora), this);
     btnImprimir_->setObjectName(QStringLiteral("BtnImprimir"));
     btnCajon_ = new QPushButton(QStringLiteral("Abrir cajón"), this);
     btnCajon_->setObjectName(QStringLiteral("Btncajon"));

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "platform/ProgramHelp.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
@@ -548,10 +549,9 @@ void TFrmAcceso::reject()
 
 void TFrmAcceso::onHelp()
 {
-    // The help file is not part of the system; when it is not installed there is nothing to open.
-    const QString help = ProgramPaths::resolve(QStringLiteral("help/qv_2008_help.chm"));
-    if (QFileInfo::exists(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    const QString why = ProgramHelp::open(QStringLiteral("Conexión_Orvenda_2008_SQL_Server.html"), lenguaje_);
+    if (!why.isEmpty())
+        MessageBox::info(this, why, lenguaje_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
 }
 
 } // namespace orv

@@ -15,15 +15,16 @@
 #include <vector>
 
 class QAction;
-class QActionGroup;
-class QFormLayout;
 class QListWidget;
 class QScrollArea;
+class QToolBar;
 class QWidget;
 
 namespace orv::report {
 
 class DesignCanvas;
+class DesignPalette;
+class PropertyPanel;
 
 struct DesignerOptions {
     QString caption = QStringLiteral("Template");
@@ -77,6 +78,10 @@ public:
     // A band as the designer names it to the operator: its kind in the active language, then its
     // group and its columns.
     QString bandCaption(const Band &band) const;
+    const DesignerOptions &options() const { return opt_; }
+    const Translator &translator() const { return lenguaje_; }
+    // The designer's text for `key` in its language, `fallback` where the language file lacks it.
+    QString translated(const char *key, const QString &fallback) const;
 
     void reject() override;               // asks before closing with changes
 
@@ -88,7 +93,9 @@ private:
     void rebuildPanel();
     void modelChanged();
     void refreshProblems();
-    QString tr_(const char *key, const QString &fallback) const;
+    QToolBar *buildToolBar();
+    QWidget *buildProblemsBox();
+    void placeWindow(QWidget *parent, int barWidth, int barHeight, int pageMinimum);
 
     QString path_;
     Template t_;
@@ -98,14 +105,12 @@ private:
     int selBand_ = -1, selItem_ = -1;
     DesignCanvas *canvas_ = nullptr;
     QScrollArea *scroll_ = nullptr;
-    QWidget *panel_ = nullptr;
+    PropertyPanel *panel_ = nullptr;
+    DesignPalette *palette_ = nullptr;
+    QScrollArea *panelScroll_ = nullptr;
     QWidget *problemsBox_ = nullptr;
     QListWidget *problems_ = nullptr;
-    QActionGroup *kinds_ = nullptr;
-    QAction *pointer_ = nullptr;
-    std::map<ItemKind, QAction *> kindActions_;
     Translator lenguaje_;
-    bool rebuilding_ = false;
     std::function<QString(QWidget *)> chooser_;
 };
 
