@@ -3,21 +3,14 @@
 // server. Every value reaches SQL as a bound parameter. A failed statement throws DbError with the
 // database's own text.
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
 #include <QVariantList>
 #include <QString>
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <memory>
-#include <stdexcept>
-#include "shared/money/Money.h"
+#include "shared/db/DbError.h"
+#include "shared/db/Dialect.h"
+#include "shared/db/Query.h"
 
 namespace orv {
-
-enum class DbEngine { SQLite, PostgreSQL };
 
 struct ConnectionParams {
     DbEngine engine = DbEngine::SQLite;
@@ -28,98 +21,6 @@ struct ConnectionParams {
     bool systemAuth = true;   // the operating-system user without password
     QString user;          // server authentication
     QString password;
-};
-
-class DbError : public std::runtime_error {
-public:
-    // What kind of fault it is, for a message in the operator's language: another program holds
-    // the lock (or the server cancelled a statement that ran too long), or the server cannot be
-    // reached (gone, restarting, not answering). Left Other, the kind is told from the text.
-    enum class Kind { Other, Busy, Unreachable };
-    explicit DbError(const QString &text, Kind kind = Kind::Other, QByteArray sqlState = {});
-    QString text() const { return text_; }
-    Kind kind() const { return kind_; }
-    bool busy() const { return kind_ == Kind::Busy; }
-    bool unreachable() const { return kind_ == Kind::Unreachable; }
-    // The engine's SQLSTATE when it gave one (PostgreSQL), empty otherwise.
-    const QByteArray &sqlState() const { return sqlState_; }
-    // The engine aborted the transaction for a conflict with another one (a deadlock or a
-    // serialization failure): the same transaction run again may well succeed.
-    bool conflicto() const { return sqlState_ == "40P01" || sqlState_ == "40001"; }
-private:
-    QString text_;
-    Kind kind_;
-    QByteArray sqlState_;
-};
-
-class Dialect {
-public:
-    explicit Dialect(DbEngine e) : engine_(e) {}
-    DbEngine engine() const { return engine_; }
-    QString now() const;                           // the server's now, as an SQL expression
-    QString dateOnly(const QString &expr) const;   // the day of a date-time expression, comparable with dateValue()
-    QString timeOnly(const QString &expr) const;   // its time of day, comparable with timeValue()
-    // Values to bind for the kinds of DESIGN section 5.
-    QVariant dateTimeValue(const QDateTime &dt) const;
-    QVariant dateValue(const QDate &d) const;      // a day, for comparisons with dateOnly()
-    QVariant timeOfDayValue(const QTime &t) const; // stored on 1900-01-01
-    QVariant timeValue(const QTime &t) const;      // for comparisons with timeOnly()
-    // Reading back.
-    static QDateTime toDateTime(const QVariant &v);
-    static QDate toDate(const QVariant &v);        // a QDate, or a "yyyy-MM-dd" (ISO) text
-    static Money toMoney(const QVariant &v);   // raw 1/10000 units (also an exact numeric's text)
-    static QVariant moneyValue(Money m) { return QVariant::fromValue<qlonglong>(m.raw()); }
-private:
-    DbEngine engine_;
-};
-
-class Database;
-
-namespace detail {
-struct QueryState;
-struct Engine;
-class Guard;
-}
-
-// A statement with bound parameters ("?" or ":name"). exec() throws DbError. Bound bools become
-// 0/1, Money its 1/10000 units and QDateTime the engine's date-time value, so callers may bind
-// them as they are. A Query may be bound and executed again (prepared once; the connection keeps
-// its prepared statements for the next Query of the same text). Rows are read forward only; a
-// copy of a Query shares its statement and position, as a copy of a QSqlQuery does.
-class Query {
-public:
-    Query(Database &db, const QString &sql);
-    Query &bind(const QVariant &value);                        // next "?" placeholder
-    Query &bind(const QString &name, const QVariant &value);   // ":name"
-    // Typed values for the next "?", handed to the engine as they are (no QVariant on the way):
-    // for statements run many times (the stations' saves, the tickets).
-    Query &bindInt(qlonglong value);                   // also bools (0/1)
-    Query &bindMoney(Money value);                     // its 1/10000 units
-    Query &bindReal(double value);
-    Query &bindText(const QString &value);             // a null QString is NULL
-    Query &bindDateTime(const QDateTime &value);       // as Dialect::dateTimeValue(); invalid is NULL
-    Query &bindDate(const QDate &value);               // as Dialect::dateValue(); invalid is NULL
-    Query &bindNull();
-    Query &exec();
-    // Batches of one write: queue() takes the values bound so far as one run, execBatch() runs all
-    // in order, all or nothing (opening a transaction if none is open); numRowsAffected() sums them.
-    // PostgreSQL sends them together (one round trip); SQLite in a transaction runs each as it is
-    // queued (queue() may throw then). Throws DbError at the first run that fails.
-    Query &queue();
-    int queued() const;
-    Query &execBatch();
-    bool next();                                               // throws DbError when reading fails
-    QVariant value(int i) const;
-    QVariant value(const QString &column) const;
-    QSqlRecord record() const;
-    int numRowsAffected() const;
-    // The statement as a Qt query (for a QSqlQueryModel). Asked for before exec(), the statement
-    // runs through Qt's driver; after exec(), a read runs again through it.
-    QSqlQuery &raw();
-private:
-    void run();
-    void takeStatement();
-    std::shared_ptr<detail::QueryState> d_;
 };
 
 class Database {
@@ -241,3 +142,4 @@ auto conReintento(Database &db, F &&work) -> decltype(work())
 }
 
 } // namespace orv
+

@@ -1,0 +1,61 @@
+#pragma once
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include "shared/db/Dialect.h"
+#include "shared/db/DbError.h"
+
+namespace orv {
+
+class Database;
+
+namespace detail {
+struct QueryState;
+struct Engine;
+class Guard;
+}
+
+// A statement with bound parameters ("?" or ":name"). exec() throws DbError. Bound bools become
+// 0/1, Money its 1/10000 units and QDateTime the engine's date-time value, so callers may bind
+// them as they are. A Query may be bound and executed again (prepared once; the connection keeps
+// its prepared statements for the next Query of the same text). Rows are read forward only; a
+// copy of a Query shares its statement and position, as a copy of a QSqlQuery does.
+class Query {
+public:
+    Query(Database &db, const QString &sql);
+    Query &bind(const QVariant &value);                        // next "?" placeholder
+    Query &bind(const QString &name, const QVariant &value);   // ":name"
+    // Typed values for the next "?", handed to the engine as they are (no QVariant on the way):
+    // for statements run many times (the stations' saves, the tickets).
+    Query &bindInt(qlonglong value);                   // also bools (0/1)
+    Query &bindMoney(Money value);                     // its 1/10000 units
+    Query &bindReal(double value);
+    Query &bindText(const QString &value);             // a null QString is NULL
+    Query &bindDateTime(const QDateTime &value);       // as Dialect::dateTimeValue(); invalid is NULL
+    Query &bindDate(const QDate &value);               // as Dialect::dateValue(); invalid is NULL
+    Query &bindNull();
+    Query &exec();
+    // Batches of one write: queue() takes the values bound so far as one run, execBatch() runs all
+    // in order, all or nothing (opening a transaction if none is open); numRowsAffected() sums them.
+    // PostgreSQL sends them together (one round trip); SQLite in a transaction runs each as it is
+    // queued (queue() may throw then). Throws DbError at the first run that fails.
+    Query &queue();
+    int queued() const;
+    Query &execBatch();
+    bool next();                                               // throws DbError when reading fails
+    QVariant value(int i) const;
+    QVariant value(const QString &column) const;
+    QSqlRecord record() const;
+    int numRowsAffected() const;
+    // The statement as a Qt query (for a QSqlQueryModel). Asked for before exec(), the statement
+    // runs through Qt's driver; after exec(), a read runs again through it.
+    QSqlQuery &raw();
+private:
+    void run();
+    void takeStatement();
+    std::shared_ptr<detail::QueryState> d_;
+};
+
+} // namespace orv
