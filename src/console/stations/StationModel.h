@@ -310,6 +310,17 @@ public:
     void setPuntoCierre(std::function<void(const char *)> f) { puntoCierre_ = std::move(f); }
 
 private:
+    // Keeps a walk over the list safe against removals made by the calls it makes: the records
+    // removed meanwhile are freed when the outermost walk ends.
+    struct Recorrido {
+        StationModel &m;
+        explicit Recorrido(StationModel &model) : m(model) { ++m.recorriendo_; }
+        ~Recorrido()
+        {
+            if (--m.recorriendo_ == 0)
+                m.eliminadas_.clear();
+        }
+    };
     struct Tick {
         std::int64_t ahora = 0;          // monotonic ms
         int msDelDia = -1;               // time of day, read once (-1 not yet)
