@@ -1,5 +1,6 @@
 // The database layer side by side with the engines' own C interfaces (sqlite3, libpq): the same
-// statements with the same values, one run, both medians and their ratio (layer / raw).
+// statements with the same values, raw and layer in turn within every iteration, both medians
+// and their ratio (layer / raw) per repetition.
 //   TicketWrites  - 10,000 tickets with two lines in one transaction: the number drawn from
 //                   contador, the id from RETURNING;
 //   TicketService - the same tickets through the ticket service (layer only: its ratio is to
@@ -15,6 +16,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <ctime>
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -552,72 +555,95 @@ qint64 pqListing(Pq &p, const Dialect &d)
 // --- Registration ------------------------------------------------------------------------------
 
 enum class Work { Tickets, Service, Close, Read, Listing };
-enum class Side { Layer, Raw };
 
 bool needsTickets(Work w) { return w == Work::Read || w == Work::Listing; }
 
-void run(benchmark::State &state, DbEngine engine, Work work, Side side)
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One pair: every iteration runs the raw side and then the layer side, each timed alone, so
+// that what the machine's load does to one it does to the other (a ratio measured side by side).
+// The iteration's time is the two together; the counters are the medians of each side within
+// the repetition and their ratio, in wall time and in this thread's CPU time. The ticket
+// service is compared with the raw ticket writes.
+void runPair(benchmark::State &state, DbEngine engine, Work work)
 {
     if (engine == DbEngine::PostgreSQL && pgFolder().isEmpty()) {
         state.SkipWithError("no PostgreSQL cluster (ORV_PG_STATE or ORV_BENCH_PG)");
         return;
     }
     try {
-        const Venue *v = venue(engine, needsTickets(work), int(side));
-        auto db = Database::open(v->params());   // also the cleaner between write rounds
+        // Writes get a database per side (tables that grow or bloat alike), reads share one.
+        const Venue *vLayer = venue(engine, needsTickets(work), 0);
+        const Venue *vRaw = venue(engine, needsTickets(work), 1);
+        auto db = Database::open(vLayer->params());
+        auto rawTidy = Database::open(vRaw->params());   // the raw side's cleaner between rounds
         const Dialect &d = db->dialect();
         std::unique_ptr<Lite> lite;
         std::unique_ptr<Pq> pq;
-        if (side == Side::Raw) {
-            if (engine == DbEngine::SQLite)
-                lite = std::make_unique<Lite>(v->params().file);
-            else
-                pq = std::make_unique<Pq>(v->params());
-        }
+        if (engine == DbEngine::SQLite)
+            lite = std::make_unique<Lite>(vRaw->params().file);
+        else
+            pq = std::make_unique<Pq>(vRaw->params());
+        const bool writesTickets = work == Work::Tickets || work == Work::Service;
+        std::vector<double> rawMs, layerMs, rawCpu, layerCpu;
+        qint64 rawSum = 0, layerSum = 0;
         int round = 0;
         for (auto _ : state) {
             ++round;
+            QElapsedTimer t;
+            t.start();
+            double c0 = threadCpuMs();
             switch (work) {
             case Work::Tickets:
-                if (side == Side::Layer)
-                    layerTickets(*db);
-                else if (lite)
-                    liteTickets(*lite, d);
-                else
-                    pqTickets(*pq, d);
-                state.PauseTiming();
-                tidy(*db, true);
-                state.ResumeTiming();
-                break;
-            case Work::Service:
-                serviceTickets(*db);
-                state.PauseTiming();
-                tidy(*db, true);
-                state.ResumeTiming();
-                break;
-            case Work::Close:
-                if (side == Side::Layer)
-                    layerClose(*db, round);
-                else if (lite)
-                    liteClose(*lite, round);
-                else
-                    pqClose(*pq, round);
-                state.PauseTiming();
-                tidy(*db, false);
-                state.ResumeTiming();
-                break;
-            case Work::Read: {
-                const qint64 sum = side == Side::Layer ? layerRead(*db) : lite ? liteRead(*lite) : pqRead(*pq);
-                benchmark::DoNotOptimize(sum);
-                // Shown beside the time: layer and raw must have read the same values.
-                state.counters["sum"] = double(sum);
-                break;
+            case Work::Service: lite ? liteTickets(*lite, d) : pqTickets(*pq, d); break;
+            case Work::Close: lite ? liteClose(*lite, round) : pqClose(*pq, round); break;
+            case Work::Read: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
+            case Work::Listing: benchmark::DoNotOptimize(lite ? liteListing(*lite, d) : pqListing(*pq, d)); break;
             }
-            case Work::Listing:
-                benchmark::DoNotOptimize(side == Side::Layer ? layerListing(*db) : lite ? liteListing(*lite, d) : pqListing(*pq, d));
-                break;
+            const double raw = double(t.nsecsElapsed()) / 1e6;
+            rawCpu.push_back(threadCpuMs() - c0);
+            if (work != Work::Read && work != Work::Listing)
+                tidy(*rawTidy, writesTickets);
+            t.restart();
+            c0 = threadCpuMs();
+            switch (work) {
+            case Work::Tickets: layerTickets(*db); break;
+            case Work::Service: serviceTickets(*db); break;
+            case Work::Close: layerClose(*db, round); break;
+            case Work::Read: layerSum = layerRead(*db); break;
+            case Work::Listing: benchmark::DoNotOptimize(layerListing(*db)); break;
             }
+            const double layer = double(t.nsecsElapsed()) / 1e6;
+            layerCpu.push_back(threadCpuMs() - c0);
+            if (work != Work::Read && work != Work::Listing)
+                tidy(*db, writesTickets);
+            rawMs.push_back(raw);
+            layerMs.push_back(layer);
+            state.SetIterationTime((raw + layer) / 1e3);
         }
+        if (work == Work::Read && rawSum != layerSum)
+            state.SkipWithError("layer and raw read different values");
+        const double raw = medianOf(rawMs), layer = medianOf(layerMs);
+        const double rc = medianOf(rawCpu), lc = medianOf(layerCpu);
+        state.counters["raw_ms"] = raw;
+        state.counters["layer_ms"] = layer;
+        state.counters["ratio"] = raw > 0 ? layer / raw : 0;
+        state.counters["raw_cpu_ms"] = rc;
+        state.counters["layer_cpu_ms"] = lc;
+        state.counters["cpu_ratio"] = rc > 0 ? lc / rc : 0;
     } catch (const DbError &e) {
         state.SkipWithError(e.what());
     }
@@ -638,76 +664,53 @@ const char *workName(Work w)
 void registerAll()
 {
     for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
-        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::Listing})
-            for (Side s : {Side::Raw, Side::Layer}) {
-                if (w == Work::Service && s == Side::Raw)
-                    continue;   // compared with TicketWrites' raw side
-                const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite/" : "/PostgreSQL/")
-                    + (s == Side::Layer ? "layer" : "raw");
-                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { run(st, engine, w, s); })
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime()
-                    ->MinTime(0.3);
-            }
+        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::Listing}) {
+            const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite" : "/PostgreSQL");
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { runPair(st, engine, w); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->MinTime(0.6);
+        }
 }
 
-// Prints what the console reporter prints, then one line per pair: both medians and layer / raw.
+// Prints what the console reporter prints, then one line per pair over its repetitions: the
+// median of each side, the median ratio and the highest ratio of any repetition.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.error_occurred)
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
                 continue;
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians_[name] = r.GetAdjustedRealTime();
-                cpuMedians_[name] = r.GetAdjustedCPUTime();
-            } else if (r.run_type == Run::RT_Iteration) {
-                samples_[name].push_back(r.GetAdjustedRealTime());
-                cpuSamples_[name].push_back(r.GetAdjustedCPUTime());
-            }
+            Samples &s = samples_[r.run_name.function_name];
+            auto at = [&](const char *c) { return r.counters.count(c) ? double(r.counters.at(c)) : 0.0; };
+            s.raw.push_back(at("raw_ms"));
+            s.layer.push_back(at("layer_ms"));
+            s.ratio.push_back(at("ratio"));
+            s.rawCpu.push_back(at("raw_cpu_ms"));
+            s.layerCpu.push_back(at("layer_cpu_ms"));
+            s.cpuRatio.push_back(at("cpu_ratio"));
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto median = [&](const std::string &n, bool cpu = false) -> double {
-            auto &medians = cpu ? cpuMedians_ : medians_;
-            if (medians.count(n))
-                return medians[n];
-            auto v = (cpu ? cpuSamples_ : samples_)[n];
-            if (v.empty())
-                return 0;
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
         // The CPU time is this process's thread: on SQLite the whole work, on PostgreSQL the
-        // client's share only (the server works in its own process). On a loaded machine the
-        // SQLite wall times say more about the load than about the work.
-        std::printf("\n%-28s %12s %12s %8s %12s %12s %8s\n", "median (ms)", "raw", "layer", "ratio", "raw cpu", "layer cpu",
-                    "ratio");
-        std::set<std::string> bases;
-        for (const auto &m : medians_) bases.insert(m.first.substr(0, m.first.rfind('/')));
-        for (const auto &s : samples_) bases.insert(s.first.substr(0, s.first.rfind('/')));
-        for (const std::string &b : bases) {
-            std::string rawName = b + "/raw";
-            if (b.rfind("TicketService/", 0) == 0)   // the service against the same raw tickets
-                rawName = "TicketWrites/" + b.substr(14) + "/raw";
-            const double raw = median(rawName), layer = median(b + "/layer");
-            const double rawCpu = median(rawName, true), layerCpu = median(b + "/layer", true);
-            if (raw > 0 && layer > 0)
-                std::printf("%-28s %12.2f %12.2f %8.2f %12.2f %12.2f %8.2f\n", b.c_str(), raw, layer, layer / raw, rawCpu,
-                            layerCpu, rawCpu > 0 ? layerCpu / rawCpu : 0.0);
-        }
+        // client's share only (the server works in its own process).
+        std::printf("\n%-26s %10s %10s %7s %7s %10s %10s %7s\n", "median (ms)", "raw", "layer", "ratio", "max", "raw cpu",
+                    "layer cpu", "ratio");
+        for (const auto &[name, s] : samples_)
+            std::printf("%-26s %10.2f %10.2f %7.2f %7.2f %10.2f %10.2f %7.2f\n", name.c_str(), medianOf(s.raw),
+                        medianOf(s.layer), medianOf(s.ratio), *std::max_element(s.ratio.begin(), s.ratio.end()),
+                        medianOf(s.rawCpu), medianOf(s.layerCpu), medianOf(s.cpuRatio));
         std::fflush(stdout);
     }
 private:
-    std::map<std::string, double> medians_;
-    std::map<std::string, std::vector<double>> samples_;
-    std::map<std::string, double> cpuMedians_;
-    std::map<std::string, std::vector<double>> cpuSamples_;
+    struct Samples {
+        std::vector<double> raw, layer, ratio, rawCpu, layerCpu, cpuRatio;
+    };
+    std::map<std::string, Samples> samples_;
 };
 
 } // namespace

@@ -157,6 +157,7 @@ BENCHMARK(BM_ProtocolStations)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_NO_GLIB", "1");   // the console's event loop (console/main.cpp)
     QCoreApplication app(argc, argv);
     gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
     benchmark::Initialize(&argc, argv);

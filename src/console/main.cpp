@@ -1,6 +1,7 @@
 // The station console: one per user, a splash while it starts, the main window, the login.
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/ConsoleData.h"
+#include "console/app/VigiaHilo.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/stations/PuestosSubsystems.h"
 #include "platform/SingleInstance.h"
@@ -37,7 +38,17 @@ struct DeferredLogin : ProgramLogin {
 int main(int argc, char **argv)
 {
     startupTraceBegin();
+    // Qt's own event loop rather than glib's: with thousands of station connections glib's loop
+    // spends most of the console's time listing and re-listing their sockets. Chosen before the
+    // application object exists; the programs the console starts choose for themselves.
+    const bool bucleElegido = !qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (bucleElegido)
+        qputenv("QT_NO_GLIB", "1");
     ConsoleApplication app(argc, argv);
+    if (bucleElegido)
+        qunsetenv("QT_NO_GLIB");
+    // Any hold of the main thread over 200 ms goes to the log, with what it was doing.
+    VigiaHilo vigia;
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
     app.setApplicationName(QStringLiteral("Orvenda"));
 

@@ -1,4 +1,5 @@
 #include "console/app/ConsoleStartup.h"
+#include "console/app/VigiaHilo.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
@@ -32,10 +33,20 @@ ConsoleStartup::ConsoleStartup(ConsoleSubsystems &subsystems, ConsoleData &data,
     timerFranjas_.setObjectName(QStringLiteral("TimerFranjas"));
     timerFranjas_.setInterval(1000);
     server_->setObjectName(QStringLiteral("SS"));
-    connect(&timerPuestos_, &QTimer::timeout, this, [this] { subs_.timerPuestos(); });
-    connect(&timerAutoGuardar_, &QTimer::timeout, this, [this] { subs_.timerAutoGuardar(); });
-    connect(&timerFranjas_, &QTimer::timeout, this, [this] { subs_.timerFranjas(); });
+    connect(&timerPuestos_, &QTimer::timeout, this, [this] {
+        const VigiaHilo::Paso paso("station timer");
+        subs_.timerPuestos();
+    });
+    connect(&timerAutoGuardar_, &QTimer::timeout, this, [this] {
+        const VigiaHilo::Paso paso("autosave");
+        subs_.timerAutoGuardar();
+    });
+    connect(&timerFranjas_, &QTimer::timeout, this, [this] {
+        const VigiaHilo::Paso paso("time bands");
+        subs_.timerFranjas();
+    });
     connect(server_, &QTcpServer::newConnection, this, [this] {
+        const VigiaHilo::Paso paso("station connections");
         while (QTcpSocket *s = server_->nextPendingConnection())
             subs_.clientConnected(s);
     });
@@ -48,6 +59,7 @@ void ConsoleStartup::step(const char *name, const std::function<void()> &fn)
     steps_ << QString::fromLatin1(name);
     // Traced, so that a start that stalls names the step it stalls in.
     startupTrace(QByteArray("step-").append(name).constData());
+    const VigiaHilo::Paso paso("start step", name);
     fn();
 }
 

@@ -1,4 +1,5 @@
 #include "console/protocol/StationProtocol.h"
+#include "console/app/VigiaHilo.h"
 #include "console/stations/StationModel.h"
 #include "shared/accounts/Cuentas.h"
 #include "shared/tariffs/Tarifas.h"
@@ -192,6 +193,7 @@ bool StationProtocol::registroPermitido(TTareaCliente &t)
 
 void StationProtocol::leer(QTcpSocket *socket)
 {
+    const VigiaHilo::Paso paso("station line");
     // One read event is one unit of messages. A read buffer filled by a flood is taken whole and
     // cut; CortarLectura drops what goes beyond a station's worth.
     const QByteArray datos = socket->read(TamanoLectura);
@@ -519,6 +521,7 @@ std::int64_t StationProtocol::TiempoInformado(const TTareaCliente &t, std::int64
 
 void StationProtocol::ComprobarCuenta(TTareaCliente &t)
 {
+    const VigiaHilo::Paso paso("login check");
     const Credenciales cred = LeerCredenciales(TextoTrasClave(t.Recibido, LineaPuesto::Cli));
     Comprobacion c;
     try {

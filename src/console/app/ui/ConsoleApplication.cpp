@@ -1,5 +1,7 @@
 #include "console/app/ui/ConsoleApplication.h"
+#include "console/app/VigiaHilo.h"
 #include "platform/MessageBox.h"
+#include <QThread>
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 
@@ -24,6 +26,15 @@ QString ConsoleApplication::exceptionText(std::exception_ptr e)
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Each event of the main thread is timed for the stall log.
+    struct Medida {
+        VigiaHilo *v;
+        ~Medida() { if (v) v->despuesDeEvento(); }
+    } medida{VigiaHilo::instance()};
+    if (medida.v && QThread::currentThread() == medida.v->thread())
+        medida.v->antesDeEvento(receiver, event);
+    else
+        medida.v = nullptr;
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
