@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QLabel>
@@ -346,6 +347,14 @@ private slots:
             ModalAnswer dlg;
             dlg.action = [](QWidget *d) {
                 QVERIFY(d->findChild<QComboBox *>("Cmb_Gen_Tick")->isHidden());
+                // The article stands under the explanation of what it is for.
+                auto *grupo = d->findChild<QGroupBox *>("GrupoAnonimos");
+                QVERIFY(grupo && grupo->isVisible());
+                QCOMPARE(grupo->title(), QStringLiteral(" Usuarios anónimos "));
+                QVERIFY(grupo->isAncestorOf(d->findChild<QComboBox *>("DBArticulos")));
+                QVERIFY(d->findChild<QLabel *>("GrupoAnonimosTexto")->text().startsWith(QStringLiteral("Para poder contabilizar")));
+                if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR"))
+                    d->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/impresora-vigilada.png"));
                 auto *c = d->findChild<QComboBox *>("cbPrinters");
                 QVERIFY(c->isEditable());
                 c->setFocus();

@@ -104,6 +104,7 @@ private slots:
     void ventaPorCodigoYBotones();
     void modificarDesdeElBrowser_data() { orvtest::addEngineRows(); }
     void modificarDesdeElBrowser();
+    void navegadoresDelBrowser();
     void preciosConMasDeDosDecimales_data() { orvtest::addEngineRows(); }
     void preciosConMasDeDosDecimales();
     void cadaCajaImprimeSuPago_data() { orvtest::addEngineRows(); }
@@ -293,7 +294,7 @@ void TstFrmTPV::ayudaYFlechas()
     Ventana v(abrir(t));
     QVERIFY(v.arrancar());
     v.w<QToolButton>("TrayBtn1")->click();
-    QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ninguna ayuda instalada.")});
+    QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")});
     v.w<QToolButton>("Btn_Imagenes")->click();
     auto *arriba = v.w<QToolButton>("IA_UP");
     auto *abajo = v.w<QToolButton>("IA_DOWN");
@@ -387,6 +388,52 @@ void TstFrmTPV::modificarDesdeElBrowser()
     QCOMPARE(consola.LeerTicket(tk.idTick)->importe, Money::fromDouble(3.00 + 0.50 + 2.50));
     QCOMPARE(consola.LineasTicket(tk.idTick).size(), 2);
     QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 1);
+}
+
+// The browser's record navigators, clicked: first, previous, next and last ticket, each offered
+// only where it leads somewhere, with their hints.
+void TstFrmTPV::navegadoresDelBrowser()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    TicketService consola(t.db(), QStringLiteral("consola"));
+    QList<int> numeros;
+    for (int i = 1; i <= 3; ++i) {
+        LineaTicket l;
+        l.idArt = -1;
+        l.importe = l.precio = Money::fromUnits(i);
+        l.articulo = QStringLiteral("Puesto %1").arg(i);
+        numeros << consola.EmitirTicket(l.importe, i, ModoContador, false, {l}).numero;
+    }
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    v.tecla(Qt::Key_F6);
+    auto *grid = v.w<QTableView>("DBGrid");
+    const auto actual = [&] { return grid->model()->index(grid->currentIndex().row(), 0).data().toInt(); };
+    auto *primero = v.w<QToolButton>("DBBackwardFirst"), *anterior = v.w<QToolButton>("DBBackwardPrior");
+    auto *siguiente = v.w<QToolButton>("DBForwardNext"), *ultimo = v.w<QToolButton>("DBForwardLast");
+    QCOMPARE(primero->toolTip(), QStringLiteral("Primer ticket"));
+    QCOMPARE(ultimo->toolTip(), QStringLiteral("Ultimo ticket"));
+    QVERIFY(primero->isVisible() && ultimo->isVisible());
+    QCOMPARE(actual(), numeros.last());   // the last ticket chosen on opening
+    QVERIFY(!siguiente->isEnabled() && !ultimo->isEnabled());
+    QTest::mouseClick(primero, Qt::LeftButton);
+    QCOMPARE(actual(), numeros.first());
+    QVERIFY(!primero->isEnabled() && !anterior->isEnabled() && siguiente->isEnabled());
+    QTest::mouseClick(siguiente, Qt::LeftButton);
+    QCOMPARE(actual(), numeros.at(1));
+    QTest::mouseClick(anterior, Qt::LeftButton);
+    QCOMPARE(actual(), numeros.first());
+    QTest::mouseClick(ultimo, Qt::LeftButton);
+    QCOMPARE(actual(), numeros.last());
+    // "Ver" shows the ticket the navigators chose.
+    QTest::mouseClick(primero, Qt::LeftButton);
+    v.w<QToolButton>("Btn_Ver")->click();
+    QCOMPARE(v.w<QTableWidget>("StringGrid")->item(0, 0)->text().toUpper(), QStringLiteral("PUESTO 1"));
+    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
+        v.tecla(Qt::Key_F6);
+        v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/tpv-tickets.png"));
+    }
 }
 
 // Prices of three and four decimals keep them from the article to the ticket line on every path:

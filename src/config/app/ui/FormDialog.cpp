@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -95,6 +96,28 @@ QComboBox *FormDialog::addCombo(const QString &name, const QString &label, const
     c->addItems(items);
     form_->addRow(labelFor(this, name, label), c);
     return c;
+}
+
+QGroupBox *FormDialog::beginGroup(const QString &name, const QString &title, const QString &text)
+{
+    auto *g = new QGroupBox(title, this);
+    g->setObjectName(name);
+    auto *campos = new QFormLayout(g);
+    auto *t = new QLabel(text, g);
+    t->setObjectName(name + QStringLiteral("Texto"));
+    t->setWordWrap(true);
+    campos->addRow(t);
+    form_->addRow(g);
+    principal_ = form_;
+    form_ = campos;
+    return g;
+}
+
+void FormDialog::endGroup()
+{
+    if (principal_)
+        form_ = principal_;
+    principal_ = nullptr;
 }
 
 QTimeEdit *FormDialog::addTime(const QString &name, const QString &label, const QTime &value)

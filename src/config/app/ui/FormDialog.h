@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QFormLayout;
+class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 class QTimeEdit;
@@ -32,6 +33,10 @@ public:
     QSpinBox *addSpin(const QString &name, const QString &label, int min, int max, int value = 0);
     QComboBox *addCombo(const QString &name, const QString &label, const QStringList &items);
     QTimeEdit *addTime(const QString &name, const QString &label, const QTime &value);
+    // The fields added until endGroup() stand in a framed group under a text that explains them
+    // (its label is `name` + "Texto").
+    QGroupBox *beginGroup(const QString &name, const QString &title, const QString &text);
+    void endGroup();
 
     // The check run by OK: nothing refused closes the dialog accepted.
     void setCheck(std::function<Comprobacion()> check) { check_ = std::move(check); }
@@ -49,6 +54,7 @@ public:
 private:
     Translator lenguaje_;
     QFormLayout *form_ = nullptr;
+    QFormLayout *principal_ = nullptr;   // the dialog's own form while a group takes the fields
     std::function<Comprobacion()> check_;
 };
 

@@ -332,12 +332,16 @@ void OpcMonitor::dialogo(bool nuevo)
         printers->setCurrentIndex(int(PrinterCatalog::names().indexOf(PrinterCatalog::defaultName())));
     }
     printers->setEnabled(nuevo);
+    dlg.beginGroup(QStringLiteral("GrupoAnonimos"), QStringLiteral(" Usuarios anónimos "),
+                   QStringLiteral("Para poder contabilizar las impresiones que realizan usuarios anónimos, debe seleccionar un "
+                                  "artículo de TPV"));
     auto *art = dlg.addCombo(QStringLiteral("DBArticulos"), tr2("LblArticulo", "Artículo :"), {});
     for (const auto &[codigo, nombre] : ImpresorasEditor(db()).articulos())
         art->addItem(nombre, codigo);
     art->setCurrentIndex(art->findData(row.codArt));
     auto *gen = dlg.addCombo(QStringLiteral("Cmb_Gen_Tick"), tr2("LblGenTick", "Genera ticket :"), {tr2("No", "No"), tr2("Si", "Sí")});
     gen->setCurrentIndex(row.genTick ? 1 : 0);
+    dlg.endGroup();
     // Kept with the printer's row but not offered.
     gen->hide();
     if (auto *l = dlg.findChild<QLabel *>(QStringLiteral("LblCmb_Gen_Tick")))

@@ -332,8 +332,24 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
         });
     QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
     cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
-    if (nav)
-        nav->addWidget(cuentas_, 1);
+    if (nav) {
+        // The navigation pane over the accounts, the bar between them moved by the operator.
+        auto *pane = nav->parentWidget()->findChild<QWidget *>(QStringLiteral("JvNavegacionUp"), Qt::FindDirectChildrenOnly);
+        spNavegacionUp_ = new QSplitter(Qt::Vertical, nav->parentWidget());
+        spNavegacionUp_->setObjectName(QStringLiteral("SpNavegacionUp"));
+        spNavegacionUp_->setChildrenCollapsible(false);
+        spNavegacionUp_->setHandleWidth(4);
+        if (pane) {
+            nav->removeWidget(pane);
+            spNavegacionUp_->addWidget(pane);
+        }
+        spNavegacionUp_->addWidget(cuentas_);
+        spNavegacionUp_->setStretchFactor(0, 0);
+        spNavegacionUp_->setStretchFactor(spNavegacionUp_->count() - 1, 1);
+        nav->addWidget(spNavegacionUp_, 1);
+        spNavegacionUp_->installEventFilter(this);
+        connect(spNavegacionUp_, &QSplitter::splitterMoved, this, [this] { mitadNavegacion_ = false; });
+    }
     // "Incrementar prepago" on a station in session with a login tops up that account or code.
     grid_->setRecargaCuenta([this](const TTareaCliente &t) { cuentas_->RecargarDesdePuesto(t.Cuenta, t.TipoTarifa); });
 }
@@ -522,6 +538,8 @@ void TFrmMain::setPanelNavegacion(bool show)
         return;
     if (!show)
         anchoNavegacion_ = jvNavegacion_->width();
+    if (show)
+        hacerSitio(spNavegacion_, jvContenido_, qMax(anchoNavegacion_, jvNavegacion_->minimumSizeHint().width()));
     const QList<int> antes = spNavegacion_->sizes();
     const int n = show ? qMax(anchoNavegacion_, jvNavegacion_->minimumSizeHint().width()) : antes.value(0);
     jvNavegacion_->setVisible(show);
@@ -569,13 +587,48 @@ void TFrmMain::setPanelDerecho(QWidget *panel, bool show)
 
 void TFrmMain::AccionesMensajesClick()
 {
-    jvAccionesMensajes_->setVisible(jvAccionesMensajes_->isHidden());
+    const bool show = jvAccionesMensajes_->isHidden();
+    if (show)
+        hacerSitio(spNavegacion_, jvContenido_, qMax(jvAccionesMensajes_->width(), jvAccionesMensajes_->minimumSizeHint().width()));
+    jvAccionesMensajes_->setVisible(show);
     updateStatusWidths();
+}
+
+void TFrmMain::hacerSitio(QSplitter *sp, QWidget *contenido, int deseado)
+{
+    if (!sp || isMaximized() || isFullScreen() || !isVisible())
+        return;
+    const int i = sp->indexOf(contenido);
+    const bool horizontal = sp->orientation() == Qt::Horizontal;
+    const QSize minimo = contenido->minimumSizeHint().expandedTo(contenido->minimumSize());
+    const int falta = deseado + sp->handleWidth() - (sp->sizes().value(i) - (horizontal ? minimo.width() : minimo.height()));
+    if (falta > 0)
+        resize(horizontal ? QSize(width() + falta, height()) : QSize(width(), height() + falta));
+}
+
+void TFrmMain::setAlturaNavegacion(int altura)
+{
+    if (!spNavegacionUp_ || spNavegacionUp_->count() < 2)
+        return;
+    const int total = qMax(spNavegacionUp_->height(), altura + 100);
+    spNavegacionUp_->setSizes({altura, total - altura});
+}
+
+void TFrmMain::mitadNavegacion()
+{
+    if (!spNavegacionUp_ || spNavegacionUp_->count() < 2)
+        return;
+    // Half of the navigation panel: its pages' buttons and header count.
+    const int panel = jvNavegacion_->height();
+    const int total = spNavegacionUp_->height();
+    setAlturaNavegacion(qBound(40, panel / 2, qMax(40, total - 60)));
 }
 
 void TFrmMain::MonitorDeImpresionesClick()
 {
     const bool show = jvMonitor_->isHidden();
+    if (show)
+        hacerSitio(spContenido_, jvContenido_, qMax(jvMonitor_->height(), jvMonitor_->minimumSizeHint().height()));
     jvMonitor_->setVisible(show);
     setMenuShown(QStringLiteral("MonitorDeImpresiones"), show);
     anclajeMonitor_->panelVisible(show);
@@ -722,6 +775,9 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == spContenido_ && event->type() == QEvent::Resize)
         updateStatusWidths();
+    // The default desktop's half holds while the window takes its size (maximised after the start).
+    if (watched == spNavegacionUp_ && event->type() == QEvent::Resize && mitadNavegacion_)
+        mitadNavegacion();
     return QMainWindow::eventFilter(watched, event);
 }
 

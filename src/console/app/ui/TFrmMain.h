@@ -138,6 +138,13 @@ private:
     void TimerLoadTimer();
     void setPanelNavegacion(bool show);
     void setPanelDerecho(QWidget *panel, bool show);
+    // A panel about to be shown at `deseado` pixels beside (or under) the content: when the content
+    // would keep less than its minimum, the window grows by the shortfall.
+    void hacerSitio(QSplitter *sp, QWidget *contenido, int deseado);
+    // The navigation pane (the pages' trees) over the accounts pane: its height, or half of the
+    // navigation panel.
+    void setAlturaNavegacion(int altura);
+    void mitadNavegacion();
     void setMenuShown(const QString &item, bool shown);
     void setMaximizedCount(int count);
     void restablecerRejilla();
@@ -181,6 +188,8 @@ private:
     QHash<QString, QMenu *> menus_;
     QSplitter *spNavegacion_ = nullptr;     // navigation | content | actions and messages
     QSplitter *spContenido_ = nullptr;      // content over print monitor
+    QSplitter *spNavegacionUp_ = nullptr;   // navigation pane over the accounts pane
+    bool mitadNavegacion_ = false;          // the default desktop's half, until the operator moves it
     QSplitter *spAccionesMensajes_ = nullptr;
     QWidget *jvNavegacion_ = nullptr;
     QWidget *jvContenido_ = nullptr;

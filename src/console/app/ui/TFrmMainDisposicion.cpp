@@ -105,6 +105,8 @@ void TFrmMain::AplicarDisposicion()
     spContenido_->setSizes({qMax(spContenido_->height(), mon + 100) - mon, mon});
     const int men = jvMensajes_->isHidden() ? 0 : d[C::JvMensajes].height;
     spAccionesMensajes_->setSizes({qMax(spAccionesMensajes_->height(), men + 100) - men, men});
+    mitadNavegacion_ = false;
+    setAlturaNavegacion(d[C::JvNavegacionUp].height);
     subs_.applyLayout(ini);
     updateStatusWidths();
 }
@@ -137,6 +139,8 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     spContenido_->setSizes({area.height() - e.monitor, e.monitor});
     spAccionesMensajes_->setSizes({area.height() - e.mensajes, e.mensajes});
     setMaximizedCount(2);
+    mitadNavegacion_ = true;
+    mitadNavegacion();
     // Before the start nothing may be written (a cancelled login leaves config.ini as it was):
     // the column sections' reset is then written with the layout at close.
     columnasPendientes_ = !startResult_;
@@ -233,6 +237,8 @@ Disposicion TFrmMain::disposicionActual() const
     if (jvNavegacion_->isHidden())
         d[C::JvNavegacion].width = d[C::JvNavegacion].undockWidth = anchoNavegacion_;
     d[C::JvNavegacionUp] = estado(jvNavegacion_, true);
+    if (QWidget *pane = spNavegacionUp_ ? spNavegacionUp_->widget(0) : nullptr)
+        d[C::JvNavegacionUp].height = d[C::JvNavegacionUp].undockHeight = pane->height();
     d[C::JvMensajes] = estado(jvMensajes_, !jvMensajes_->isHidden());
     d[C::JvAcciones] = estado(jvAcciones_, !jvAcciones_->isHidden());
     d[C::JvAccionesMensajes] = estado(jvAccionesMensajes_, !jvAccionesMensajes_->isHidden());

@@ -1,6 +1,7 @@
 #include "console/layout/ui/LayoutAnclaje.h"
 #include "console/layout/ui/CuerpoPanel.h"
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -44,6 +45,20 @@ LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitte
     zona_->hide();
     if (header_)
         header_->installEventFilter(this);
+    soltado_.setSingleShot(true);
+    soltado_.setInterval(300);
+    connect(&soltado_, &QTimer::timeout, this, &LayoutAnclaje::trasMover);
+}
+
+void LayoutAnclaje::trasMover()
+{
+    if (!flotante_ || !flotando_ || !zona_->isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    // Where the window is held while it is moved: the middle of its title bar.
+    const QRect marco = flotando_->frameGeometry(), dentro = flotando_->geometry();
+    const QPoint asa(marco.center().x(), marco.top() + std::max(1, dentro.top() - marco.top()) / 2);
+    if (QRect(zona_->mapToGlobal(QPoint(0, 0)), zona_->size()).contains(asa))
+        acoplar();
 }
 
 QWidget *LayoutAnclaje::ventana() const
@@ -86,6 +101,7 @@ void LayoutAnclaje::desacoplar(const QRect &geometria)
 
 void LayoutAnclaje::acoplar()
 {
+    soltado_.stop();
     if (!flotante_ || !flotando_)
         return;
     QWidget *w = flotando_;
@@ -132,6 +148,8 @@ bool LayoutAnclaje::eventFilter(QObject *o, QEvent *e)
         emit cerrada();
         return QObject::eventFilter(o, e);
     }
+    if (flotante_ && o == flotando_ && e->type() == QEvent::Move && flotando_->isVisible())
+        soltado_.start();
     if (o == header_ && !flotante_) {
         auto *m = static_cast<QMouseEvent *>(e);
         if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {

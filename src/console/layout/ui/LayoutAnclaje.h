@@ -3,11 +3,13 @@
 // the message queue into "JvMensajes"). The window lives in the panel's body; dragging the panel's
 // header out of the panel floats it as a tool window of its own, and the panel then shows its
 // docking zone: a header "Zona de anclaje" and a label that docks the window back when clicked.
-// Only this panel's own window is ever docked into it.
+// The floating window also docks when it is dropped on the zone: moved there by its title bar and
+// left there. Only this panel's own window is ever docked into it.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 
 class QLabel;
 class QSplitter;
@@ -51,6 +53,7 @@ protected:
 
 private:
     void habilitarSeparador(bool on);
+    void trasMover();
 
     QWidget *panel_;
     QWidget *header_;
@@ -62,6 +65,7 @@ private:
     bool flotante_ = false;
     bool arrastre_ = false;
     QPoint inicio_;
+    QTimer soltado_;   // a floating window that stopped moving has been dropped
 };
 
 } // namespace orv

@@ -4,7 +4,9 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -36,6 +38,43 @@ PanelTickets::PanelTickets(QWidget *parent) : QWidget(parent)
     modelo_->setLocale(locale());
     grid_->setModel(modelo_);
     v->addWidget(grid_);
+    // The record navigators: first and previous at the left, next and last at the right.
+    auto *nav = new QHBoxLayout;
+    const auto grupo = [this](const QString &nombre) {
+        auto *w = new QWidget(this);
+        w->setObjectName(nombre);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        return w;
+    };
+    const auto boton = [](QWidget *grupo, const QString &nombre, const QString &pista, QStyle::StandardPixmap icono) {
+        auto *b = new QToolButton(grupo);
+        b->setObjectName(nombre);
+        b->setToolTip(pista);
+        b->setIcon(grupo->style()->standardIcon(icono));
+        b->setIconSize(QSize(20, 20));
+        b->setMinimumSize(34, 30);
+        b->setFocusPolicy(Qt::NoFocus);   // the list keeps the focus and its arrow keys
+        grupo->layout()->addWidget(b);
+        return b;
+    };
+    QWidget *atras = grupo(QStringLiteral("DBBackward")), *adelante = grupo(QStringLiteral("DBForward"));
+    primero_ = boton(atras, QStringLiteral("DBBackwardFirst"), QStringLiteral("Primer ticket"), QStyle::SP_MediaSkipBackward);
+    anterior_ = boton(atras, QStringLiteral("DBBackwardPrior"), QStringLiteral("Anterior ticket"), QStyle::SP_MediaSeekBackward);
+    siguiente_ = boton(adelante, QStringLiteral("DBForwardNext"), QStringLiteral("Siguiente ticket"), QStyle::SP_MediaSeekForward);
+    ultimo_ = boton(adelante, QStringLiteral("DBForwardLast"), QStringLiteral("Ultimo ticket"), QStyle::SP_MediaSkipForward);
+    nav->addWidget(atras);
+    nav->addStretch(1);
+    nav->addWidget(adelante);
+    v->addLayout(nav);
+    connect(primero_, &QToolButton::clicked, this, [this] { ir(0); });
+    connect(anterior_, &QToolButton::clicked, this, [this] { ir(grid_->currentIndex().row() - 1); });
+    connect(siguiente_, &QToolButton::clicked, this, [this] { ir(grid_->currentIndex().row() + 1); });
+    connect(ultimo_, &QToolButton::clicked, this, [this] { ir(modelo_->rowCount() - 1); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &PanelTickets::navegadores);
+    connect(modelo_, &QAbstractItemModel::modelReset, this, &PanelTickets::navegadores);
+    navegadores();
     connect(vista_, &QComboBox::currentIndexChanged, this, &PanelTickets::filtroCambiado);
     connect(dia_, &QDateEdit::dateChanged, this, &PanelTickets::filtroCambiado);
     connect(grid_, &QTableView::doubleClicked, this, &PanelTickets::ver);
@@ -55,6 +94,25 @@ void PanelTickets::filtrar(BrowserTickets &browser)
     if (modelo_->rowCount() > 0)
         grid_->selectRow(modelo_->rowCount() - 1);
     grid_->scrollToBottom();
+}
+
+void PanelTickets::ir(int fila)
+{
+    if (modelo_->rowCount() == 0)
+        return;
+    fila = qBound(0, fila, modelo_->rowCount() - 1);
+    grid_->selectRow(fila);
+    grid_->scrollTo(modelo_->index(fila, 0));
+}
+
+// Each navigator offered where it leads somewhere.
+void PanelTickets::navegadores()
+{
+    const int n = modelo_->rowCount(), fila = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    primero_->setEnabled(n > 0 && fila != 0);
+    anterior_->setEnabled(fila > 0);
+    siguiente_->setEnabled(n > 0 && fila < n - 1);
+    ultimo_->setEnabled(n > 0 && fila != n - 1);
 }
 
 void PanelTickets::cerrar() { modelo_->cerrar(); }

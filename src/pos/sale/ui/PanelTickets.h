@@ -1,6 +1,7 @@
 #pragma once
 // The point of sale's browser of stored tickets: a view (of a day, from a day, of any day), the
-// day, and the list read a page at a time as it scrolls.
+// day, the list read a page at a time as it scrolls, and the record navigators under it (first
+// and previous, next and last ticket).
 #include <QWidget>
 #include <optional>
 #include "pos/browser/BrowserTickets.h"
@@ -8,6 +9,7 @@
 class QComboBox;
 class QDateEdit;
 class QTableView;
+class QToolButton;
 
 namespace orv {
 
@@ -35,7 +37,11 @@ signals:
     void ver();
 
 private:
+    void ir(int fila);
+    void navegadores();
+
     ModeloTickets *modelo_ = nullptr;
+    QToolButton *primero_ = nullptr, *anterior_ = nullptr, *siguiente_ = nullptr, *ultimo_ = nullptr;
     QComboBox *vista_ = nullptr;
     QDateEdit *dia_ = nullptr;
     QTableView *grid_ = nullptr;

@@ -5,9 +5,6 @@
 #include "pos/sale/ui/TecladoTPV.h"
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "platform/ProgramHelp.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -769,17 +767,9 @@ void TFrmTPV::BtnF9Click()
 
 void TFrmTPV::ayuda()
 {
-    for (const char *nombre : {"help/inicio_tpv.html", "help/qv_2008_help/inicio_tpv.html"}) {
-        const QString f = ProgramPaths::resolve(QString::fromLatin1(nombre));
-        if (QFileInfo::exists(f)) {
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(f)))
-                MessageBox::warning(this, str(QStringLiteral("NoAbreAyuda"), QStringLiteral("No se ha podido abrir la ayuda: ")) + f,
-                                    str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
-            return;
-        }
-    }
-    MessageBox::info(this, str(QStringLiteral("NoAyuda"), QStringLiteral("No hay ninguna ayuda instalada.")),
-                     str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
+    const QString why = ProgramHelp::open(QStringLiteral("inicio_tpv.html"), lenguaje_);
+    if (!why.isEmpty())
+        MessageBox::info(this, why, str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
 }
 
 void TFrmTPV::abrirArticulos()
