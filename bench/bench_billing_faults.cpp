@@ -10,6 +10,11 @@
 //                          benchmark's own) is stopped with SIGSTOP for ORV_BENCH_PG_HANG_MS
 //                          (default 30 s) and two sessions end; goal under 1.5 s, each close
 //                          applied once after the server is resumed;
+//   GapUnderCommitWait   - the longest time between two status lines of any of three stations
+//                          while every commit on a PostgreSQL server (a cluster of the
+//                          benchmark's own) waits for a synchronous standby that is down, for
+//                          ORV_BENCH_COMMIT_WAIT_MS (default 25 s), and two sessions begin and
+//                          end; goal under 1.5 s, each close applied once after the wait ends;
 //   GapOperatorUnderSqliteLock - the same while this process holds SQLite's write lock
 //                          (ORV_BENCH_LOCK_MS, default 40 s) and the operator saves a new account
 //                          every two seconds; the console runs in this process, assembled as its
@@ -438,6 +443,56 @@ void GapUnderPgHang(benchmark::State &state)
     }
 }
 
+void GapUnderCommitWait(benchmark::State &state)
+{
+    const int waitMs = envInt("ORV_BENCH_COMMIT_WAIT_MS", 25000);
+    for (auto _ : state) {
+        Cluster cluster;
+        if (!cluster.ok)
+            return state.SkipWithError("no PostgreSQL cluster of its own");
+        Sala sala(cluster.dir->path());
+        if (!sala.ok)
+            return state.SkipWithError("venue-db failed");
+        const auto standby = [&](bool ausente) {
+            sala.exec(ausente ? "ALTER SYSTEM SET synchronous_standby_names = 'ausente'"
+                              : "ALTER SYSTEM RESET synchronous_standby_names");
+            sala.exec("SELECT pg_reload_conf()");
+            esperar(500);
+        };
+        {
+            const int anaAntes = sala.movimientos("ANA"), pedroAntes = sala.movimientos("PEDRO");
+            standby(true);
+            Consola consola(sala);
+            if (!consola.escuchando())
+                return state.SkipWithError("the console did not start");
+            Cliente a(consola.port, "PC03", "192.168.1.103"), b(consola.port, "PC04", "192.168.1.104"),
+                c(consola.port, "PC05", "192.168.1.105");
+            c.dice("ACK\t");
+            esperar(1500);
+            const qint64 desde = c.reloj.elapsed();
+            a.dice("CLI\tANA\tana1");
+            b.dice("CLI\tPEDRO\tpedro1");
+            if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+                return state.SkipWithError("no login");
+            esperar(waitMs / 3);
+            a.dice("CLINO\t");
+            b.dice("CLINO\t");
+            esperar(waitMs - waitMs / 3);
+            const qint64 hueco = std::max({a.mayorHueco(desde), b.mayorHueco(desde), c.mayorHueco(desde)});
+            standby(false);
+            const bool aplicados = esperarA([&] {
+                return sala.movimientos("ANA") == anaAntes + 1 && sala.movimientos("PEDRO") == pedroAntes + 1;
+            }, 30000);
+            esperar(3000);
+            state.SetIterationTime(double(hueco) / 1000.0);
+            state.counters["max_gap_ms"] = double(hueco);
+            state.counters["applied_once"] = aplicados && sala.movimientos("ANA") == anaAntes + 1
+                    && sala.movimientos("PEDRO") == pedroAntes + 1 ? 1 : 0;
+        }
+        QSqlDatabase::removeDatabase("bench_mov");
+    }
+}
+
 // The console's login, answered by the automatic login as main() installs it.
 struct LoginDiferido : orv::ProgramLogin {
     std::unique_ptr<orv::AccesoLogin> impl;
@@ -596,6 +651,7 @@ void ChatFloodMemory(benchmark::State &state)
 BENCHMARK(GapUnderSqliteLock)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(PgBackToApplied)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(GapUnderPgHang)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(GapUnderCommitWait)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(GapOperatorUnderSqliteLock)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(ChatFloodMemory)->UseManualTime()->Iterations(1)->Repetitions(envInt("ORV_BENCH_REPS", 3))->Unit(benchmark::kMillisecond);
 

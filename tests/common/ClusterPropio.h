@@ -61,9 +61,39 @@ public:
         return !p.isEmpty() && ::kill(p.first(), SIGSTOP) == 0;
     }
 
+    // Commits in that database wait for a synchronous standby that never connects (true), as on
+    // a server whose standby is down, or no longer (false). True once the server applies it.
+    bool standbyAusente(const QString &database, bool ausente)
+    {
+        const bool hecho = psql("postgres", "ALTER DATABASE " + database + " SET synchronous_commit = on")
+            && psql("postgres", ausente ? "ALTER SYSTEM SET synchronous_standby_names = 'ausente'"
+                                        : "ALTER SYSTEM RESET synchronous_standby_names")
+            && psql("postgres", "SELECT pg_reload_conf()");
+        QString visto;
+        for (int i = 0; hecho && i < 50; ++i) {
+            if (psql(database, "SHOW synchronous_standby_names", &visto) && visto == (ausente ? "ausente" : ""))
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
+
     QString error;
 
 private:
+    // One statement through psql on the cluster's socket; *salida gets what it printed.
+    bool psql(const QString &database, const QString &sql, QString *salida = nullptr)
+    {
+        QProcess p;
+        p.start(bin_ + "psql", {"-X", "-q", "-t", "-A", "-h", dir_->path(), "-U", "postgres", "-d", database, "-c", sql});
+        const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (salida)
+            *salida = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        if (!ok)
+            error = QString::fromLocal8Bit(p.readAllStandardError());
+        return ok;
+    }
+
     QList<pid_t> procesos() const
     {
         QList<pid_t> r;

@@ -192,7 +192,8 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
     d->db_.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const qint64 start = monotonicMs();
     const bool opened = d->db_.open();
-    d->connectMs_ = int(monotonicMs() - start);
+    if (opened)
+        detail::aprenderConexion(d->conninfo_, start, int(monotonicMs() - start));
     if (!opened)
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
                           .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
@@ -237,15 +238,21 @@ void Database::reconnect()
     const QString where = QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": ")
                               .arg(params_.database.trimmed(), params_.server.trimmed());
     // A server that hangs would hold the caller for the whole connect timeout: it is asked first,
-    // briefly, and the caller tries again later.
-    if (!detail::servidorResponde(conninfo_, checkBudget())) {
-        nextAttempt_ = now + 1000;
+    // on a check of its own, for as long as the answer check allows. A check not answered by then
+    // goes on by itself and is asked again at the next attempt, so a server slow to take
+    // connections is found however long it takes, and the caller is not held meanwhile.
+    if (detail::comprobarServidor(conninfo_, checkBudget()) != detail::Sonda::Estado::Responde) {
+        nextAttempt_ = monotonicMs() + 1000;
         lostText_ = where + QStringLiteral("the server does not answer.");
         throw DbError(lostText_, DbError::Kind::Unreachable);
     }
-    db_.setConnectOptions(QStringLiteral("connect_timeout=3;") + pgSocketOptions());
+    // It answers: the connection is given a few times what connections take now.
+    const int segundos = std::clamp((4 * detail::conexionAprendida(conninfo_) + 999) / 1000, 3, 10);
+    db_.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(segundos) + pgSocketOptions());
+    const qint64 inicio = monotonicMs();
     const bool opened = db_.open();
-    connectMs_ = int(monotonicMs() - now);
+    if (opened)
+        detail::aprenderConexion(conninfo_, inicio, int(monotonicMs() - inicio));
     if (!opened) {
         nextAttempt_ = now + 1000;
         lostText_ = where + errorText(db_.lastError());
@@ -281,8 +288,8 @@ void Database::setLockWait(int ms)
 int Database::checkBudget() const
 {
     // A server on a loaded machine takes longer to take a connection: the check is given a few
-    // times what the last connection took, so a slow server is not taken for a hung one.
-    return std::max(checkMs_, std::min(4 * connectMs_, 3000));
+    // times what connections to it take now, so a slow server is not taken for a hung one.
+    return std::max(checkMs_, std::min(4 * detail::conexionAprendida(conninfo_), 10000));
 }
 
 void Database::setAnswerDeadline(int deadlineMs, int checkMs)

@@ -62,7 +62,9 @@ public:
     // PostgreSQL: closes the connection and opens it again with the same parameters and session
     // settings (the server went away and came back). The server is first asked, within the
     // answer check's time, whether it answers at all, so a hung server costs that much and no
-    // more; after a failed attempt the next one waits a second (meanwhile it fails at once).
+    // more; a check without an answer by then goes on and is asked again at the next attempt, so
+    // a server slow to take connections is found however long it takes. After a failed attempt
+    // the next one waits a second (meanwhile it fails at once).
     // Throws DbError (Unreachable) when it cannot be opened. SQLite files have no connection to
     // lose: nothing happens. A statement run outside a transaction on a lost connection calls
     // it by itself, so every program finds a restarted server again.
@@ -75,10 +77,14 @@ public:
     void setLockWait(int ms);
     int lockWait() const { return lockWait_; }
     // PostgreSQL: a statement without an answer for deadlineMs has the server asked whether it
-    // answers (within checkMs, or a few times what opening the connection took when that is
+    // answers (within checkMs, or a few times what connections to it take now when that is
     // longer); when it does not, the connection is dropped and the statement
     // fails as Unreachable. deadlineMs 0: no deadline. Slow statements on a server that answers
-    // are bounded by setStatementTimeout() (the server's statement_timeout, 0 = none).
+    // are bounded by setStatementTimeout() (the server's statement_timeout, 0 = none). A commit
+    // the server does not finish within deadlineMs (it waits for a standby or its disk) is sent
+    // the server's cancel request, as is a write outside a transaction once the server was found
+    // answering: a commit whose wait is cancelled is committed, a statement stopped in its own
+    // work fails as Busy and is not made.
     void setAnswerDeadline(int deadlineMs, int checkMs);
     int answerDeadline() const { return answerMs_; }
     int answerCheck() const { return checkMs_; }
@@ -103,7 +109,6 @@ private:
     int lockWait_ = 10000;
     int answerMs_ = 0;
     int checkMs_ = 1000;
-    int connectMs_ = 0;        // what the last opening of the connection took
     int statementTimeout_ = 0;
     qint64 nextAttempt_ = 0;   // a lost connection is not tried again before (monotonic ms)
     QString lostText_;

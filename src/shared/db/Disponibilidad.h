@@ -46,10 +46,13 @@ int esperaBreveMs();
 // The waits a program's connection keeps for its whole life. The console runs its statements on
 // the thread that meters the stations, so every statement there, an operator's too, waits the
 // short wait for a lock, and a server that does not answer is given up within a fraction of a
-// second (ORV_DB_ANSWER_MS for the deadline, default 150 ms, and twice that for the check; a
-// server that answers but is slow has 5 s per statement; the console's start, before any station
-// is metered, gives a silent server longer: see PlazoRespuesta). The other programs serve one
-// operator: a lock is waited for a second, a silent server a second and a second more.
+// second (ORV_DB_ANSWER_MS for the deadline, default 150 ms, and twice that for the check, or a
+// few times what connections to the server take now; a server that answers but is slow has 5 s
+// per statement; the console's start, before any station is metered, gives a silent server
+// longer: see PlazoRespuesta). The other programs serve one operator: a lock is waited for a
+// second, a silent server a second and a second more. In every program a commit the server does
+// not finish within the deadline (it waits for a standby that is down) has its wait cancelled,
+// so it is committed on the server without holding the program.
 void ajustarEsperas(Database &db, Program program);
 
 class DbError;

@@ -97,6 +97,9 @@ public:
 
 struct Engine {
     virtual ~Engine() = default;
+    // Until then (monotonic ms) this session's commits keep to the server's own disk: a commit
+    // of it waited for a standby that is down. 0: as the server says.
+    qint64 commitsLocalUntil = 0;
     virtual std::unique_ptr<Statement> statement(const QString &sql) = 0;
     // Ends every statement (before Qt's driver closes the handle); statements left become inert.
     virtual void close() = 0;

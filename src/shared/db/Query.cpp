@@ -27,6 +27,34 @@ bool safeToRepeat(const QString &sql)
         || t.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
 }
 
+// The server held this session's commit for something it lacks (a synchronous standby that is
+// down): for a while its commits keep to the server's own disk, as each cancelled wait would,
+// instead of each holding its caller for the deadline first. A new session starts as the server
+// says again.
+void commitsWaited(Database &db, detail::Engine &session)
+{
+    if (session.commitsLocalUntil != 0)
+        return;
+    try {
+        db.exec(QStringLiteral("SELECT set_config('synchronous_commit', 'local', false)"));
+        session.commitsLocalUntil = monotonicMs() + 30000;
+    } catch (const DbError &) {
+        // The next commit is cancelled as this one was.
+    }
+}
+
+void commitsWaitAgain(Database &db, detail::Engine &session)
+{
+    if (monotonicMs() < session.commitsLocalUntil)
+        return;
+    session.commitsLocalUntil = 0;
+    try {
+        db.exec(QStringLiteral("RESET synchronous_commit"));
+    } catch (const DbError &) {
+        // A connection lost meanwhile starts its new session with the server's setting anyway.
+    }
+}
+
 } // namespace
 
 namespace detail {
@@ -126,12 +154,23 @@ namespace detail {
 // in as the caller sees it.
 class Guard {
 public:
-    explicit Guard(Database &db) : db_(db)
+    // sql: the statement, when it may end in a commit (a COMMIT, a write outside a transaction).
+    explicit Guard(Database &db, const QString *sql = nullptr) : db_(db)
     {
         if (db.engine() == DbEngine::PostgreSQL && db.answerMs_ > 0 && db.db_.isOpen())
-            vigia_.emplace(socketPg(db.db_.driver()->handle()), db.conninfo(), db.answerMs_, db.checkBudget());
+            vigia_.emplace(db.db_.driver()->handle(), db.conninfo(), db.answerMs_, db.checkBudget(), kind(sql));
     }
     bool cut() const { return vigia_ && vigia_->cortado(); }
+    // The server was asked to stop the statement (it did not finish within the deadline).
+    bool cancelled() const { return vigia_ && vigia_->cancelado(); }
+    Vigia::Tipo kind(const QString *sql) const
+    {
+        if (!sql)
+            return Vigia::Tipo::Lectura;
+        if (QStringView(*sql).trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
+            return Vigia::Tipo::Commit;
+        return db_.txDepth_ == 0 && !safeToRepeat(*sql) ? Vigia::Tipo::Escritura : Vigia::Tipo::Lectura;
+    }
     DbError fault(const DbError &e) const
     {
         if (cut()) {
@@ -147,6 +186,12 @@ public:
         }
         if (e.kind() != DbError::Kind::Unreachable && db_.connectionLost())
             return DbError(e.text(), DbError::Kind::Unreachable);
+        if (cancelled())
+            return DbError(QStringLiteral("The database server did not finish the statement within %1 ms; it was "
+                                          "stopped and nothing of it was saved.\n")
+                               .arg(db_.answerMs_)
+                               + e.text(),
+                           DbError::Kind::Busy);
         return e;
     }
 private:
@@ -242,16 +287,20 @@ Query &Query::exec()
 {
     Database &db = *d_->db;
     db.ensureConnected();
+    if (db.engine_ && db.engine_->commitsLocalUntil != 0 && db.txDepth_ == 0)
+        commitsWaitAgain(db, *db.engine_);
     const bool repeatable = db.engine() == DbEngine::PostgreSQL && db.transactionDepth() == 0 && safeToRepeat(d_->sql);
     bool cut = false;
     try {
-        detail::Guard guard(db);
+        detail::Guard guard(db, &d_->sql);
         try {
             run();
         } catch (const DbError &e) {
             cut = guard.cut();
             throw guard.fault(e);
         }
+        if (guard.cancelled() && guard.kind(&d_->sql) != detail::Vigia::Tipo::Lectura && db.engine_)
+            commitsWaited(db, *db.engine_);
     } catch (const DbError &e) {
         // The server went away and came back since the last statement: a statement that
         // changes nothing is sent once more on a new connection (not to a server that hangs).

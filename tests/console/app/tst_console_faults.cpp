@@ -1,15 +1,17 @@
 // The built console while its database misbehaves: another process holding SQLite's write lock,
-// and a PostgreSQL server of the test's own stopped and started again, or hanging (its processes
-// stopped, so nothing answers and no connection ends). Sessions that end meanwhile
+// and a PostgreSQL server of the test's own stopped and started again, hanging (its processes
+// stopped, so nothing answers and no connection ends), or whose commits wait for a synchronous
+// standby that is down. Sessions that end meanwhile
 // are charged exactly once when the database takes them, every station keeps getting its line
 // each second (never more than 1.5 s apart), and SIGTERM with the server gone ends the console
 // within seconds with the pending closes kept.
 //
-// ORV_TEST_LOCK_MS, ORV_TEST_PG_DOWN_MS and ORV_TEST_PG_HANG_MS (default 6000 each) set how long
-// the fault lasts; the probes that found the faults used 40 s and 30 s.
+// ORV_TEST_LOCK_MS, ORV_TEST_PG_DOWN_MS, ORV_TEST_PG_HANG_MS and ORV_TEST_PG_COMMIT_WAIT_MS
+// (default 6000 each) set how long the fault lasts.
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
 #include "common/ClusterPropio.h"
+#include "common/ProxyLento.h"
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ private slots:
     void postgresStoppedAndStartedAgain();
     void postgresServerHangs();
     void postgresSlowToTakeConnectionsAtStart();
+    void postgresCommitsWaitForAMissingStandby();
+    void postgresRestartedWhileSlowToTakeConnections();
 };
 
 void TstConsoleFaults::sqliteWriteLockHeldByAnotherProcess()
@@ -265,6 +269,87 @@ void TstConsoleFaults::postgresSlowToTakeConnectionsAtStart()
     qInfo("longest silence of the stations while the server hung: %lld ms", qint64(hueco));
     QVERIFY2(hueco <= 2000, qPrintable(QString::number(hueco)));
     QVERIFY(console.terminate());
+}
+
+void TstConsoleFaults::postgresCommitsWaitForAMissingStandby()
+{
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    Cluster cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own could be made: " + cluster.error));
+    Venue venue(cluster.socket(), "orv_espera");
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const int anaAntes = movimientos(venue, "ANA"), pedroAntes = movimientos(venue, "PEDRO");
+    // Every commit in the venue's database waits for a synchronous standby that never connects.
+    QVERIFY2(cluster.standbyAusente("orv_espera", true), qPrintable(cluster.error));
+    const int esperaMs = envMs("ORV_TEST_PG_COMMIT_WAIT_MS", 6000);
+    const quint16 port = freePort();
+    Console console(venue, port);
+    QVERIFY2(console.waitListening(), console.err().constData());
+    Oyente pc03(port, "PC03", "192.168.1.103"), pc04(port, "PC04", "192.168.1.104"), pc05(port, "PC05", "192.168.1.105");
+    pc05.dice("ACK\t");
+    QVERIFY(pc05.espera("PING", 3000));
+    const qint64 desde03 = pc03.ahora(), desde04 = pc04.ahora(), desde05 = pc05.ahora();
+    // Two sessions begin and end while every commit waits: the logins are answered, the stations
+    // freed at once, and every station keeps its line each second.
+    pc03.dice("CLI\tANA\tana1");
+    pc04.dice("CLI\tPEDRO\tpedro1");
+    QVERIFY(pc03.espera("\tANA\t", 3000));
+    QVERIFY(pc04.espera("\tPEDRO\t", 3000));
+    QTest::qWait(esperaMs / 3);
+    pc03.dice("CLINO\t");
+    QVERIFY(pc03.espera("PING\tLIBRE", 3000));
+    pc04.dice("CLINO\t");
+    QVERIFY(pc04.espera("PING\tLIBRE", 3000));
+    QTest::qWait(esperaMs / 3);
+    const qint64 hueco = std::max({pc03.mayorSilencio(desde03), pc04.mayorSilencio(desde04), pc05.mayorSilencio(desde05)});
+    // SIGTERM while commits still wait: the console ends as usual.
+    QVERIFY(console.terminate());
+    QVERIFY2(cluster.standbyAusente("orv_espera", false), qPrintable(cluster.error));
+    qInfo("longest gap between status lines while commits waited: %lld ms", qint64(hueco));
+    QVERIFY2(hueco <= 1500, qPrintable(QString::number(hueco)));
+    // Each close applied once, nothing left in the journal.
+    QCOMPARE(movimientos(venue, "ANA"), anaAntes + 1);
+    QCOMPARE(movimientos(venue, "PEDRO"), pedroAntes + 1);
+    QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
+}
+
+void TstConsoleFaults::postgresRestartedWhileSlowToTakeConnections()
+{
+    QString missing;
+    if (!programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
+    Cluster cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own could be made: " + cluster.error));
+    Venue venue(cluster.socket(), "orv_lenta");
+    const QString made = venue.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    // The console reaches the server through a port that takes a second to take each connection.
+    ProxyLento proxy(cluster.socket().toUtf8() + "/.s.PGSQL.5432", 1000);
+    IniFile(venue.home() + "/database/config.ini").rewriteList("SERVERS", {proxy.servidor()});
+    const quint16 port = freePort();
+    Console console(venue, port);
+    QVERIFY2(console.waitListening(60000), console.err().constData());
+    Oyente pc03(port, "PC03", "192.168.1.103"), pc05(port, "PC05", "192.168.1.105");
+    pc03.dice("CLI\tANA\tana1");
+    QVERIFY(pc03.espera("\tANA\t", 10000));
+    const int anaAntes = movimientos(venue, "ANA");
+
+    // Restarted: the console finds it again however long a connection takes, closes the session
+    // that ended meanwhile once, and answers the next login.
+    QVERIFY2(cluster.restart(), qPrintable(cluster.error));
+    pc03.dice("CLINO\t");
+    QVERIFY(pc03.espera("PING\tLIBRE", 5000));
+    QVERIFY(QTest::qWaitFor([&] { return movimientos(venue, "ANA") == anaAntes + 1; }, 20000));
+    pc05.dice("CLI\tPEDRO\tpedro1");
+    QVERIFY(pc05.espera("\tPEDRO\t", 10000));
+    QVERIFY2(!console.err().contains("orv-trace box"), console.err().constData());
+    QVERIFY(console.terminate());
+    QCOMPARE(movimientos(venue, "ANA"), anaAntes + 1);
 }
 
 QTEST_GUILESS_MAIN(TstConsoleFaults)

@@ -1,7 +1,8 @@
 // The sale window while its database misbehaves, driven through its keys: a lock held by another
-// program (both engines) and a PostgreSQL server of the test's own restarted or away. The sale
-// stays open with its lines, the operator is told in his language that it was not recorded and
-// can be recorded again, and the next F2 records it once.
+// program (both engines), a PostgreSQL server of the test's own restarted or away (also one slow
+// to take connections), and one whose commits wait for a standby that is down. The sale stays
+// open with its lines, the operator is told in his language that it was not recorded and can be
+// recorded again, and the next F2 records it once; a sale whose commit waits is recorded at once.
 #include <QtTest>
 #include <QApplication>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 #include "PosFixture.h"
 #include "common/ClusterPropio.h"
+#include "common/ProxyLento.h"
 #include "common/TestDb.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
@@ -95,7 +97,9 @@ private slots:
     }
     void saleUnderALock_data() { orvtest::addEngineRows(); }
     void saleUnderALock();
+    void saleAcrossAServerRestart_data();
     void saleAcrossAServerRestart();
+    void saleWhileCommitsWaitForAStandby();
 
 private:
     QTemporaryDir home_;
@@ -135,11 +139,11 @@ void TstTpvFaults::saleUnderALock()
     QCOMPARE(postest::stock(t.db(), 2), 19.0);
 }
 
-void TstTpvFaults::saleAcrossAServerRestart()
+namespace {
+
+// A database "tpv" with the catalogue on a cluster of the test's own.
+ConnectionParams baseTpv(orvtest::ClusterPropio &cluster)
 {
-    orvtest::ClusterPropio cluster;
-    if (!cluster.ok())
-        QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
     ConnectionParams p;
     p.engine = DbEngine::PostgreSQL;
     p.server = cluster.socket();
@@ -152,8 +156,32 @@ void TstTpvFaults::saleAcrossAServerRestart()
     createSchema(*datos);
     orvtest::seed(*datos);
     postest::catalogo(*datos);
+    return p;
+}
 
-    Ventana v(std::shared_ptr<Database>(Database::open(p).release()));
+} // namespace
+
+void TstTpvFaults::saleAcrossAServerRestart_data()
+{
+    QTest::addColumn<int>("retraso");
+    QTest::newRow("server") << 0;
+    QTest::newRow("server taking 1 s to take a connection") << 1000;
+}
+
+void TstTpvFaults::saleAcrossAServerRestart()
+{
+    QFETCH(int, retraso);
+    orvtest::ClusterPropio cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+    const ConnectionParams p = baseTpv(cluster);
+    auto datos = Database::open(p);
+    orvtest::ProxyLento proxy(cluster.socket().toUtf8() + "/.s.PGSQL.5432", retraso);
+    ConnectionParams lenta = p;
+    if (retraso > 0)
+        lenta.server = proxy.servidor();
+
+    Ventana v(std::shared_ptr<Database>(Database::open(lenta).release()));
     QVERIFY(v.arrancar());
     // Restarted while a sale is being rung up: its F2 records it.
     v.abrirVenta();
@@ -181,6 +209,27 @@ void TstTpvFaults::saleAcrossAServerRestart()
     datos = Database::open(p);
     QCOMPARE(tickets(*datos), 2);
     QCOMPARE(postest::stock(*datos, 2), 18.0);
+}
+
+void TstTpvFaults::saleWhileCommitsWaitForAStandby()
+{
+    orvtest::ClusterPropio cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+    const ConnectionParams p = baseTpv(cluster);
+    QVERIFY2(cluster.standbyAusente(QStringLiteral("tpv"), true), qPrintable(cluster.error));
+    Ventana v(std::shared_ptr<Database>(Database::open(p).release()));
+    QVERIFY(v.arrancar());
+    v.abrirVenta();
+    QElapsedTimer reloj;
+    reloj.start();
+    v.cerrar();
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY2(v.mensajes.isEmpty(), qPrintable(v.mensajes.join('\n')));
+    QVERIFY(!v.abierta());
+    auto datos = Database::open(p);
+    QCOMPARE(tickets(*datos), 1);
+    QCOMPARE(postest::stock(*datos, 2), 19.0);
 }
 
 QTEST_MAIN(TstTpvFaults)

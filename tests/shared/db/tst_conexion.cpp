@@ -1,7 +1,9 @@
 // The connection under faults, as every program meets them: a PostgreSQL server that hangs (its
 // processes stopped: nothing answers, nothing closes), one restarted under an open connection,
-// a slow statement on a server that answers, and a lock held by another program on both engines.
+// a slow statement on a server that answers, commits that wait for a standby that is down, a
+// server slow to take connections, and a lock held by another program on both engines.
 #include "common/ClusterPropio.h"
+#include "common/ProxyLento.h"
 #include "common/TestDb.h"
 #include "shared/db/Disponibilidad.h"
 #include <QElapsedTimer>
@@ -45,6 +47,10 @@ private slots:
     void hungServerIsGivenUpWithinTheDeadline();
     void restartedServerIsFoundAgain();
     void slowStatementOnAnsweringServerFinishes();
+    void commitWaitingForStandbyDoesNotHoldTheProgram_data();
+    void commitWaitingForStandbyDoesNotHoldTheProgram();
+    void serverSlowToTakeConnectionsIsAlive_data();
+    void serverSlowToTakeConnectionsIsAlive();
     void lockHeldElsewhereFailsAsBusyAfterTheWait_data() { addEngineRows(); }
     void lockHeldElsewhereFailsAsBusyAfterTheWait();
 };
@@ -159,6 +165,114 @@ void TstConexion::slowStatementOnAnsweringServerFinishes()
         QVERIFY2(err.busy(), qPrintable(err.text()));
     }
     QCOMPARE(t.db().scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+void TstConexion::commitWaitingForStandbyDoesNotHoldTheProgram_data()
+{
+    QTest::addColumn<int>("program");
+    QTest::addColumn<int>("limite");
+    QTest::newRow("console") << int(Program::Console) << 800;
+    QTest::newRow("point of sale") << int(Program::Pos) << 2000;
+}
+
+void TstConexion::commitWaitingForStandbyDoesNotHoldTheProgram()
+{
+    QFETCH(int, program);
+    QFETCH(int, limite);
+    ClusterPropio cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+    auto otra = abrirVenta(cluster);
+    QVERIFY2(cluster.standbyAusente(QStringLiteral("venta"), true), qPrintable(cluster.error));
+    auto db = Database::open(enCluster(cluster, QStringLiteral("venta")));
+    ajustarEsperas(*db, Program(program));
+
+    // A sale or a close: its commit waits for the standby, and is done within the program's
+    // deadline, committed on this server, once.
+    QElapsedTimer t;
+    t.start();
+    {
+        Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO lineas VALUES (1, 'a')"));
+        tx.commit();
+    }
+    QVERIFY2(t.elapsed() < limite, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(lineas(*otra), 1);
+    // The writes that follow, in transactions or not, do not wait for the standby again.
+    t.restart();
+    for (int i = 2; i <= 6; ++i) {
+        Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO lineas VALUES (?, 'b')"), {i});
+        tx.commit();
+        db->exec(QStringLiteral("INSERT INTO lineas VALUES (?, 'c')"), {i + 10});
+    }
+    QVERIFY2(t.elapsed() < limite, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(lineas(*otra), 11);
+    QVERIFY(!db->connectionLost());
+
+    // A write stopped in its own work is not made, and says so; the connection goes on.
+    QVERIFY2(cluster.standbyAusente(QStringLiteral("venta"), false), qPrintable(cluster.error));
+    otra->begin();
+    otra->exec(QStringLiteral("LOCK TABLE lineas IN SHARE MODE"));
+    db->setLockWait(0);
+    try {
+        db->exec(QStringLiteral("INSERT INTO lineas VALUES (99, 'z')"));
+        QFAIL("a write blocked past the deadline went through");
+    } catch (const DbError &e) {
+        QVERIFY2(e.busy(), qPrintable(e.text()));
+    }
+    otra->rollback();
+    QCOMPARE(lineas(*otra), 11);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+void TstConexion::serverSlowToTakeConnectionsIsAlive_data()
+{
+    QTest::addColumn<int>("retraso");
+    QTest::newRow("0.3 s") << 300;
+    QTest::newRow("1 s") << 1000;
+    QTest::newRow("2 s") << 2000;
+}
+
+void TstConexion::serverSlowToTakeConnectionsIsAlive()
+{
+    QFETCH(int, retraso);
+    ClusterPropio cluster;
+    if (!cluster.ok())
+        QSKIP(qPrintable("No PostgreSQL cluster of the test's own: " + cluster.error));
+    abrirVenta(cluster);
+    ProxyLento proxy(cluster.socket().toUtf8() + "/.s.PGSQL.5432", 0);
+    ConnectionParams p = enCluster(cluster, QStringLiteral("venta"));
+    p.server = proxy.servidor();
+    auto consola = Database::open(p);
+    ajustarEsperas(*consola, Program::Console);
+    auto informes = Database::open(p);
+    ajustarEsperas(*informes, Program::Listings);
+
+    // Restarted, and from then on slow to take each connection: found again, each attempt
+    // taking about what a connection takes, however much longer than the check's own time.
+    proxy.setRetraso(retraso);
+    QVERIFY2(cluster.restart(), qPrintable(cluster.error));
+    for (Database *db : {consola.get(), informes.get()}) {
+        qint64 intentoMasLargo = 0;
+        const bool vuelve = QTest::qWaitFor([&] {
+            QElapsedTimer t;
+            t.start();
+            const bool ok = asegurarConexion(*db);
+            intentoMasLargo = std::max(intentoMasLargo, t.elapsed());
+            return ok;
+        }, 15000);
+        QVERIFY(vuelve);
+        QVERIFY2(intentoMasLargo < 3 * retraso + 1500, qPrintable(QString::number(intentoMasLargo)));
+    }
+
+    // Statements past each program's deadline (a console's login check, a listing): the check
+    // waits for the server's answer as long as connections take now, so nothing is cut.
+    consola->exec(QStringLiteral("SELECT pg_sleep(0.5)"));
+    QVERIFY(!consola->connectionLost());
+    informes->exec(QStringLiteral("SELECT pg_sleep(2)"));
+    QVERIFY(!informes->connectionLost());
+    QCOMPARE(consola->scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("200ms"));
 }
 
 void TstConexion::lockHeldElsewhereFailsAsBusyAfterTheWait()
