@@ -28,6 +28,16 @@ QStringList RawPrinter::installedPrinters()
     return out;
 }
 
+QString RawPrinter::defaultPrinter()
+{
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests(&dests);
+    const cups_dest_t *d = cupsGetDest(nullptr, nullptr, n, dests);
+    const QString name = d ? QString::fromUtf8(d->name) : QString();
+    cupsFreeDests(n, dests);
+    return name;
+}
+
 namespace {
 
 RawPrinter::Outcome failed(const QString &text)

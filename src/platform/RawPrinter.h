@@ -22,8 +22,11 @@ public:
 
     static bool isNoPrinter(const QString &name);   // empty or "NoPrinter" (any case)
     static bool isPath(const QString &name);        // starts with "/"
-    // The queues the spooler knows (empty when it does not answer).
+    // The queues the spooler knows (empty when it does not answer): the one list of the system's
+    // printers every program offers and checks names against.
     static QStringList installedPrinters();
+    // The spooler's default queue; empty when there is none.
+    static QString defaultPrinter();
     // One job holding exactly these bytes, named docName on the spooler.
     static Outcome print(const QString &printerName, const QByteArray &data,
                          const QString &docName = QStringLiteral("Orvenda ticket"));

@@ -126,9 +126,4 @@ QString timeOfDayText(qint64 seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString helpLocation(int kind)
-{
-    return QStringLiteral("help/qv_2008_help.chm::/") + kindInfo(kind).helpTopic;
-}
-
 } // namespace orv::reports

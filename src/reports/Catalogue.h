@@ -72,9 +72,6 @@ QString EstCliText(qint64 seconds, const Translator *tr = nullptr);
 // Seconds shown as a time of day (a session of 25 hours shows 01:00:00), as the activity list does.
 QString timeOfDayText(qint64 seconds);
 
-// The help file's page of a kind: "help/qv_2008_help.chm::/" + topic.
-QString helpLocation(int kind);
-
 // The operator boxes' entry that means every operator.
 inline const QString AllOperators = QStringLiteral("ALL");
 

@@ -1,5 +1,6 @@
 #include "reports/ListadosData.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv::reports {
 
@@ -56,16 +57,13 @@ FilterLists loadFilterLists(Database &db)
     }
     l.accounts = loadAccountLogins(db);
     {
-        Query q(db, QStringLiteral("SELECT idioma, TXTCIBER_INI FROM opciones"));
-        q.exec();
-        if (q.next()) {
-            l.idioma = q.value(0).toInt();
-            for (const QString &line : q.value(1).toString().split(QLatin1Char('\n')))
-                if (!line.trimmed().isEmpty()) {
-                    l.venue = line.trimmed();
-                    break;
-                }
-        }
+        const Opciones o = loadOptions(db, {QStringLiteral("idioma"), QStringLiteral("TXTCIBER_INI")});
+        l.idioma = o.idioma;
+        for (const QString &line : o.TXTCIBER_INI.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty()) {
+                l.venue = line.trimmed();
+                break;
+            }
     }
     return l;
 }

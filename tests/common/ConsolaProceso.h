@@ -5,6 +5,7 @@
 // loopback port. Header-only.
 #include "platform/IniFile.h"
 #include "shared/db/Database.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -168,7 +169,10 @@ public:
         for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
             env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
-        p.start(binDir() + "/Orvenda", {});
+        // A crash point is set only in the test build of the console, beside the tests.
+        p.start(extraEnv.contains("ORV_CRASH_AT") ? QCoreApplication::applicationDirPath() + "/orvenda_cortes"
+                                                 : binDir() + "/Orvenda",
+                {});
         p.waitForStarted(10000);
     }
     ~Console()

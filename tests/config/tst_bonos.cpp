@@ -4,6 +4,7 @@
 #include "common/TestDb.h"
 #include "config/vouchers/Bonos.h"
 #include "shared/db/Database.h"
+#include "shared/money/Formatos.h"
 
 using namespace orv;
 

@@ -33,13 +33,6 @@ private slots:
         ed.borrar(row.id);
         QVERIFY(ed.lista().isEmpty());
     }
-
-    void catalog()
-    {
-        PrinterCatalog::setForTests({"A", "B"}, "B");
-        QCOMPARE(PrinterCatalog::names(), (QStringList{"A", "B"}));
-        QCOMPARE(PrinterCatalog::defaultName(), QStringLiteral("B"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TstImpresoras)

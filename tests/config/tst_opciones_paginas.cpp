@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "shared/tickets/TicketService.h"
 #include "shared/tariffs/Tarifas.h"
 
 using namespace orv;
@@ -102,22 +103,6 @@ private slots:
         QCOMPARE(back.alarmacredito, Money::fromRaw(alarma));
     }
 
-    void counterOnlyRises_data() { orvtest::addEngineRows(); }
-    void counterOnlyRises()
-    {
-        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-        t.db().exec("UPDATE contador SET num_ticket = 500");
-        QVERIFY(!subirContador(t.db(), 501));   // next = last + 1: nothing
-        QVERIFY(!subirContador(t.db(), 10));    // never back
-        QCOMPARE(ultimoTicket(t.db()), 500);
-        QVERIFY(subirContador(t.db(), 1000));
-        QCOMPARE(ultimoTicket(t.db()), 999);
-        // Tickets issued while the page was open: the page's old "next" cannot lower them.
-        t.db().exec("UPDATE contador SET num_ticket = 1200");
-        QVERIFY(!subirContador(t.db(), 1000));
-        QCOMPARE(ultimoTicket(t.db()), 1200);
-    }
-
     void ticketsPage_data() { orvtest::addEngineRows(); }
     void ticketsPage()
     {
@@ -136,13 +121,13 @@ private slots:
         GuardarResultado r = guardarPagina(t.db(), OpcionesPagina::Tickets, o, QString(), nullptr, &p, 100);
         QVERIFY(r.rechazo);
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(ultimoTicket(t.db()), 0);
+        QCOMPARE(TicketService(t.db()).UltimoNumTicket(), 0);
         QVERIFY(!loadOptions(t.db()).desgloseiva);
         p.codes[1] = "105";
         r = guardarPagina(t.db(), OpcionesPagina::Tickets, o, QString(), nullptr, &p, 100);
         QVERIFY(!r.rechazo);
         QVERIFY(!r.ficheroFallido);
-        QCOMPARE(ultimoTicket(t.db()), 99);
+        QCOMPARE(TicketService(t.db()).UltimoNumTicket(), 99);
         QCOMPARE(loadOptions(t.db()).TXTCUENTA_INI, o.TXTCUENTA_INI);
         const PrinterIni back = leerPrinterIni(path);
         QCOMPARE(back.codes[0], QStringLiteral("27"));

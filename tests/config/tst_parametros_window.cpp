@@ -302,7 +302,7 @@ private slots:
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
         Program p(t);
         QVERIFY(p.started);
-        PrinterCatalog::setForTests({}, {});
+        qputenv("CUPS_SERVER", QFile::encodeName(home_.filePath("no-spooler")));   // no printer installed
         const QString tickets = home_.filePath("tickets.txt");
         for (auto [link, box] : {std::pair{"JvLabel7", "cbPrinters"}, std::pair{"JvLabel1", "cbPrinters_1"}}) {
             ModalAnswer a;
@@ -341,7 +341,7 @@ private slots:
         t.db().exec("INSERT INTO articulos (codigo, articulo, precio) VALUES ('FOT', 'Fotocopia', 1000)");
         Program p(t);
         QVERIFY(p.started);
-        PrinterCatalog::setForTests({}, {});
+        qputenv("CUPS_SERVER", QFile::encodeName(home_.filePath("no-spooler")));   // no printer installed
         ModalAnswer page;
         page.action = [](QWidget *w) {
             ModalAnswer dlg;

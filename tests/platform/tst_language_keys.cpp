@@ -1,6 +1,6 @@
 // The shipped language files: keys are matched without regard to letter case, so a key written
-// twice in one section with another case could never be read the second time; every file keeps
-// one key each, and the texts that once hid behind such a twin read as themselves.
+// twice in one section with another case could never be read the second time: every file keeps
+// one key each, so each text reads as itself.
 #include <QtTest>
 #include <QDir>
 #include "platform/Translator.h"

@@ -1,7 +1,5 @@
 #include "config/options/Impresoras.h"
 #include "shared/db/Database.h"
-#include <QPrinterInfo>
-#include <optional>
 
 namespace orv {
 
@@ -44,29 +42,5 @@ Comprobacion ImpresorasEditor::guardar(bool nuevo, const ImpresoraRow &row)
 }
 
 void ImpresorasEditor::borrar(int id) { db_.exec(QStringLiteral("DELETE FROM impresoras WHERE ID = ?"), {id}); }
-
-namespace {
-std::optional<QPair<QStringList, QString>> &testPrinters()
-{
-    static std::optional<QPair<QStringList, QString>> p;
-    return p;
-}
-} // namespace
-
-QStringList PrinterCatalog::names()
-{
-    if (testPrinters())
-        return testPrinters()->first;
-    return QPrinterInfo::availablePrinterNames();
-}
-
-QString PrinterCatalog::defaultName()
-{
-    if (testPrinters())
-        return testPrinters()->second;
-    return QPrinterInfo::defaultPrinterName();
-}
-
-void PrinterCatalog::setForTests(const QStringList &names, const QString &def) { testPrinters() = qMakePair(names, def); }
 
 } // namespace orv

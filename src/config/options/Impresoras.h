@@ -29,11 +29,4 @@ private:
     Database &db_;
 };
 
-// The system's printers (CUPS queues) and the default one; tests replace the list.
-struct PrinterCatalog {
-    static QStringList names();
-    static QString defaultName();
-    static void setForTests(const QStringList &names, const QString &def);
-};
-
 } // namespace orv

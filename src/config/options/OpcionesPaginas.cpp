@@ -3,6 +3,7 @@
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include "shared/tariffs/Tarifas.h"
+#include "shared/tickets/TicketService.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -113,31 +114,6 @@ bool escribirPrinterIni(const QString &path, const PrinterIni &p)
     return ini.save();
 }
 
-int ultimoTicket(Database &db)
-{
-    return db.scalar(QStringLiteral("SELECT num_ticket FROM contador")).toInt();
-}
-
-bool subirContador(Database &db, int siguiente)
-{
-    Transaction tx(db);
-    const QVariant cur = db.scalar(QStringLiteral("SELECT num_ticket FROM contador"));
-    bool changed = false;
-    if (!cur.isValid()) {
-        if (siguiente > 1) {
-            db.exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (?)"), {siguiente - 1});
-            changed = true;
-        }
-    } else if (siguiente - 1 > cur.toInt()) {
-        // Only raised: the condition in the statement keeps a number issued meanwhile.
-        Query q = db.query(QStringLiteral("UPDATE contador SET num_ticket = ? WHERE num_ticket < ?"));
-        q.bind(siguiente - 1).bind(siguiente - 1).exec();
-        changed = q.numRowsAffected() > 0;
-    }
-    tx.commit();
-    return changed;
-}
-
 QString textoIcono(const QString &file, int index)
 {
     return file + QLatin1Char(',') + QString::number(index);
@@ -206,7 +182,7 @@ GuardarResultado guardarPagina(Database &db, OpcionesPagina pagina, const Opcion
     {
         Transaction tx(db);
         if (pagina == OpcionesPagina::Tickets && siguienteTicket >= 0)
-            subirContador(db, siguienteTicket);
+            TicketService(db).SubirNumTicket(siguienteTicket);
         if (!cols.isEmpty())
             saveOptions(db, row, cols);
         tx.commit();

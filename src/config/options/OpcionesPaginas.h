@@ -41,15 +41,9 @@ QString printerIniPath();   // database/printer.ini
 // Junk reads as the defaults (empty codes, 1, 1): a code that is not 0..255 is dropped.
 PrinterIni leerPrinterIni(const QString &path);
 std::optional<Rechazo> comprobarPrinterIni(const PrinterIni &p);
-// Makes a read-only file writable first, as the original cleared its attributes. False when it
+// Makes a read-only file writable first (a venue may have protected it). False when it
 // cannot be written.
 bool escribirPrinterIni(const QString &path, const PrinterIni &p);
-
-// The ticket counter: the last number issued (contador.num_ticket).
-int ultimoTicket(Database &db);
-// The next number asked for: raised only, never lowered; re-read inside the save, so tickets
-// issued while the page was open are never numbered twice. Returns whether it changed.
-bool subirContador(Database &db, int siguiente);
 
 // Status icon n's entry "file,index" as written to config.ini (the paths array of the page).
 QString textoIcono(const QString &file, int index);

@@ -1,6 +1,7 @@
 #include "config/tariffs/TarifasEditor.h"
 #include "shared/db/Database.h"
 #include "shared/tariffs/TariffChains.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -127,7 +128,7 @@ Comprobacion TarifasEditor::enUso(int id)
     if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM franjas WHERE tarifa = ?"), {nom}).toInt() > 0)
         return rechazo("NoBorrarTarifa", "No se puede eliminar la tarifa.");
     const int p = posicionEnLista(id);
-    if (p > 0 && db_.scalar(QStringLiteral("SELECT op2_5 FROM opciones")).toInt() == p)
+    if (p > 0 && loadOptions(db_, {QStringLiteral("op2_5")}).op2_5 == p)
         return rechazo("TarifaCuentas", "Es la tarifa de las cuentas nuevas (Cuentas de usuario, Crédito inicial, "
                                         "«Tarifa»). Elija allí otra antes de eliminarla.");
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "config/vouchers/Bonos.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -18,13 +19,6 @@ QString tabla(ListaBonos l)
     return {};
 }
 } // namespace
-
-QString FormatoHMS(qint64 s)
-{
-    if (s < 0)
-        s = 0;
-    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 QList<BonoRow> BonosEditor::lista(ListaBonos l)
 {
@@ -148,7 +142,7 @@ void BonosEditor::borrarTasa(int id) { db_.exec(QStringLiteral("DELETE FROM tasa
 
 int BonosEditor::ivaGeneral()
 {
-    return db_.scalar(QStringLiteral("SELECT iva_gen FROM opciones")).toInt();
+    return loadOptions(db_, {QStringLiteral("iva_gen")}).iva_gen;
 }
 
 void BonosEditor::setIvaGeneral(int idTax)

@@ -26,8 +26,6 @@ struct TasaRow {
 
 enum class ListaBonos { Tiempo, Recargas, Copias };
 
-// h:mm:ss, hours unpadded (90 minutes -> "1:30:00").
-QString FormatoHMS(qint64 segundos);
 inline int MinutosDe(int horas, int minutos) { return horas * 60 + minutos; }
 
 class BonosEditor {

@@ -421,6 +421,43 @@ std::int64_t segundosDe(const EntradaRecarga &e)
 }
 } // namespace
 
+QString claveError(ErrorCodigos e)
+{
+    switch (e) {
+    case ErrorCodigos::NumCodigos: return QStringLiteral("NumCodigos");
+    case ErrorCodigos::NoLogin: return QStringLiteral("NoLogin");
+    case ErrorCodigos::LoginCaracteres: return QStringLiteral("LoginCaracteres");
+    case ErrorCodigos::NoBono: return QStringLiteral("NoDescripcion");
+    case ErrorCodigos::Cantidad: return QStringLiteral("CantidadInvalida");
+    case ErrorCodigos::Bono: return QStringLiteral("Bono");
+    case ErrorCodigos::Ninguno: break;
+    }
+    return {};
+}
+
+ErrorCodigos validarCodigos(const EntradaCodigos &e, int *cantidad, double *unidades)
+{
+    bool ok = false;
+    const int n = e.cantidad.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > MaxCodigos)
+        return ErrorCodigos::NumCodigos;
+    if (n == 1 && e.login.trimmed().isEmpty())
+        return ErrorCodigos::NoLogin;
+    if (n == 1 && (!textoDePuesto(e.login) || !textoDePuesto(e.password)))
+        return ErrorCodigos::LoginCaracteres;
+    if (!e.bono)
+        return ErrorCodigos::NoBono;
+    const auto ud = cantidadDe(e.unidades);
+    const double segundos = ud ? *ud * e.bono->cantidad * 60 : -1;
+    if (!ud || segundos < 0 || std::abs(*ud) > MaxUnidades)
+        return ErrorCodigos::Cantidad;
+    if (segundos > MaxSegundos)
+        return ErrorCodigos::Bono;
+    *cantidad = n;
+    *unidades = *ud;
+    return ErrorCodigos::Ninguno;
+}
+
 ErrorRecarga validarRecarga(const EntradaRecarga &e, std::int64_t saldoVentana)
 {
     if (!std::isfinite(e.ud) || std::abs(e.ud) > MaxUnidades)

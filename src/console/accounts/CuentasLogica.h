@@ -193,6 +193,22 @@ QString claveError(ErrorRecarga e);
 // Checks before anything is written; saldoVentana: the balance the window shows (seconds).
 ErrorRecarga validarRecarga(const EntradaRecarga &e, std::int64_t saldoVentana);
 
+// A batch of prepaid codes as the codes window types it.
+constexpr int MaxCodigos = 1000;
+struct EntradaCodigos {
+    QString cantidad;            // how many codes (1..MaxCodigos)
+    QString login, password;     // a single code's own
+    const Bono *bono = nullptr;  // the time voucher chosen
+    QString unidades;            // how many of it each code gets
+};
+enum class ErrorCodigos { Ninguno, NumCodigos, NoLogin, LoginCaracteres, NoBono, Cantidad, Bono };
+// The language key of an error's message.
+QString claveError(ErrorCodigos e);
+// Checks before anything is written: the number of codes, a single code's login and password,
+// the voucher and its units (the same bounds as a top-up's). On success *cantidad and *unidades
+// hold what was read.
+ErrorCodigos validarCodigos(const EntradaCodigos &e, int *cantidad, double *unidades);
+
 struct ResultadoRecarga {
     std::int64_t antes = 0, despues = 0, movido = 0;   // seconds or pages
     bool cargo = false;

@@ -2,6 +2,7 @@
 #include "console/stations/StationModel.h"
 #include "console/stations/TareaCliente.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -75,7 +76,7 @@ QList<GrupoPuestos> AdministracionPuestos::Grupos()
 
 bool AdministracionPuestos::modoHost()
 {
-    return db_.scalar(QStringLiteral("SELECT Host FROM opciones")).toInt() != 0;
+    return loadOptions(db_, {QStringLiteral("Host")}).Host;
 }
 
 void AdministracionPuestos::setModoHost(bool host)

@@ -41,18 +41,13 @@ bool EnviarWOL(const QString &mac, const QString &direccion, quint16 puerto)
 
 #include <QSqlRecord>
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
 QList<DestinoWol> DestinosWol(Database &db, int npuesto, int idGrupo)
 {
-    bool host = false;
-    {
-        Query q = db.query(QStringLiteral("SELECT Host FROM opciones"));
-        q.exec();
-        if (q.next())
-            host = q.value(0).toInt() != 0;
-    }
+    const bool host = loadOptions(db, {QStringLiteral("Host")}).Host;
     bool porGrupo = false;
     if (npuesto <= 0 && idGrupo > 0) {
         Query q = db.query(QStringLiteral("SELECT Nombre FROM Grupos WHERE ID = ?"));

@@ -1,4 +1,5 @@
 #include "console/app/ConsoleSettings.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -14,7 +15,7 @@ StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarif
     base.IntervaloPing = ping * 1000;
     base.AlarmaCredito = alarmacredito;   // compared as stored: Parametros takes its decimals
     base.CambioTarifa = cambiotarifa;
-    base.PasoRedondeo = redondeo > Money() ? redondeo : Money::fromRaw(100);
+    base.PasoRedondeo = pasoRedondeo(redondeo);
     return base;
 }
 

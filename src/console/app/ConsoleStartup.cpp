@@ -91,7 +91,7 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
             const int wanted = options_.idioma + 1;
             if (wanted != ui.activeLanguage()) {
                 ui.setLanguage(wanted);
-                IniFile ini(configIni_.isEmpty() ? ProgramPaths::configIni() : configIni_);
+                IniFile ini(ProgramPaths::configIni());
                 ini.writeInt(QStringLiteral("Language"), QStringLiteral("Language"), wanted);
             }
         });

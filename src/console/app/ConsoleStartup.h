@@ -45,7 +45,6 @@ public:
     void setPort(quint16 port) { port_ = port; }
     quint16 port() const { return port_; }
     // Where the language is written back ("" = ProgramPaths::configIni()).
-    void setConfigIni(const QString &path) { configIni_ = path; }
 
     Result run(StartupUi &ui);
     // After Failed: the text for the operator (the database's text, or the socket's); the port
@@ -57,7 +56,6 @@ public:
     bool started() const { return started_; }
     const StartOptions &options() const { return options_; }
     QString operatorName() const { return operator_; }
-    void setOperatorName(const QString &name) { operator_ = name; }
 
     QTcpServer *server() const { return server_; }
     QTimer *timerPuestos() { return &timerPuestos_; }
@@ -85,7 +83,6 @@ private:
     QTcpServer *server_ = nullptr;
     QTimer timerPuestos_, timerAutoGuardar_, timerFranjas_;
     quint16 port_ = DefaultPort;
-    QString configIni_;
     QStringList steps_;
     QString errorText_;
     quint16 failedPort_ = 0;

@@ -1,9 +1,7 @@
 #pragma once
-// The seams between the console's start-up shell and the subsystems that later work brings in
-// (station model and protocol, tariff cache, grid and trees, print monitor, supervision lists,
-// account pages, docking layout). Every hook has a default that does nothing visible, so the start
-// sequence and the close run unchanged while those pieces are missing; each piece overrides the
-// hooks it owns.
+// The seams between the console's start-up shell and its subsystems (station model and protocol,
+// tariff cache, grid and trees, print monitor, supervision lists, account pages, docking layout).
+// A hook a subsystem does not need does nothing; each subsystem overrides the hooks it owns.
 #include "console/app/ConsoleSettings.h"
 #include "shared/money/Money.h"
 #include <QString>
@@ -75,7 +73,7 @@ public:
     // The start-time settings have been read (IntervaloPing, AlarmaCredito, CambioTarifa, PasoRedondeo).
     virtual void startSettings(const StartSettings &) {}
 
-    // Parts of the main window.
+    // The main window's panels.
     virtual void prepareGrid() {}
     virtual void buildNavigation() {}        // content list, trees, navigation pages
     virtual void showAccountTotals() {}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 #include <limits>
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -78,7 +79,7 @@ void MonitorImpresion::ConstruirMonitorDesdeBase()
     Database *db = env_.database ? env_.database() : nullptr;
     if (!db)
         throw DbError(QStringLiteral("There is no database connection."));
-    const bool activar = db->scalar(QStringLiteral("SELECT Activar_Monitor FROM opciones")).toInt() != 0;
+    const bool activar = loadOptions(*db, {QStringLiteral("Activar_Monitor")}).Activar_Monitor;
     QList<TImpresora> lista;
     if (activar) {
         Query q = db->query(QStringLiteral("SELECT Nom, cod_Art FROM impresoras ORDER BY ID"));

@@ -118,7 +118,7 @@ public:
 
     enum class Resultado { Hecho, NoTrabajo, NoUsuario, NoCreditoImpresion };
     // The operator's print (ImprimirTrabajoClick / ImprimirConResumenClick) of a waiting job. A
-    // station without account is given the job's exact need first (both ways, see the report).
+    // station without account is given the job's exact need first (both ways).
     Resultado ImprimirTrabajo(int id, bool conResumen);
     // Hecho when the waiting job's station still runs the job's session (NoUsuario otherwise).
     Resultado ComprobarUsuario(int id) const;

@@ -2,6 +2,7 @@
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -170,14 +171,11 @@ Comprobacion ComprobarCuenta(const protocolo::Credenciales &cred, const std::opt
 
 OpcionesProtocolo LeerOpcionesProtocolo(Database &db)
 {
-    Query q = db.query(QStringLiteral("SELECT tiemporestante, cad_cue, dias_cad_cue FROM opciones"));
-    q.exec();
+    const Opciones leidas = loadOptions(db, {QStringLiteral("tiemporestante"), QStringLiteral("cad_cue"), QStringLiteral("dias_cad_cue")});
     OpcionesProtocolo o;
-    if (q.next()) {
-        o.tiemporestante = q.value(0).toInt() != 0;
-        o.cad_cue = q.value(1).toInt();
-        o.dias_cad_cue = q.value(2).toInt();
-    }
+    o.tiemporestante = leidas.tiemporestante;
+    o.cad_cue = leidas.cad_cue;
+    o.dias_cad_cue = leidas.dias_cad_cue;
     return o;
 }
 

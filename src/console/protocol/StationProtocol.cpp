@@ -18,13 +18,6 @@ using namespace protocolo;
 
 namespace {
 
-int entero(const char *nombre, int defecto)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(nombre, &ok);
-    return ok && v >= 0 ? v : defecto;
-}
-
 QHostAddress normal(const QHostAddress &a)
 {
     bool v4 = false;
@@ -42,16 +35,6 @@ constexpr std::int64_t OlvidoFreno = 15 * 60 * 1000;    // refusals older than t
 constexpr std::int64_t RepeticionAviso = 10 * 60 * 1000;
 
 } // namespace
-
-LimitesProtocolo LimitesProtocolo::desdeEntorno()
-{
-    LimitesProtocolo l;
-    l.conexionesPorDireccion = std::max(1, entero("ORV_MAX_CONN_PER_ADDR", l.conexionesPorDireccion));
-    l.msSinNombre = entero("ORV_IDLE_UNNAMED_MS", l.msSinNombre);
-    l.msFrenoLogin = entero("ORV_LOGIN_BACKOFF_MS", l.msFrenoLogin);
-    l.msFrenoLoginMax = entero("ORV_LOGIN_BACKOFF_MAX_MS", l.msFrenoLoginMax);
-    return l;
-}
 
 bool DireccionDeLaSala(const QHostAddress &a0)
 {

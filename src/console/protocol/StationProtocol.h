@@ -33,9 +33,8 @@ namespace orv {
 
 class StationModel;
 
-// Limits that keep one client from taking the console's memory, disk or descriptors. Defaults
-// suit a venue; the environment may shorten the times for tests (ORV_IDLE_UNNAMED_MS,
-// ORV_LOGIN_BACKOFF_MS, ORV_LOGIN_BACKOFF_MAX_MS, ORV_MAX_CONN_PER_ADDR).
+// Limits that keep one client from taking the console's memory, disk or descriptors. The defaults
+// suit a venue.
 struct LimitesProtocolo {
     int conexionesPorDireccion = 32;          // from one remote address (loopback: 16 times as many)
     int msSinNombre = 30000;                  // a connection that never named a station is closed then
@@ -45,7 +44,6 @@ struct LimitesProtocolo {
     int loginsLibres = 2;                     // refused logins from one address answered at once
     int msFrenoLogin = 1000;                  // then the wait before the next check doubles from this
     int msFrenoLoginMax = 30000;              // up to this
-    static LimitesProtocolo desdeEntorno();
 };
 
 // Where a station's line may come from: loopback, the private IPv4 ranges, IPv6 unique-local and
@@ -182,7 +180,7 @@ private:
     qint64 descartados_ = 0;
     QString ultimoError_;
     std::int64_t momentoError_ = -1;
-    LimitesProtocolo limites_ = LimitesProtocolo::desdeEntorno();
+    LimitesProtocolo limites_;
     QHash<QString, int> porDireccion_;
     QHash<QString, Freno> frenos_;
     QHash<int, LoginDiferido> diferidos_;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -62,12 +63,12 @@ int SesionTickets::IdTaxGeneral() const
 
 bool SesionTickets::tickCargo()
 {
-    return db().scalar(QStringLiteral("SELECT tick_cargo FROM opciones")).toInt() != 0;
+    return loadOptions(db(), {QStringLiteral("tick_cargo")}).tick_cargo;
 }
 
 int SesionTickets::ivaGen()
 {
-    return db().scalar(QStringLiteral("SELECT iva_gen FROM opciones")).toInt();
+    return loadOptions(db(), {QStringLiteral("iva_gen")}).iva_gen;
 }
 
 TTareaCliente *SesionTickets::puesto(int npuesto) const

@@ -4,6 +4,7 @@
 #include "platform/ProgramLanguage.h"
 #include "shared/money/Money.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -34,7 +35,7 @@ QDate Supervision::hoy() const
 
 bool Supervision::ordenAscendente()
 {
-    return db_.scalar(QStringLiteral("SELECT inf FROM opciones")).toInt() != 0;
+    return loadOptions(db_, {QStringLiteral("inf")}).inf;
 }
 
 void Supervision::setOrdenAscendente(bool asc)

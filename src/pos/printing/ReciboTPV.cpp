@@ -1,5 +1,4 @@
 #include "pos/printing/ReciboTPV.h"
-#include <algorithm>
 #include "shared/options/Options.h"
 
 namespace orv::recibotpv {
@@ -36,33 +35,14 @@ QString cur(const EntornoRecibo &e, Money m)
     return m.toCurrencyString(e.locale);
 }
 
-Money sinImpuesto(Money importe, Money tasa)
-{
-    return importe.mulDiv(100 * Money::Scale, 100 * Money::Scale + tasa.raw());
-}
-
 } // namespace
 
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas)
 {
-    std::stable_sort(lineas.begin(), lineas.end(),
-                     [](const LineaLeida &a, const LineaLeida &b) { return a.idTax < b.idTax; });
-    Money subtotal;
-    for (const LineaLeida &l : lineas)
-        subtotal += sinImpuesto(l.importe, recibo::nombreTasa(e, l.idTax).valor);
-    QString s = pad(QStringLiteral("Subtotal"), 27) + cur(e, subtotal) + LF;
-    for (qsizetype i = 0; i < lineas.size();) {
-        const int t = lineas.at(i).idTax;
-        if (t == 0) {
-            ++i;
-            continue;
-        }
-        const TasaRecibo tasa = recibo::nombreTasa(e, t);
-        Money impuesto;
-        for (; i < lineas.size() && lineas.at(i).idTax == t; ++i)
-            impuesto += lineas.at(i).importe - sinImpuesto(lineas.at(i).importe, tasa.valor);
+    const auto d = recibo::desgloseImportes(e, std::move(lineas));
+    QString s = pad(QStringLiteral("Subtotal"), 27) + cur(e, d.subtotal) + LF;
+    for (const auto &[tasa, impuesto] : d.impuestos)
         s += fijo(tasa.nombre, 27) + fijo(cur(e, impuesto), 13) + LF;
-    }
     return s;
 }
 

@@ -37,8 +37,6 @@ public:
 
     bool abierta() const { return abierta_; }
     bool modificando() const { return modificar_; }
-    int idTicketModificar() const { return idTicketModificar_; }
-    int lineasCargadas() const { return lineasCargadas_; }
     const QList<LineaTPV> &lineas() const { return lineas_; }
     Money total() const { return total_; }
     double factor() const { return factor_; }

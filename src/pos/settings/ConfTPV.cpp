@@ -32,17 +32,9 @@ AjustesTPV cargar(Database &db, const QString &printerIni)
     return a;
 }
 
-bool subirContador(Database &db, int proximo)
-{
-    const int ultimo = proximo - 1;
-    Query q = db.query(QStringLiteral("UPDATE contador SET num_ticket = ? WHERE COALESCE(num_ticket, 0) < ?"));
-    q.bind(ultimo).bind(ultimo).exec();
-    return q.numRowsAffected() > 0;
-}
-
 bool guardar(Database &db, const QString &printerIni, const AjustesTPV &a, QString *error)
 {
-    // A read-only printer.ini is made writable first, as the settings always did.
+    // A read-only printer.ini is made writable first (a venue may have protected it).
     if (QFile::exists(printerIni))
         QFile::setPermissions(printerIni, QFile::permissions(printerIni) | QFile::WriteOwner);
     {
@@ -74,7 +66,7 @@ bool guardar(Database &db, const QString &printerIni, const AjustesTPV &a, QStri
                  QStringLiteral("activarvisor"), QStringLiteral("caractereslineavisor"), QStringLiteral("alingvisor"),
                  QStringLiteral("modovisor"), QStringLiteral("puertovisor"), QStringLiteral("impresoratick_tpv")});
     if (a.proximoTicket > a.ultimoTicket + 1)
-        subirContador(db, a.proximoTicket);
+        TicketService(db).SubirNumTicket(a.proximoTicket);
     tx.commit();
     return true;
 }

@@ -34,9 +34,6 @@ AjustesTPV cargar(Database &db, const QString &printerIni);
 // Saves printer.ini first (false when it cannot be written: nothing else is saved), then the
 // options and the counter in one transaction.
 bool guardar(Database &db, const QString &printerIni, const AjustesTPV &a, QString *error = nullptr);
-// The counter never goes back: raised to proximo - 1 only while it is below that, compared with
-// its value at the moment of writing (another program may have issued tickets meanwhile).
-bool subirContador(Database &db, int proximo);
 
 struct Turno {
     QString nombre;

@@ -508,7 +508,6 @@ void TFrmlistados::MostrarPestana()
         static const char *const texts[] = {"(crédito en metálico)", "(crédito de tiempo)", "(crédito de copias)"};
         const int i = kind - KindMovMetalico;
         Label45->setText(tr_(QString::fromLatin1(keys[i]), QString::fromUtf8(texts[i])));
-        label45Tag_ = kind;
     }
     if (QWidget *w = pageWidgets_.value(pageOfKind(kind)))
         Pages->setCurrentWidget(w);

@@ -99,7 +99,6 @@ private:
     bool shown_ = false;
     bool loadStarted_ = false;
     QTimer timerLoad_;
-    int label45Tag_ = 5;
     std::function<void(QDialog *)> designerHook_;
 
     QComboBox *PTImageCombo = nullptr;

@@ -23,7 +23,7 @@ public:
     virtual void guardar(Money entregado, Money cambio) = 0;
 };
 
-// The row in memory (tests, or a host without a database).
+// The row in memory: the point of sale keeps each till's own payment there, never in a shared row.
 class FilaCambioMemoria : public FilaCambio {
 public:
     Money entregado() override { return e_; }

@@ -28,6 +28,9 @@ const char *RightsSpec =
     "ACCESOVISOR";
 
 const TableSpec Specs[] = {
+    // puestos.desktop is no desktop: it holds the id of the last session close applied to the
+    // station (the close journal's marker, so a close replayed after a crash is applied once), and
+    // the write check at start rewrites it to see whether the database takes writes.
     {"puestos",
      "npuesto small pk, ip text(16), ip1 int, ip2 int, ip3 int, ip4 int, host text(16), mac text, "
      "libre text(1), grupo int, NivelSeguridad int, preciorel small, estado int, sinconex text(2), "

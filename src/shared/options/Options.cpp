@@ -220,9 +220,9 @@ int blankRunLength(const QString &column)
     return 0;
 }
 
-Money pasoRedondeo(const Opciones &o)
+Money pasoRedondeo(Money redondeo)
 {
-    return o.redondeo > Money() ? o.redondeo : Money::fromRaw(100);
+    return redondeo > Money() ? redondeo : Money::fromRaw(100);
 }
 
 Opciones defaultOptions()
@@ -260,21 +260,47 @@ Opciones defaultOptions()
     return o;
 }
 
-Opciones loadOptions(Database &db)
+namespace {
+
+Opciones leerColumnas(Database &db, const QString &select, const QList<const Field *> &fields)
 {
-    Query q(db, QStringLiteral("SELECT * FROM opciones"));
+    Query q(db, QStringLiteral("SELECT ") + select + QStringLiteral(" FROM opciones"));
     q.exec();
     if (!q.next())
         throw DbError(QStringLiteral("The options row is missing: the table \"opciones\" is empty."));
     const QSqlRecord rec = q.record();
     Opciones o;
-    for (const Field &f : Fields) {
-        const int i = rec.indexOf(QLatin1String(f.name));
+    for (const Field *f : fields) {
+        const int i = rec.indexOf(QLatin1String(f->name));
         if (i < 0)
-            throw DbError(QStringLiteral("The database lacks the column \"opciones.%1\".").arg(QLatin1String(f.name)));
-        readField(o, f, q.value(i));
+            throw DbError(QStringLiteral("The database lacks the column \"opciones.%1\".").arg(QLatin1String(f->name)));
+        readField(o, *f, q.value(i));
     }
     return o;
+}
+
+} // namespace
+
+Opciones loadOptions(Database &db)
+{
+    QList<const Field *> fields;
+    for (const Field &f : Fields)
+        fields << &f;
+    return leerColumnas(db, QStringLiteral("*"), fields);
+}
+
+Opciones loadOptions(Database &db, const QStringList &columns)
+{
+    QList<const Field *> fields;
+    QStringList names;
+    for (const QString &c : columns) {
+        const Field *f = findField(c);
+        if (!f)
+            throw DbError(QStringLiteral("\"%1\" is not a column of the options row.").arg(c));
+        fields << f;
+        names << QLatin1String(f->name);
+    }
+    return leerColumnas(db, names.join(QStringLiteral(", ")), fields);
 }
 
 void saveOptions(Database &db, const Opciones &o)

@@ -152,6 +152,9 @@ Opciones defaultOptions();
 
 // Reads the row (throws DbError when the table or its row is missing).
 Opciones loadOptions(Database &db);
+// Reads only the named columns, the others left as a new Opciones has them: for the few values a
+// frequent step needs. Throws as loadOptions(), and for a name that is not an options column.
+Opciones loadOptions(Database &db, const QStringList &columns);
 // Writes every column of the one row (bound values; blank settings as their runs of blanks).
 void saveOptions(Database &db, const Opciones &o);
 // Writes only the named columns (a settings page), leaving the others as another program left them.
@@ -177,6 +180,6 @@ int blankRunLength(const QString &column);
 inline bool isBlankSetting(const QString &value) { return value.trimmed().isEmpty(); }
 
 // Rounding step of session costs: redondeo, or 0.01 when it is not above 0.
-Money pasoRedondeo(const Opciones &o);
+Money pasoRedondeo(Money redondeo);
 
 } // namespace orv

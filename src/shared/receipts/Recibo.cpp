@@ -51,12 +51,6 @@ QString fechaTexto(const EntornoRecibo &e, const QDateTime &dt)
     return dt.isValid() ? e.locale.toString(dt, QLocale::ShortFormat) : QString();
 }
 
-// importe / (1 + rate / 100) to 1/10000.
-Money sinImpuesto(Money importe, Money tasa)
-{
-    return importe.mulDiv(100 * Money::Scale, 100 * Money::Scale + tasa.raw());
-}
-
 QString tarjeta(const EntornoRecibo &e, const TarjetaCuenta &t, const QString &claveCredito)
 {
     QString s;
@@ -86,14 +80,18 @@ TasaRecibo nombreTasa(const EntornoRecibo &e, int idTax)
     return {};
 }
 
-QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno)
+Money sinImpuesto(Money importe, Money tasa)
+{
+    return importe.mulDiv(100 * Money::Scale, 100 * Money::Scale + tasa.raw());
+}
+
+DesgloseImportes desgloseImportes(const EntornoRecibo &e, QList<LineaLeida> lineas)
 {
     std::stable_sort(lineas.begin(), lineas.end(),
                      [](const LineaLeida &a, const LineaLeida &b) { return a.idTax < b.idTax; });
-    Money subtotal;
+    DesgloseImportes d;
     for (const LineaLeida &l : lineas)
-        subtotal += sinImpuesto(l.importe, nombreTasa(e, l.idTax).valor);
-    QString s = tr(e, QStringLiteral("subtotal")) + cur(e, subtotal) + LF;
+        d.subtotal += sinImpuesto(l.importe, nombreTasa(e, l.idTax).valor);
     for (qsizetype i = 0; i < lineas.size();) {
         const int t = lineas.at(i).idTax;
         if (t == 0) {
@@ -104,6 +102,16 @@ QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelle
         Money impuesto;
         for (; i < lineas.size() && lineas.at(i).idTax == t; ++i)
             impuesto += lineas.at(i).importe - sinImpuesto(lineas.at(i).importe, tasa.valor);
+        d.impuestos.append({tasa, impuesto});
+    }
+    return d;
+}
+
+QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno)
+{
+    const DesgloseImportes d = desgloseImportes(e, std::move(lineas));
+    QString s = tr(e, QStringLiteral("subtotal")) + cur(e, d.subtotal) + LF;
+    for (const auto &[tasa, impuesto] : d.impuestos) {
         QString importe = cur(e, impuesto);
         if (conRelleno)
             importe = pad(importe, 13);

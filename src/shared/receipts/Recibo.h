@@ -93,6 +93,17 @@ QString estadoCuenta(const EntornoRecibo &e, const QString &login, const QString
 // ImprimirDatosCuenta's text; ahora: the current date and time.
 QString datosCuenta(const EntornoRecibo &e, const QDateTime &ahora, const TarjetaCuenta &tarjeta);
 
+// An amount net of its tax: importe / (1 + rate / 100), to 1/10000.
+Money sinImpuesto(Money importe, Money tasa);
+
+// The amounts of a tax breakdown: the lines' total net of tax, then per tax type (in IdTax order;
+// lines of type 0 count in the subtotal only) the tax its lines hold.
+struct DesgloseImportes {
+    Money subtotal;
+    QList<std::pair<TasaRecibo, Money>> impuestos;
+};
+DesgloseImportes desgloseImportes(const EntornoRecibo &e, QList<LineaLeida> lineas);
+
 // The tax breakdown: the subtotal line and one line per tax type (lines ordered by IdTax).
 // conRelleno: the group amount padded to 13 before the cut (the receipt); without it cut only.
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno);

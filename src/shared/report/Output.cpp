@@ -1,4 +1,5 @@
 #include "shared/report/Output.h"
+#include "platform/RawPrinter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace orv::report {
 
@@ -145,8 +145,6 @@ bool printTo(QPrinter &printer, const Document &d, int fromPage, int toPage)
     return p.end();
 }
 
-QStringList installedPrinters() { return QPrinterInfo::availablePrinterNames(); }
-
 PrintOutcome printDocument(const Document &d, const QString &printerName, const QString &docName, int copies)
 {
     PrintOutcome out;
@@ -184,7 +182,7 @@ PrintOutcome printDocument(const Document &d, const QString &printerName, const 
         out.result = PrintOutcome::Printed;
         return out;
     }
-    const QStringList printers = installedPrinters();
+    const QStringList printers = RawPrinter::installedPrinters();
     if (printers.isEmpty()) {
         out.result = PrintOutcome::NoPrinterInstalled;
         out.error = QStringLiteral("no printer is installed");

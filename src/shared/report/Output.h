@@ -32,6 +32,5 @@ struct PrintOutcome {
 // is a file path (an existing folder gets a new PDF per job, named after the document); any other
 // name must be an installed printer.
 PrintOutcome printDocument(const Document &d, const QString &printerName, const QString &docName, int copies = 1);
-QStringList installedPrinters();
 
 } // namespace orv::report

@@ -5,6 +5,7 @@
 #include <optional>
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
+#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -152,11 +153,6 @@ int MsDelDia(const QDateTime &dt) { return msDe(dt.time()); }
 
 // --- Pure arithmetic -------------------------------------------------------------------------
 
-Money PasoRedondeoDe(Money redondeo)
-{
-    return redondeo > Money() ? redondeo : Money::fromRaw(100);
-}
-
 Money CosteRedondeado(bool conCuenta, Money precioHora, std::int64_t ms, Money paso, int descuento,
                       int porcentaje)
 {
@@ -166,7 +162,7 @@ Money CosteRedondeado(bool conCuenta, Money precioHora, std::int64_t ms, Money p
     const i128 den = factor == DenFactor ? MsPorHora : DenHoraRaw;
     if (conCuenta)
         return Money::fromRaw(saturar(dividirPar(num, den)));
-    const std::int64_t p = PasoRedondeoDe(paso).raw();
+    const std::int64_t p = pasoRedondeo(paso).raw();
     return Money::fromRaw(saturar(dividirPar(num, den * p) * p));
 }
 
@@ -185,6 +181,8 @@ std::int64_t MsDeFraccionDia(std::int64_t diezmilesimasDeDia)
 }
 
 // --- Cache: loading --------------------------------------------------------------------------
+
+void TarifasCache::setPasoRedondeo(Money paso) { paso_ = pasoRedondeo(paso); }
 
 TarifasCache::TarifasCache(Database *db, const Clock *clock) : db_(db), clock_(clock) {}
 
@@ -566,7 +564,7 @@ Money TarifasCache::CosteTiempoFranjas(std::int64_t ms, int Porcentaje, int ahor
 // Walks today's bands from now, spending the credit band by band at each band's hourly price,
 // and gives the time bought as an exact fraction of ms. factor is the price factor over 10000.
 //
-// The walk as described goes round the bands until the credit runs out. Every turn after the
+// A plain walk would go round the bands until the credit runs out. Every turn after the
 // first band costs the same, so whole turns are counted by division: the result is the same, and
 // at most two turns are walked. When a whole turn spends nothing (no band has a fixed tariff
 // with a positive price) the credit can never run out; the walk then stops and the time found so

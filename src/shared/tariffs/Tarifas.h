@@ -78,8 +78,6 @@ int MsDelDia(const QDateTime &dt);
 // rounding steps (halves to the even number of steps). paso <= 0 counts as 0.01.
 Money CosteRedondeado(bool conCuenta, Money precioHora, std::int64_t ms, Money paso,
                       int descuento = 0, int porcentaje = 100);
-// The rounding step of costs from opciones.redondeo: 0.01 when it is not positive.
-Money PasoRedondeoDe(Money redondeo);
 // "HH:MM" from seconds: whole hours with at least two digits, ":", minutes of the hour with two
 // digits (3725 -> "01:02", 360000 -> "100:00"). A negative time is shown with a leading "-".
 QString FormatoHoraMinutos(std::int64_t segundos);
@@ -112,7 +110,7 @@ public:
     const Clock &clock() const;
 
     // Start-time settings. setPasoRedondeo applies the 0.01 rule for values not above zero.
-    void setPasoRedondeo(Money paso) { paso_ = PasoRedondeoDe(paso); }
+    void setPasoRedondeo(Money paso);
     Money PasoRedondeo() const { return paso_; }
     void setCambioTarifa(int cambio) { cambioTarifa_ = cambio; }
     int CambioTarifa() const { return cambioTarifa_; }

@@ -106,9 +106,19 @@ int TicketService::SiguienteNumTicket()
     return n;
 }
 
-void TicketService::GuardarNumTicket(int numero)
+bool TicketService::SubirNumTicket(int siguiente)
 {
-    db_.exec(QStringLiteral("UPDATE contador SET num_ticket = ?"), {numero});
+    const int ultimo = siguiente - 1;
+    Transaction tx(db_);
+    Query q = db_.query(QStringLiteral("UPDATE contador SET num_ticket = ? WHERE COALESCE(num_ticket, 0) < ?"));
+    q.bind(ultimo).bind(ultimo).exec();
+    bool cambiado = q.numRowsAffected() > 0;
+    if (!cambiado && ultimo > 0 && db_.scalar(QStringLiteral("SELECT COUNT(*) FROM contador")).toInt() == 0) {
+        db_.exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (?)"), {ultimo});
+        cambiado = true;
+    }
+    tx.commit();
+    return cambiado;
 }
 
 int TicketService::UltimoNumTicket()

@@ -88,9 +88,11 @@ public:
     // callers ever draw the same number. Call it inside the ticket's transaction (a rollback gives
     // the number back). Throws DbError when the contador row is missing.
     int SiguienteNumTicket();
-    // GuardarNumTicket: sets contador.num_ticket (the last number issued) to that number; the
-    // settings windows use it to make the sequence go on from another number.
-    void GuardarNumTicket(int numero);
+    // The settings' "next ticket": contador.num_ticket raised to siguiente - 1, never lowered,
+    // compared with its value at the moment of writing (tickets issued meanwhile are never
+    // numbered twice). A NULL counter counts as 0; a missing row is made when siguiente is above 1.
+    // Returns whether the counter changed.
+    bool SubirNumTicket(int siguiente);
     // InsertarTicket: one ticket row stamped with the server's now in FECHA and HORA and the
     // operator; returns its ID_TICK from the insert itself.
     int InsertarTicket(const QString &numero, Money importe, int npuesto, const QString &modo, bool contabilizado);

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
 #include "console/accounts/ui/PaginaCuentas.h"
@@ -160,10 +161,7 @@ class TstCuentasRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            qWarning("box: %s", qPrintable(r.text));
-            return MessageBox::Answer::Ok;
-        });
+        orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void recorrido_data();

@@ -70,6 +70,7 @@ private slots:
     void recargas();
     void recargaEnSesion_data() { orvtest::addEngineRows(); }
     void recargaEnSesion();
+    void validacionCodigos();
     void codigos_data() { orvtest::addEngineRows(); }
     void codigos();
     void purga_data() { orvtest::addEngineRows(); }
@@ -679,4 +680,39 @@ void TstServicioCuentas::listaPorBloques()
 }
 
 QTEST_GUILESS_MAIN(TstServicioCuentas)
+// What the codes window checks before anything is written, each refusal with the key of its message.
+void TstServicioCuentas::validacionCodigos()
+{
+    const Bono hora{QStringLiteral("H1"), QStringLiteral("Hora"), Money::fromUnits(2), 60};
+    const struct { const char *cantidad, *login, *password; const Bono *bono; const char *unidades; ErrorCodigos error; } casos[] = {
+        {"0", "", "", &hora, "1", ErrorCodigos::NumCodigos},
+        {"1001", "", "", &hora, "1", ErrorCodigos::NumCodigos},
+        {"diez", "", "", &hora, "1", ErrorCodigos::NumCodigos},
+        {"1", "  ", "1234", &hora, "1", ErrorCodigos::NoLogin},
+        {"1", "ANA\u4e00", "1234", &hora, "1", ErrorCodigos::LoginCaracteres},
+        {"1", "ANA", "12\u4e00", &hora, "1", ErrorCodigos::LoginCaracteres},
+        {"5", "", "", nullptr, "1", ErrorCodigos::NoBono},
+        {"5", "", "", &hora, "x", ErrorCodigos::Cantidad},
+        {"5", "", "", &hora, "-1", ErrorCodigos::Cantidad},
+        {"5", "", "", &hora, "100001", ErrorCodigos::Cantidad},
+        {"5", "", "", &hora, "501", ErrorCodigos::Bono},
+        {"1000", "", "", &hora, "500", ErrorCodigos::Ninguno},
+        {"1", "ANA", "1234", &hora, "2", ErrorCodigos::Ninguno},
+    };
+    for (const auto &c : casos) {
+        int cantidad = -1;
+        double unidades = -1;
+        const ErrorCodigos e = validarCodigos({QString::fromUtf8(c.cantidad), QString::fromUtf8(c.login), QString::fromUtf8(c.password),
+                                               c.bono, QString::fromUtf8(c.unidades)},
+                                              &cantidad, &unidades);
+        QVERIFY2(e == c.error, c.cantidad);
+        if (e == ErrorCodigos::Ninguno) {
+            QCOMPARE(cantidad, QString::fromUtf8(c.cantidad).toInt());
+            QCOMPARE(unidades, QString::fromUtf8(c.unidades).toDouble());
+        } else {
+            QVERIFY(!claveError(e).isEmpty());
+        }
+    }
+}
+
 #include "tst_servicio_cuentas.moc"

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/grid/ui/AccionesPanel.h"
@@ -112,10 +113,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            qWarning("box: %s", qPrintable(r.text));
-            return MessageBox::Answer::Ok;
-        });
+        orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void cierreConVentaAnotada_data() { orvtest::addEngineRows(); }

@@ -2,6 +2,7 @@
 // a fake clock: opened at 23:53 on a Monday under a band whose tariff has a 1.00 minimum, it runs
 // past midnight into Tuesday's cheaper band. The part before midnight keeps Monday's price and the
 // amount shown never goes down from one tick to the next. On both engines.
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "console/sessions/SesionTickets.h"
 #include "shared/tariffs/Tarifas.h"
@@ -25,10 +26,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            qWarning("box: %s", qPrintable(r.text));
-            return MessageBox::Answer::Ok;
-        });
+        orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void sesionPorFranjasCruzaMedianoche_data() { orvtest::addEngineRows(); }

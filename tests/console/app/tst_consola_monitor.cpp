@@ -91,7 +91,7 @@ private slots:
     void trabajoCanceladoSinCredito();
 };
 
-// Every picture the Parts name is there once the console has started: the status-bar list, the
+// Every picture the console shows is there once it has started: the status-bar list, the
 // monitor's nodes and tool bar, the queue's buttons and entries, the lists' rows, bar buttons and
 // popup items.
 void TstConsolaMonitor::imagenes()

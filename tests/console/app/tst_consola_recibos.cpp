@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/keypad/ui/TFrmOpen.h"
@@ -158,10 +159,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        MessageBox::setHook([](const MessageBox::Request &r) {
-            qWarning("box: %s", qPrintable(r.text));
-            return MessageBox::Answer::Ok;
-        });
+        orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void cierreDeDosTickets_data() { orvtest::addEngineRows(); }

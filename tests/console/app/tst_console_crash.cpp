@@ -1,7 +1,7 @@
 // The built console killed (SIGKILL) at each moment of a session's close and started again, on
 // both engines: the session is charged exactly once and does not come back in session.
 //
-// The console kills itself at the named moment when ORV_CRASH_AT is set ("antes": the close is
+// The test build of the console kills itself at the moment ORV_CRASH_AT names ("antes": the close is
 // kept on disk but its transaction not begun; "dentro": written but not committed; "despues":
 // committed, still in the journal); "externo" is a kill from outside 0.6 s after the logout.
 // The daily log holds the session's line exactly once whatever the moment. A session killed a few

@@ -3,8 +3,8 @@
 // Its memory, its daily log and its descriptors stay bounded, and a station that behaves keeps
 // getting its line every second (never more than 1.5 s apart).
 //
-// ORV_TEST_FLOOD_MS (default 5000) sets how long the chat flood lasts; the probe ran two
-// minutes (the benchmark does).
+// ORV_TEST_FLOOD_MS (default 5000) sets how long the chat flood lasts; the benchmark runs two
+// minutes.
 #include "common/ConsolaProceso.h"
 #include <QDate>
 #include <QElapsedTimer>

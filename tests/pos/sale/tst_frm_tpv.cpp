@@ -583,7 +583,7 @@ void TstFrmTPV::importeFueraDeRango()
     v.w<QToolButton>("Btn_Codebar")->click();
     const struct { const char *cant, *precio; } casos[] = {
         {"1", "900000000000000"},            // the price alone
-        {"100000", "900000000000000"},       // the overflow of the issue
+        {"100000", "900000000000000"},       // quantity times price past the limit
         {"100000", "101"},                   // a line beyond the limit from two sane fields
     };
     for (const auto &c : casos) {

@@ -65,7 +65,7 @@ void TstConfTPV::contadorNuncaBaja()
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("printer.ini"));
     TicketService s(t.db());
-    s.GuardarNumTicket(120);
+    t.db().exec("UPDATE contador SET num_ticket = 120");
     AjustesTPV a = conftpv::cargar(t.db(), ini);
     QCOMPARE(a.ultimoTicket, 120);
     QCOMPARE(a.proximoTicket, 121);
@@ -79,7 +79,7 @@ void TstConfTPV::contadorNuncaBaja()
     QCOMPARE(s.UltimoNumTicket(), 199);
     QCOMPARE(s.EmitirTicket(Money(), 0, {}, true).numero, 200);
     // Another program issued tickets past the number after the window was loaded: no step back.
-    s.GuardarNumTicket(400);
+    t.db().exec("UPDATE contador SET num_ticket = 400");
     a.proximoTicket = 300;
     QVERIFY(conftpv::guardar(t.db(), ini, a));
     QCOMPARE(s.UltimoNumTicket(), 400);

@@ -48,7 +48,7 @@ void TstFrmConfTPV::desdeLaVentana()
     });
     orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
     postest::catalogo(t.db());
-    TicketService(t.db()).GuardarNumTicket(120);
+    t.db().exec("UPDATE contador SET num_ticket = 120");
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("printer.ini"));
     std::shared_ptr<Database> db(t.connect().release());

@@ -626,7 +626,8 @@ void TstDb::storedTextsRead()
     QFETCH(QDateTime, expected);
     const QDateTime got = Dialect::toDateTime(text);
     QCOMPARE(got, expected);
-    QCOMPARE(got.timeSpec(), expected.isValid() ? Qt::LocalTime : got.timeSpec());
+    if (expected.isValid())
+        QCOMPARE(got.timeSpec(), Qt::LocalTime);
     if (text.trimmed().size() == 10)
         QCOMPARE(Dialect::toDate(text), expected.date());
 }

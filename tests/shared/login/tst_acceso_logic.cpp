@@ -383,7 +383,7 @@ private slots:
             {"O'BRIEN", "it's", AccessRight::Console, LoginResult::Granted},
             {"O'BRIEN", "it's", AccessRight::Configuration, LoginResult::NoRight},
             {"O'BRIEN", "its", AccessRight::Console, LoginResult::WrongPassword},
-            // What once opened every door through the spliced statement now opens nothing.
+            // A name or password written as SQL is only a wrong name or password.
             {"ADMIN", "' OR '1'='1", AccessRight::Console, LoginResult::WrongPassword},
             {"' OR 1=1 --", "x", AccessRight::Console, LoginResult::WrongPassword},
             {"NOBODY", "", AccessRight::Console, LoginResult::WrongPassword},

@@ -69,7 +69,7 @@ void TstMoney::roundToStep_data()
     QTest::addColumn<qint64>("raw");
     QTest::addColumn<qint64>("step");
     QTest::addColumn<qint64>("expected");
-    QTest::newRow("cents half even down") << qint64(12350) << qint64(100) << qint64(12400);
+    QTest::newRow("cents 1.225 to 1.22") << qint64(12250) << qint64(100) << qint64(12200);
     QTest::newRow("cents 1.245 to 1.24") << qint64(12450) << qint64(100) << qint64(12400);
     QTest::newRow("cents 1.235 to 1.24") << qint64(12350) << qint64(100) << qint64(12400);
     QTest::newRow("cents -1.245 to -1.24") << qint64(-12450) << qint64(100) << qint64(-12400);

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include "common/TestDb.h"
 #include "shared/options/Options.h"
+#include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 
 using namespace orv;
@@ -40,9 +41,9 @@ void TstOptions::pasoRedondeoRule()
     const struct { qint64 raw, expected; } cases[] = {{0, 100}, {-500, 100}, {1, 1}, {500, 500}, {10000, 10000}};
     for (const auto &c : cases) {
         o.redondeo = Money::fromRaw(c.raw);
-        QCOMPARE(pasoRedondeo(o).raw(), c.expected);
+        QCOMPARE(pasoRedondeo(o.redondeo).raw(), c.expected);
     }
-    QCOMPARE(pasoRedondeo(defaultOptions()), Money::fromRaw(500));
+    QCOMPARE(pasoRedondeo(defaultOptions().redondeo), Money::fromRaw(500));
 }
 
 void TstOptions::defaultsRoundTrip()
@@ -81,6 +82,14 @@ void TstOptions::everyKindRoundTrip()
     QCOMPARE(back.redondeo, o.redondeo);
     QCOMPARE(back.stringtiempo, o.stringtiempo);
     QVERIFY(back == o);
+    // A few columns read alone come back as the whole row has them (any case of the name); the
+    // others are left as a new row has them, and a name that is no option is refused.
+    const Opciones algunas = loadOptions(t.db(), {QStringLiteral("host"), QStringLiteral("TXTCIBER_INI"), QStringLiteral("redondeo")});
+    QCOMPARE(algunas.Host, true);
+    QCOMPARE(algunas.TXTCIBER_INI, o.TXTCIBER_INI);
+    QCOMPARE(algunas.redondeo, o.redondeo);
+    QCOMPARE(algunas.ping, Opciones().ping);
+    QVERIFY_THROWS_EXCEPTION(DbError, loadOptions(t.db(), {QStringLiteral("nombre; DROP TABLE opciones")}));
 }
 
 void TstOptions::blankRunsAndFixedWidth()

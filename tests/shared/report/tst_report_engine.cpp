@@ -177,7 +177,7 @@ void TstReportEngine::missingFileFallsBackToBuiltIn()
     QVERIFY(r.builtIn);
     QCOMPARE(r.pathToSave, dir_.path() + QStringLiteral("/reports/seasonlogin.rtm"));
     QVERIFY(r.tpl.find(u"PPLOGIN"));
-    // The Parts spell it "Monitor.rtm" under "Reports": the same built-in file.
+    // Named "Monitor.rtm" under "Reports" (another case of the names): the same built-in file.
     QVERIFY(openTemplate(QStringLiteral("Reports/Monitor.rtm")).builtIn);
     QVERIFY_THROWS_EXCEPTION(Error, openTemplate(QStringLiteral("reports/nosuch.rtm")));
 

@@ -43,6 +43,8 @@ private slots:
     void allOrNothing();
     void counterAndLookups_data() { orvtest::addEngineRows(); }
     void counterAndLookups();
+    void settingsRaiseTheCounter_data() { orvtest::addEngineRows(); }
+    void settingsRaiseTheCounter();
     void twoProgramsAtOnce_data() { orvtest::addEngineRows(); }
     void twoProgramsAtOnce();
     void crossingStockOrders();
@@ -166,7 +168,7 @@ void TstTicketService::counterAndLookups()
     QVERIFY(!s.LeerTicket(b.idTick + 100));
 
     // the settings set the sequence: the next ticket follows the number stored
-    s.GuardarNumTicket(500);
+    QVERIFY(s.SubirNumTicket(501));
     QCOMPARE(s.EmitirTicket(Money(), 0, QString(), false).numero, 501);
 
     // an old database with a number twice: the first issued is the one found
@@ -180,6 +182,38 @@ void TstTicketService::counterAndLookups()
     QCOMPARE(s.SiguienteNumTicket(), 503);
     const int tras = s.InsertarTicket(QStringLiteral("78"), Money::fromUnits(9), 0, QString(), false);
     QCOMPARE(s.LeerTicket(tras)->numero, QStringLiteral("78"));
+}
+
+// The settings windows' "next ticket": the counter only rises, a NULL counter counts as 0 and a
+// missing row is made, so the next ticket gets the number asked for.
+void TstTicketService::settingsRaiseTheCounter()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    enum Fila { Numero, Nulo, Ninguna };
+    const struct { Fila fila; int siguiente; bool cambia; std::optional<int> queda; } casos[] = {
+        {Numero, 501, false, 500},      // next = last + 1: nothing
+        {Numero, 10, false, 500},       // never back (tickets issued while the window was open)
+        {Numero, 1000, true, 999},
+        {Nulo, 100, true, 99},
+        {Nulo, 1, false, std::nullopt},
+        {Ninguna, 100, true, 99},
+        {Ninguna, 1, false, std::nullopt},
+    };
+    TicketService s(t.db());
+    for (const auto &c : casos) {
+        t.db().exec("DELETE FROM contador");
+        if (c.fila != Ninguna)
+            t.db().exec("INSERT INTO contador (num_ticket) VALUES (?)", {c.fila == Numero ? QVariant(500) : QVariant()});
+        const QByteArray caso = QByteArray::number(int(c.fila)) + " -> " + QByteArray::number(c.siguiente);
+        QVERIFY2(s.SubirNumTicket(c.siguiente) == c.cambia, caso.constData());
+        const QVariant queda = t.db().scalar("SELECT num_ticket FROM contador");
+        QVERIFY2(queda.isNull() == !c.queda, caso.constData());
+        if (c.queda) {
+            QCOMPARE(queda.toInt(), *c.queda);
+            QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM contador").toInt(), 1);
+            QCOMPARE(s.EmitirTicket(Money(), 0, QString(), false).numero, *c.queda + 1);
+        }
+    }
 }
 
 void TstTicketService::twoProgramsAtOnce()

@@ -5,6 +5,8 @@
 #include "config/options/Impresoras.h"
 #include "config/options/ui/Paginas.h"
 #include "platform/MessageBox.h"
+#include "platform/RawPrinter.h"
+#include "shared/money/Formatos.h"
 #include "shared/db/Database.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -324,12 +326,12 @@ void OpcMonitor::dialogo(bool nuevo)
     }
     FormDialog dlg(QStringLiteral("FrmNImp"), tr2("FrmNImp", "Monitorizar impresora"), lenguaje_.language(), this);
     auto *printers = dlg.addCombo(QStringLiteral("cbPrinters"), tr2("LblImpresora", "Impresora :"),
-                                  nuevo ? PrinterCatalog::names() : QStringList{row.nom});
+                                  nuevo ? RawPrinter::installedPrinters() : QStringList{row.nom});
     if (nuevo) {
         // A queue not installed on this machine yet can be typed.
         printers->setEditable(true);
         printers->setInsertPolicy(QComboBox::NoInsert);
-        printers->setCurrentIndex(int(PrinterCatalog::names().indexOf(PrinterCatalog::defaultName())));
+        printers->setCurrentIndex(printers->findText(RawPrinter::defaultPrinter()));
     }
     printers->setEnabled(nuevo);
     dlg.beginGroup(QStringLiteral("GrupoAnonimos"), QStringLiteral(" Usuarios anónimos "),

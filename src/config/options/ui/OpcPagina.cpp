@@ -1,6 +1,6 @@
 #include "config/options/ui/OpcPagina.h"
 #include "config/app/ui/TFrmConsola.h"
-#include "config/options/Impresoras.h"
+#include "platform/RawPrinter.h"
 #include "platform/MessageBox.h"
 #include "shared/receipts/ui/CajaImpresora.h"
 #include <QCheckBox>
@@ -27,7 +27,7 @@ void OpcPagina::errorBase(const QString &text) { MessageBox::error(this, text, t
 
 void OpcPagina::llenarImpresoras(QComboBox *c, const QString &actual) const
 {
-    llenarCajaImpresora(c, PrinterCatalog::names(), actual, tr2("ninguna", "(ninguna)"));
+    llenarCajaImpresora(c, RawPrinter::installedPrinters(), actual, tr2("ninguna", "(ninguna)"));
 }
 
 void OpcPagina::mostrarSubpagina(int n)

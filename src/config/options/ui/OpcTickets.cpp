@@ -1,6 +1,7 @@
 #include "config/options/ui/OpcTickets.h"
 #include "platform/TextoSinControles.h"
 #include "shared/receipts/ui/CajaImpresora.h"
+#include "shared/tickets/TicketService.h"
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -100,7 +101,7 @@ OpcTickets::OpcTickets(TFrmConsola &consola, const Translator &lenguaje, QWidget
 
 void OpcTickets::cargar(const Opciones &o)
 {
-    const int last = ultimoTicket(db());
+    const int last = TicketService(db()).UltimoNumTicket();
     ultimo_->setValue(last);
     siguiente_->setValue(last + 1);
     desglose_->setCurrentIndex(o.desgloseiva ? 0 : 1);

@@ -389,44 +389,41 @@ void Tfrmcodigostiempo::cantidadCambiada()
 bool Tfrmcodigostiempo::btncerrarClick()
 {
     const QString atencion = tr2(QStringLiteral("Atencion"), QStringLiteral("Atención"));
-    bool cantidadOk = false;
-    const int cantidad = EditCantidad->text().trimmed().toInt(&cantidadOk);
-    if (!cantidadOk || cantidad < 1 || cantidad > MaxCodigos) {
-        MessageBox::info(this, tr2(QStringLiteral("NumCodigos"), QStringLiteral("El número de códigos debe estar entre 1 y 1000.")),
-                         atencion);
-        EditCantidad->setFocus();
-        EditCantidad->selectAll();
+    const Bono *bono = vale_ >= 0 ? &vales_.bonos.at(vale_) : nullptr;
+    int cantidad = 0;
+    double ud = 0;
+    const ErrorCodigos error = validarCodigos({EditCantidad->text(), EditNcuenta->text(), EditNpassword->text(), bono, DBEditcan->text()},
+                                              &cantidad, &ud);
+    if (error != ErrorCodigos::Ninguno) {
+        // The message in the operator's language, the focus on what to mend.
+        static const struct { ErrorCodigos e; const char *texto; } textos[] = {
+            {ErrorCodigos::NumCodigos, "El número de códigos debe estar entre 1 y 1000."},
+            {ErrorCodigos::NoLogin, "Escriba el login del código."},
+            {ErrorCodigos::LoginCaracteres, "El login o la contraseña lleva letras que los puestos no pueden enviar: use otras."},
+            {ErrorCodigos::NoBono, "Elija un bono de tiempo."},
+            {ErrorCodigos::Cantidad, "La cantidad no es válida."},
+            {ErrorCodigos::Bono, "El crédito de tiempo supera las 500 horas."},
+        };
+        QString texto;
+        for (const auto &t : textos)
+            if (t.e == error)
+                texto = QString::fromUtf8(t.texto);
+        MessageBox::info(this, tr2(claveError(error), texto), atencion);
+        switch (error) {
+        case ErrorCodigos::NumCodigos:
+            EditCantidad->setFocus();
+            EditCantidad->selectAll();
+            break;
+        case ErrorCodigos::NoLogin:
+        case ErrorCodigos::LoginCaracteres: EditNcuenta->setFocus(); break;
+        case ErrorCodigos::NoBono: DBLookCombo->setFocus(); break;
+        case ErrorCodigos::Cantidad: DBEditcan->setFocus(); break;
+        case ErrorCodigos::Bono:
+        case ErrorCodigos::Ninguno: break;
+        }
         return false;
     }
-    if (EditNcuenta->text().trimmed().isEmpty() && cantidad == 1) {
-        MessageBox::info(this, tr2(QStringLiteral("NoLogin"), QStringLiteral("Escriba el login del código.")), atencion);
-        EditNcuenta->setFocus();
-        return false;
-    }
-    if (cantidad == 1 && (!textoDePuesto(EditNcuenta->text()) || !textoDePuesto(EditNpassword->text()))) {
-        MessageBox::info(this, tr2(QStringLiteral("LoginCaracteres"),
-                                   QStringLiteral("El login o la contraseña lleva letras que los puestos no pueden enviar: use otras.")),
-                         atencion);
-        EditNcuenta->setFocus();
-        return false;
-    }
-    if (vale_ < 0) {
-        MessageBox::info(this, tr2(QStringLiteral("NoDescripcion"), QStringLiteral("Elija un bono de tiempo.")), atencion);
-        DBLookCombo->setFocus();
-        return false;
-    }
-    const auto ud = cantidadDe(DBEditcan->text());
-    const Bono b = vales_.bonos.at(vale_);
-    const double segundos = ud ? *ud * b.cantidad * 60 : -1;
-    if (!ud || segundos < 0 || std::abs(*ud) > 100000) {
-        MessageBox::info(this, tr2(QStringLiteral("CantidadInvalida"), QStringLiteral("La cantidad no es válida.")), atencion);
-        DBEditcan->setFocus();
-        return false;
-    }
-    if (segundos > MaxSegundos) {
-        MessageBox::info(this, tr2(QStringLiteral("Bono"), QStringLiteral("El crédito de tiempo supera las 500 horas.")), atencion);
-        return false;
-    }
+    const Bono b = *bono;
     ServicioCuentas::PeticionCodigos p;
     p.cantidad = cantidad;
     if (cantidad == 1)
@@ -449,7 +446,7 @@ bool Tfrmcodigostiempo::btncerrarClick()
     p.copiasAct = chk_impresiones->isChecked();
     p.pausar = chk_pausar_impresiones->isChecked();
     p.tiempo = b;
-    p.ud = *ud;
+    p.ud = ud;
     if (!EditCopias->text().isEmpty())
         p.copias = LineasCopias;
     p.contabilizado = true;

@@ -45,7 +45,6 @@ public:
     void BtnCopiasClick();
     void cantidadCambiada();
 
-    static constexpr int MaxCodigos = 1000;
 
     const QList<ServicioCuentas::CodigoCreado> &creados() const { return creados_; }
 

@@ -92,7 +92,7 @@ const struct { const char *name; const char *caption; } kTopMenus[] = {
     {"Archivo", "&Archivo"}, {"Ver", "&Ver"}, {"Ir", "&Ir"}, {"Ayuda", "A&yuda"},
 };
 
-// A panel of the window: a header bar with its caption over an empty body that later work fills.
+// A panel of the window: a header bar with its caption over the body its subsystem fills.
 QWidget *makePanel(QWidget *parent, const QString &name, const QString &headerName,
                    const QString &caption, const QPixmap &icon, QLabel **headerOut = nullptr)
 {

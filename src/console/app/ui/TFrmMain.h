@@ -72,7 +72,6 @@ public:
     QLabel *statusPanel(int n) const { return panels_.at(n); }
     // The pictures panel 3 draws by the bar's tag (ImageListStatusBar); the print monitor and the
     // message queue take theirs from the same list. Filled when the window is made.
-    void setStatusImages(QList<QPixmap> images) { statusImages_ = std::move(images); repaintPanel3(); }
     const QList<QPixmap> &statusImages() const { return statusImages_; }
 
     // What ends the program after a cancelled login or a failed start (default: leave the

@@ -67,7 +67,6 @@ GridConsole::GridConsole(QWidget *window, PuestosSubsystems &subs, Entorno entor
     rejilla_ = std::make_unique<RejillaPuestos>(subs_.puestos());
     rejilla_->setTraductor([this](const QString &k) { return tr(k); });
     acciones_ = std::make_unique<AccionesPuestos>(subs_.puestos(), rejilla_.get());
-    enviarWol_ = [](const QString &mac, const QString &dir) { return EnviarWOL(mac, dir); };
     static const QList<QPixmap> sinImagenes;
     const IconLists *ic = env_.iconos;
 
@@ -808,7 +807,7 @@ void GridConsole::abrirWol(int npuesto)
         Database *db = env_.database ? env_.database() : subs_.puestos().database();
         return db ? DestinosWol(*db, npuesto, grupo) : QList<DestinoWol>();
     });
-    dlg.setEnviar(enviarWol_);
+    dlg.setEnviar([](const QString &mac, const QString &dir) { return EnviarWOL(mac, dir); });
     dlg.exec();
 }
 

@@ -4,8 +4,8 @@
 // handlers behind them (AbrirPuestoClick .. ApagarEquiposClick). It fills the empty panel bodies
 // the main window made and answers the start sequence's hooks through PuestosSubsystems.
 //
-// The pieces other work brings are seams: the keypad dialog that confirms most actions
-// (setTeclado; until it exists a plain confirmation runs the operation with its first mode),
+// What other subsystems bring is set from outside: the keypad dialog that confirms most actions
+// (setTeclado; without it a plain confirmation runs the operation with its first mode),
 // the chat windows, the ticket and account top-up forms and the supervision lists.
 #include "console/grid/AccionesPuestos.h"
 #include "console/grid/GridHooks.h"
@@ -84,7 +84,6 @@ public:
     void setCrearGrupo(std::function<void()> f) { crearGrupo_ = std::move(f); }
     QTreeWidget *listaContenido() const { return lista_; }
     // What sends a wake-on-LAN packet (default EnviarWOL to the station's address or broadcast).
-    void setEnviarWol(std::function<bool(const QString &mac, const QString &dir)> f) { enviarWol_ = std::move(f); }
 
     // --- Views ---
     void CargarGrupos();   // Grupos from the database into both trees (throws DbError)
@@ -176,7 +175,6 @@ private:
     std::function<void()> crearGrupo_;
     QToolButton *enlaceCrearGrupo_ = nullptr;
     QTreeWidget *lista_ = nullptr;
-    std::function<bool(const QString &, const QString &)> enviarWol_;
 };
 
 } // namespace orv

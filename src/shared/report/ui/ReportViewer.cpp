@@ -8,7 +8,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include "platform/RawPrinter.h"
 #include <QVBoxLayout>
 
 namespace orv::report {
@@ -152,7 +152,7 @@ bool ReportViewer::printWithDialog(QWidget *parent)
     if (!doc_)
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    if (!doc_->page.printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(doc_->page.printer))
+    if (!doc_->page.printer.isEmpty() && RawPrinter::installedPrinters().contains(doc_->page.printer))
         printer.setPrinterName(doc_->page.printer);
     printer.setDocName(doc_->title);
     printer.setPageLayout(pageLayout(doc_->page));
