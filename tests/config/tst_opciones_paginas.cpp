@@ -43,6 +43,11 @@ private slots:
         QVERIFY(isBlankSetting(back.ini_time));
         QCOMPARE(t.db().scalar("SELECT ini_time FROM opciones").toString(), QString(5, ' '));
         QCOMPARE(back.ping, defaultOptions().ping);
+        // The codes page: no copies voucher is five blanks too.
+        o.ini_copias_cod = QString();
+        QVERIFY(!guardarPagina(t.db(), OpcionesPagina::Codigos, o, ini).rechazo);
+        QCOMPARE(t.db().scalar("SELECT ini_copias_cod FROM opciones").toString(), QString(5, ' '));
+        QVERIFY(loadOptions(t.db()).ini_copias_cod.isEmpty());
     }
 
     // Page 0: a ping not offered, a language out of the list, a negative alarm: refused before

@@ -513,6 +513,53 @@ private slots:
         QCOMPARE(ed.tarifas(0).size(), 1);
     }
 
+    // The fixed tariff's dialog by the keyboard: it opens with the cursor in its first field it
+    // can change (the price when modifying), shows a stored price with all its decimals, and
+    // Enter keeps them; a new tariff is typed field by field.
+    void fixedTariffByKeys_data() { orvtest::addEngineRows(); }
+    void fixedTariffByKeys()
+    {
+        ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+        TarifasEditor ed(t.db());
+        QVERIFY(!ed.nuevaFija("Normal", Money::fromRaw(12345), Money::fromRaw(5)));
+        Translator tr(QStringLiteral("FrmOpciones"));
+        PaginaTarifas page(t.db(), tr);
+        page.reload();
+        page.show();
+        QString enfocado, precio;
+        ModalAnswer mod;
+        mod.action = [&](QWidget *w) {
+            QWidget *f = w->focusWidget();
+            enfocado = f ? f->objectName() : QString();
+            precio = w->findChild<QLineEdit *>("EditPrecio")->text();
+            QTest::keyClick(f ? f : w, Qt::Key_Return);
+        };
+        mod.arm();
+        page.fijas()->grid()->selectRow(0);
+        emit page.fijas()->grid()->cellDoubleClicked(0, 0);
+        QCOMPARE(mod.seen, QStringList{QStringLiteral("FrmNTarFija")});
+        QCOMPARE(enfocado, QStringLiteral("EditPrecio"));
+        QCOMPARE(precio, Money::fromRaw(12345).toEditString());
+        QCOMPARE(ed.tarifas(0).at(0).cosHora, Money::fromRaw(12345));
+        QCOMPARE(ed.tarifas(0).at(0).cosMin, Money::fromRaw(5));
+
+        ModalAnswer nueva;
+        nueva.action = [&](QWidget *w) {
+            QWidget *f = w->focusWidget();
+            enfocado = f ? f->objectName() : QString();
+            QTest::keyClicks(f, QStringLiteral("Noche"));
+            QTest::keyClick(f, Qt::Key_Tab);
+            QTest::keyClicks(w->focusWidget(), QStringLiteral("2") + QLocale().decimalPoint() + QStringLiteral("5"));
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        };
+        nueva.arm();
+        page.findChild<QPushButton *>("Btn4_1")->click();
+        QCOMPARE(enfocado, QStringLiteral("Edit1"));
+        QCOMPARE(ed.tarifas(0).size(), 2);
+        QCOMPARE(ed.tarifas(0).at(1).nom, QStringLiteral("Noche"));
+        QCOMPARE(ed.tarifas(0).at(1).cosHora, Money::fromRaw(25000));
+    }
+
     // The rules that link the controls of the account page.
     void linkedControls_data() { orvtest::addEngineRows(); }
     void linkedControls()

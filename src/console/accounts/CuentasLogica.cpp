@@ -522,7 +522,7 @@ QString saldoResultante(const EntradaRecarga &e, std::int64_t saldo, Money saldo
         return v > 0 ? FormatoHMS(v) : QStringLiteral("00:00:00");
     }
     case Credito::Dinero:
-        return (importe(e.ud, e.pre) + saldoDinero).toString(2, loc);
+        return (importe(e.ud, e.pre) + saldoDinero).toEditString(loc);
     case Credito::Copias:
         if (e.cantidad + saldo < 1)
             return QStringLiteral("0");

@@ -172,7 +172,8 @@ Rechazo AdministracionPuestos::GuardarPuesto(const EdicionPuesto &e, bool porHos
     {
         Transaction tx(db_);
         if (!e.modificando)
-            db_.exec(QStringLiteral("INSERT INTO puestos (npuesto, libre, grupo, NivelSeguridad) VALUES (?, '1', 0, 0)"), {n});
+            db_.exec(QStringLiteral("INSERT INTO puestos (npuesto, libre, grupo, NivelSeguridad, aci, CreditoImpresion, PausarImpresion) "
+                                    "VALUES (?, '1', 0, 0, 1, -1, 1)"), {n});
         if (!porHost) {
             QList<int> o;
             for (int i = 0; i < 4; ++i)

@@ -13,7 +13,7 @@ StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarif
                                   StartSettings base)
 {
     base.IntervaloPing = ping * 1000;
-    base.AlarmaCredito = alarmacredito.roundToStep(Money::fromUnits(1));
+    base.AlarmaCredito = alarmacredito;   // compared as stored: Parametros takes its decimals
     base.CambioTarifa = cambiotarifa;
     base.PasoRedondeo = pasoRedondeo(redondeo);
     return base;

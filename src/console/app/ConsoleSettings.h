@@ -13,7 +13,7 @@ namespace orv {
 // Taken from the options row once, at the end of the start sequence.
 struct StartSettings {
     int IntervaloPing = 0;                          // ms between two lines to a station
-    Money AlarmaCredito;                            // low-credit alarm, whole currency units
+    Money AlarmaCredito;                            // low-credit alarm threshold
     int CambioTarifa = 0;                           // 0: busy stations follow the time band's tariff
     Money PasoRedondeo = Money::fromRaw(100);       // rounding step of session costs
     int IdTaxGeneral = -1;                          // tasas.IdTax of the general tax, -1 without a row
@@ -23,8 +23,7 @@ struct StartSettings {
 // The values of the console that every station reads; written by the start sequence.
 StartSettings &consoleSettings();
 
-// ping in seconds; alarmacredito rounded half to even to whole units; redondeo, or 0.01 when it
-// is not above zero.
+// ping in seconds; alarmacredito as stored; redondeo, or 0.01 when it is not above zero.
 StartSettings deriveStartSettings(int ping, Money alarmacredito, int cambiotarifa, Money redondeo,
                                   StartSettings base = {});
 

@@ -2,6 +2,8 @@
 
 #include "shared/report/Report.h"
 
+#include <QFileInfo>
+
 namespace orv {
 
 report::PrintOutcome ImprimirTarjetasLogin(const CuentasRapidasHechas &cuentas, const QString &impresora,
@@ -24,6 +26,11 @@ report::PrintOutcome ImprimirTarjetasLogin(const CuentasRapidasHechas &cuentas, 
         return out;
     }
     const QString fecha = locale.toString(ahora.date(), QLocale::ShortFormat) + u' ' + longTimeWithoutZone(ahora.time(), locale);
+    // A file as the printer holds one document: the batch goes there as one, a page per card,
+    // instead of each card replacing the one before.
+    const QString destino = impresora.trimmed();
+    const bool unFichero = destino.startsWith(u'/') && !QFileInfo(destino).isDir();
+    Document lote;
     for (int i = 0; i < cuentas.logins.size(); ++i) {
         Report rep(plantilla);
         rep.setLocale(locale);
@@ -33,10 +40,20 @@ report::PrintOutcome ImprimirTarjetasLogin(const CuentasRapidasHechas &cuentas, 
         rep.setText(u"ppPassword", cuentas.passwords.value(i));
         rep.setText(u"ppDateTime", fecha);
         rep.setText(u"ppAmount", cuentas.vista.total.toCurrencyString(locale));
-        out = printDocument(rep.render(), impresora, QStringLiteral("Season login"));
+        Document tarjeta = rep.render();
+        if (unFichero) {
+            if (lote.pages.empty())
+                lote = std::move(tarjeta);
+            else
+                lote.pages.insert(lote.pages.end(), tarjeta.pages.begin(), tarjeta.pages.end());
+            continue;
+        }
+        out = printDocument(tarjeta, impresora, QStringLiteral("Season login"));
         if (!out.ok())
             return out;
     }
+    if (unFichero)
+        out = printDocument(lote, impresora, QStringLiteral("Season login"));
     return out;
 }
 

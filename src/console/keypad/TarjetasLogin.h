@@ -1,6 +1,7 @@
 #pragma once
 // The login cards of new quick accounts: one card per account from "reports/seasonlogin.rtm",
-// each its own job "Season login" on the login-card printer, with no dialog.
+// each its own job "Season login" on the login-card printer, with no dialog; a file as the
+// printer gets one document with a page per card.
 #include "console/keypad/TecladoLogica.h"
 #include "shared/report/Output.h"
 

@@ -17,7 +17,7 @@ class Database;
 struct EntornoCuentasRapidas {
     int idTaxGeneral = -1;         // 0: no ticket (and no movements)
     QString operador;              // on the ticket
-    QString tarifa1;               // the main window's translated "tarifa1" (money kind without a tariff)
+    QString tarifa1;               // the name written for the time bands (money kind without a tariff)
     QStringList nombresTarifas;    // ListaTarifas' names in cache order (op2_5 picks one)
 };
 

@@ -162,7 +162,11 @@ QString MonitorImpresion::textoTrabajo(const TTrabajo &j) const
            + QStringLiteral(" - ") + j.Hora
            + (j.Cancelado ? QStringLiteral(" - ")
                                 + tr2(QStringLiteral("CanceladoSinCredito"), QStringLiteral("Cancelado: sin crédito de impresión"))
-                          : QString());
+                          : QString())
+           + (j.ErrorResumen.isEmpty() ? QString()
+                                       : QStringLiteral(" - ")
+                                             + tr2(QStringLiteral("ResumenNoImpreso"), QStringLiteral("Resumen no impreso"))
+                                             + QStringLiteral(": ") + j.ErrorResumen);
 }
 
 // --- Jobs arriving -------------------------------------------------------------------------------
@@ -491,10 +495,22 @@ void MonitorImpresion::TrabajoImpreso(int id)
     trabajos_.move(i, trabajos_.size() - 1);
     emit cambiado();
     if (copia.ConResumen && env_.imprimirResumen) {
+        // The sheet is a courtesy: the move, the charge and the log line stand without it, and
+        // the job's line in the monitor says it was not printed.
+        QString error;
         try {
-            env_.imprimirResumen(copia);
+            error = env_.imprimirResumen(copia);
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            // The sheet is a courtesy: the move, the charge and the log line stand without it.
+            error = QStringLiteral("?");
+        }
+        if (!error.isEmpty()) {
+            const int k = posicion(copia.Id);
+            if (k >= 0) {
+                trabajos_[k].ErrorResumen = error;
+                emit cambiado();
+            }
         }
     }
 }

@@ -46,6 +46,8 @@ struct TTrabajo {
     // Cancelled by the automatic decision (no print credit): kept under its printer, marked, so
     // the operator sees what was refused, until removed or announced again.
     bool Cancelado = false;
+    // Why its summary sheet did not print (empty: printed, or none asked for): shown with the job.
+    QString ErrorResumen;
     // Pages x copies, the units charged; never negative (a station's numbers are not trusted).
     std::int64_t unidades() const;
 };
@@ -66,8 +68,8 @@ public:
         std::function<QString(const QString &key, const QString &fallback)> texto;   // translation
         std::function<void(const TTareaCliente &)> repintar;   // the station's grid row
         // The summary sheet of a printed job asked for with summary (its printing is the
-        // window's); a throw is discarded.
-        std::function<void(const TTrabajo &)> imprimirResumen;
+        // window's): why it did not print, or empty; a throw counts as not printed.
+        std::function<QString(const TTrabajo &)> imprimirResumen;
     };
 
     MonitorImpresion(StationModel &model, CuentasConsola &cuentas, Entorno env, QObject *parent = nullptr);

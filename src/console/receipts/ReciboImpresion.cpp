@@ -57,8 +57,14 @@ QString ImpresionRecibos::impresora()
 {
     if (c_.impresoraTicket)
         return c_.impresoraTicket();
-    if (!impresoraLeida_)
+    // Read at every slip, so a printer set in Parametros serves the next receipt; when the read
+    // fails the last printer known still prints.
+    try {
         impresoraLeida_ = loadOptions(db()).impresoratick;
+    } catch (const std::exception &) {
+        if (!impresoraLeida_)
+            throw;
+    }
     return *impresoraLeida_;
 }
 
@@ -133,9 +139,9 @@ bool ImpresionRecibos::ImprimirCodigos(int idTick, const QList<TarjetaCuenta> &t
     return true;
 }
 
-bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
+bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login, Money entregado, Money cambio)
 {
-    Query q(db(), QStringLiteral("SELECT Pass, Credito, BonoTiempo, BonoCopias FROM cuentas WHERE Login = ?"));
+    Query q(db(), QStringLiteral("SELECT Pass, Credito, BonoTiempo, BonoCopias, Tipo FROM cuentas WHERE Login = ?"));
     q.bind(login).exec();
     QString pass;
     Money credito;
@@ -145,9 +151,20 @@ bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login)
         credito = Dialect::toMoney(q.value(1));
         tiempo = q.value(2).toLongLong();
         copias = q.value(3).toLongLong();
+        // In session, the card shows what the station shows: the stored balance less what the
+        // session has used of the kind it spends (time for time accounts, money otherwise).
+        if (const auto vivo = saldoEnSesion_ ? saldoEnSesion_(login) : std::nullopt) {
+            if (q.value(4).toString().trimmed() == u"2")
+                tiempo = std::min(tiempo, vivo->segundos);
+            else
+                credito = std::min(credito, vivo->dinero);
+        }
     }
-    return ImprimirTicketCuenta(idTick, false, login, pass, FormatoHMS(tiempo), QString::number(copias),
-                                credito.toCurrencyString(c_.locale.value_or(QLocale())));
+    TicketService ts(db());
+    const TarjetaCuenta card{login, pass, FormatoHMS(tiempo), QString::number(copias),
+                             credito.toCurrencyString(c_.locale.value_or(QLocale())), false};
+    return ImprimirRaw(recibo::ticketCuenta(entorno(), ts.LeerTicket(idTick), ts.LineasTicket(idTick), card,
+                                            recibo::PagoRecibo{entregado, cambio}));
 }
 
 bool ImpresionRecibos::ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha,

@@ -32,8 +32,7 @@ public:
     struct Config {
         std::function<Database *()> db;             // the console's connection
         std::function<QString(const QString &)> tr;   // the main window's texts
-        // The ticket printer; empty: opciones.impresoratick, read at the first slip and kept for
-        // the run (a printer changed in the options applies from the next start).
+        // The ticket printer; empty: opciones.impresoratick, read at every slip.
         std::function<QString()> impresoraTicket;
         QString printerIni;                           // empty: database/printer.ini of the programs
         QString puertoCajon = QStringLiteral("/dev/ttyS0");   // the serial drawer's port ("COM1")
@@ -41,6 +40,13 @@ public:
         std::function<QDateTime()> ahora;             // empty: Clock::instance().now()
     };
     explicit ImpresionRecibos(Config c);
+    // What an account in session at a station has left now (seconds, money), for the card of a
+    // receipt printed while it runs; nullopt when the account is in no session.
+    struct SaldoVivo {
+        std::int64_t segundos = 0;
+        Money dinero;
+    };
+    void setSaldoEnSesion(std::function<std::optional<SaldoVivo>(const QString &login)> f) { saldoEnSesion_ = std::move(f); }
     // The main window's texts, once its language file is loaded.
     void setTextos(std::function<QString(const QString &)> tr) { c_.tr = std::move(tr); }
     void setLocale(const QLocale &l) { c_.locale = l; }
@@ -64,8 +70,9 @@ public:
     // several, the shared ticket's receipt once and then one card per code (each customer takes
     // their own); without a ticket, the cards. false: no printer chosen (warned once).
     bool ImprimirCodigos(int idTick, const QList<TarjetaCuenta> &tarjetas);
-    // The receipt with the card of an account read from `cuentas` (the change dialog's print with Tag 1).
-    bool ImprimirTicketConCuenta(int idTick, const QString &login);
+    // The receipt with the card of an account read from `cuentas` (the change dialog's print with
+    // Tag 1), with what was handed over and the change.
+    bool ImprimirTicketConCuenta(int idTick, const QString &login, Money entregado = {}, Money cambio = {});
     bool ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha, const QString &hora,
                               const QString &concepto, const QString &saldoAnterior, const QString &movimiento,
                               const QString &saldoActual);
@@ -76,8 +83,8 @@ public:
 
     CodigosImpresora codigos() const;
     EntornoRecibo entorno();
-    // The ticket printer of this run, read from the options at start; a failed read leaves it to
-    // the first slip.
+    // The ticket printer named by the options, read at start and again at every slip (the one
+    // last read serves while the options cannot be read).
     void ElegirImpresora();
 
 private:
@@ -87,6 +94,7 @@ private:
     QString impresora();
     Config c_;
     std::optional<QString> impresoraLeida_;
+    std::function<std::optional<SaldoVivo>(const QString &)> saldoEnSesion_;
 };
 
 } // namespace orv

@@ -179,7 +179,7 @@ public:
     Database *database() const { return db_ ? db_() : nullptr; }
 
     // --- Settings the station timer reads ---
-    // AlarmaCredito (whole currency units) and CambioTarifa come from the start-time settings.
+    // AlarmaCredito (as stored) and CambioTarifa come from the start-time settings.
     void setAlarmaCredito(Money m) { alarmaCredito_ = m; }
     Money AlarmaCredito() const { return alarmaCredito_; }
     void setCambioTarifa(int c) { cambioTarifa_ = c; }

@@ -95,9 +95,12 @@ std::unique_ptr<TTareaCliente> StationModel::crearDeFila(const Query &q)
     t->Estado = e.estado;
 
     if (texto(q.value(cLibre)).trimmed() != Uno) {
-        t->Aci = bit(q.value(cAci));
-        t->CreditoImpresion = q.value(cCreditoImpresion).toInt();
-        t->PausarImpresion = bit(q.value(cPausar));
+        // A row no session has saved yet holds no print settings: the station starts as one
+        // whose session just ended (jobs wait for the operator), not as "decide by credit 0".
+        const bool sinGuardar = q.value(cAci).isNull() && q.value(cCreditoImpresion).isNull() && q.value(cPausar).isNull();
+        t->Aci = sinGuardar || bit(q.value(cAci));
+        t->CreditoImpresion = sinGuardar ? -1 : q.value(cCreditoImpresion).toInt();
+        t->PausarImpresion = sinGuardar || bit(q.value(cPausar));
         if (t->Estado == StationState::Administrador && t->EstadoAnterior == StationState::UsoLibre)
             t->EstadoAnterior = StationState::Libre;
         else if (t->Estado == StationState::UsoLibre)

@@ -79,18 +79,83 @@ int ArticulosStore::contar(const Filtro &f)
 
 QList<ArticuloTPV> ArticulosStore::pagina(const Filtro &f, Orden o, int desde, int n, int total)
 {
+    return pagina(f, o, desde, n, total, nullptr);
+}
+
+namespace {
+
+// Catalogo's columns followed by the sort column (its stored value, the row's place).
+QString columnasConClave(ArticulosStore::Orden o)
+{
+    QString c = QString::fromLatin1(Catalogo::Columnas);
+    c.replace(QStringLiteral(" FROM articulos "), QStringLiteral(", %1 FROM articulos ").arg(QString::fromLatin1(columnaOrden(o.columna))));
+    return c;
+}
+
+QList<ArticuloTPV> leerFilas(Query &q, QList<ArticulosStore::Clave> *claves)
+{
+    QList<ArticuloTPV> out;
+    while (q.next()) {
+        out << Catalogo::leer(q);
+        if (claves)
+            *claves << ArticulosStore::Clave{q.value(10), out.last().id};
+    }
+    return out;
+}
+
+// The rows after (v, id) in ordenSql(o)'s order.
+QString tras(ArticulosStore::Orden o, const ArticulosStore::Clave &k, QVariantList *params)
+{
+    const QString c = QString::fromLatin1(columnaOrden(o.columna));
+    QString w;
+    if (k.valor.isNull()) {
+        w = o.desc ? QStringLiteral("AND (%1 IS NULL AND id < ?) ") : QStringLiteral("AND ((%1 IS NULL AND id > ?) OR %1 IS NOT NULL) ");
+        *params << k.id;
+    } else {
+        w = o.desc ? QStringLiteral("AND (%1 < ? OR (%1 = ? AND id < ?) OR %1 IS NULL) ")
+                   : QStringLiteral("AND (%1 > ? OR (%1 = ? AND id > ?)) ");
+        *params << k.valor << k.valor << k.id;
+    }
+    return w.arg(c);
+}
+
+} // namespace
+
+QList<ArticuloTPV> ArticulosStore::pagina(const Filtro &f, Orden o, int desde, int n, int total, QList<Clave> *claves)
+{
     QVariantList params;
     const QString where = donde(f, &params);
     const Tramo t = tramo(desde, n, total, &params);
-    Query q = db_.query(QString::fromLatin1(Catalogo::Columnas) + where + ordenSql({o.columna, t.alReves ? !o.desc : o.desc})
-                        + t.limite);
+    Query q = db_.query(columnasConClave(o) + where + ordenSql({o.columna, t.alReves ? !o.desc : o.desc}) + t.limite);
     for (const QVariant &p : params)
         q.bind(p);
     q.exec();
-    QList<ArticuloTPV> out;
-    while (q.next())
-        out << Catalogo::leer(q);
+    QList<ArticuloTPV> out = leerFilas(q, claves);
     enOrden(t, out);
+    if (claves)
+        enOrden(t, *claves);
+    return out;
+}
+
+QList<ArticuloTPV> ArticulosStore::paginaJunto(const Filtro &f, Orden o, const Clave &clave, bool antes, int n,
+                                               QList<Clave> *claves)
+{
+    // The rows before a place are the rows after it in the reverse order, turned round.
+    const Orden leida{o.columna, antes ? !o.desc : o.desc};
+    QVariantList params;
+    QString where = donde(f, &params);   // its values bound first
+    where += tras(leida, clave, &params);
+    params << n;
+    Query q = db_.query(columnasConClave(o) + where + ordenSql(leida) + QStringLiteral(" LIMIT ?"));
+    for (const QVariant &p : params)
+        q.bind(p);
+    q.exec();
+    QList<ArticuloTPV> out = leerFilas(q, claves);
+    if (antes) {
+        std::reverse(out.begin(), out.end());
+        if (claves)
+            std::reverse(claves->begin(), claves->end());
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 // (filters and searches too). Widget-free; throws DbError.
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include "pos/sale/Catalogo.h"
 
 namespace orv {
@@ -53,6 +54,18 @@ public:
     // n articles from position `desde`; with the total known, pages past the middle are read from
     // the end so the last ones come without walking the whole list.
     QList<ArticuloTPV> pagina(const Filtro &f, Orden o, int desde, int n, int total = -1);
+    // A row's place in an order: its value of the sort column (as stored) and its id.
+    struct Clave {
+        QVariant valor;
+        int id = 0;
+    };
+    // n articles right after (or, antes, right before) the row at `clave` in that order, in the
+    // list's order, with their own places in `claves`. Pages read next to a page already shown
+    // neither skip nor repeat a row when another program deletes or adds one meanwhile.
+    QList<ArticuloTPV> paginaJunto(const Filtro &f, Orden o, const Clave &clave, bool antes, int n,
+                                   QList<Clave> *claves);
+    // pagina() that also gives each row's place.
+    QList<ArticuloTPV> pagina(const Filtro &f, Orden o, int desde, int n, int total, QList<Clave> *claves);
     // The position (from 0) of an article in that list; -1 when it is not in it.
     int posicion(const Filtro &f, Orden o, int id);
     // The search dialog: field 0 code, 1 barcode, 2 name; "starts with" or "contains"; the text

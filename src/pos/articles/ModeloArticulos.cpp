@@ -22,7 +22,7 @@ void ModeloArticulos::abrir(ArticulosStore *store, const ArticulosStore::Filtro 
     beginResetModel();
     store_ = store;
     filtro_ = f;
-    paginas_.vaciar();
+    paginas_.clear();
     filas_ = 0;
     try {
         // The list is taken as it stands now, bounded by the newest id: rows added meanwhile
@@ -37,11 +37,45 @@ void ModeloArticulos::abrir(ArticulosStore *store, const ArticulosStore::Filtro 
     endResetModel();
 }
 
+ModeloArticulos::Pagina ModeloArticulos::leerPagina(int p) const
+{
+    Pagina r;
+    try {
+        const auto antes = paginas_.constFind(p - 1);
+        const auto despues = paginas_.constFind(p + 1);
+        const bool hayAntes = antes != paginas_.cend() && antes->claves.size() == TamPagina;
+        const bool hayDespues = despues != paginas_.cend() && !despues->claves.isEmpty();
+        if (hayAntes) {
+            r.filas = store_->paginaJunto(filtro_, orden_, antes->claves.last(), false, TamPagina, &r.claves);
+            // Between two pages read before, it stops where the next one starts: no row twice.
+            if (hayDespues)
+                for (qsizetype i = 0; i < r.claves.size(); ++i)
+                    if (r.claves.at(i).id == despues->claves.first().id) {
+                        r.filas.resize(i);
+                        r.claves.resize(i);
+                        break;
+                    }
+        } else if (hayDespues) {
+            r.filas = store_->paginaJunto(filtro_, orden_, despues->claves.first(), true, TamPagina, &r.claves);
+        } else {
+            r.filas = store_->pagina(filtro_, orden_, p * TamPagina, TamPagina, filas_, &r.claves);
+        }
+    } catch (const std::exception &) {
+        r = {};   // painting never throws: an unread page shows empty rows
+    }
+    return r;
+}
+
 const ArticuloTPV *ModeloArticulos::cargado(int row) const
 {
-    if (!store_)
+    if (!store_ || row < 0 || row >= filas_)
         return nullptr;
-    return paginas_.en(row, filas_, [this](int desde, int n) { return store_->pagina(filtro_, orden_, desde, n, filas_); });
+    const int p = row / TamPagina;
+    auto it = paginas_.find(p);
+    if (it == paginas_.end())
+        it = paginas_.insert(p, leerPagina(p));
+    const int i = row % TamPagina;
+    return i < it->filas.size() ? &it->filas.at(i) : nullptr;
 }
 
 std::optional<ArticuloTPV> ModeloArticulos::fila(int row) const

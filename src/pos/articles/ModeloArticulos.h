@@ -3,6 +3,7 @@
 // of all articles or one family, sorted by the column whose title was clicked. It counts the
 // list and reads only the pages it shows, sorted by the database.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <optional>
 #include "pos/articles/ArticulosStore.h"
 #include "pos/browser/Paginas.h"
@@ -42,7 +43,15 @@ private:
                          QStringLiteral("Precio"), QStringLiteral("Stock actual")};
     ArticulosStore::Orden orden_;
     int filas_ = 0;
-    CachePaginas<ArticuloTPV> paginas_;
+    // The pages read, with each row's place: a page next to one already read is read from that
+    // page's edge (by key), so no row hides at the seam when the list changes meanwhile.
+    struct Pagina {
+        QList<ArticuloTPV> filas;
+        QList<ArticulosStore::Clave> claves;
+    };
+    static constexpr int TamPagina = CachePaginas<ArticuloTPV>::Pagina;
+    Pagina leerPagina(int p) const;
+    mutable QHash<int, Pagina> paginas_;
 };
 
 } // namespace orv

@@ -109,9 +109,22 @@ Money::Input VentaTPV::leerPrecio(const QString &texto) const
     return Money::parseBounded(t, Money::typedLimit(), locale_);
 }
 
+namespace {
+
+// A quantity with all its digits, and at least two decimals ("1,00", "2,50", "0,125"): read back,
+// it is the quantity it was.
+QString textoCantidad(const QLocale &l, double cant)
+{
+    const QString corto = l.toString(cant, 'f', QLocale::FloatingPointShortest);
+    const qsizetype coma = corto.indexOf(l.decimalPoint());
+    return coma >= 0 && corto.size() - coma - 1 > 2 ? corto : l.toString(cant, 'f', 2);
+}
+
+} // namespace
+
 VentaTPV::EntradaCodigo VentaTPV::camposDeArticulo(const ArticuloTPV &a, double cant) const
 {
-    return {a.codigo, a.articulo, locale_.toString(cant, 'f', 2), a.precio.toEditString(locale_)};
+    return {a.codigo, a.articulo, textoCantidad(locale_, cant), a.precio.toEditString(locale_)};
 }
 
 VentaTPV::ResultadoCodigo VentaTPV::anadirDeCodigo(const EntradaCodigo &e, const std::optional<ArticuloTPV> &hallado)
@@ -251,7 +264,7 @@ VentaTPV::Efecto VentaTPV::tecla(Tecla t, int digito)
 
 QString VentaTPV::factorTexto() const
 {
-    return locale_.toString(factor_, 'f', 2) + QStringLiteral(" X");
+    return textoCantidad(locale_, factor_) + QStringLiteral(" X");
 }
 
 QString VentaTPV::totalTexto() const

@@ -35,6 +35,15 @@ void FilaCambioDb::guardar(Money entregado, Money cambio)
                {Dialect::moneyValue(entregado), Dialect::moneyValue(cambio)});
 }
 
+void FilaCambioDb::guardarImporte(Money importe)
+{
+    Database &d = db();
+    Query u(d, QStringLiteral("UPDATE %1 SET IMP = ?").arg(tabla_));
+    u.bind(Dialect::moneyValue(importe)).exec();
+    if (u.numRowsAffected() == 0)
+        d.exec(QStringLiteral("INSERT INTO %1 (IMP) VALUES (?)").arg(tabla_), {Dialect::moneyValue(importe)});
+}
+
 void CambioModelo::preparar(Money total, int idTicket, const QString &loginCuenta, int tag)
 {
     total_ = total;

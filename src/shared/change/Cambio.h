@@ -42,6 +42,8 @@ public:
     Money entregado() override;
     Money cambio() override;
     void guardar(Money entregado, Money cambio) override;
+    // IMP: the amount being collected.
+    void guardarImporte(Money importe);
 private:
     Database &db();
     Money leer(const char *columna);

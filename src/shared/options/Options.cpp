@@ -138,7 +138,7 @@ struct BlankRun {
 };
 const BlankRun BlankRuns[] = {
     {"ini_tarifa_2", 19}, {"pass_ini", 10}, {"pass_ini2", 9}, {"ini_time_cod", 7},
-    {"ini_time", 5},      {"ini_met", 5},   {"ini_copias", 5},
+    {"ini_time", 5},      {"ini_met", 5},   {"ini_copias", 5}, {"ini_copias_cod", 5},
 };
 
 // Fixed-width settings come back padded from some databases; the padding is not part of the value.

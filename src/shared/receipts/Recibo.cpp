@@ -148,7 +148,7 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
 namespace {
 
 QString ticketConTarjeta(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
-                         const TarjetaCuenta *card)
+                         const TarjetaCuenta *card, const std::optional<PagoRecibo> &pago = std::nullopt)
 {
     QString s = memo(e.cabeceraCuenta) + LF;
     s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
@@ -167,6 +167,10 @@ QString ticketConTarjeta(const EntornoRecibo &e, const std::optional<TicketLeido
     if (e.desgloseIva)
         s += LF + desglose(e, lineas, false);
     s += tr(e, QStringLiteral("preciototal")) + cur(e, t ? t->importe : Money()) + LF + LF;
+    if (pago) {
+        s += pad(tr(e, QStringLiteral("ENTREGADO")), 27) + cur(e, pago->entregado) + LF;
+        s += pad(tr(e, QStringLiteral("CAMBIO")), 27) + cur(e, pago->cambio < Money() ? Money() : pago->cambio) + LF;
+    }
     s += LF + memo(e.pieCuenta);
     return imprimible(s) + e.corte;
 }
@@ -217,14 +221,14 @@ QString cobro(const EntornoRecibo &e, const QList<TicketCobrado> &tickets,
     s += tr(e, QStringLiteral("ReciboCobro")) + cur(e, total) + LF + LF;
     s += pad(tr(e, QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
     s += pad(tr(e, QStringLiteral("CAMBIO")), 27) + cur(e, cambio < Money() ? Money() : cambio) + LF;
-    s += LF + memo(e.pieCiber) + e.corte;
-    return s;
+    s += LF + memo(e.pieCiber);
+    return imprimible(s) + e.corte;
 }
 
 QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
-                     const TarjetaCuenta &card)
+                     const TarjetaCuenta &card, const std::optional<PagoRecibo> &pago)
 {
-    return ticketConTarjeta(e, t, lineas, &card);
+    return ticketConTarjeta(e, t, lineas, &card, pago);
 }
 
 QString ticketCuentas(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas)

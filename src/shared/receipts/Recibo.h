@@ -73,9 +73,15 @@ struct TicketCobrado {
 // the rows owed on no ticket; then the amount of this payment, handed over and change.
 QString cobro(const EntornoRecibo &e, const QList<TicketCobrado> &tickets,
               const QList<std::pair<QString, Money>> &sueltas, Money entregado, Money cambio);
-// ImprimirTicketCuenta's text.
+// What was handed over for a receipt, and the change given.
+struct PagoRecibo {
+    Money entregado, cambio;
+};
+// ImprimirTicketCuenta's text; with pago (a sale paid through the change dialog) the amounts
+// handed over and the change follow the total, as on every other paid receipt.
 QString ticketCuenta(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,
-                     const QList<LineaLeida> &lineas, const TarjetaCuenta &tarjeta);
+                     const QList<LineaLeida> &lineas, const TarjetaCuenta &tarjeta,
+                     const std::optional<PagoRecibo> &pago = std::nullopt);
 // The receipt of a ticket shared by several prepaid codes: ticketCuenta's layout without a card
 // (each code's card is printed on its own slip).
 QString ticketCuentas(const EntornoRecibo &e, const std::optional<TicketLeido> &ticket,

@@ -230,6 +230,18 @@ void TarifasCache::CargarTarifas()
         CargarTarifa(fila);
 }
 
+QStringList NombresTarifas(Database &db)
+{
+    QStringList r;
+    for (int tipo : {0, 1}) {
+        Query q = db.query(QStringLiteral("SELECT nom FROM tarifas WHERE tipo = ? ORDER BY id_tar"));
+        q.bind(tipo).exec();
+        while (q.next())
+            r << q.value(0).toString();
+    }
+    return r;
+}
+
 const Ttarifas &TarifasCache::CargarTarifa(const QSqlRecord &fila)
 {
     Ttarifas t;

@@ -81,6 +81,11 @@ Money CosteRedondeado(bool conCuenta, Money precioHora, std::int64_t ms, Money p
 // "HH:MM" from seconds: whole hours with at least two digits, ":", minutes of the hour with two
 // digits (3725 -> "01:02", 360000 -> "100:00"). A negative time is shown with a leading "-".
 QString FormatoHoraMinutos(std::int64_t segundos);
+
+// The tariff names as the database holds them now, in the order CargarTarifas loads them (the
+// fixed tariffs, then the variable ones, each by id): the editors' lists follow a tariff added
+// while the program runs.
+QStringList NombresTarifas(Database &db);
 // TiempoParaCredito's unit (1/10000 day) to ms, as the station timer converts it: whole seconds,
 // rounded half to even, times 1000 (625 -> 5400000).
 std::int64_t MsDeFraccionDia(std::int64_t diezmilesimasDeDia);

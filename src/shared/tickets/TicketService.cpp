@@ -7,6 +7,12 @@ namespace orv {
 
 namespace {
 
+// A sale with no mode (the point of sale, an account's credits) stores MODO empty, never NULL.
+QString modoGuardado(const QString &modo)
+{
+    return modo.isNull() ? QStringLiteral("") : modo;
+}
+
 TicketLeido leerTicket(const Query &q)
 {
     TicketLeido t;
@@ -124,7 +130,7 @@ int TicketService::InsertarTicket(const QString &numero, Money importe, int npue
                                   bool contabilizado)
 {
     Query &q = sentencias().ticket;
-    q.bindText(numero).bindMoney(importe).bindInt(npuesto).bindText(modo).bindInt(contabilizado).bindText(operador_).exec();
+    q.bindText(numero).bindMoney(importe).bindInt(npuesto).bindText(modoGuardado(modo)).bindInt(contabilizado).bindText(operador_).exec();
     if (!q.next())
         throw DbError(QStringLiteral("The insert returned no row."));
     return q.value(0).toInt();
@@ -217,7 +223,7 @@ TicketEmitido TicketService::emitirDeUnaVez(Money importe, int npuesto, const QS
     }
     sql += QStringLiteral(" SELECT t.id_tick, n.num_ticket FROM t, n");
     Query q = db_.query(sql);
-    q.bindMoney(importe).bindInt(npuesto).bindText(modo).bindInt(contabilizado).bindText(operador_);
+    q.bindMoney(importe).bindInt(npuesto).bindText(modoGuardado(modo)).bindInt(contabilizado).bindText(operador_);
     for (const LineaTicket &l : lineas)
         q.bindInt(l.idArt).bindMoney(l.importe).bindReal(l.cant).bindMoney(l.precio).bindText(l.articulo.left(AnchoTextoLinea))
             .bindText(l.codigo.left(AnchoTextoLinea)).bindInt(l.bono).bindInt(l.idTax);
@@ -265,7 +271,7 @@ void TicketService::SumarSesion(int idTick, int npuesto, Money importe, const QS
 {
     db_.exec(QStringLiteral("UPDATE ticket SET npuesto = ?, importe = COALESCE(importe, 0) + ?, conta = 0, modo = ? "
                             "WHERE id_tick = ?"),
-             {npuesto, Dialect::moneyValue(importe), modo, idTick});
+             {npuesto, Dialect::moneyValue(importe), modoGuardado(modo), idTick});
 }
 
 std::optional<TicketLeido> TicketService::BuscarTicket(const QString &numero)

@@ -5,7 +5,9 @@
 // written, a batch shows no login beforehand, lists what it made and prints its ticket once with
 // one card per code (read back from a file printer); a login the stations cannot send is refused;
 // the top-up of a login in session shows what the station has left; quick accounts made from the
-// keypad show in the accounts list at once. On both engines.
+// keypad show in the accounts list at once; a new account sells only the kinds left ticked, with
+// the tariff list read when the editor opens; a top-up keeps a price's four decimals and prints
+// the balances shown and the payment. On both engines.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include "console/accounts/ui/VentanasRecarga.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/keypad/ui/TFrmOpen.h"
+#include "shared/change/ui/TFrmcambio.h"
 #include "platform/MessageBox.h"
 #include "shared/options/Options.h"
 
@@ -124,6 +127,10 @@ private slots:
     void loginQueLosPuestosNoEnvian();
     void cuentasRapidasEnLaLista_data() { orvtest::addEngineRows(); }
     void cuentasRapidasEnLaLista();
+    void nuevaCuentaVendeLoMarcado_data() { orvtest::addEngineRows(); }
+    void nuevaCuentaVendeLoMarcado();
+    void recargaConCuatroDecimalesYRecibos_data() { orvtest::addEngineRows(); }
+    void recargaConCuatroDecimalesYRecibos();
 };
 
 // ANA deleted while her time top-up is being entered: F2 says so and stays in the entry (no charge
@@ -285,9 +292,11 @@ void TstCuentasMontada::loteDeCodigos()
         escribir(w->EditCantidad, QStringLiteral("3"));
         QVERIFY(w->EditNcuenta->text().isEmpty());
         QVERIFY(!w->EditNcuenta->isEnabled());
+        QCOMPARE(w->DBEditpre->text(), Money::fromRaw(54000).toEditString());   // what the batch's ticket charges
         // back to one, the generated login returns; then three
         escribir(w->EditCantidad, QStringLiteral("1"));
         QCOMPARE(w->EditNcuenta->text(), generado);
+        QCOMPARE(w->DBEditpre->text(), Money::fromRaw(18000).toEditString());
         escribir(w->EditCantidad, QStringLiteral("3"));
         tecla(w, Qt::Key_F2);
         QCOMPARE(w->creados().size(), 3);
@@ -308,6 +317,7 @@ void TstCuentasMontada::loteDeCodigos()
     QVERIFY(visto);
     QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), antes + 3);
     QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM ticket"), 1);
+    QCOMPARE(Dialect::toMoney(b.db().scalar(QStringLiteral("SELECT importe FROM ticket"))), Money::fromRaw(54000));
     QFile f(salida);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString impreso = QString::fromLatin1(f.readAll());
@@ -442,6 +452,161 @@ void TstCuentasMontada::cuentasRapidasEnLaLista()
     c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
     QVERIFY2(aviso.contains(QStringLiteral("Sin crédito inicial")), qPrintable(aviso));
     QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), 3);
+
+    // Money credit by the time bands, then by the second tariff (added after the start): the
+    // accounts store the tariff by its name.
+    b.db().exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Tarde', 4, 0, 0)"));
+    for (const auto &[op25, tarifa] : {std::pair{0, QStringLiteral("Por franjas horarias")}, std::pair{2, QStringLiteral("Tarde")}}) {
+        b.db().exec(QStringLiteral("UPDATE opciones SET ini_met_act = 1, ini_met = 'R5', op2_5 = ?"), {op25});
+        const int cuentas = contar(b.db(), "SELECT COUNT(*) FROM cuentas");
+        c.seleccionar({1});
+        alMostrarse<TFrmOpen>([&](TFrmOpen *k) {
+            auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+            g->setCurrentCell(g->rowCount() - 1, 0);
+            for (const char *n : {"T_Intro", "T1", "T_Intro", "T_Intro"})
+                k->findChild<QToolButton *>(QString::fromLatin1(n))->click();
+            k->reject();
+        });
+        c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+        QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM cuentas"), cuentas + 1);
+        QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE tarifa = ?"), {tarifa}).toInt(), 1);
+    }
+}
+
+// The venue's new accounts get an hour voucher; the console started before a second tariff was
+// added. The operator unticks the time credit, ticks money (the default tariff, the new one, is
+// offered) and adds 15.00: the ticket holds exactly that, with an empty mode, and no time is sold.
+void TstCuentasMontada::nuevaCuentaVendeLoMarcado()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    b.db().exec(QStringLiteral("UPDATE opciones SET ini_time_act = 1, ini_time = 'B60', op2_5 = 2, alarmacredito = ?"),
+                {Dialect::moneyValue(Money::fromRaw(25000))});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    // The low-credit alarm as stored, decimals and all.
+    QCOMPARE(c.subs.puestos().AlarmaCredito(), Money::fromRaw(25000));
+    b.db().exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Tarde', ?, 0, 0)"),
+                {Dialect::moneyValue(Money::fromUnits(4))});
+    PaginaCuentas *p = c.w->paginaCuentas();
+    bool visto = false;
+    alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
+        visto = true;
+        escribir(m->EDITCUENTA, QStringLiteral("LUIS"));
+        QVERIFY(m->chk_time->isChecked());
+        QCOMPARE(m->Edittiempo->text(), QStringLiteral("1:00:00"));
+        QTest::mouseClick(m->chk_time, Qt::LeftButton, {}, QPoint(4, m->chk_time->height() / 2));
+        QVERIFY(!m->chk_time->isChecked());
+        QVERIFY(m->Edittiempo->text().isEmpty());
+        QTest::mouseClick(m->chk_cash, Qt::LeftButton, {}, QPoint(4, m->chk_cash->height() / 2));
+        QCOMPARE(m->cmbTarifa->currentText(), QStringLiteral("Tarde"));
+        bool dinero = false;
+        alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) {
+            dinero = true;
+            primerVale(l->DBLookCombo);
+            escribir(l->DBEditcan, QStringLiteral("3"));
+            tecla(l, Qt::Key_F2);
+        });
+        QTest::mouseClick(m->btnmetalico, Qt::LeftButton);
+        QVERIFY(dinero);
+        QCOMPARE(m->Editcredito->text(), Money::fromUnits(15).toCurrencyString());
+        QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+        QVERIFY(!m->isVisible());
+    });
+    accion(p, "add")->trigger();
+    QVERIFY(visto);
+    Query q(b.db(), QStringLiteral("SELECT importe, modo FROM ticket"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(Dialect::toMoney(q.value(0)), Money::fromUnits(15));
+    QVERIFY(!q.value(1).isNull());
+    QCOMPARE(q.value(1).toString(), QString());
+    QVERIFY(!q.next());
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM lintick"), 1);
+    QCOMPARE(contar(b.db(), "SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'LUIS'"), 1);   // the money alone
+    Query a(b.db(), QStringLiteral("SELECT bonotiempo, credito, tarifa, tipo FROM cuentas WHERE login = 'LUIS'"));
+    a.exec();
+    QVERIFY(a.next());
+    QCOMPARE(a.value(0).toInt(), 0);
+    QCOMPARE(Dialect::toMoney(a.value(1)), Money::fromUnits(15));
+    QCOMPARE(a.value(2).toString(), QStringLiteral("Tarde"));
+    QCOMPARE(a.value(3).toString().trimmed(), QStringLiteral("0"));
+}
+
+// A cash voucher of 4.2525 topped up on ANA: the price box shows it whole and the credit stored
+// keeps it. Her time top-up while she is at station 1 with 59:20 left: the statement prints the
+// balances the window shows, the paid ticket says what was handed over, and both go to the
+// ticket printer set after the console started.
+void TstCuentasMontada::recargaConCuatroDecimalesYRecibos()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    b.db().exec(QStringLiteral("DELETE FROM recargas"));
+    b.db().exec(QStringLiteral("INSERT INTO recargas (codigo, descripcion, precio) VALUES ('R4', 'Recarga rara', ?)"),
+                {Dialect::moneyValue(Money::fromRaw(42525))});
+    QTemporaryDir dir;
+    const QString antes = dir.path() + QStringLiteral("/antes.out"), despues = dir.path() + QStringLiteral("/despues.out");
+    b.db().exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {antes});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    b.db().exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {despues});
+    PaginaCuentas *p = c.w->paginaCuentas();
+
+    bool visto = false;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        tecla(r, Qt::Key_F1);
+        primerVale(r->DBLookCombo);
+        QCOMPARE(r->DBEditpre->text(), Money::fromRaw(42525).toEditString());
+        tecla(r, Qt::Key_F2);
+        tecla(r, Qt::Key_Escape);
+    });
+    accion(p, "modCredito")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(Dialect::toMoney(b.db().scalar(QStringLiteral("SELECT credito FROM cuentas WHERE login = 'ANA'"))),
+             Money::fromRaw(42525));
+
+    TTareaCliente *t = c.puesto(1);
+    t->Cuenta = QStringLiteral("ANA");
+    t->TipoTarifa = QStringLiteral("2");
+    t->Estado = StationState::Prepago;
+    t->SegPrepago = 3600;
+    t->Tiempo = 3560 * 1000;
+    visto = false;
+    Money imp;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        tecla(r, Qt::Key_F1);
+        primerVale(r->DBLookCombo);
+        tecla(r, Qt::Key_F2);
+        QCOMPARE(r->Editsaldo->text(), QStringLiteral("1:59:20"));
+        tecla(r, Qt::Key_F6);   // the statement
+        alMostrarse<TFrmcambio>([&](TFrmcambio *cambio) {
+            imp = Dialect::toMoney(b.db().scalar(QStringLiteral("SELECT imp FROM udart")));
+            auto *entregado = cambio->findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
+            escribir(entregado, QStringLiteral("5"));
+            QTest::keyClick(entregado, Qt::Key_Return);
+            tecla(cambio, Qt::Key_F6);
+            tecla(cambio, Qt::Key_Escape);
+        });
+        tecla(r, Qt::Key_F5);   // charge: the change dialog, then its receipt
+        tecla(r, Qt::Key_Escape);
+    });
+    accion(p, "modCreditoTiempo")->trigger();
+    QVERIFY(visto);
+    QCOMPARE(imp, Money::fromRaw(18000));
+    QVERIFY(!QFile::exists(antes));
+    QFile f(despues);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString impreso = QString::fromLatin1(f.readAll());
+    const qsizetype ticket = impreso.indexOf(QStringLiteral("Cuenta : ANA"));
+    QVERIFY2(ticket > 0, qPrintable(impreso));
+    const QString estado = impreso.left(ticket), recibo = impreso.mid(ticket);
+    QVERIFY2(estado.contains(QStringLiteral("0:59:20")) && estado.contains(QStringLiteral("1:59:20")), qPrintable(estado));
+    QVERIFY2(!estado.contains(QStringLiteral("2:00:00")), qPrintable(estado));
+    QVERIFY2(recibo.contains(QStringLiteral("Entregado:")) && recibo.contains(QStringLiteral("Cambio:")), qPrintable(recibo));
+    QVERIFY2(recibo.contains(QLocale().toString(3.2, 'f', 2)), qPrintable(recibo));   // 5.00 handed over for 1.80
+    QVERIFY2(recibo.contains(QStringLiteral("1:59:20")) && !recibo.contains(QStringLiteral("2:00:00")), qPrintable(recibo));
 }
 
 QTEST_MAIN(TstCuentasMontada)

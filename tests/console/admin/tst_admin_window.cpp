@@ -64,6 +64,8 @@ private slots:
     void init() { boxes_.clear(); }
 
     void editorNuevo();
+    void direccionTecleada_data();
+    void direccionTecleada();
     void editorModificarYMac();
     void grupo();
 };
@@ -132,6 +134,36 @@ void TstAdminWindow::editorNuevo()
     QCOMPARE(f->nivel, 2);
     QCOMPARE(f->grupo, b);
     QVERIFY(f->mac.isEmpty());
+}
+
+void TstAdminWindow::direccionTecleada_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("guardada");
+    QTest::newRow("with its dots") << "192.168.1.101" << "192.168.1.101";
+    QTest::newRow("short numbers") << "10.0.0.9" << "10.0.0.9";
+    QTest::newRow("no dots, three digits each") << "192168001101" << "192.168.1.101";
+    QTest::newRow("a dot after three digits") << "192.168.001.7" << "192.168.1.7";
+}
+
+// An address typed key by key into the first box, as the operator types it.
+void TstAdminWindow::direccionTecleada()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, guardada);
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    AdministracionPuestos admin(t.db(), nullptr);
+    TFrmnpuestos d(admin, 1, false, nullptr);
+    d.prepararNuevo(0);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    hijo<QLineEdit>(&d, "DBEdit2")->setFocus();
+    for (const QChar ch : tecleado)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::mouseClick(hijo<QPushButton>(&d, "btnAceptar"), Qt::LeftButton);
+    QCOMPARE(boxes_.size(), 0);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(admin.LeerPuesto(1)->ip, guardada);
 }
 
 void TstAdminWindow::editorModificarYMac()

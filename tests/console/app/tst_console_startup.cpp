@@ -347,9 +347,9 @@ private slots:
         QTest::addColumn<QString>("redondeo");
         QTest::addColumn<QString>("alarmaEsperada");
         QTest::addColumn<QString>("pasoEsperado");
-        QTest::newRow("2.5 to even") << "2.5" << "0.05" << "2" << "0.05";
-        QTest::newRow("3.5 to even") << "3.5" << "0.1" << "4" << "0.1";
-        QTest::newRow("2.51 up") << "2.51" << "0" << "3" << "0.01";
+        QTest::newRow("decimals kept") << "2.5" << "0.05" << "2.5" << "0.05";
+        QTest::newRow("four decimals") << "2.5125" << "0.1" << "2.5125" << "0.1";
+        QTest::newRow("zero step") << "3" << "0" << "3" << "0.01";
         QTest::newRow("negative step") << "0" << "-1" << "0" << "0.01";
     }
     void derivedSettings()

@@ -1,5 +1,5 @@
 // Quick accounts through the keypad as the console installs it: the login cards print one per
-// account on the login-card printer (a folder here: one PDF per job), each with its login; with no
+// account on the login-card printer (a folder: one PDF per job; a file: one PDF of every card), each with its login; with no
 // login-card printer set the operator is warned once and the accounts stand.
 #include <QtTest>
 #include <QTableWidget>
@@ -102,6 +102,7 @@ private slots:
     }
     void cleanup() { MessageBox::setHook({}); }
     void oneCardPerAccount();
+    void batchToOneFile();
     void noPrinterChosenWarnsOnce();
     void cardFilled();
 
@@ -134,6 +135,26 @@ void TstTarjetasLogin::oneCardPerAccount()
     }
     printed.sort();
     QCOMPARE(printed, logins);   // each card its own account
+}
+
+// A file as the login-card printer: the batch is one document with a page per card, not the last
+// card alone.
+void TstTarjetasLogin::batchToOneFile()
+{
+    Sala s;
+    QTemporaryDir out(QStringLiteral("/tmp/tl-XXXXXX"));
+    const QString pdf = out.path() + QStringLiteral("/tarjetas.pdf");
+    s.base.db().exec(QStringLiteral("UPDATE opciones SET impresora_season_tick = ?"), {pdf});
+    QStringList boxes;
+    MessageBox::setHook([&](const MessageBox::Request &r) { boxes << r.text; return MessageBox::Answer::Ok; });
+    s.cuentasRapidas(3);
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(reporttest::pdfPages(pdf), 3);
+    const QString text = reporttest::pdfText(pdf);
+    const QStringList logins = s.logins();
+    QCOMPARE(logins.size(), 3);
+    for (const QString &l : logins)
+        QVERIFY2(text.contains(l), qPrintable(l + u'\n' + text));
 }
 
 void TstTarjetasLogin::noPrinterChosenWarnsOnce()

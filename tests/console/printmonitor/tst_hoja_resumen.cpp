@@ -1,6 +1,7 @@
 // The summary sheet of a job approved "with summary", through the monitor as the console installs
 // it: printed once the station reports the job printed, on the job's printer (a PDF file path
-// here) with the job's details; a printer that is gone changes nothing in the charge or the log.
+// here) with the job's details; a printer that is gone changes nothing in the charge or the log,
+// and the job's line in the monitor says the sheet was not printed.
 #include <QtTest>
 #include <QVBoxLayout>
 #include "common/ConsolaLoopback.h"
@@ -130,6 +131,10 @@ void TstHojaResumen::printedWhenTheJobIsPrinted()
     QCOMPARE(m.monitor->impresos().size(), 1);
     QCOMPARE(boxes, 0);
     QCOMPARE(QFile::exists(printer), printerThere);
+    // A sheet that did not print is said on the job's line of the monitor.
+    const TTrabajo hecho = m.monitor->impresos().first();
+    QCOMPARE(hecho.ErrorResumen.isEmpty(), printerThere);
+    QCOMPARE(m.monitor->textoTrabajo(hecho).contains(QStringLiteral("Resumen no impreso")), !printerThere);
     if (printerThere) {
         QCOMPARE(reporttest::pdfInfo(printer, QStringLiteral("Title")), QStringLiteral("Resumen ID 7"));
         const QString text = reporttest::pdfText(printer);

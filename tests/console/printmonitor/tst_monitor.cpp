@@ -13,6 +13,11 @@
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/sessions/Cuentas.h"
+#include "console/admin/Administracion.h"
+#include "console/admin/ui/TFrmNPuestos.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include "console/chat/ColaMensajes.h"
 #include "console/printmonitor/ui/MonitorConsola.h"
 #include "console/printmonitor/MonitorImpresion.h"
@@ -93,6 +98,8 @@ private slots:
     void copiesOnAPaidPrepaidTicket();
     void monitorOffAndOperatorActions();
     void installedInTheConsole();
+    void newStationLikeEveryOther_data() { orvtest::addEngineRows(); }
+    void newStationLikeEveryOther();
 };
 
 // An account's jobs decided at once: within the print credit approved and, once printed, charged
@@ -498,6 +505,40 @@ void TstMonitor::installedInTheConsole()
     QVERIFY(c.dice(*c1, QStringLiteral("ACK\t")));
     QCOMPARE(c.ping(p1, *c1), QStringLiteral("MSG\tdos"));
     QVERIFY(c.ping(p1, *c1).startsWith(QStringLiteral("PING\t")));
+}
+
+// A station added through the station editor, for customers who identify: from its first job an
+// anonymous job waits for the operator, as at every other station, instead of being cancelled
+// for want of print credit.
+void TstMonitor::newStationLikeEveryOther()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    Consola c(b);
+    c.monitor->ConstruirMonitor(true, {TImpresora{QStringLiteral("HP"), QString()}});
+    AdministracionPuestos admin(c.db(), &c.model());
+    TFrmnpuestos d(admin, 1, false, nullptr);
+    d.prepararNuevo(0);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.findChild<QLineEdit *>(QStringLiteral("DBEdit2"))->setFocus();
+    for (const QChar ch : QStringLiteral("10.0.0.9"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    auto *tipo = d.findChild<QComboBox *>(QStringLiteral("cmb_tipo"));
+    tipo->setFocus();
+    QTest::keyClick(tipo, Qt::Key_Down);   // "Usuario debe identificarse..."
+    QCOMPARE(tipo->currentIndex(), 1);
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    TTareaCliente *t = c.model().BuscarPuesto(1);
+    QVERIFY(t);
+    QCOMPARE(t->IdPuesto, QStringLiteral("10.0.0.9"));
+    QVERIFY(t->PausarImpresion);
+
+    auto cli = c.cliente(9);
+    QVERIFY(c.dice(*cli, QStringLiteral("IMPPAU\tHP\t1\tcarta.pdf\t1\t1")));
+    QCOMPARE(c.monitor->enCola(QStringLiteral("HP")).size(), 1);
+    QVERIFY(c.monitor->cancelados(QStringLiteral("HP")).isEmpty());
+    QVERIFY(c.ping(t, *cli).startsWith(QStringLiteral("PING\t")));
 }
 
 QTEST_MAIN(TstMonitor)

@@ -119,6 +119,32 @@ private slots:
         QCOMPARE(recibo::bytes(got).right(15), QByteArray("\x1dV", 2) + QByteArray(13, '\0'));
     }
 
+    // A header or footer holding a printer's codes reaches no slip: the text before the cut codes
+    // keeps only its line feeds.
+    void everySlipDropsControlCharacters()
+    {
+        EntornoRecibo e = entorno();
+        e.cabeceraCiber = e.cabeceraCuenta = QStringLiteral("CI\x1b@BER\x07\r\n");
+        e.pieCiber = e.pieCuenta = QStringLiteral("\x1bp\x00\x19 Fin");
+        const TarjetaCuenta card{QStringLiteral("ANA"), QStringLiteral("1"), QStringLiteral("0:10:00"),
+                                 QStringLiteral("0"), QStringLiteral("$1.00"), false};
+        const QList<LineaLeida> lineas{linea("C", "Cafe", 1, 2, 2, 0)};
+        const QStringList slips{
+            recibo::ticket(e, ticket(2), lineas, Money::fromUnits(5), Money::fromUnits(3)),
+            recibo::cobro(e, {{ticket(2), lineas, Money::fromUnits(1), Money::fromUnits(1)}},
+                          {{QStringLiteral("Copias"), Money::fromUnits(1)}}, Money::fromUnits(5), Money::fromUnits(3)),
+            recibo::ticketCuenta(e, ticket(2), lineas, card, recibo::PagoRecibo{Money::fromUnits(5), Money::fromUnits(3)}),
+            recibo::estadoCuenta(e, "ANA", "", "07/03/2026", "18:05", "Recarga", "$1.00", "$5.00", "$6.00"),
+            recibo::datosCuenta(e, QDateTime(QDate(2026, 3, 7), QTime(18, 5)), card)};
+        for (const QString &slip : slips) {
+            QVERIFY(slip.endsWith(Corte));
+            const QString texto = slip.chopped(Corte.size());
+            for (const QChar c : texto)
+                QVERIFY2(c == u'\n' || c.unicode() >= 0x20, qPrintable(texto));
+            QVERIFY2(texto.contains(QStringLiteral("CI@BER")), qPrintable(texto));
+        }
+    }
+
     void breakdownWithoutAnyTaxTypeIsZeroPercent()
     {
         EntornoRecibo e = entorno(true);
@@ -267,7 +293,8 @@ private slots:
     // The console's change dialog end to end: the amount typed reaches the scratch row, the
     // receipt printed from the dialog carries it, closing resets the row.
     // The ticket printer is the one the options named at start, not at the first slip.
-    void ticketPrinterChosenAtStart()
+    // A printer set in Parametros while the console runs takes the next receipt.
+    void ticketPrinterFollowsTheOptions()
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
         Database &db = t.db();
@@ -282,8 +309,8 @@ private slots:
         imp.ElegirImpresora();
         db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {luego});
         QVERIFY(imp.ImprimirRaw(QStringLiteral("x")));
-        QVERIFY(QFile::exists(aStart));
-        QVERIFY(!QFile::exists(luego));
+        QVERIFY(QFile::exists(luego));
+        QVERIFY(!QFile::exists(aStart));
     }
 
     void changeDialogPrintsTheReceipt_data() { orvtest::addEngineRows(); }
@@ -309,26 +336,32 @@ private slots:
         int cierres = 0;
         imp.setAlCerrarCambio([&] { ++cierres; });
         imp.cambio().setLocale(Loc);
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto *edit = imp.cambio().findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
-            edit->clear();
-            QTest::keyClicks(edit, QStringLiteral("20"));
-            QTest::keyClick(edit, Qt::Key_Return);
-            QCOMPARE(imp.fila().cambio(), Money::fromDouble(7.5));
-            QTest::keyClick(&imp.cambio(), Qt::Key_F6);
-            QTest::keyClick(&imp.cambio(), Qt::Key_Escape);
-            ran = true;
-        });
-        imp.MostrarCambio(Money::fromDouble(12.5), emitido.idTick);
-        QVERIFY(ran);
-        QCOMPARE(cierres, 1);
-        QFile f(out);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray recibo = f.readAll();
-        QVERIFY(recibo.contains("\nEntregado:                 $20.00\nCambio:                    $7.50\n"));
-        QCOMPARE(imp.fila().entregado(), Money());
-        QCOMPARE(imp.fila().cambio(), Money());
+        // The plain ticket, then a top-up's ticket with the account's card (Tag 1): both say what
+        // was handed over and the change.
+        for (const QString &login : {QString(), QStringLiteral("ANA")}) {
+            bool ran = false;
+            QTimer::singleShot(0, [&] {
+                auto *edit = imp.cambio().findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
+                edit->clear();
+                QTest::keyClicks(edit, QStringLiteral("20"));
+                QTest::keyClick(edit, Qt::Key_Return);
+                QCOMPARE(imp.fila().cambio(), Money::fromDouble(7.5));
+                QTest::keyClick(&imp.cambio(), Qt::Key_F6);
+                QTest::keyClick(&imp.cambio(), Qt::Key_Escape);
+                ran = true;
+            });
+            imp.MostrarCambio(Money::fromDouble(12.5), emitido.idTick, login, login.isEmpty() ? 0 : 1);
+            QVERIFY(ran);
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray recibo = f.readAll();
+            f.remove();
+            QVERIFY2(recibo.contains("\nEntregado:                 $20.00\nCambio:                    $7.50\n"), recibo.constData());
+            QCOMPARE(recibo.contains("Cuenta : ANA\n"), !login.isEmpty());
+            QCOMPARE(imp.fila().entregado(), Money());
+            QCOMPARE(imp.fila().cambio(), Money());
+        }
+        QCOMPARE(cierres, 2);
         QLocale::setDefault(QLocale::c());
     }
 

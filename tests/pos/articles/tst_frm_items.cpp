@@ -60,6 +60,8 @@ private slots:
     void textosComoSeGuardan();
     void botonesTrasMantenimiento();
     void ordenYRegistro();
+    void paginasTrasBorrar_data() { orvtest::addEngineRows(); }
+    void paginasTrasBorrar();
     void busqueda();
     void imagenes_data() { orvtest::addEngineRows(); }
     void imagenes();
@@ -236,6 +238,53 @@ void TstFrmItems::ordenYRegistro()
     hijo<QComboBox>(&w, "cmbFamilia")->setCurrentIndex(1);   // Bebidas: Agua 2.50, Cafe 1.20
     QCOMPARE(cuenta->text(), QStringLiteral("de 2"));
     QCOMPARE(celda(0, 1), QStringLiteral("Agua"));
+}
+
+// 1200 articles listed by price, going down, some without one: another program deletes an article
+// of the first page while the window shows it; scrolling on, every other article still shows,
+// once, in order.
+void TstFrmItems::paginasTrasBorrar()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    t.db().exec("DELETE FROM articulos");
+    {
+        Transaction tx(t.db());
+        for (int i = 1; i <= 1200; ++i)
+            t.db().exec("INSERT INTO articulos (codigo, articulo, des, precio, idtax, stock, id_fam) VALUES (?, ?, '', ?, 1, 0, 1)",
+                        {QStringLiteral("C%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("Art %1").arg(i),
+                         i % 7 == 0 ? QVariant() : Dialect::moneyValue(Money::fromUnits(i % 40))});
+        tx.commit();
+    }
+    ArticulosStore store(t.db(), QStringLiteral("ana"));
+    TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *grid = hijo<QTableView>(&w, "DBGrid_articulos");
+    QHeaderView *h = grid->horizontalHeader();
+    for (int i = 0; i < 2; ++i)   // price, then price going down
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 10, h->height() / 2));
+    auto codigo = [&](int row) { return grid->model()->index(row, 0).data().toString(); };
+    QStringList antes;
+    {
+        Query q = t.db().query("SELECT codigo FROM articulos ORDER BY precio DESC NULLS LAST, id DESC");
+        q.exec();
+        while (q.next())
+            antes << q.value(0).toString();
+    }
+    QCOMPARE(grid->model()->rowCount(), 1200);
+    QCOMPARE(codigo(199), antes.at(199));   // the first page read
+    auto otra = t.connect();
+    const QString borrado = antes.takeAt(50);
+    otra->exec("DELETE FROM articulos WHERE codigo = ?", {borrado});
+    QStringList vistos;
+    for (int r = 0; r < 1200; ++r)
+        if (const QString c = codigo(r); !c.isEmpty())
+            vistos << c;
+    // The deleted one stays on the page already shown; every other shows once, in order.
+    QCOMPARE(vistos.count(borrado), 1);
+    vistos.removeOne(borrado);
+    QCOMPARE(vistos, antes);
 }
 
 // The search dialog: the database filters and sorts by the chosen field; OK gives the selected row.

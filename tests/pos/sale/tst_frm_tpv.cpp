@@ -437,7 +437,8 @@ void TstFrmTPV::navegadoresDelBrowser()
 }
 
 // Prices of three and four decimals keep them from the article to the ticket line on every path:
-// a button, the code box by code and by barcode, and the F9 search.
+// a button, the code box by code and by barcode, and the F9 search (with a keypad factor of three
+// decimals kept in the quantity box).
 void TstFrmTPV::preciosConMasDeDosDecimales()
 {
     ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
@@ -479,8 +480,15 @@ void TstFrmTPV::preciosConMasDeDosDecimales()
         postest::hijo<QLineEdit>(d, "Editfiltro")->setText(QStringLiteral("D3"));
         postest::hijo<QPushButton>(d, "BtnOK")->click();
     });
+    // With a keypad factor of 0.125 the quantity box gets all its digits, as the factor shows.
+    v.tecla(Qt::Key_F5);   // the pictures, then the buttons, where the keypad sets the factor
+    v.tecla(Qt::Key_F5);
+    for (const char *k : {"T0", "T_punto", "T1", "T2", "T5", "T_por"})
+        QTest::mouseClick(v.w<QPushButton>(k), Qt::LeftButton);
+    v.tecla(Qt::Key_F5);   // back to the code box
     v.tecla(Qt::Key_F9);
     QCOMPARE(v.w<QLineEdit>("DBEdit6")->text(), QLocale().toString(0.035, 'f', 3));
+    QCOMPARE(cant->text(), QLocale().toString(0.125, 'f', 3));
     cant->setText(QStringLiteral("100"));
     v.tecla(Qt::Key_F10);
     QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 5);

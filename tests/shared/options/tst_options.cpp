@@ -99,20 +99,20 @@ void TstOptions::blankRunsAndFixedWidth()
     Opciones o = defaultOptions();
     const QStringList blanks{QStringLiteral("ini_tarifa_2"), QStringLiteral("pass_ini"), QStringLiteral("pass_ini2"),
                              QStringLiteral("ini_time_cod"), QStringLiteral("ini_time"), QStringLiteral("ini_met"),
-                             QStringLiteral("ini_copias")};
-    o.ini_tarifa_2 = o.pass_ini = o.pass_ini2 = o.ini_time_cod = QString();
+                             QStringLiteral("ini_copias"), QStringLiteral("ini_copias_cod")};
+    o.ini_tarifa_2 = o.pass_ini = o.pass_ini2 = o.ini_time_cod = o.ini_copias_cod = QString();
     o.ini_time = QStringLiteral("   ");
     o.ini_met = QStringLiteral("");
     o.ini_copias = QString();
     saveOptions(db, o);
-    const QList<int> runs{19, 10, 9, 7, 5, 5, 5};
+    const QList<int> runs{19, 10, 9, 7, 5, 5, 5, 5};
     for (int i = 0; i < blanks.size(); ++i) {
         QCOMPARE(blankRunLength(blanks.at(i)), runs.at(i));
         const QString stored = db.scalar(QStringLiteral("SELECT %1 FROM opciones").arg(blanks.at(i))).toString();
         QCOMPARE(stored, QString(runs.at(i), QLatin1Char(' ')));
     }
     const Opciones back = loadOptions(db);
-    QVERIFY(isBlankSetting(back.pass_ini) && isBlankSetting(back.ini_copias));
+    QVERIFY(isBlankSetting(back.pass_ini) && isBlankSetting(back.ini_copias) && back.ini_copias_cod.isEmpty());
     QCOMPARE(blankRunLength(QStringLiteral("impresoratick")), 0);
 
     // Fixed-width settings lose their padding on reading; other texts keep theirs.

@@ -63,7 +63,7 @@ QLineEdit *FormDialog::addMoney(const QString &name, const QString &label, Money
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}([.,][0-9]{0,4})?")), e));
-    e->setText(value.toString(2));
+    e->setText(value.toEditString());   // all the stored decimals: reading it back changes nothing
     e->setAlignment(Qt::AlignRight);
     form_->addRow(labelFor(this, name, label), e);
     return e;
@@ -170,6 +170,18 @@ void FormDialog::finish()
 {
     lenguaje_.apply(this);
     anchoParaTitulo(this);
+    // The cursor starts in the first field the operator can change (the buttons come first in
+    // the focus chain), so typing goes there and Enter never saves an untouched form.
+    for (int i = 0; i < form_->rowCount(); ++i) {
+        QLayoutItem *item = form_->itemAt(i, QFormLayout::FieldRole);
+        QWidget *w = item ? item->widget() : nullptr;
+        if (!w || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->selectAll();
+        break;
+    }
 }
 
 void anchoParaTitulo(QWidget *dialogo, int minimo)

@@ -311,12 +311,6 @@ void TFrmModusr::prepararNueva(const DefectoCuenta &d)
     Editpass2->setEchoMode(d.passwordEnClaro ? QLineEdit::Normal : QLineEdit::Password);
     cmbTarifa->setCurrentIndex(d.tarifa);
     cmb_level->setCurrentIndex(d.nivel);
-    LineasTiempo = d.tiempo;
-    LineasMetalico = d.dinero;
-    LineasCopias = d.copias;
-    Edittiempo->setText(d.tiempo.isEmpty() ? QString() : textoPendiente(Credito::Tiempo, d.tiempo));
-    Editcredito->setText(d.dinero.isEmpty() ? QString() : textoPendiente(Credito::Dinero, d.dinero));
-    EditCopias->setText(d.copias.isEmpty() ? QString() : textoPendiente(Credito::Copias, d.copias));
     chk_time->setChecked(d.chkTiempo);
     chkTimeClick();
     Chk_Impresiones->setChecked(d.chkCopias);
@@ -325,6 +319,13 @@ void TFrmModusr::prepararNueva(const DefectoCuenta &d)
     chk_pausar_impresiones->setChecked(d.pausar && d.chkCopias);
     chk_cash->setChecked(d.chkDinero);
     chkCashClick();
+    // The default credits of the kinds left ticked (money unticks time): only those are sold.
+    LineasTiempo = chk_time->isChecked() ? d.tiempo : Lineas();
+    LineasMetalico = chk_cash->isChecked() ? d.dinero : Lineas();
+    LineasCopias = Chk_Impresiones->isChecked() ? d.copias : Lineas();
+    Edittiempo->setText(LineasTiempo.isEmpty() ? QString() : textoPendiente(Credito::Tiempo, LineasTiempo));
+    Editcredito->setText(LineasMetalico.isEmpty() ? QString() : textoPendiente(Credito::Dinero, LineasMetalico));
+    EditCopias->setText(LineasCopias.isEmpty() ? QString() : textoPendiente(Credito::Copias, LineasCopias));
     chk_bloquear->setChecked(d.bloquear);
     const QDate hoy = Clock::instance().now().date();
     Dateultima->setDate(hoy);
@@ -417,6 +418,16 @@ void TFrmModusr::prepararFicha(const FichaCuenta &f)
         w->hide();
 }
 
+void TFrmModusr::noVender(Credito k)
+{
+    // A new account sells only the kinds left ticked: an unticked kind's pending lines go, so the
+    // panels show exactly what the ticket will charge.
+    if (modo_ != Modo::Nueva)
+        return;
+    (k == Credito::Tiempo ? LineasTiempo : k == Credito::Dinero ? LineasMetalico : LineasCopias).clear();
+    (k == Credito::Tiempo ? Edittiempo : k == Credito::Dinero ? Editcredito : EditCopias)->clear();
+}
+
 void TFrmModusr::chkTimeClick()
 {
     const bool on = chk_time->isChecked();
@@ -424,10 +435,13 @@ void TFrmModusr::chkTimeClick()
     btntiempo->setVisible(on);
     if (on) {
         chk_cash->setChecked(false);
+        noVender(Credito::Dinero);
         Editcredito->setEnabled(false);
         btnmetalico->hide();
         cmbTarifa->setEnabled(false);
         chk_bloquear->setEnabled(false);
+    } else {
+        noVender(Credito::Tiempo);
     }
 }
 
@@ -439,8 +453,11 @@ void TFrmModusr::chkCashClick()
     btnmetalico->setVisible(on);
     if (on) {
         chk_time->setChecked(false);
+        noVender(Credito::Tiempo);
         Edittiempo->setEnabled(false);
         btntiempo->hide();
+    } else {
+        noVender(Credito::Dinero);
     }
 }
 
@@ -450,8 +467,10 @@ void TFrmModusr::chkImpresionesClick()
     EditCopias->setEnabled(on);
     chk_pausar_impresiones->setEnabled(on);
     BtnCopias->setVisible(on);
-    if (!on)
+    if (!on) {
         chk_pausar_impresiones->setChecked(false);
+        noVender(Credito::Copias);
+    }
 }
 
 void TFrmModusr::camcon1Click()
@@ -579,9 +598,9 @@ FormCuenta TFrmModusr::formulario() const
     f.alta = Datealta->date();
     f.ultima = Dateultima->date();
     f.edad = EditEdad->text().toInt();
-    f.panelTiempo = !Edittiempo->text().isEmpty();
-    f.panelDinero = !Editcredito->text().isEmpty();
-    f.panelCopias = !EditCopias->text().isEmpty();
+    f.panelTiempo = chk_time->isChecked() && !Edittiempo->text().isEmpty();
+    f.panelDinero = chk_cash->isChecked() && !Editcredito->text().isEmpty();
+    f.panelCopias = Chk_Impresiones->isChecked() && !EditCopias->text().isEmpty();
     f.tiempo = LineasTiempo;
     f.dinero = LineasMetalico;
     f.copias = LineasCopias;

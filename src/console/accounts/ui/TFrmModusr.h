@@ -81,6 +81,7 @@ private:
     void llenarListas();
     void cargar(const FichaCuenta &f);
     void aplicarDerechos();
+    void noVender(Credito k);
     void chkTimeClick();
     void chkCashClick();
     void chkImpresionesClick();

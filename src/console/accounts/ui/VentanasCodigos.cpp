@@ -310,7 +310,11 @@ void Tfrmcodigostiempo::actualizarVista()
         return;
     const Bono &b = vales_.bonos.at(vale_);
     const double ud = cantidadDe(DBEditcan->text()).value_or(0);
-    DBEditpre->setText(importe(ud, b.precio).toString(2));
+    // A batch is charged on one ticket: the amount shown is what the operator collects for all.
+    bool ok = false;
+    const int codigos = EditCantidad->text().trimmed().toInt(&ok);
+    const int n = ok && codigos > 1 && codigos <= MaxCodigos ? codigos : 1;
+    DBEditpre->setText((importe(ud, b.precio) * n).toEditString());
     const std::int64_t s = std::int64_t(std::trunc(ud * b.cantidad * 60));
     DBtiempo->setText(FormatoHMS(std::max<std::int64_t>(s, 0)));
     Labelsaldoresultante->setText(s > 0 ? FormatoHMS(s) : QStringLiteral("00:00:00"));
@@ -360,6 +364,7 @@ void Tfrmcodigostiempo::cantidadCambiada()
 {
     if (!btncerrar->isEnabled())
         return;
+    actualizarVista();
     // Several codes get their own logins and passwords when written: none is shown beforehand,
     // since it would belong to no code. Back to one, "Nuevo"'s login and password return.
     bool ok = false;

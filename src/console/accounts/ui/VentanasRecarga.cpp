@@ -343,7 +343,7 @@ void TFrmRecarga::btnnuevoClick()
     vale_ = -1;
     DBLookCombo->setCurrentIndex(-1);
     DBEditcan->setText(QStringLiteral("0"));
-    DBEditpre->setText(Money().toString(2));
+    DBEditpre->setText(Money().toEditString());
     if (DBEditdes)
         DBEditdes->clear();
     if (DBtiempo)
@@ -361,7 +361,7 @@ void TFrmRecarga::elegirVale(int indice)
     const Bono &b = vales_.at(indice);
     DBEditcan->setText(QStringLiteral("1"));
     if (kind_ == Credito::Dinero) {
-        DBEditpre->setText(b.precio.toString(2));
+        DBEditpre->setText(b.precio.toEditString());
         if (DBEditdes)
             DBEditdes->setText(b.descripcion);
     }
@@ -407,7 +407,7 @@ void TFrmRecarga::actualizarVista()
         return;
     }
     if (kind_ != Credito::Dinero)
-        DBEditpre->setText(importe(e.ud, e.pre).toString(2));
+        DBEditpre->setText(importe(e.ud, e.pre).toEditString());
     if (kind_ == Credito::Tiempo && DBtiempo)
         DBtiempo->setText(FormatoHMS(std::abs(redondeoPar(std::trunc(e.ud * e.cantidad)) * 60)));
     if (kind_ == Credito::Copias && DBtiempo)
@@ -485,16 +485,19 @@ void TFrmRecarga::btnComprobanteClick()
     const QDateTime ahora = Clock::instance().now();
     const QLocale loc;
     QString despues, movimiento, antes;
+    // The balances as the window and the station show them: what a session in progress has used
+    // of the stored balance is not left to spend.
+    leerUso();
     switch (kind_) {
     case Credito::Tiempo:
-        despues = FormatoHMS(ultima_.r.despues);
+        despues = FormatoHMS(std::max<std::int64_t>(0, ultima_.r.despues - usado_));
         movimiento = (ultimaEntrada_.ud < 0 ? QStringLiteral("-") : QString()) + FormatoHMS(ultima_.r.movido);
-        antes = FormatoHMS(ultima_.r.antes);
+        antes = FormatoHMS(std::max<std::int64_t>(0, ultima_.r.antes - usado_));
         break;
     case Credito::Dinero:
-        despues = ultima_.r.dDespues.toCurrencyString(loc);
+        despues = (ultima_.r.dDespues - usadoDinero_).toCurrencyString(loc);
         movimiento = ultima_.r.dCambio.toCurrencyString(loc);
-        antes = ultima_.r.dAntes.toCurrencyString(loc);
+        antes = (ultima_.r.dAntes - usadoDinero_).toCurrencyString(loc);
         break;
     case Credito::Copias:
         despues = QString::number(ultima_.r.despues);
@@ -623,7 +626,7 @@ void TFrmLineaPendiente::elegirVale(int indice)
     vale_ = indice;
     DBEditcan->setText(QStringLiteral("1"));
     if (kind_ == Credito::Dinero) {
-        DBEditpre->setText(vales_.at(indice).precio.toString(2));
+        DBEditpre->setText(vales_.at(indice).precio.toEditString());
         if (DBEditdes)
             DBEditdes->setText(vales_.at(indice).descripcion);
     }
@@ -655,7 +658,7 @@ void TFrmLineaPendiente::actualizarVista()
     const auto l = leer();
     if (kind_ != Credito::Dinero && vale_ >= 0) {
         const auto ud = cantidadDe(DBEditcan->text()).value_or(0);
-        DBEditpre->setText(importe(ud, vales_.at(vale_).precio).toString(2));
+        DBEditpre->setText(importe(ud, vales_.at(vale_).precio).toEditString());
     }
     if (!l) {
         Editsaldores->setText(kind_ == Credito::Tiempo ? QStringLiteral("00:00:00") : QStringLiteral("0"));

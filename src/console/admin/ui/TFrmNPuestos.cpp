@@ -56,12 +56,13 @@ TFrmnpuestos::TFrmnpuestos(AdministracionPuestos &admin, int language, bool porH
     auto *pl = new QHBoxLayout(panelIp_);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(2);
-    auto *digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    // Digits (DBEdit2CustomValidate), and the dot an address is typed with: it moves to the next box.
+    auto *digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?")), this);
     for (int i = 0; i < 4; ++i) {
         auto *e = new QLineEdit(panelIp_);
         e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 2));
         e->setMaxLength(4);
-        e->setValidator(digitos);   // digits only (DBEdit2CustomValidate)
+        e->setValidator(digitos);
         pl->addWidget(e);
         if (i < 3)
             pl->addWidget(new QLabel(QStringLiteral("."), panelIp_));
@@ -129,9 +130,19 @@ TFrmnpuestos::TFrmnpuestos(AdministracionPuestos &admin, int language, bool porH
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(wol_, &QPushButton::clicked, this, &TFrmnpuestos::BtnWolClick);
 
-    // Typing moves on: an address number at three characters, a MAC pair at two.
+    // Typing moves on: an address number at three digits or at its dot, a MAC pair at two. A dot
+    // in an empty box is the one that closed the previous number at three digits.
     for (int i = 0; i < 4; ++i)
         connect(ip_[i], &QLineEdit::textEdited, this, [this, i](const QString &s) {
+            if (s.endsWith(QLatin1Char('.'))) {
+                const QString numero = s.chopped(1);
+                ip_[i]->setText(numero);
+                if (!numero.isEmpty() && i < 3) {
+                    ip_[i + 1]->setFocus();
+                    ip_[i + 1]->selectAll();
+                }
+                return;
+            }
             if (s.size() >= 3)
                 (i < 3 ? ip_[i + 1] : mac_[0])->setFocus();
         });

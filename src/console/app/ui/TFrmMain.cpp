@@ -304,11 +304,11 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
     env.lenguaje = &lenguaje_;
     env.operador = [this] { return login_.operatorName(); };
     env.idTax = [] { return consoleSettings().IdTaxGeneral; };
-    env.tarifas = [&puestos] {
-        QStringList r;
-        for (const Ttarifas &t : puestos.puestos().tarifas().ListaTarifas())
-            r << t.Nombre;
-        return r;
+    // Read when an editor opens, so a tariff added in Parametros is offered (and the default
+    // position resolved) without a restart.
+    env.tarifas = [this] {
+        Database *db = login_.database().get();
+        return db ? NombresTarifas(*db) : QStringList();
     };
     env.impresion = impresion_;
     env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
@@ -322,6 +322,14 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
             }
         return std::nullopt;
     };
+    // A receipt's card printed during the account's session shows what the station shows.
+    if (impresion_)
+        impresion_->recibos().setSaldoEnSesion([enSesion = env.enSesion](const QString &login)
+                                                   -> std::optional<ImpresionRecibos::SaldoVivo> {
+            if (const auto s = enSesion(login))
+                return ImpresionRecibos::SaldoVivo{s->segundos, s->dinero};
+            return std::nullopt;
+        });
     QVBoxLayout *nav = CuerpoPanel(this, QStringLiteral("JvNavegacionBody"));
     cuentas_ = new PaginaCuentas(std::move(env), nav ? nav->parentWidget() : this);
     if (nav) {
@@ -851,7 +859,6 @@ void TFrmMain::TimerLoadTimer()
         close();
         terminate_(1);
     } else if (impresion_) {
-        // The ticket printer is chosen at start, as the options name it then.
         impresion_->recibos().ElegirImpresora();
     }
     if (r == ConsoleStartup::Result::Started)

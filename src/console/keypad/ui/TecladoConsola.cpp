@@ -106,9 +106,12 @@ TecladoServicios ServiciosTeclado(AccionesPuestos &a, PuestosSubsystems &subs, c
             EntornoCuentasRapidas e;
             e.idTaxGeneral = tk.IdTaxGeneral();
             e.operador = operador();
-            e.tarifa1 = lenguaje ? lenguaje->str(QStringLiteral("tarifa1"), QStringLiteral("tarifa1")) : QStringLiteral("tarifa1");
-            for (const Ttarifas &t : model.tarifas().ListaTarifas())
-                e.nombresTarifas << t.Nombre;
+            // The tariff written as the account editor writes it: the time bands by their name
+            // in the editor's language, a tariff by its name as the database holds it now.
+            Translator editor(QStringLiteral("FrmModusr"));
+            editor.setLanguage(lenguaje ? lenguaje->language() : 1);
+            e.tarifa1 = editor.str(QStringLiteral("franjas"), QStringLiteral("Por franjas horarias"));
+            e.nombresTarifas = NombresTarifas(*db);
             return CrearCuentasRapidas(*db, subs.cuentas(), loadOptions(*db), g, e);
         };
     if (env.cuentasCreadas)

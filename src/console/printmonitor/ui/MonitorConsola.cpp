@@ -44,14 +44,17 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     env.idTaxGeneral = [] { return consoleSettings().IdTaxGeneral; };
     env.texto = [textos](const QString &key, const QString &fallback) { return textos->str(key, fallback); };
     env.repintar = [&model](const TTareaCliente &t) { model.grid().RepintarFila(t.Indice); };
-    // The summary sheet goes to the job's printer; a failure is logged, never shown: the job is
-    // charged, moved and logged all the same.
+    // The summary sheet goes to the job's printer; a failure is logged and shown on the job's
+    // line in the monitor (no box: it happens on a station's line): the job is charged, moved
+    // and logged all the same.
     env.imprimirResumen = [textos, &model](const TTrabajo &j) {
         const report::PrintOutcome r = ImprimirHojaResumen(j, textos->str(QStringLiteral("Anonimo"), QStringLiteral("Anonimo")),
                                                            model.clock().now(), QLocale(), textos.get());
-        if (!r.ok())
-            qWarning("Summary sheet of print job %d on \"%s\" not printed: %s", j.Numero, qPrintable(j.Impresora),
-                     qPrintable(r.error));
+        if (r.ok())
+            return QString();
+        qWarning("Summary sheet of print job %d on \"%s\" not printed: %s", j.Numero, qPrintable(j.Impresora),
+                 qPrintable(r.error));
+        return r.error.isEmpty() ? QStringLiteral("?") : r.error;
     };
     r.monitor = new MonitorImpresion(model, puestos.cuentas(), std::move(env), ventana);
     r.monitor->conectar(protocolo);

@@ -22,7 +22,7 @@ ImpresionConsola::ImpresionConsola(QWidget *ventana, std::function<Database *()>
         if (cobro_)
             recibos_->ImprimirCobro(cobro_->partes, cobro_->sueltas, fila_->entregado(), fila_->cambio());
         else if (m.tag() == 1)
-            recibos_->ImprimirTicketConCuenta(m.idTicket(), m.loginCuenta());
+            recibos_->ImprimirTicketConCuenta(m.idTicket(), m.loginCuenta(), fila_->entregado(), fila_->cambio());
         else
             recibos_->ImprimirTicket(m.idTicket());
     };
@@ -67,6 +67,7 @@ void ImpresionConsola::mostrar(Money total, int idTicket, const QString &loginCu
 {
     try {
         fila_->guardar(Money(), Money());
+        fila_->guardarImporte(total);
     } catch (const std::exception &err) {
         MessageBox::error(cambio_, mensajeError(err));
         return;
@@ -102,6 +103,11 @@ std::optional<Money> ImpresionConsola::ActualizarTicket(int idTick, Money import
         return anadido;
     const Money total = cambio_->modelo().total() + anadido;
     cambio_->modelo().setTotal(total);
+    try {
+        fila_->guardarImporte(total);
+    } catch (const std::exception &) {
+        // The scratch row only mirrors the amount: the dialog goes on with it.
+    }
     if (cobro_) {
         for (ImpresionRecibos::ParteCobro &p : cobro_->partes)
             if (p.idTick == idTick) {
