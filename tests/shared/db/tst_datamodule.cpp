@@ -51,7 +51,7 @@ void TstDataModule::boundColumns()
     QCOMPARE(find(console, QStringLiteral("Opciones"))->columns.size(), 104);
     QVERIFY(find(console, QStringLiteral("Opciones"))->columns.contains(QStringLiteral("TEXTO_TICK")));
     QVERIFY(!find(console, QStringLiteral("Opciones"))->columns.contains(QStringLiteral("modovisor")));
-    QCOMPARE(find(console, QStringLiteral("Puestos"))->columns.size(), 34);
+    QCOMPARE(find(console, QStringLiteral("Puestos"))->columns.size(), 34 + 1);   // with the Host-mode session address
     QCOMPARE(find(console, QStringLiteral("Udart"))->columns.size(), 12);
     QCOMPARE(find(listings, QStringLiteral("Udart"))->columns.size(), 6);
     QVERIFY(!find(config, QStringLiteral("Puestos")) && !find(pos, QStringLiteral("Tarifas")));
