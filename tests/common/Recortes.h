@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -265,6 +267,48 @@ inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &dato
             out << linea;
     }
     out.removeDuplicates();
+    return out;
+}
+
+// The controls of `top` that Tab reaches and that look the same with and without the focus: the
+// operator cannot see where a key would go. Each one in the window's Tab order is given the focus
+// as Tab gives it and pictured, then pictured again once the next one holds it; the control that
+// had the focus has it back at the end.
+inline QStringList focoInvisible(QWidget *top)
+{
+    QStringList out;
+    if (!top || !top->isVisible())
+        return out;
+    QWidget *antes = QApplication::focusWidget();
+    QWidget *ventana = top->window();
+    if (qobject_cast<QMenu *>(ventana))
+        return out;
+    ventana->activateWindow();
+    QApplication::setActiveWindow(ventana);
+    // As a Tab key press leaves it: styles draw a focus frame only after the keyboard moved it.
+    ventana->setAttribute(Qt::WA_KeyboardFocusChange);
+    QApplication::processEvents();
+    QList<QWidget *> orden;
+    for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
+        if (w->window() == ventana && (top == ventana || top->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !orden.contains(w))
+            orden << w;
+    if (orden.size() < 2)
+        return out;
+    for (int i = 0; i < orden.size(); ++i) {
+        QWidget *w = orden.at(i);
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!w->hasFocus())
+            continue;   // it passes the focus on
+        const QImage conFoco = w->grab().toImage();
+        orden.at((i + 1) % orden.size())->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!w->hasFocus() && w->grab().toImage() == conFoco)
+            out << QStringLiteral("%1: no visible focus").arg(recortes_detalle::nombre(w));
+    }
+    if (antes && antes->window() == ventana)
+        antes->setFocus(Qt::OtherFocusReason);
     return out;
 }
 

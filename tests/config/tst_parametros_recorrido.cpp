@@ -145,6 +145,8 @@ class TstParametrosRecorrido : public QObject {
         for (const QString &l : orvtest::textosRecortados(w))
             if (!(anchoDePantalla && l.contains(QLatin1String("hides actions behind its overflow button"))))
                 fallos_ << n + QStringLiteral(": ") + l;
+        for (const QString &l : orvtest::focoInvisible(w))
+            fallos_ << n + QStringLiteral(": ") + l;
         // The texts shown (title, labels, buttons, column titles, tabs, list items), compared across
         // the two languages: one the English window shows exactly as the Spanish one did was left
         // untranslated, even when nothing in its letters tells.

@@ -110,6 +110,8 @@ class TstReportsRecorrido : public QObject {
         orvtest::guardarCaptura(w, QStringLiteral("reports-%1-%2").arg(nombre, idioma_));
         for (const QString &l : orvtest::textosRecortados(w))
             faltas_ << nombre + QStringLiteral(": ") + l;
+        for (const QString &l : orvtest::focoInvisible(w))
+            faltas_ << nombre + QStringLiteral(": ") + l;
         if (!ingles_)
             return;
         for (const QString &l : orvtest::textosQueParecenEspanol(w, DatosDelLocal))

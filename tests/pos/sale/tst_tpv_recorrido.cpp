@@ -39,6 +39,8 @@ struct Recorrido {
         orvtest::guardarCaptura(w, n);
         for (const QString &l : orvtest::textosRecortados(w))
             problemas << n + QStringLiteral(": ") + l;
+        for (const QString &l : orvtest::focoInvisible(w))
+            problemas << n + QStringLiteral(": ") + l;
         if (idioma == QLatin1String("en"))
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))
                 problemas << n + QStringLiteral(": ") + l;

@@ -69,6 +69,8 @@ void TstAccesoRecorrido::ventanas()
         orvtest::guardarCaptura(w, QStringLiteral("acceso-%1-%2").arg(nombre, sufijo));
         for (const QString &l : orvtest::textosRecortados(w))
             problemas << nombre + QStringLiteral(": ") + l;
+        for (const QString &l : orvtest::focoInvisible(w))
+            problemas << nombre + QStringLiteral(": ") + l;
         if (idioma == 2)
             for (const QString &l : orvtest::textosQueParecenEspanol(w, {QStringLiteral("NADIE")}))
                 problemas << nombre + QStringLiteral(" (Spanish): ") + l;
