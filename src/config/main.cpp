@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "shared/login/ui/AutoLogin.h"
 #include "shared/db/ui/AplicacionPrograma.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     AplicacionPrograma app(argc, argv);   // an uncaught error is told, and the program goes on
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
     TitulosVentana::instalar();   // no dialog narrower than its title
+    MarcoFoco::instalar();        // every control the keyboard reaches shows it holds the focus
     app.setApplicationName(QStringLiteral("Parametros"));
 
     // A second start ends at once, without a word.

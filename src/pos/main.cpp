@@ -4,6 +4,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/login/ui/AutoLogin.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("TPV"));
     app.setApplicationDisplayName(QStringLiteral("TPV"));
     TitulosVentana::instalar();   // no dialog narrower than its title
+    MarcoFoco::instalar();        // every control the keyboard reaches shows it holds the focus
     app.setQuitOnLastWindowClosed(true);
 
     std::unique_ptr<TFrmAcceso> login;

@@ -5,6 +5,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "reports/ui/TFrmlistados.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Reports"));
     app.setApplicationDisplayName(QStringLiteral("Listados e informes"));
     TitulosVentana::instalar();   // no dialog narrower than its title
+    MarcoFoco::instalar();        // every control the keyboard reaches shows it holds the focus
 
     const int language = IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
     AccesoLogin login(AccessRight::Listings, language);

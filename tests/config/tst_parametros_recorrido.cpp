@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/Recortes.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "ParametrosMontado.h"
@@ -326,6 +327,7 @@ private slots:
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the program names itself
         orv::TitulosVentana::instalar();   // as the program's main does
+        orv::MarcoFoco::instalar();
         QVERIFY(home_.isValid());
         orvtest::prepararCarpetaParametros(home_.path(), true);
         MessageBox::setHook([](const MessageBox::Request &r) {

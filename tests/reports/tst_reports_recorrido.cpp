@@ -5,6 +5,7 @@
 // cut nothing and, in English, show nothing Spanish but the venue's own data.
 #include "ListingFixture.h"
 #include "common/Recortes.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/Clock.h"
@@ -176,6 +177,7 @@ private slots:
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Listados e informes"));   // as the program names itself
         orv::TitulosVentana::instalar();   // as the program's main does
+        orv::MarcoFoco::instalar();
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");

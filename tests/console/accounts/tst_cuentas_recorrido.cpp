@@ -21,6 +21,7 @@
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
@@ -166,6 +167,7 @@ private slots:
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvenda 2008"));   // as the console names itself
         orv::TitulosVentana::instalar();   // as the program's main does
+        orv::MarcoFoco::instalar();
         orvtest::fallarConCajas();
     }
     void cleanupTestCase() { MessageBox::setHook({}); }

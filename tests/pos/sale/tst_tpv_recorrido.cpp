@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include "PosFixture.h"
 #include "common/Recortes.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
@@ -117,6 +118,7 @@ private slots:
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));   // as the program names itself
         orv::TitulosVentana::instalar();   // as the program's main does
+        orv::MarcoFoco::instalar();
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));

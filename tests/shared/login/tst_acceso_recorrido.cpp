@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include "common/Recortes.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include "shared/login/AccesoFixtures.h"
 #include "shared/login/ui/UAcceso.h"
@@ -33,6 +34,7 @@ void TstAccesoRecorrido::initTestCase()
 {
     QVERIFY(home_.isValid());
     orv::TitulosVentana::instalar();   // as every program's main does
+    orv::MarcoFoco::instalar();
     qputenv("ORVENDA_HOME", home_.path().toUtf8());
     QDir().mkpath(home_.path() + QStringLiteral("/database"));
     QDir().mkpath(home_.path() + QStringLiteral("/language"));

@@ -1,5 +1,6 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/core/VigiaHilo.h"
+#include "platform/MarcoFoco.h"
 #include "platform/TitulosVentana.h"
 #include <QThread>
 
@@ -8,6 +9,7 @@ namespace orv {
 ConsoleApplication::ConsoleApplication(int &argc, char **argv) : AplicacionPrograma(argc, argv)
 {
     TitulosVentana::instalar();
+    MarcoFoco::instalar();
 }
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
