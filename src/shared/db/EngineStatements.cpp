@@ -390,6 +390,38 @@ QVariant liteValue(sqlite3_stmt *s, int i, bool unlocked)
     }
 }
 
+Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
+{
+    Cell c;
+    if (unlocked) {
+        sqlite3_value *v = sqlite3_column_value(s, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_value_double(v); break;
+        case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
+        case SQLITE_TEXT:
+            c.kind = Cell::Kind::Text;
+            c.text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            c.size = sqlite3_value_bytes(v);
+            break;
+        default: break;
+        }
+        return c;
+    }
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_column_int64(s, i); break;
+    case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_column_double(s, i); break;
+    case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
+    case SQLITE_TEXT:
+        c.kind = Cell::Kind::Text;
+        c.text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        c.size = sqlite3_column_bytes(s, i);
+        break;
+    default: break;
+    }
+    return c;
+}
+
 class LiteStatement : public Statement {
 public:
     LiteStatement(std::shared_ptr<LiteEngine> engine, const QString &sql) : engine_(std::move(engine)), sql_(sql) {}
@@ -508,6 +540,12 @@ public:
         if (buffered_)
             return rows_[row_].at(i);
         return liteValue(s_, i, engine_->unlocked());
+    }
+    Cell cell(int i) const override
+    {
+        if (!current_ || buffered_ || uint(i) >= uint(columns_))
+            return {};
+        return liteCell(s_, i, engine_->unlocked());
     }
 
     int columnCount() const override { return columns_; }
@@ -1036,6 +1074,39 @@ public:
         if (!onRow() || i < 0 || i >= int(types_.size()))
             return {};
         return pgValue(result_.get(), row_, i, types_[size_t(i)]);
+    }
+    Cell cell(int i) const override
+    {
+        Cell c;
+        if (!onRow() || i < 0 || i >= int(types_.size()))
+            return c;
+        const PGresult *r = result_.get();
+        if (PQgetisnull(r, row_, i)) {
+            c.kind = Cell::Kind::Null;
+            return c;
+        }
+        c.text = PQgetvalue(r, row_, i);
+        c.size = PQgetlength(r, row_, i);
+        switch (types_[size_t(i)]) {
+        case Int2Oid:
+        case Int4Oid:
+        case Int8Oid:
+        case OidOid:
+            if (std::from_chars(c.text, c.text + c.size, c.integer).ec == std::errc())
+                c.kind = Cell::Kind::Integer;
+            break;
+        case BoolOid:
+        case ByteaOid:
+        case Float4Oid:
+        case Float8Oid:
+        case TimestampTzOid:
+            break;
+        case DateOid: c.kind = Cell::Kind::Day; break;
+        case TimeOid: c.kind = Cell::Kind::TimeOfDay; break;
+        case TimestampOid: c.kind = Cell::Kind::Stamp; break;
+        default: c.kind = Cell::Kind::Text; break;
+        }
+        return c;
     }
     int columnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
     QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_.get(), i)); }
