@@ -1,12 +1,9 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
-#include <QGridLayout>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QTextStream>
 #include "platform/ProgramLanguage.h"
 #include "platform/StartupTrace.h"
-#include "platform/TitulosVentana.h"
 
 namespace orv {
 
@@ -29,7 +26,18 @@ MessageBox::Answer cautiousAnswer(MessageBox::Buttons buttons)
     return MessageBox::Answer::Ok;
 }
 
+MessageBox::Presenter &presenter()
+{
+    static MessageBox::Presenter p;
+    return p;
+}
+
 } // namespace
+
+void MessageBox::setPresenter(Presenter p)
+{
+    presenter() = std::move(p);
+}
 
 void MessageBox::setHook(Hook h)
 {
@@ -45,7 +53,8 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
         return hook()(Request{text, title, icon, buttons});
 
     // Without a window system (a command-line tool) the text still reaches the user.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!presenter() || !app || !app->inherits("QApplication")) {
         QTextStream(stderr) << title << ": " << text << Qt::endl;
         return cautiousAnswer(buttons);
     }
@@ -54,46 +63,7 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
     // says so where the watcher reads.
     if (startupTraceOn())
         QTextStream(stderr) << "orv-trace box " << title << ": " << text << Qt::endl;
-
-    QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    }
-    switch (buttons) {
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-        break;
-    case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-        break;
-    case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Cancel);
-        break;
-    }
-    // The box sizes itself to its text: a row as wide as the title bar needs keeps the title whole
-    // (added last: setting the icon or the buttons lays the box out anew).
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
-                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return cautiousAnswer(buttons);
-    }
+    return presenter()(parent, Request{text, title, icon, buttons});
 }
 
 void MessageBox::info(QWidget *parent, const QString &text, const QString &caption)

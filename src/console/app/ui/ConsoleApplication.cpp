@@ -1,6 +1,6 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/VigiaHilo.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 #include "platform/MessageBox.h"
 #include <QThread>
 #include <QSqlRecord>   // before Database.h, which uses it
