@@ -124,7 +124,7 @@ TFrmCodigoscaducidad::TFrmCodigoscaducidad(PaginaCuentas &pagina, bool codigos, 
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDate(Clock::instance().now().date().addDays(-qBound(0, diasCaducidad, 999)));
-    Check2 = new QCheckBox(tr2(QStringLiteral("Check2"), QStringLiteral("Eliminar códigos con crédito de tiempo nulo")), this);
+    Check2 = new QCheckBox(QStringLiteral("Eliminar códigos con crédito de tiempo nulo"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setChecked(false);
     Check2->setVisible(codigos);
