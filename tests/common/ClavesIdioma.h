@@ -14,7 +14,7 @@ namespace orvtest {
 struct ClavesPrograma {
     QStringList usadas;     // the keys the sources ask for
     QStringList ficheros;   // the language files the sources name, as shipped
-    QStringList sinTexto;   // asked keys no named file gives in both languages, with where they are asked
+    QStringList sinTexto;   // asked keys no named file gives in the second language, with where they are asked
 };
 
 inline QString carpetaIdiomas() { return qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/"); }
@@ -33,10 +33,11 @@ inline ClavesPrograma escanearClaves(const QStringList &carpetas, const QStringL
     for (const QString &l : llamadas)
         nombres << QRegularExpression::escape(l);
     // A literal passed whole: QStringLiteral("Key") + x is a key built at run time, not a key.
-    const QRegularExpression llamada(QStringLiteral(R"((?<![A-Za-z0-9_])(?<!Translator )(?:%1)\((?:[a-z]\w*,\s*)?)"
-                                                    R"((?:QStringLiteral\("([A-Za-z][A-Za-z0-9_]*)"\)|"([A-Za-z][A-Za-z0-9_]*)")\s*[,)])")
-                                         .arg(nombres.join(u'|')));
-    const QRegularExpression literal(QStringLiteral(R"("([A-Za-z][A-Za-z0-9_]*)")"));
+    const QRegularExpression llamada(
+        QString::fromLatin1(R"RE((?<![A-Za-z0-9_])(?<!Translator )(?:%1)\((?:[a-z]\w*,\s*)?)RE"
+                            R"RE((?:QStringLiteral\("([A-Za-z][A-Za-z0-9_]*)"\)|"([A-Za-z][A-Za-z0-9_]*)")\s*[,)])RE")
+            .arg(nombres.join(u'|')));
+    const QRegularExpression literal(QStringLiteral(R"RE("([A-Za-z][A-Za-z0-9_]*)")RE"));
 
     QHash<QString, QString> formularios;   // lower-cased base name -> file name
     for (const QString &f : QDir(carpetaIdiomas()).entryList({QStringLiteral("*.sil")}, QDir::Files))
@@ -79,7 +80,8 @@ inline ClavesPrograma escanearClaves(const QStringList &carpetas, const QStringL
         const orv::IniFile f(carpetaIdiomas() + nombre, orv::IniFile::Values::AsWritten);
         for (const QString &clave : f.keyNames(QStringLiteral("Strings"))) {
             const QStringList textos = textosDe(f, f.readString(QStringLiteral("Strings"), clave));
-            if (textos.size() >= 2 && !textos[0].isEmpty() && !textos[1].isEmpty())
+            // A text left empty in every language on purpose reads the same in each.
+            if (textos.size() >= 2 && (!textos[1].isEmpty() || textos[0].isEmpty()))
                 definidas.insert(clave.toLower());
         }
     }

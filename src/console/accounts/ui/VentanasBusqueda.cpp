@@ -148,6 +148,24 @@ TFrmCodigoscaducidad::TFrmCodigoscaducidad(PaginaCuentas &pagina, bool codigos, 
     lang_.apply(this);
 }
 
+namespace {
+
+// The purge question's own texts, for a window whose language file lacks them.
+QString textoPurga(const QString &clave)
+{
+    static const QHash<QString, QString> textos{
+        {QStringLiteral("message_0"), QStringLiteral("Se eliminarán las cuentas creadas antes del ")},
+        {QStringLiteral("message_1"), QStringLiteral("Se eliminarán las cuentas no usadas desde el ")},
+        {QStringLiteral("message_2"), QStringLiteral("Se eliminarán los códigos creados antes del ")},
+        {QStringLiteral("message_3"), QStringLiteral("Se eliminarán los códigos no usados desde el ")},
+        {QStringLiteral("message_4"), QStringLiteral("Se eliminarán los códigos sin crédito de tiempo.")},
+        {QStringLiteral("message_5"), QStringLiteral(" y los códigos sin crédito de tiempo.")},
+    };
+    return textos.value(clave);
+}
+
+} // namespace
+
 bool TFrmCodigoscaducidad::BtnOKClick()
 {
     const QString atencion = tr2(QStringLiteral("Atencion"), QStringLiteral("Atención"));
@@ -161,11 +179,11 @@ bool TFrmCodigoscaducidad::BtnOKClick()
     ServicioCuentas &s = pagina_.servicio();
     try {
         const auto [n, total] = s.contarPurga(codigos_, p, dia);
-        QString texto = tr2(p.claveMensaje, p.claveMensaje);
+        QString texto = tr2(p.claveMensaje, textoPurga(p.claveMensaje));
         if (p.conDia)
             texto += QLocale().toString(dia, QLocale::ShortFormat);
         if (p.gastados)
-            texto += tr2(QStringLiteral("message_5"), QString());
+            texto += tr2(QStringLiteral("message_5"), textoPurga(QStringLiteral("message_5")));
         texto += QStringLiteral("\n\n") + tr2(QStringLiteral("cuantos"), QStringLiteral("Se eliminarán {n} de {total}."))
                                               .replace(QStringLiteral("{n}"), QString::number(n))
                                               .replace(QStringLiteral("{total}"), QString::number(total));
