@@ -3,7 +3,7 @@
 // options row's), with the message boxes' caption.
 #include <QMessageBox>
 #include "common/ConsolaMontada.h"
-#include "console/app/AvisosConsola.h"
+#include "console/core/AvisosConsola.h"
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/sessions/SesionTickets.h"
 #include "platform/MessageBox.h"

@@ -4,7 +4,7 @@
 // are there in both languages.
 #include <QtTest>
 #include "common/ClavesIdioma.h"
-#include "console/app/AvisosConsola.h"
+#include "console/core/AvisosConsola.h"
 #include "shared/receipts/Recibo.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"

@@ -10,7 +10,7 @@
 #include "common/TestDb.h"
 #include "common/CajaInesperada.h"
 #include "console/grid/AccionesPuestos.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "platform/Clock.h"
