@@ -15,6 +15,12 @@ MessageBox::Hook &hook()
     return h;
 }
 
+MessageBox::Presenter &presenter()
+{
+    static MessageBox::Presenter p;
+    return p;
+}
+
 // The safe answer when nobody can be asked: the one that changes nothing.
 MessageBox::Answer cautiousAnswer(MessageBox::Buttons buttons)
 {
@@ -26,10 +32,17 @@ MessageBox::Answer cautiousAnswer(MessageBox::Buttons buttons)
     return MessageBox::Answer::Ok;
 }
 
-MessageBox::Presenter &presenter()
+// The default caption is the program's "Atención" in the venue's language.
+QString tituloDe(const QString &caption)
 {
-    static MessageBox::Presenter p;
-    return p;
+    return caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+}
+
+// Boxes reach the screen when a window presenter is installed and the program runs a QApplication.
+bool enPantalla()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return presenter() && app && app->inherits("QApplication");
 }
 
 } // namespace
@@ -47,23 +60,21 @@ void MessageBox::setHook(Hook h)
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                                     Buttons buttons)
 {
-    // The default caption is the program's "Atención" in the venue's language.
-    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+    const Request r{text, tituloDe(caption), icon, buttons, true};
     if (hook())
-        return hook()(Request{text, title, icon, buttons});
+        return hook()(r);
 
     // Without a window system (a command-line tool) the text still reaches the user.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!presenter() || !app || !app->inherits("QApplication")) {
-        QTextStream(stderr) << title << ": " << text << Qt::endl;
+    if (!enPantalla()) {
+        QTextStream(stderr) << r.caption << ": " << text << Qt::endl;
         return cautiousAnswer(buttons);
     }
 
     // A traced program (tests, start-up benchmarks) is watched by nobody: a box that stops it
     // says so where the watcher reads.
     if (startupTraceOn())
-        QTextStream(stderr) << "orv-trace box " << title << ": " << text << Qt::endl;
-    return presenter()(parent, Request{text, title, icon, buttons});
+        QTextStream(stderr) << "orv-trace box " << r.caption << ": " << text << Qt::endl;
+    return presenter()(parent, r);
 }
 
 void MessageBox::info(QWidget *parent, const QString &text, const QString &caption)
@@ -84,6 +95,20 @@ void MessageBox::error(QWidget *parent, const QString &text, const QString &capt
 bool MessageBox::confirm(QWidget *parent, const QString &text, const QString &caption)
 {
     return show(parent, text, caption, Icon::Question, Buttons::YesNo) == Answer::Yes;
+}
+
+void MessageBox::notice(QWidget *parent, const QString &text, const QString &caption, Icon icon)
+{
+    const Request r{text, tituloDe(caption), icon, Buttons::Ok, false};
+    if (hook()) {
+        hook()(r);
+        return;
+    }
+    const bool ventanas = enPantalla();
+    if (!ventanas || startupTraceOn())
+        QTextStream(stderr) << (startupTraceOn() ? "orv-trace notice " : "") << r.caption << ": " << text << Qt::endl;
+    if (ventanas)
+        presenter()(parent, r);
 }
 
 } // namespace orv

@@ -5,34 +5,38 @@
 
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace orv {
 
 namespace {
 
-MessageBox::Answer cajaEnVentana(QWidget *parent, const MessageBox::Request &r)
+// Title, text, icon and buttons; the box sizes itself to its text.
+void prepararCaja(QMessageBox &box, const QString &title, const QString &text, MessageBox::Icon icon,
+                  MessageBox::Buttons buttons)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(r.caption);
-    box.setText(r.text);
-    switch (r.icon) {
-    case MessageBox::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageBox::Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageBox::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageBox::Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageBox::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    using Icon = MessageBox::Icon;
+    using Buttons = MessageBox::Buttons;
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
     }
-    switch (r.buttons) {
-    case MessageBox::Buttons::Ok:
+    switch (buttons) {
+    case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         break;
-    case MessageBox::Buttons::YesNo:
+    case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         break;
-    case MessageBox::Buttons::OkCancel:
+    case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -44,6 +48,34 @@ MessageBox::Answer cajaEnVentana(QWidget *parent, const MessageBox::Request &r)
         grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
                                       QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A notice does not wait for its click: the box already up takes the new text instead of a pile
+// of boxes.
+void aviso(QWidget *parent, const MessageBox::Request &r)
+{
+    static QPointer<QMessageBox> abierta;
+    if (!abierta) {
+        abierta = new QMessageBox(parent);
+        abierta->setAttribute(Qt::WA_DeleteOnClose);
+        abierta->setWindowModality(Qt::NonModal);
+        prepararCaja(*abierta, r.caption, r.text, r.icon, MessageBox::Buttons::Ok);
+    } else {
+        abierta->setWindowTitle(r.caption);
+        abierta->setText(r.text);
+    }
+    abierta->show();
+    abierta->raise();
+}
+
+MessageBox::Answer cajaEnVentana(QWidget *parent, const MessageBox::Request &r)
+{
+    if (!r.waits) {
+        aviso(parent, r);
+        return MessageBox::Answer::Ok;
+    }
+    QMessageBox box(parent);
+    prepararCaja(box, r.caption, r.text, r.icon, r.buttons);
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageBox::Answer::Yes;
     case QMessageBox::No: return MessageBox::Answer::No;
