@@ -1,7 +1,7 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/core/VigiaHilo.h"
-#include "platform/MarcoFoco.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/MarcoFoco.h"
+#include "platform/ui/TitulosVentana.h"
 #include <QThread>
 
 namespace orv {

@@ -1,4 +1,4 @@
-#include "platform/MarcoFoco.h"
+#include "platform/ui/MarcoFoco.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
