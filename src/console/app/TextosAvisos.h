@@ -30,6 +30,7 @@ enum class TextoAviso {
     EstadoCierres,      // status bar: %1 closes pending
     PuestosEnOrdenador, // closing: the database is gone (%1 why), the stations kept on this computer
     PuestosSinGuardar,  // closing: the database is gone (%1 why) and the stations not kept (%2 why)
+    ErrorInesperado,    // an error no handler caught stopped one action (%1 the error)
     Cuantos
 };
 

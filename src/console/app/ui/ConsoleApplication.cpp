@@ -1,7 +1,7 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/VigiaHilo.h"
 #include "platform/TitulosVentana.h"
-#include "platform/MessageBox.h"
+#include <QDateTime>
 #include <QThread>
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
@@ -41,9 +41,24 @@ bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        const QString text = exceptionText(std::current_exception());
-        MessageBox::error(activeWindow(), text);
+        errorEscapado(receiver, event, exceptionText(std::current_exception()));
         return false;
+    }
+}
+
+void ConsoleApplication::errorEscapado(QObject *receiver, QEvent *event, const QString &texto)
+{
+    qWarning("%s: unhandled error in the handler of event %d of %s \"%s\": %s",
+             qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+             int(event->type()), receiver ? receiver->metaObject()->className() : "?",
+             receiver ? qPrintable(receiver->objectName()) : "", qPrintable(texto));
+    if (!avisoError_)
+        return;
+    // Whatever the notice itself throws stays here: notify() must return to the event loop.
+    try {
+        avisoError_(texto);
+    } catch (...) {
+        qWarning("the notice of that error could not be shown");
     }
 }
 
