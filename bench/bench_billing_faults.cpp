@@ -47,7 +47,7 @@
 #include "console/accounts/ServicioCuentas.h"
 #include "console/app/ConsoleData.h"
 #include "console/app/ui/TFrmMain.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"

@@ -4,7 +4,7 @@
 // and the helpers tests use to talk through it.
 #include "common/StationClient.h"
 #include "common/TestDb.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"

@@ -9,7 +9,7 @@
 #include "console/app/ui/TFrmMain.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/grid/ui/RejillaVista.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "platform/Clock.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Header-only (the support library does not link the console): the window with the panel bodies
 // the main window makes, and the main window's start sequence for the station subsystems.
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>

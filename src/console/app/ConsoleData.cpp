@@ -1,5 +1,5 @@
 #include "console/app/ConsoleData.h"
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "shared/tariffs/Tarifas.h"
 #include "shared/db/DataModule.h"
 #include "shared/options/Options.h"

@@ -1,5 +1,5 @@
 #include "console/app/ConsoleStartup.h"
-#include "console/app/VigiaHilo.h"
+#include "console/core/VigiaHilo.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"

@@ -8,7 +8,7 @@
 // is undone before the operator sees it: the timers stop, the server socket closes, the station
 // lists are dropped (so the close saves nothing half-loaded), and the caller ends the program. The
 // console is never left running half-started, listening without its stations.
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "console/app/ConsoleSubsystems.h"
 #include <QObject>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The seams between the console's start-up shell and its subsystems (station model and protocol,
 // tariff cache, grid and trees, print monitor, supervision lists, account pages, docking layout).
 // A hook a subsystem does not need does nothing; each subsystem overrides the hooks it owns.
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "shared/money/Money.h"
 #include <QString>
 #include <QStringList>

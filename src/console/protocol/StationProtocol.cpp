@@ -1,5 +1,5 @@
 #include "console/protocol/StationProtocol.h"
-#include "console/app/VigiaHilo.h"
+#include "console/core/VigiaHilo.h"
 #include "console/stations/StationModel.h"
 #include "shared/accounts/Cuentas.h"
 #include "shared/tariffs/Tarifas.h"

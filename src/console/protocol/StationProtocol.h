@@ -21,7 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
-#include "console/app/TextosAvisos.h"
+#include "console/core/TextosAvisos.h"
 #include "console/protocol/ComprobarCuenta.h"
 #include "console/protocol/StationProtocolWire.h"
 #include "console/stations/TareaCliente.h"

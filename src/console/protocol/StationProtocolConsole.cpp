@@ -1,5 +1,5 @@
 #include "console/protocol/StationProtocolConsole.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/protocol/StationProtocol.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"

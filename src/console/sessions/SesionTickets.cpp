@@ -1,5 +1,5 @@
 #include "console/sessions/SesionTickets.h"
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "console/sessions/Cuentas.h"
 #include "console/protocol/StationProtocolWire.h"
 #include "shared/tariffs/Tarifas.h"

@@ -14,7 +14,7 @@
 #include "shared/stationlog/SessionLog.h"
 #include "console/stations/TareaCliente.h"
 #include "console/stations/CierresPendientes.h"
-#include "console/app/TextosAvisos.h"
+#include "console/core/TextosAvisos.h"
 #include <QDateTime>
 #include "shared/money/Money.h"
 #include <QList>

@@ -1,5 +1,5 @@
 #include "console/stations/TareaCliente.h"
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include <QElapsedTimer>
 #include <algorithm>
 

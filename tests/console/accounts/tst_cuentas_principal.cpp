@@ -11,7 +11,7 @@
 #include "console/app/ConsoleData.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ui/TFrmMain.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"

@@ -31,7 +31,7 @@
 #include "console/grid/ui/RejillaVista.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/sessions/SesionTickets.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "platform/MessageBox.h"
 #include "shared/db/Database.h"
 #include "shared/login/ui/ProgramLogin.h"

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
-#include "console/app/AvisosConsola.h"
+#include "console/core/AvisosConsola.h"
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/sessions/SesionTickets.h"
 #include "platform/MessageBox.h"

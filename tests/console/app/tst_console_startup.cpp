@@ -1,6 +1,6 @@
 // The console's start sequence and close without windows: order, stop at the first error, the
 // settings it derives, and the small rules of the main window (status bar, status icons).
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "console/app/ConsoleStartup.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"

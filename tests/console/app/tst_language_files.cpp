@@ -3,7 +3,7 @@
 // texts, not those of a window key that matches them without regard to case. The notices' texts
 // are there in both languages.
 #include <QtTest>
-#include "console/app/AvisosConsola.h"
+#include "console/core/AvisosConsola.h"
 #include "shared/receipts/Recibo.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"

@@ -2,7 +2,7 @@
 // notify() times the events): a hold over the limit is written once with the step or the event
 // that took the time; shorter work and time spent waiting write nothing.
 #include "console/app/ui/ConsoleApplication.h"
-#include "console/app/VigiaHilo.h"
+#include "console/core/VigiaHilo.h"
 #include <QtTest>
 #include <QThread>
 #include <QTimer>

@@ -12,7 +12,7 @@
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/chat/ColaMensajes.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"

@@ -14,7 +14,7 @@
 #include "platform/Translator.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"

@@ -11,7 +11,7 @@
 #include "common/VentanaConsola.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/grid/ui/GridConsole.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/grid/ui/RejillaVista.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"

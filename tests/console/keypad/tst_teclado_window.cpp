@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include "common/TestDb.h"
 #include "console/grid/AccionesPuestos.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "platform/Clock.h"

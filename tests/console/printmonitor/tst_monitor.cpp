@@ -24,7 +24,7 @@
 #include "console/grid/RejillaPuestos.h"
 #include "console/keypad/TecladoLogica.h"
 #include "console/chat/ui/TFrmColaMensajes.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"

@@ -7,7 +7,7 @@
 #include "SimStation.h"
 #include "common/TestDb.h"
 #include "console/app/ConsoleData.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"
 #include "console/protocol/StationProtocolConsole.h"

@@ -10,7 +10,7 @@
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/sessions/Cuentas.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"

@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 #include "common/TestDb.h"
 #include "console/sessions/Cuentas.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"

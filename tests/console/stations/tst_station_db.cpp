@@ -5,7 +5,7 @@
 #include "common/TestDb.h"
 #include "console/app/ConsoleStartup.h"
 #include "console/grid/AccionesPuestos.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"

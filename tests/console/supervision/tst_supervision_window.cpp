@@ -17,7 +17,7 @@
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/ui/MacDialogo.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "platform/Clock.h"

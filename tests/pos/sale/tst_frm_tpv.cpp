@@ -107,6 +107,7 @@ private slots:
     void navegadoresDelBrowser();
     void preciosConMasDeDosDecimales_data() { orvtest::addEngineRows(); }
     void preciosConMasDeDosDecimales();
+    void cantidadesConTodasSusCifras();
     void cadaCajaImprimeSuPago_data() { orvtest::addEngineRows(); }
     void cadaCajaImprimeSuPago();
     void importeFueraDeRango();
@@ -512,6 +513,45 @@ void TstFrmTPV::preciosConMasDeDosDecimales()
     QCOMPARE(ticket->importe, Money::fromRaw(3 * 35000 + 2 * 37035));
     QCOMPARE(lineas.at(3).idArt, 5);   // the barcode's article, for the stock
     QCOMPARE(postest::stock(t.db(), 4), 1000.0 - 300);
+}
+
+// The line grid shows each quantity as stored: a keypad factor of 0.125 taken by F9, a plain button
+// press and a factor of 2.5, with no digit lost or padded.
+void TstFrmTPV::cantidadesConTodasSusCifras()
+{
+    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    auto *grid = v.w<QTableWidget>("StringGrid");
+    const auto factor = [&v](std::initializer_list<Qt::Key> teclas) {
+        for (Qt::Key k : teclas)
+            v.tecla(k);
+        v.tecla(Qt::Key_Asterisk, Qt::KeypadModifier);
+    };
+    v.tecla(Qt::Key_F1);
+    factor({Qt::Key_0, Qt::Key_Period, Qt::Key_1, Qt::Key_2, Qt::Key_5});
+    v.tecla(Qt::Key_F5);   // the code panel
+    postest::alAparecer([](QWidget *d) {
+        postest::hijo<QLineEdit>(d, "Editfiltro")->setText(QStringLiteral("A1"));
+        postest::hijo<QPushButton>(d, "BtnOK")->click();
+    });
+    v.tecla(Qt::Key_F9);
+    QApplication::setActiveWindow(v.frm.get());
+    QCOMPARE(v.w<QLineEdit>("DBEdit4")->text(), QLocale().toString(0.125, 'f', 3));
+    v.tecla(Qt::Key_F10);
+    QCOMPARE(grid->rowCount(), 1);
+    v.tecla(Qt::Key_F5);   // the pictures, then the buttons
+    v.tecla(Qt::Key_F5);
+    v.w<QPushButton>("A1")->click();
+    factor({Qt::Key_2, Qt::Key_Period, Qt::Key_5});
+    v.w<QPushButton>("A1")->click();
+    QCOMPARE(grid->rowCount(), 3);
+    const QLocale l;
+    QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("0") + l.decimalPoint() + QStringLiteral("125"));
+    QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("1"));
+    QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("2") + l.decimalPoint() + QStringLiteral("5"));
+    v.tecla(Qt::Key_F3);
 }
 
 // Two tills on one database: each receipt prints the amount handed over at its own till, even when

@@ -1,5 +1,5 @@
 #include "console/app/ui/ConsoleApplication.h"
-#include "console/app/VigiaHilo.h"
+#include "console/core/VigiaHilo.h"
 #include "platform/TitulosVentana.h"
 #include <QDateTime>
 #include <QThread>

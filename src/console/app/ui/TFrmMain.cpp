@@ -12,7 +12,7 @@
 #include "console/app/ProgramLauncher.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/RejillaVista.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/receipts/ui/ReciboVentana.h"
 #include "shared/change/ui/TFrmcambio.h"
 #include "console/sessions/SesionTickets.h"

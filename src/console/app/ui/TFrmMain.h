@@ -2,7 +2,7 @@
 // The console's main window: the menu, the status bar, the room for the navigation, content,
 // actions, messages and print-monitor panels, and the start timer that brings the console up
 // (ConsoleStartup) after the operator logged in. Closing saves the stations and the layout.
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "console/app/ConsoleStartup.h"
 #include "console/layout/Disposicion.h"
 #include "shared/icons/IconLibrary.h"

@@ -12,7 +12,7 @@
 #include "console/app/ProgramLauncher.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/RejillaVista.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/receipts/ui/ReciboVentana.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"

@@ -1,6 +1,6 @@
 #include "console/app/ui/VentanaAvisos.h"
 #include "console/app/ui/ConsoleApplication.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include "shared/options/AvisoReinicio.h"

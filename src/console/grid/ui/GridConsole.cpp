@@ -2,7 +2,7 @@
 #include "console/layout/ui/CuerpoPanel.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include "shared/rights/Derechos.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/grid/ui/RejillaVista.h"
 #include "console/grid/ui/TFrmIntercPuestos.h"
 #include "console/grid/ui/TFrmVol.h"

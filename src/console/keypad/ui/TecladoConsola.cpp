@@ -2,7 +2,7 @@
 #include "platform/Clock.h"
 #include "shared/rights/Derechos.h"
 #include "console/grid/ui/GridConsole.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/TecladoCuentas.h"
 #include "console/keypad/TarjetasLogin.h"

@@ -6,7 +6,7 @@
 #include "console/layout/ui/ContenidoLista.h"
 #include "console/grid/ui/GridConsole.h"
 #include "console/admin/ui/MacDialogo.h"
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/stations/StationModel.h"
 #include "console/admin/ui/TFrmNGrupo.h"

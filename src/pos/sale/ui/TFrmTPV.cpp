@@ -434,7 +434,8 @@ void TFrmTPV::pintarLineas()
             StringGrid->setItem(i, c, it);
         };
         set(0, nombreLinea(l), Qt::AlignLeft);
-        set(1, locale().toString(l.cant, 'f', 2), Qt::AlignRight);
+        // The quantity as stored, every digit and no padding: 0,125 and 1.
+        set(1, locale().toString(l.cant, 'f', QLocale::FloatingPointShortest), Qt::AlignRight);
         set(2, l.precio.toCurrencyString(locale()), Qt::AlignRight);
     }
     if (!ls.isEmpty())

@@ -1,4 +1,4 @@
-#include "console/app/AvisosConsola.h"
+#include "console/core/TextosAvisos.h"
 #include <iterator>
 
 namespace orv {
@@ -56,39 +56,6 @@ QString PlantillaAviso(QString texto)
 QString TextoAvisoPorDefecto(TextoAviso t)
 {
     return PlantillaAviso(QString::fromUtf8(ClaveDeAviso(t).espanol));
-}
-
-QString AvisosConsola::texto(TextoAviso t) const
-{
-    const QString espanol = QString::fromUtf8(ClaveDeAviso(t).espanol);
-    const QString r = traductor_ ? traductor_(QString::fromLatin1(ClaveDeAviso(t).clave), espanol) : QString();
-    return PlantillaAviso(r.isEmpty() ? espanol : r);
-}
-
-void AvisosConsola::avisar(const QString &tipo, const QString &texto)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return;
-    const bool nuevo = !abiertos_.contains(tipo);
-    QStringList &lista = abiertos_[tipo];
-    if (!nuevo && lista.contains(t))
-        return;
-    lista.removeAll(t);
-    lista << t;
-    while (lista.size() > MaxTextos)
-        lista.removeFirst();
-    if (nuevo) {
-        ++aperturas_;
-        if (!tipos_.contains(tipo))
-            tipos_ << tipo;
-    }
-    emit mostrar(tipo, lista.join(QStringLiteral("\n\n")), nuevo);
-}
-
-void AvisosConsola::descartar(const QString &tipo)
-{
-    abiertos_.remove(tipo);
 }
 
 } // namespace orv

@@ -1,4 +1,4 @@
-#include "console/app/VigiaHilo.h"
+#include "console/core/VigiaHilo.h"
 #include "platform/Clock.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

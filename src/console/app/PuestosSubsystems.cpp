@@ -1,4 +1,4 @@
-#include "console/stations/PuestosSubsystems.h"
+#include "console/app/PuestosSubsystems.h"
 #include "shared/tariffs/Tarifas.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"

@@ -5,7 +5,7 @@
 // opening another; once the operator closed it, the next text of that kind opens it again.
 //
 // Widget-free: the main window draws the notices (ui/VentanaAvisos).
-#include "console/app/TextosAvisos.h"
+#include "console/core/TextosAvisos.h"
 #include <QHash>
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "console/app/ConsoleSettings.h"
+#include "console/core/ConsoleSettings.h"
 #include "shared/options/Options.h"
 
 namespace orv {

@@ -2,7 +2,7 @@
 // The console's subsystems with the station model in place: the tariff cache of DefaultSubsystems
 // plus the station records, their timers and their saving, and the daily station log as the
 // model's log.
-#include "console/app/AvisosConsola.h"
+#include "console/core/AvisosConsola.h"
 #include "console/app/ConsoleData.h"
 #include "console/grid/GridHooks.h"
 #include "console/sessions/Cuentas.h"
