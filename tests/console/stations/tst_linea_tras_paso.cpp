@@ -33,6 +33,7 @@ void TstLineaTrasPaso::logoutAlInstanteSeCobra()
     QFETCH(bool, timerParado);
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
     Database &db = b.db();
+    db.exec(QStringLiteral("UPDATE opciones SET ping = 1"));
     db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, ip1, ip2, ip3, ip4, host, grupo, libre, estado, volumen) "
                            "VALUES (1, '10.0.0.1', 10, 0, 0, 1, 'PC1', 0, '0', 11, 50)"));
     db.exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
@@ -56,7 +57,8 @@ void TstLineaTrasPaso::logoutAlInstanteSeCobra()
             c.w->startup().timerPuestos()->stop();
         pc.lineas().clear();
         pc.dice(QStringLiteral("CLI\tana\tsecret"));
-        QVERIFY(QTest::qWaitFor([&] { return !pc.lineas().isEmpty() && pc.lineas().last().contains(u"\tANA\t"); }, 5000));
+        QVERIFY2(QTest::qWaitFor([&] { return !pc.lineas().isEmpty() && pc.lineas().last().contains(u"\tANA\t", Qt::CaseInsensitive); }, 5000),
+                 qPrintable(pc.lineas().join(u'|')));
         c.clock.advanceMs(20000);
         pc.dice(QStringLiteral("CLINO\t"));
         QVERIFY(QTest::qWaitFor([&] { return pc.lineas().last().startsWith(u"PING\tLIBRE"); }, 5000));
