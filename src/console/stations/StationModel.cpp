@@ -193,6 +193,7 @@ void StationModel::TimerPuestosTimer()
             // One station's failure (a redraw, the message queue) does not hold the others still.
             try {
                 pasoCompleto(*t, tick);
+                cola(*t, tick);
             } catch (const DbError &e) {
                 aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, mensajeBD(e)));
             } catch (const std::exception &e) {
@@ -207,7 +208,6 @@ void StationModel::TimerPuestosTimer()
 void StationModel::pasoCompleto(TTareaCliente &t, Tick &tick)
 {
     paso(t, tick);
-    cola(t, tick);
     t.pasado_ = true;
     t.pasoEstado_ = t.Estado;
     t.pasoAnterior_ = t.EstadoAnterior;

@@ -328,7 +328,7 @@ private:
         int msDelDia = -1;               // time of day, read once (-1 not yet)
         bool refrescar = false;          // a redrawn station is selected
     };
-    // One station's step of the station timer, its chat queue, and the state it leaves noted.
+    // One station's step of the station timer, and the state it leaves noted.
     void pasoCompleto(TTareaCliente &t, Tick &tick);
     void pasoAntesDeLinea(TTareaCliente &t);
     void paso(TTareaCliente &t, Tick &tick);

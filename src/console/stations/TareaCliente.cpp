@@ -155,6 +155,8 @@ void TTareaCliente::Suspend()
 void TTareaCliente::Ping()
 {
     const TareaClienteEntorno &e = entorno();
+    // A line only ever shows a state the station timer has stepped: the model steps a changed
+    // record here first (StationModel::pasoAntesDeLinea).
     if (e.antesDeLinea)
         e.antesDeLinea(*this);
     if (StationLink *link = e.link) {

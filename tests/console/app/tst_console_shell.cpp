@@ -432,16 +432,28 @@ private slots:
         QCOMPARE(edit->keys, QList<int>{Qt::Key_A});
     }
 
-    void exceptionInAnEventIsShownAndTheProgramGoesOn()
+    // An exception no handler caught is logged and handed to the notices, never a box: the
+    // handler may be a timer's or a station socket's.
+    void exceptionInAnEventIsNoticedAndTheProgramGoesOn()
     {
+        auto *app = qobject_cast<ConsoleApplication *>(QCoreApplication::instance());
+        QVERIFY(app);
+        QStringList avisos;
+        app->setAvisoError([&avisos](const QString &texto) { avisos << texto; });
+        const auto sinAviso = qScopeGuard([app] { app->setAvisoError({}); });
         Thrower t;
+        const QRegularExpression log(QStringLiteral("unhandled error in the handler of event 1000 .*: La base de datos ha devuelto un error\\."));
+        QTest::ignoreMessage(QtWarningMsg, log);
         QEvent e(QEvent::User);
         QApplication::sendEvent(&t, &e);
-        QCOMPARE(boxes_.size(), 1);
-        QVERIFY2(boxes_[0].text.startsWith(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(boxes_[0].text));
+        QCOMPARE(boxes_.size(), 0);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].startsWith(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(avisos[0]));
+        QTest::ignoreMessage(QtWarningMsg, log);
         QEvent again(QEvent::User);
         QApplication::sendEvent(&t, &again);
-        QCOMPARE(boxes_.size(), 2);
+        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(boxes_.size(), 0);
     }
 };
 

@@ -54,12 +54,20 @@ void ConsoleApplication::errorEscapado(QObject *receiver, QEvent *event, const Q
              receiver ? qPrintable(receiver->objectName()) : "", qPrintable(texto));
     if (!avisoError_)
         return;
-    // Whatever the notice itself throws stays here: notify() must return to the event loop.
-    try {
-        avisoError_(texto);
-    } catch (...) {
-        qWarning("the notice of that error could not be shown");
-    }
+    // The notices live on the main thread: an error of another thread's handler is shown from there.
+    auto avisar = [this, texto] {
+        // Whatever the notice itself throws stays here: notify() must return to the event loop.
+        try {
+            if (avisoError_)
+                avisoError_(texto);
+        } catch (...) {
+            qWarning("the notice of that error could not be shown");
+        }
+    };
+    if (QThread::currentThread() == thread())
+        avisar();
+    else
+        QMetaObject::invokeMethod(this, avisar, Qt::QueuedConnection);
 }
 
 } // namespace orv
