@@ -1,30 +1,15 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/core/VigiaHilo.h"
+#include "platform/MessageBox.h"
 #include "platform/TitulosVentana.h"
 #include <QDateTime>
 #include <QThread>
-#include <QSqlRecord>   // before Database.h, which uses it
-#include "shared/db/Database.h"
-#include "shared/db/MensajesBD.h"
 
 namespace orv {
 
-ConsoleApplication::ConsoleApplication(int &argc, char **argv) : QApplication(argc, argv)
+ConsoleApplication::ConsoleApplication(int &argc, char **argv) : AplicacionPrograma(argc, argv)
 {
     TitulosVentana::instalar();
-}
-
-QString ConsoleApplication::exceptionText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const DbError &err) {
-        return mensajeBD(err);
-    } catch (const std::exception &err) {
-        return mensajeError(err);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
@@ -41,7 +26,7 @@ bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        errorEscapado(receiver, event, exceptionText(std::current_exception()));
+        errorEscapado(receiver, event, textoExcepcion(std::current_exception()));
         return false;
     }
 }
@@ -52,8 +37,12 @@ void ConsoleApplication::errorEscapado(QObject *receiver, QEvent *event, const Q
              qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
              int(event->type()), receiver ? receiver->metaObject()->className() : "?",
              receiver ? qPrintable(receiver->objectName()) : "", qPrintable(texto));
-    if (!avisoError_)
+    const bool principal = QThread::currentThread() == thread();
+    if (!avisoError_) {
+        if (principal)
+            MessageBox::notice(activeWindow(), texto);
         return;
+    }
     // The notices live on the main thread: an error of another thread's handler is shown from there.
     auto avisar = [this, texto] {
         // Whatever the notice itself throws stays here: notify() must return to the event loop.
@@ -64,7 +53,7 @@ void ConsoleApplication::errorEscapado(QObject *receiver, QEvent *event, const Q
             qWarning("the notice of that error could not be shown");
         }
     };
-    if (QThread::currentThread() == thread())
+    if (principal)
         avisar();
     else
         QMetaObject::invokeMethod(this, avisar, Qt::QueuedConnection);
