@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "common/CajaInesperada.h"
 
 using namespace orv;
 
@@ -26,7 +27,7 @@ class TstConsoleLogin : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
     QString db_;
-    QStringList boxes_;
+    orvtest::CajasVistas<QString> boxes_;
 private slots:
     void initTestCase()
     {
@@ -52,6 +53,7 @@ private slots:
         ini.rewriteList("DBOFILES", {db_});
         MessageBox::setHook([this](const MessageBox::Request &r) { boxes_ << r.text; return MessageBox::Answer::Ok; });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

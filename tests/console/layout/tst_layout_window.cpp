@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include "common/CajaInesperada.h"
 
 using namespace orv;
 
@@ -86,6 +87,7 @@ struct Ventana {
 
 class TstLayoutWindow : public QObject {
     Q_OBJECT
+    orvtest::CajasVistas<MessageBox::Request> cajas_;
     QTemporaryDir home_;
     QString ini() const { return ProgramPaths::configIni(); }
 private slots:
@@ -94,8 +96,12 @@ private slots:
         QVERIFY(home_.isValid());
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath("database");
-        MessageBox::setHook([](const MessageBox::Request &) { return MessageBox::Answer::Ok; });
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            cajas_ << r;
+            return MessageBox::Answer::Ok;
+        });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

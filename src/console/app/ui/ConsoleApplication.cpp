@@ -1,7 +1,7 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/core/VigiaHilo.h"
 #include "platform/MessageBox.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 #include <QDateTime>
 #include <QThread>
 
