@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -364,6 +365,13 @@ TFrmMain::~TFrmMain()
     }
     // The notices outlive this window and its language.
     QuitarAvisos(subs_);
+    // The panels go now, while the language, pictures and row height they read are still there:
+    // a header or a list repainting as it is taken down would otherwise read freed members.
+    QList<QPointer<QWidget>> hijos;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        hijos << w;
+    for (const QPointer<QWidget> &w : std::as_const(hijos))
+        delete w.data();
 }
 
 QAction *TFrmMain::menuAction(const QString &name) const
