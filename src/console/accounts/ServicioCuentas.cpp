@@ -10,11 +10,6 @@ namespace orv {
 
 namespace {
 
-QString bloqueo(const Database &db)
-{
-    return db.engine() == DbEngine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
-}
-
 QString tipoDe(bool codigos)
 {
     return codigos ? QStringLiteral("tipo = '9'") : QStringLiteral("tipo <> '9'");
@@ -215,7 +210,7 @@ ServicioCuentas::Recarga ServicioCuentas::recargar(const QString &login, const E
     Recarga r;
     Transaction tx(d);
     // The balance is read under the write lock, so a top-up made meanwhile elsewhere is not lost.
-    Query q = d.query(QStringLiteral("SELECT bonotiempo, credito, bonocopias, bloquear FROM cuentas WHERE login = ?") + bloqueo(d));
+    Query q = d.query(QStringLiteral("SELECT bonotiempo, credito, bonocopias, bloquear FROM cuentas WHERE login = ?") + d.dialect().forUpdate());
     q.bind(login).exec();
     if (!q.next())
         return r;

@@ -14,13 +14,6 @@ QVariant fecha(const Dialect &d, const QDateTime &dt)
     return dt.isValid() ? d.dateTimeValue(dt) : QVariant();
 }
 
-// PostgreSQL: the row is locked until the transaction ends, so its balance read here is the one
-// the relative update below starts from. SQLite's writer lock, taken by BEGIN IMMEDIATE, does the same.
-QString bloqueo(const Database &db)
-{
-    return db.engine() == DbEngine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
-}
-
 } // namespace
 
 CuentasStore::CuentasStore(std::function<Database *()> db)
@@ -93,7 +86,9 @@ CambioSaldo CuentasStore::CargarCreditoCuenta(const QString &login, Money cargo)
     Database &d = db();
     Transaction tx(d);
     CambioSaldo r;
-    Query q = d.query(QStringLiteral("SELECT credito FROM cuentas WHERE login = ?") + bloqueo(d));
+    // The row stays locked until the transaction ends, so the balance read here is the one the
+    // relative update below starts from.
+    Query q = d.query(QStringLiteral("SELECT credito FROM cuentas WHERE login = ?") + d.dialect().forUpdate());
     q.bind(login).exec();
     if (q.next()) {
         r.existe = true;
@@ -112,7 +107,7 @@ CambioTiempo CuentasStore::CargarTiempoCuenta(const QString &login, std::int64_t
     Database &d = db();
     Transaction tx(d);
     CambioTiempo r;
-    Query q = d.query(QStringLiteral("SELECT bonotiempo FROM cuentas WHERE login = ?") + bloqueo(d));
+    Query q = d.query(QStringLiteral("SELECT bonotiempo FROM cuentas WHERE login = ?") + d.dialect().forUpdate());
     q.bind(login).exec();
     if (q.next()) {
         r.existe = true;

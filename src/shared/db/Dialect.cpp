@@ -13,6 +13,11 @@ const QDate TimeOfDayDay(1900, 1, 1);
 
 } // namespace
 
+QString Dialect::forUpdate() const
+{
+    return engine_ == DbEngine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 QString Dialect::now() const
 {
     // Both are fixed for the whole statement, so FECHA and HORA stamped in one INSERT are equal.

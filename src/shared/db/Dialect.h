@@ -18,6 +18,9 @@ public:
     QString now() const;                           // the server's now, as an SQL expression
     QString dateOnly(const QString &expr) const;   // the day of a date-time expression, comparable with dateValue()
     QString timeOnly(const QString &expr) const;   // its time of day, comparable with timeValue()
+    // What a SELECT ends with to lock the rows it reads until the transaction ends: FOR UPDATE on
+    // PostgreSQL; nothing on SQLite, whose writer lock (BEGIN IMMEDIATE) already holds them.
+    QString forUpdate() const;
     // Values to bind for the kinds of DESIGN section 5.
     QVariant dateTimeValue(const QDateTime &dt) const;
     QVariant dateValue(const QDate &d) const;      // a day, for comparisons with dateOnly()

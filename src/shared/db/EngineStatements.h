@@ -20,6 +20,14 @@ class Database;
 
 namespace orv::detail {
 
+// Idle statements kept per connection; beyond this a statement is prepared for its Query only.
+inline constexpr int StatementCacheLimit = 256;
+
+// An engine's fault text followed by the statement that met it.
+inline QString withSql(const QString &text, const QString &sql)
+{
+    return text.trimmed() + QLatin1Char('\n') + sql;
+}
 
 // One bound value as the engines take it: an integer (bools, money units), a double, UTF-8 text
 // (dates and times in their stored text), bytes or NULL. Each keeps its text buffer between runs,
