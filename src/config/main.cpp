@@ -6,6 +6,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TitulosVentana.h"
 #include "shared/login/ui/AutoLogin.h"
+#include "shared/db/ui/AplicacionPrograma.h"
 #include <QApplication>
 
 using namespace orv;
@@ -13,7 +14,7 @@ using namespace orv;
 int main(int argc, char **argv)
 {
     startupTraceBegin();
-    QApplication app(argc, argv);
+    AplicacionPrograma app(argc, argv);   // an uncaught error is told, and the program goes on
     app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
     TitulosVentana::instalar();   // no dialog narrower than its title
     app.setApplicationName(QStringLiteral("Parametros"));

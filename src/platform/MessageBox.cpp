@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextStream>
 #include "platform/ProgramLanguage.h"
 #include "platform/StartupTrace.h"
@@ -29,33 +30,12 @@ MessageBox::Answer cautiousAnswer(MessageBox::Buttons buttons)
     return MessageBox::Answer::Ok;
 }
 
-} // namespace
-
-void MessageBox::setHook(Hook h)
+// Title, text, icon and buttons; the box sizes itself to its text.
+void prepararCaja(QMessageBox &box, const QString &title, const QString &text, MessageBox::Icon icon,
+                  MessageBox::Buttons buttons)
 {
-    hook() = std::move(h);
-}
-
-MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
-                                    Buttons buttons)
-{
-    // The default caption is the program's "Atención" in the venue's language.
-    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
-    if (hook())
-        return hook()(Request{text, title, icon, buttons});
-
-    // Without a window system (a command-line tool) the text still reaches the user.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QTextStream(stderr) << title << ": " << text << Qt::endl;
-        return cautiousAnswer(buttons);
-    }
-
-    // A traced program (tests, start-up benchmarks) is watched by nobody: a box that stops it
-    // says so where the watcher reads.
-    if (startupTraceOn())
-        QTextStream(stderr) << "orv-trace box " << title << ": " << text << Qt::endl;
-
-    QMessageBox box(parent);
+    using Icon = MessageBox::Icon;
+    using Buttons = MessageBox::Buttons;
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -87,6 +67,36 @@ MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const 
         grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
                                       QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
+void MessageBox::setHook(Hook h)
+{
+    hook() = std::move(h);
+}
+
+MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                                    Buttons buttons)
+{
+    // The default caption is the program's "Atención" in the venue's language.
+    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+    if (hook())
+        return hook()(Request{text, title, icon, buttons, true});
+
+    // Without a window system (a command-line tool) the text still reaches the user.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QTextStream(stderr) << title << ": " << text << Qt::endl;
+        return cautiousAnswer(buttons);
+    }
+
+    // A traced program (tests, start-up benchmarks) is watched by nobody: a box that stops it
+    // says so where the watcher reads.
+    if (startupTraceOn())
+        QTextStream(stderr) << "orv-trace box " << title << ": " << text << Qt::endl;
+
+    QMessageBox box(parent);
+    prepararCaja(box, title, text, icon, buttons);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -114,6 +124,32 @@ void MessageBox::error(QWidget *parent, const QString &text, const QString &capt
 bool MessageBox::confirm(QWidget *parent, const QString &text, const QString &caption)
 {
     return show(parent, text, caption, Icon::Question, Buttons::YesNo) == Answer::Yes;
+}
+
+void MessageBox::notice(QWidget *parent, const QString &text, const QString &caption, Icon icon)
+{
+    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+    if (hook()) {
+        hook()(Request{text, title, icon, Buttons::Ok, false});
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || startupTraceOn())
+        QTextStream(stderr) << (startupTraceOn() ? "orv-trace notice " : "") << title << ": " << text << Qt::endl;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // The box already up takes the new text instead of a pile of boxes.
+    static QPointer<QMessageBox> abierta;
+    if (!abierta) {
+        abierta = new QMessageBox(parent);
+        abierta->setAttribute(Qt::WA_DeleteOnClose);
+        abierta->setWindowModality(Qt::NonModal);
+        prepararCaja(*abierta, title, text, icon, Buttons::Ok);
+    } else {
+        abierta->setWindowTitle(title);
+        abierta->setText(text);
+    }
+    abierta->show();
+    abierta->raise();
 }
 
 } // namespace orv

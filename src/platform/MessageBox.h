@@ -14,7 +14,13 @@ public:
     enum class Buttons { Ok, YesNo, OkCancel };
     enum class Answer { Ok, Yes, No, Cancel };
 
-    struct Request { QString text; QString caption; Icon icon; Buttons buttons; };
+    struct Request {
+        QString text;
+        QString caption;
+        Icon icon;
+        Buttons buttons;
+        bool waits = true;   // false for notice(): the caller goes on at once
+    };
     using Hook = std::function<Answer(const Request &)>;
 
     static Answer show(QWidget *parent, const QString &text, const QString &caption,
@@ -23,6 +29,11 @@ public:
     static void warning(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
     static void error(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
     static bool confirm(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"));
+    // A box that does not wait for its click, for what a timer or a socket has to say: the event
+    // loop, and the stations or the till behind it, go on. One such box at a time, the latest text
+    // in it.
+    static void notice(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("Atención"),
+                       Icon icon = Icon::Error);
 
     // Test hook: every box goes to the hook instead of the screen. Pass {} to remove it.
     static void setHook(Hook hook);

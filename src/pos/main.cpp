@@ -8,13 +8,14 @@
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/login/ui/AutoLogin.h"
 #include "shared/login/ui/UAcceso.h"
+#include "shared/db/ui/AplicacionPrograma.h"
 
 using namespace orv;
 
 int main(int argc, char **argv)
 {
     startupTraceBegin();
-    QApplication app(argc, argv);
+    AplicacionPrograma app(argc, argv);   // an uncaught error is told, and the program goes on
     app.setApplicationName(QStringLiteral("TPV"));
     app.setApplicationDisplayName(QStringLiteral("TPV"));
     TitulosVentana::instalar();   // no dialog narrower than its title

@@ -9,6 +9,7 @@
 #include "shared/login/ui/ProgramLogin.h"
 #include "reports/ui/TFrmlistados.h"
 #include "shared/login/ui/AutoLogin.h"
+#include "shared/db/ui/AplicacionPrograma.h"
 #include <QApplication>
 
 using namespace orv;
@@ -18,7 +19,7 @@ int main(int argc, char **argv)
 {
     startupTraceBegin();
     pinLocalTimeZone();
-    QApplication app(argc, argv);
+    AplicacionPrograma app(argc, argv);   // an uncaught error is told, and the program goes on
     app.setApplicationName(QStringLiteral("Reports"));
     app.setApplicationDisplayName(QStringLiteral("Listados e informes"));
     TitulosVentana::instalar();   // no dialog narrower than its title

@@ -146,8 +146,8 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
         // Kept on this computer instead, and written at the next start.
         QString e;
         if (model_->GuardarInstantanea(carpetaCierres() + QStringLiteral("/puestos.json"), &e))
-            return {avisos_->texto(TextoAviso::PuestosEnOrdenador).arg(error.trimmed())};
-        return {avisos_->texto(TextoAviso::PuestosSinGuardar).arg(error.trimmed(), e)};
+            return {avisos_->texto(TextoAviso::PuestosEnOrdenador)};
+        return {avisos_->texto(TextoAviso::PuestosSinGuardar).arg(e)};
     }
     // The transaction was rolled back, so nothing of it was kept.
     return ConsoleSubsystems::saveStations(forward);
@@ -176,7 +176,7 @@ void PuestosSubsystems::vigilarConexion()
     if (!inaccesibleDesde_.isValid()) {
         inaccesibleDesde_ = model_->clock().now();
         avisos_->avisar(AvisosConsola::BaseDatos, avisos_->texto(TextoAviso::BaseDatosCaida)
-                                                      .arg(inaccesibleDesde_.toString(QStringLiteral("HH:mm:ss")), error.trimmed()));
+                                                      .arg(inaccesibleDesde_.toString(QStringLiteral("HH:mm:ss"))));
     }
     // Back-off: 1 s doubling to 4 s, so the server is found again within seconds of its return.
     esperaComprobacion_ = esperaComprobacion_ <= 0 ? 1000 : std::min(esperaComprobacion_ * 2, 4000);

@@ -12,7 +12,7 @@ const ClaveAviso Claves[] = {
     {"AvisoInstantanea", "Los puestos guardados en este ordenador al cerrar la última vez no se pudieron escribir "
                          "en la base de datos: {1}"},
     {"AvisoBaseDatosVuelve", "La base de datos vuelve a estar accesible (desde las {1})."},
-    {"AvisoBaseDatosCaida", "No se puede acceder a la base de datos desde las {1} ({2}). Los puestos siguen contando; "
+    {"AvisoBaseDatosCaida", "No se puede acceder a la base de datos desde las {1}. Los puestos siguen contando; "
                             "las sesiones que terminen mientras tanto se guardan y se cobran cuando vuelva."},
     {"AvisoGuardado", "No se pudieron guardar los puestos; se volverán a guardar dentro de un minuto."},
     {"AvisoDiario", "El cierre no se puede guardar en disco hasta que la base de datos lo acepte: {1}"},
@@ -30,10 +30,10 @@ const ClaveAviso Claves[] = {
     {"EstadoBDSinEscritura", "La base de datos no acepta escrituras desde las {1}"},
     {"EstadoUnCierre", "1 cierre de sesión pendiente"},
     {"EstadoCierres", "{1} cierres de sesión pendientes"},
-    {"AvisoPuestosEnOrdenador", "No se puede acceder a la base de datos ({1}): los puestos quedan guardados en este "
+    {"AvisoPuestosEnOrdenador", "No se puede acceder a la base de datos: los puestos quedan guardados en este "
                                 "ordenador y se escribirán en ella al siguiente inicio."},
-    {"AvisoPuestosSinGuardar", "No se pudieron guardar los puestos: no se puede acceder a la base de datos ({1}) y "
-                               "{2}."},
+    {"AvisoPuestosSinGuardar", "No se pudieron guardar los puestos: no se puede acceder a la base de datos y "
+                               "{1}."},
 };
 static_assert(std::size(Claves) == std::size_t(TextoAviso::Cuantos), "one key per notice text");
 

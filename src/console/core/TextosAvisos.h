@@ -14,7 +14,7 @@ enum class TextoAviso {
     Puesto,             // "Puesto %1: %2": a notice about one station
     Instantanea,        // the stations kept at the last closing were not written (%1 why)
     BaseDatosVuelve,    // the database is back (%1 time)
-    BaseDatosCaida,     // the database cannot be reached (%1 time, %2 why)
+    BaseDatosCaida,     // the database cannot be reached (%1 since when)
     Guardado,           // the autosave failed
     Diario,             // a close cannot be kept on disk (%1 why)
     DiarioIlegible,     // the pending closes on disk cannot be read (%1 why)
@@ -28,8 +28,8 @@ enum class TextoAviso {
     EstadoSinEscritura, // status bar: database refusing writes (%1 time)
     EstadoUnCierre,     // status bar: one close pending
     EstadoCierres,      // status bar: %1 closes pending
-    PuestosEnOrdenador, // closing: the database is gone (%1 why), the stations kept on this computer
-    PuestosSinGuardar,  // closing: the database is gone (%1 why) and the stations not kept (%2 why)
+    PuestosEnOrdenador, // closing: the database is gone, the stations kept on this computer
+    PuestosSinGuardar,  // closing: the database is gone and the stations not kept (%1 why)
     Cuantos
 };
 

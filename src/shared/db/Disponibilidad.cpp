@@ -83,7 +83,7 @@ bool responde(Database &db, QString *error)
         return true;
     } catch (const DbError &e) {
         if (error)
-            *error = e.text();
+            *error = causaBD(e);   // the engine's own words go to the log
         return false;
     }
 }
@@ -101,7 +101,7 @@ bool asegurarConexion(Database &db, QString *error)
         db.reconnect();
     } catch (const DbError &e) {
         if (error)
-            *error = e.text();
+            *error = causaBD(e);   // the engine's own words go to the log
         return false;
     }
     return responde(db, error);

@@ -55,7 +55,8 @@ int esperaBreveMs();
 void ajustarEsperas(Database &db, Program program);
 
 // True when the connection answers. A PostgreSQL connection that does not is closed and opened
-// again (with a short connect timeout) and re-checked; *error gets the reason when it stays down.
+// again (with a short connect timeout) and re-checked; *error gets the reason, in the program's
+// language, when it stays down (the engine's own text goes to the log).
 // SQLite files have no connection to lose: only the check is made.
 bool asegurarConexion(Database &db, QString *error = nullptr);
 

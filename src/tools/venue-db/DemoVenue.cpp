@@ -8,6 +8,7 @@
 #include "VenueDb.h"
 #include "platform/Clock.h"
 #include "shared/db/Schema.h"
+#include "shared/options/Options.h"
 
 namespace orv::venuedb {
 
@@ -264,7 +265,7 @@ QStringList addDemoVenue(Database &db)
     Transaction tx(db);
 
     // Tax rates beside the general one that create made.
-    const qlonglong general = db.scalar(QStringLiteral("SELECT iva_gen FROM opciones")).toLongLong();
+    const qlonglong general = loadOptions(db, {QStringLiteral("iva_gen")}).iva_gen;
     const qlonglong reduced = insertRowReturningId(db, QStringLiteral("tasas"),
         {{QStringLiteral("Nombre"), QStringLiteral("Reducido")}, {QStringLiteral("valor"), 10.0}}, QStringLiteral("IdTax"));
     insertRow(db, QStringLiteral("tasas"), {{QStringLiteral("Nombre"), QStringLiteral("Superreducido")}, {QStringLiteral("valor"), 4.0}});

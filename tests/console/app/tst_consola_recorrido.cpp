@@ -227,8 +227,18 @@ void TstConsolaRecorrido::ventanas()
         monitor->arbol()->scrollToItem(trabajo);
         QTest::mouseClick(monitor->arbol()->viewport(), Qt::LeftButton, {}, monitor->arbol()->visualItemRect(trabajo).center());
         r.revisar(monitor, QStringLiteral("monitor"));
+        // The job's whole line shows, on as many lines as the pane needs.
+        const QRect fila = monitor->arbol()->visualItemRect(trabajo);
+        const int ancho = fila.width() - monitor->arbol()->iconSize().width() - 12;
+        const int alto = QFontMetrics(monitor->arbol()->font())
+                             .boundingRect(QRect(0, 0, ancho, 10000), Qt::TextWordWrap, trabajo->text(0)).height();
+        if (fila.height() < alto || monitor->arbol()->horizontalScrollBar()->isVisible())
+            r.problemas << QStringLiteral("monitor: the job's line is cut (%1x%2, needs %3 high)").arg(fila.width()).arg(fila.height()).arg(alto);
     }
-    r.revisar(c.w->findChild<TFrmColaMensajes *>(), QStringLiteral("mensajes"));
+    auto *cola = c.w->findChild<TFrmColaMensajes *>();
+    r.revisar(cola, QStringLiteral("mensajes"));
+    if (cola->lista()->horizontalScrollBar()->isVisible())
+        r.problemas << QStringLiteral("mensajes: the queue scrolls sideways (%1 px wide)").arg(cola->lista()->width());
 
     // Every menu, as its title in the menu bar opens it.
     for (QAction *top : c.w->menuBar()->actions()) {

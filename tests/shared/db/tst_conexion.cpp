@@ -91,9 +91,10 @@ void TstConexion::hungServerIsGivenUpWithinTheDeadline()
         }
     }
     QVERIFY2(t.elapsed() < 600, qPrintable(QString::number(t.elapsed())));
+    // The reason is the operator's sentence, not the connection library's.
     QString error;
     QVERIFY(!asegurarConexion(*db, &error));
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QStringLiteral("No se puede acceder a la base de datos."));
 
     // The server answers again: the same Database goes on, and the write given up was not made.
     QVERIFY(cluster.continuar());
@@ -133,6 +134,9 @@ void TstConexion::restartedServerIsFoundAgain()
     } catch (const DbError &e) {
         QVERIFY2(e.unreachable(), qPrintable(e.text()));
     }
+    QString error;
+    QVERIFY(!asegurarConexion(*db, &error));
+    QCOMPARE(error, QStringLiteral("No se puede acceder a la base de datos."));
     QVERIFY2(cluster.start(), qPrintable(cluster.error));
     QTest::qWait(1100);   // past the pause after a failed attempt
     {

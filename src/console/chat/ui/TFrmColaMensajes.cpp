@@ -3,6 +3,7 @@
 #include "console/app/ImagenesBarraEstado.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "console/grid/RejillaPuestos.h"
+#include "console/layout/ui/ColumnasQueCaben.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
@@ -55,6 +56,7 @@ TFrmColaMensajes::TFrmColaMensajes(ColaMensajes &cola, int lenguaje, QList<QPixm
     lista_->setColumnCount(2);
     lista_->setColumnWidth(0, 120);
     lista_->setColumnWidth(1, 100);
+    columnas_ = new ColumnasQueCaben(lista_, lista_->header());   // no sideways scrolling in a narrow pane
     lista_->setFrameShape(QFrame::NoFrame);
     lista_->setIconSize(QSize(16, 16));
     lista_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -155,7 +157,7 @@ void TFrmColaMensajes::GuardarAnchos()
 {
     AnchosColumnas a;
     for (int c = 0; c < 2; ++c) {
-        a.anchos << lista_->columnWidth(c);
+        a.anchos << columnas_->anchoQuerido(c);
         a.marcas << -1;
     }
     IniFile ini(ProgramPaths::configIni());

@@ -15,6 +15,7 @@ class QTreeWidget;
 namespace orv {
 
 class ColaMensajes;
+class ColumnasQueCaben;
 
 class TFrmColaMensajes : public QWidget {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     ColaMensajes &cola_;
     int lenguajeNum_;
     QTreeWidget *lista_ = nullptr;
+    ColumnasQueCaben *columnas_ = nullptr;
     QList<QPixmap> imagenesMensajes_;   // ImageListMensajes
     QTimer timer_;
     QHash<int, QPointer<TFrmMen>> ventanas_;

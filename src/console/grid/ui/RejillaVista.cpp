@@ -1,11 +1,11 @@
 #include "console/grid/ui/RejillaVista.h"
 #include "console/grid/RejillaPuestos.h"
+#include "console/layout/ui/ColumnasQueCaben.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionHeader>
 
 namespace orv {
 
@@ -81,105 +81,18 @@ RejillaVista::RejillaVista(RejillaPuestos &modelo, RejillaDelegado::Icono icono,
     h->setStretchLastSection(true);
     h->setDefaultAlignment(Qt::AlignCenter);
     const int anchos[NumColumnasRejilla] = {70, 64, 64, 140, 90, 90, 90};
-    for (int c = 0; c < NumColumnasRejilla; ++c) {
+    for (int c = 0; c < NumColumnasRejilla; ++c)
         setColumnWidth(c, anchos[c]);
-        queridos_ << anchos[c];
-    }
-    // The titles' widths change with the language and with the column carrying the sort mark.
-    const auto ajustarLuego = [this] {
-        if (!ajustePendiente_) {
-            ajustePendiente_ = true;
-            QMetaObject::invokeMethod(this, [this] { ajustarColumnas(); }, Qt::QueuedConnection);
-        }
-    };
-    connect(h, &QHeaderView::sortIndicatorChanged, this, ajustarLuego);
-    connect(&modelo_, &QAbstractItemModel::headerDataChanged, this, ajustarLuego);
-    // A width set by the program or dragged by the operator is the one kept; the grid then fits.
-    // (The last column stretches over what is left: its width is the header's, never wanted.)
-    connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
-        if (ajustando_ || c < 0 || c + 1 >= queridos_.size())
-            return;
-        queridos_[c] = nuevo;
-        if (!ajustePendiente_) {
-            ajustePendiente_ = true;
-            QMetaObject::invokeMethod(this, [this] { ajustarColumnas(); }, Qt::QueuedConnection);
-        }
-    });
+    columnas_ = new ColumnasQueCaben(this, h);
     connect(h, &QHeaderView::sectionClicked, this, [this](int c) { modelo_.ClickCabecera(c); });
     connect(&modelo_, &RejillaPuestos::marcasCambiadas, this, &RejillaVista::actualizarMarcas);
     setAlturaFila(21);
     actualizarMarcas();
 }
 
-int RejillaVista::anchoTitulo(int c) const
+int RejillaVista::anchoQuerido(int columna) const
 {
-    const QHeaderView *h = horizontalHeader();
-    QStyleOptionHeader o;
-    o.initFrom(h);
-    o.orientation = Qt::Horizontal;
-    o.section = c;
-    o.text = model()->headerData(c, Qt::Horizontal).toString();
-    // Room for the sort mark only where it is shown.
-    o.sortIndicator = h->sortIndicatorSection() == c ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
-    return qMax(h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width(),
-                h->fontMetrics().horizontalAdvance(o.text) + 16);
-}
-
-void RejillaVista::ajustarColumnas()
-{
-    ajustePendiente_ = false;
-    if (ajustando_ || queridos_.isEmpty())
-        return;
-    const int n = int(queridos_.size());
-    // The last column stretches over what is left: it needs only its title.
-    QList<int> w = queridos_;
-    w[n - 1] = anchoTitulo(n - 1);
-    int total = 0;
-    for (int a : w)
-        total += a;
-    const int exceso = total - viewport()->width();
-    if (exceso > 0) {
-        // Each other column gives up part of what it has beyond its title, in proportion.
-        QList<int> holgura(n, 0);
-        int totalHolgura = 0;
-        for (int c = 0; c + 1 < n; ++c) {
-            holgura[c] = qMax(0, w[c] - anchoTitulo(c));
-            totalHolgura += holgura[c];
-        }
-        if (totalHolgura > 0) {
-            const int quitar = qMin(exceso, totalHolgura);
-            int quitado = 0;
-            for (int c = 0; c + 1 < n; ++c) {
-                const int q = int(qint64(holgura[c]) * quitar / totalHolgura);
-                w[c] -= q;
-                holgura[c] -= q;
-                quitado += q;
-            }
-            for (int c = 0; c + 1 < n && quitado < quitar; ++c)   // what the rounding left
-                if (holgura[c] > 0) {
-                    --w[c];
-                    --holgura[c];
-                    ++quitado;
-                }
-        }
-    }
-    // The last column is set to its title: the header stretches it over what is left (it never
-    // shrinks a stretched section below the width it was given).
-    ajustando_ = true;
-    for (int c = 0; c < n; ++c)
-        if (columnWidth(c) != w[c])
-            setColumnWidth(c, w[c]);
-    ajustando_ = false;
-}
-
-bool RejillaVista::viewportEvent(QEvent *e)
-{
-    const bool r = QTableView::viewportEvent(e);
-    if (e->type() == QEvent::Resize && !ajustePendiente_) {
-        ajustePendiente_ = true;
-        QMetaObject::invokeMethod(this, [this] { ajustarColumnas(); }, Qt::QueuedConnection);
-    }
-    return r;
+    return columnas_->anchoQuerido(columna);
 }
 
 void RejillaVista::setAlturaFila(int h)

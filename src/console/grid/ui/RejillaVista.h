@@ -8,6 +8,8 @@
 
 namespace orv {
 
+class ColumnasQueCaben;
+
 class RejillaPuestos;
 
 class RejillaDelegado : public QStyledItemDelegate {
@@ -30,10 +32,7 @@ public:
     // The width a column is given (by the program, the stored layout or the operator's drag), which
     // is what is kept. While the grid is too narrow to show every column so, the columns are shown
     // narrower, each down to its title, so the stations' time and amount stay in view.
-    int anchoQuerido(int columna) const
-    {
-        return columna + 1 == queridos_.size() ? columnWidth(columna) : queridos_.value(columna);
-    }
+    int anchoQuerido(int columna) const;
 
 signals:
     void entrada(bool dentro);   // the grid got or lost the focus
@@ -44,15 +43,10 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
-    bool viewportEvent(QEvent *e) override;
 
 private:
-    void ajustarColumnas();
-    int anchoTitulo(int columna) const;
     RejillaPuestos &modelo_;
-    QList<int> queridos_;
-    bool ajustando_ = false;
-    bool ajustePendiente_ = false;
+    ColumnasQueCaben *columnas_ = nullptr;
 };
 
 } // namespace orv

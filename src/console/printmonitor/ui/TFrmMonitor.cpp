@@ -5,9 +5,11 @@
 #include "platform/Translator.h"
 #include <QAction>
 #include <QColor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,6 +35,44 @@ const Item kItems[7] = {
     {"EliminarTrabajo", "Eliminar trabajo", ImagenBarra::Eliminar},
     {"EliminarTodosLosTrabajos", "Eliminar todos los trabajos", ImagenBarra::EliminarTodos},
 };
+// Rows as high as their wrapped text needs in the column's width (a tree view asks its delegate
+// for a row's height without saying how wide the row is).
+class DelegadoAjustado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o(option);
+        if (const auto *v = qobject_cast<const QTreeView *>(option.widget)) {
+            int nivel = v->rootIsDecorated() ? 1 : 0;
+            for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+                ++nivel;
+            o.rect = QRect(0, 0, qMax(1, v->columnWidth(index.column()) - v->indentation() * nivel), 1);
+        }
+        return QStyledItemDelegate::sizeHint(o, index);
+    }
+};
+
+// A new width wraps the rows anew.
+class AlCambiarAncho : public QObject {
+public:
+    explicit AlCambiarAncho(QTreeView *v) : QObject(v), v_(v) { v->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize && !pendiente_) {
+            pendiente_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                pendiente_ = false;
+                v_->doItemsLayout();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+private:
+    QTreeView *v_;
+    bool pendiente_ = false;
+};
+
 } // namespace
 
 TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap> imagenes, QWidget *parent)
@@ -87,7 +127,13 @@ TFrmMonitor::TFrmMonitor(MonitorImpresion &monitor, int lenguaje, QList<QPixmap>
     arbol_->setFocusPolicy(Qt::ClickFocus);
     arbol_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     arbol_->setContextMenuPolicy(Qt::CustomContextMenu);
-    arbol_->setStyleSheet(QStringLiteral("QTreeWidget::item { height: 20px; }"));
+    // A job's line is long (station, document, pages, copies, user, time): in a narrow pane it
+    // wraps onto more lines instead of losing its end.
+    arbol_->setWordWrap(true);
+    arbol_->setItemDelegate(new DelegadoAjustado(arbol_));
+    new AlCambiarAncho(arbol_);
+    arbol_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    arbol_->setStyleSheet(QStringLiteral("QTreeWidget::item { min-height: 20px; }"));
     l->addWidget(arbol_, 1);
     connect(arbol_, &QTreeWidget::currentItemChanged, this, [this] { JvMonitorTreeViewChange(); });
     connect(arbol_, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {

@@ -16,6 +16,7 @@ class QTableView;
 class QPushButton;
 class QButtonGroup;
 class QDoubleSpinBox;
+class QHBoxLayout;
 
 namespace orv {
 
@@ -107,6 +108,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;   // BtnLabels with the family filter (0: all)
 
 private:
+    QTableView *crearRejilla();
+    QHBoxLayout *crearRegistros();
     void CargarFamilias();
     QList<int> seleccionados() const;
     std::optional<ArticuloTPV> actual() const;

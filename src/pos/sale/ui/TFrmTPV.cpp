@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,17 +18,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "platform/ProgramHelp.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLanguage.h"
 #include "platform/ProgramPaths.h"
-#include "pos/articles/ArticulosStore.h"
-#include "pos/articles/ui/TFrmItems.h"
 #include "pos/browser/BrowserTickets.h"
-#include "pos/labels/ui/TFrmBarCode.h"
-#include "pos/settings/ui/TFrmconftpv.h"
 #include "pos/printing/DispositivosTPV.h"
 #include "shared/change/Cambio.h"
 #include "shared/change/ui/TFrmcambio.h"
@@ -98,15 +92,36 @@ QString TFrmTPV::str(const QString &key, const QString &def) const
 {
     return lenguaje_.str(key, def);
 }
-
 void TFrmTPV::buildUi()
 {
     auto *central = new QWidget(this);
     setCentralWidget(central);
     auto *root = new QVBoxLayout(central);
     root->setContentsMargins(6, 6, 6, 6);
+    crearCabecera(central, root);
 
-    // Top: the sale tool bar and the banner.
+    // Middle: the lines, the panels, the keypad.
+    auto *mid = new QHBoxLayout;
+    mid->addWidget(crearLineas(central), 4);
+    mid->addWidget(crearPaneles(central), 6);
+    auto *keypad = new TecladoTPV(central);
+    connect(keypad, &TecladoTPV::tecla, this, &TFrmTPV::teclado);
+    mid->addWidget(keypad, 2);
+    root->addLayout(mid, 1);
+
+    crearPie(central, root);
+    conectarBotones();
+    // 1180 x 720 where the screen has room; on a counter's 1024 x 768 screen, what it has less the
+    // window manager's frame.
+    QSize tam(1180, 720);
+    if (const QScreen *s = screen())
+        tam = tam.boundedTo(s->availableGeometry().size() - QSize(10, 40));
+    resize(tam);
+}
+
+// Top: the sale tool bar and the banner, then the ticket, the factor and the total.
+void TFrmTPV::crearCabecera(QWidget *central, QVBoxLayout *root)
+{
     auto *top = new QHBoxLayout;
     auto *ToolButtons = new QToolBar(central);
     ToolButtons->setObjectName(QStringLiteral("ToolButtons"));
@@ -141,9 +156,11 @@ void TFrmTPV::buildUi()
     info->addWidget(Labelfactor, 1);
     info->addWidget(LabelBottom, 2);
     root->addLayout(info);
+}
 
-    // Middle: the lines, the panels, the keypad.
-    auto *mid = new QHBoxLayout;
+// The sale's lines.
+QWidget *TFrmTPV::crearLineas(QWidget *central)
+{
     StringGrid = new QTableWidget(0, 3, central);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     StringGrid->setHorizontalHeaderLabels({QStringLiteral("Artículo"), QStringLiteral("Cant."), QStringLiteral("Precio")});
@@ -161,8 +178,12 @@ void TFrmTPV::buildUi()
     StringGrid->horizontalHeader()->setStretchLastSection(false);
     StringGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     StringGrid->setMinimumWidth(340);   // the name, the quantity and the price (a counter screen is 1024 px wide)
-    mid->addWidget(StringGrid, 4);
+    return StringGrid;
+}
 
+// The panels shown one at a time beside the lines.
+QWidget *TFrmTPV::crearPaneles(QWidget *central)
+{
     panels_ = new QStackedWidget(central);
     // The family and article buttons, as text or as pictures.
     botonera_ = new BotoneraTPV(panels_, [this](const std::function<void()> &f) { return ejecutar(f); },
@@ -182,14 +203,12 @@ void TFrmTPV::buildUi()
     connect(panelTickets_, &PanelTickets::filtroCambiado, this, [this] { ejecutar([this] { filtrarTickets(); }); });
     connect(panelTickets_, &PanelTickets::ver, this, &TFrmTPV::BtnVerClick);
     panels_->addWidget(panelTickets_);
-    mid->addWidget(panels_, 6);
+    return panels_;
+}
 
-    auto *keypad = new TecladoTPV(central);
-    connect(keypad, &TecladoTPV::tecla, this, &TFrmTPV::teclado);
-    mid->addWidget(keypad, 2);
-    root->addLayout(mid, 1);
-
-    // Bottom tool bar.
+// Bottom: the tool bar of panels, tickets and other windows, then the operator and the clock.
+void TFrmTPV::crearPie(QWidget *central, QVBoxLayout *root)
+{
     auto *ToolButtonsDown = new QToolBar(central);
     ToolButtonsDown->setObjectName(QStringLiteral("ToolButtonsDown"));
     Btn_buttons = herramienta(ToolButtonsDown, QStringLiteral("Btn_buttons"), QStringLiteral("Botones"));
@@ -215,7 +234,10 @@ void TFrmTPV::buildUi()
     status->addStretch();
     status->addWidget(lbl_time);
     root->addLayout(status);
+}
 
+void TFrmTPV::conectarBotones()
+{
     connect(BtnF1, &QToolButton::clicked, this, &TFrmTPV::BtnF1Click);
     connect(BtnF2, &QToolButton::clicked, this, &TFrmTPV::BtnF2Click);
     connect(BtnF3, &QToolButton::clicked, this, &TFrmTPV::BtnF3Click);
@@ -233,12 +255,6 @@ void TFrmTPV::buildUi()
     connect(Btn_operator, &QToolButton::clicked, this, &TFrmTPV::cambiarOperador);
     connect(Btn_minimize, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(Btn_salir, &QToolButton::clicked, this, &TFrmTPV::salir);
-    // 1180 x 720 where the screen has room; on a counter's 1024 x 768 screen, what it has less the
-    // window manager's frame.
-    QSize tam(1180, 720);
-    if (const QScreen *s = screen())
-        tam = tam.boundedTo(s->availableGeometry().size() - QSize(10, 40));
-    resize(tam);
 }
 
 void TFrmTPV::idiomaAplicado()
@@ -670,141 +686,6 @@ void TFrmTPV::anadirArticulo(const ArticuloTPV &a)
     mostrarFactor();
     ejecutar([&] { enviarVisor(venta_->lineas().constLast()); });
 }
-
-void TFrmTPV::BtnF6Click()
-{
-    if (!venta_ || venta_->abierta())
-        return;
-    ejecutar([this] {
-        mostrarPanel(PanelTPV::Buscar);
-        panelTickets_->hoy(Clock::instance().now().date());
-        filtrarTickets();
-        panelTickets_->enfocar();
-    });
-}
-
-void TFrmTPV::filtrarTickets()
-{
-    if (!browser_ || !venta_ || venta_->panel() != PanelTPV::Buscar)
-        return;
-    panelTickets_->filtrar(*browser_);
-}
-
-void TFrmTPV::cargarSeleccionado(bool modificar)
-{
-    const std::optional<FilaTicket> fila = panelTickets_->elegida();
-    if (!fila)
-        return;
-    const FilaTicket f = *fila;
-    ejecutar([&] {
-        const QList<LineaTPV> ls = browser_->cargar(f.idTick);
-        LabelTop2->setText(QStringLiteral("Ticket : ") + f.numero + u' ' + locale().toString(f.fecha.date(), QLocale::ShortFormat)
-                           + QStringLiteral("  ") + longTimeWithoutZone(f.hora.time(), locale()));
-        Labelfactor->clear();
-        LabelBottom->setText(QStringLiteral("Total ticket : ") + f.importe.toCurrencyString(locale()));
-        if (modificar) {
-            venta_->modificar(f.idTick, ls);
-            banner(true);
-            Labelfactor->setText(locale().toString(1.0, 'f', 2) + QStringLiteral(" X"));
-            mostrarPanel(PanelTPV::Botones);
-        } else {
-            venta_->ver(ls);
-        }
-        pintarLineas();
-        aplicarEstado();
-        for (const LineaTPV &l : ls)
-            enviarVisor(l);
-    });
-}
-
-void TFrmTPV::BtnVerClick()
-{
-    if (venta_ && !venta_->abierta())
-        cargarSeleccionado(false);
-}
-
-void TFrmTPV::BtnModificarClick()
-{
-    if (venta_ && !venta_->abierta())
-        cargarSeleccionado(true);
-}
-
-void TFrmTPV::BtnImprimirClick()
-{
-    const std::optional<FilaTicket> fila = panelTickets_->elegida();
-    if (!fila)
-        return;
-    const int id = fila->idTick;
-    ejecutar([&] { imprimir(id); });
-}
-
-bool TFrmTPV::columnaOperador(const QString &columna)
-{
-    // The operator's own column, without the administrator's exception (the article dialog's
-    // tax and stock edits). The column comes from the callers' fixed names.
-    bool v = false;
-    ejecutar([&] {
-        v = db_->scalar(QStringLiteral("SELECT %1 FROM operadores WHERE nombre = ? ORDER BY id").arg(columna),
-                        {conexion_.operador()}).toBool();
-    });
-    return v;
-}
-
-void TFrmTPV::BtnF9Click()
-{
-    if (!venta_ || !venta_->abierta() || !db_)
-        return;
-    ArticulosStore store(*db_, conexion_.operador());
-    Translator tr(QStringLiteral("FrmItems"));
-    tr.setLanguage(lenguaje_.language());
-    TFrmbusqart d(store, tr, this);
-    if (d.exec() != QDialog::Accepted)
-        return;
-    if (const auto a = d.elegido()) {
-        const VentaTPV::EntradaCodigo c = venta_->camposDeArticulo(*a, venta_->factor());
-        codigo_->rellenar(c);
-    }
-}
-
-void TFrmTPV::ayuda()
-{
-    const QString why = ProgramHelp::open(QStringLiteral("inicio_tpv.html"), lenguaje_);
-    if (!why.isEmpty())
-        MessageBox::info(this, why, str(QStringLiteral("Atencion"), QStringLiteral("Atencion")));
-}
-
-void TFrmTPV::abrirArticulos()
-{
-    if (!db_)
-        return;
-    ArticulosStore store(*db_, conexion_.operador());
-    TFrmItems d(store, [this](int n) { return TienePermiso(n); }, [this](const QString &c) { return columnaOperador(c); }, this);
-    d.setLanguage(lenguaje_.language());
-    connect(&d, &TFrmItems::etiquetas, this, [this, &d](int idFam) {
-        ejecutar([&] { TFrmBarCode(*db_, idFam, lenguaje_.language(), &d).exec(); });
-    });
-    d.exec();
-    // The buttons follow the families and articles as they are now.
-    ejecutar([this] { refrescarBotones(); });
-}
-
-void TFrmTPV::abrirOpciones()
-{
-    if (!db_ || !TienePermiso(0))
-        return;
-    TFrmconftpv d(*db_, printerIni_, lenguaje_, this);
-    d.exec();
-}
-
-void TFrmTPV::cambiarOperador()
-{
-    if (!conexion_.login || !conexion_.login(true))
-        return;
-    if (tickets_)
-        tickets_->setOperador(conexion_.operador());
-    lbl_operador->setText(str(QStringLiteral("operador"), QStringLiteral("Operador: ")) + conexion_.operador());
-}
-
 void TFrmTPV::salir()
 {
     if (venta_ && venta_->abierta())
@@ -823,138 +704,6 @@ void TFrmTPV::closeEvent(QCloseEvent *e)
             fila_->guardar(Money(), Money());
     });
     e->accept();
-}
-
-void TFrmTPV::keyPressEvent(QKeyEvent *e)
-{
-    QMainWindow::keyPressEvent(e);
-}
-
-namespace {
-
-// The keypad key a key of the keyboard stands for, outside a text being edited.
-std::optional<std::pair<VentaTPV::Tecla, int>> teclaDelTeclado(int key)
-{
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return std::pair{VentaTPV::Tecla::Digito, key - Qt::Key_0};
-    switch (key) {
-    case Qt::Key_C: return std::pair{VentaTPV::Tecla::C, 0};
-    case Qt::Key_Asterisk: return std::pair{VentaTPV::Tecla::Por, 0};
-    case Qt::Key_Minus: return std::pair{VentaTPV::Tecla::Menos, 0};
-    case Qt::Key_Period:
-    case Qt::Key_Comma: return std::pair{VentaTPV::Tecla::Punto, 0};
-    case Qt::Key_Slash: return std::pair{VentaTPV::Tecla::Barra, 0};
-    default: return std::nullopt;
-    }
-}
-
-// The arrow keys page the buttons: left and right the articles, up and down the families.
-std::optional<PanelBotones::Flecha> flechaDe(int key)
-{
-    switch (key) {
-    case Qt::Key_Left: return PanelBotones::Flecha::ArticulosArriba;
-    case Qt::Key_Right: return PanelBotones::Flecha::ArticulosAbajo;
-    case Qt::Key_Up: return PanelBotones::Flecha::FamiliasArriba;
-    case Qt::Key_Down: return PanelBotones::Flecha::FamiliasAbajo;
-    default: return std::nullopt;
-    }
-}
-
-} // namespace
-
-// Enter in the code panel: the code is looked up, the other fields move on. False when the key
-// is not the panel's.
-bool TFrmTPV::introPanelCodigo(QWidget *w)
-{
-    if (w == codigo_->codigo) {
-        Edit1Enter();
-        return true;
-    }
-    return codigo_->siguiente(w, venta_->leerPrecio(codigo_->precio->text()).value.value_or(Money()).isZero());
-}
-
-// The function keys: each one presses its button when the button would take the click.
-bool TFrmTPV::teclaFuncion(int key, PanelTPV panel)
-{
-    auto pulsar = [this](QAbstractButton *b, void (TFrmTPV::*accion)()) {
-        if (b->isEnabled())
-            (this->*accion)();
-    };
-    switch (key) {
-    case Qt::Key_F1: pulsar(BtnF1, &TFrmTPV::BtnF1Click); return true;
-    case Qt::Key_F2: pulsar(BtnF2, &TFrmTPV::BtnF2Click); return true;
-    case Qt::Key_F3: pulsar(BtnF3, &TFrmTPV::BtnF3Click); return true;
-    case Qt::Key_F4: pulsar(BtnF4, &TFrmTPV::BtnF4Click); return true;
-    case Qt::Key_F6: pulsar(BtnF6, &TFrmTPV::BtnF6Click); return true;
-    case Qt::Key_F5:
-        switch (panel) {
-        case PanelTPV::Buscar: mostrarPanel(PanelTPV::Botones); break;
-        case PanelTPV::Botones: mostrarPanel(PanelTPV::Codigo); break;
-        case PanelTPV::Codigo: mostrarPanel(PanelTPV::Imagenes); break;
-        case PanelTPV::Imagenes: mostrarPanel(PanelTPV::Botones); break;
-        }
-        return true;
-    case Qt::Key_F9:
-        if (panel == PanelTPV::Codigo && codigo_->buscar->isEnabled())
-            codigo_->buscar->click();
-        return true;
-    case Qt::Key_F10:
-        if (panel == PanelTPV::Codigo && codigo_->anadir->isEnabled())
-            BtnlineaClick();
-        return true;
-    default: return false;
-    }
-}
-
-bool TFrmTPV::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() != QEvent::KeyPress || !venta_)
-        return QMainWindow::eventFilter(o, e);
-    auto *w = qobject_cast<QWidget *>(o);
-    if (!w || w->window() != this || QApplication::activeModalWidget())
-        return false;
-    const int key = static_cast<QKeyEvent *>(e)->key();
-    const bool enEdicion = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
-    const PanelTPV panel = venta_->panel();
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (panel == PanelTPV::Codigo && introPanelCodigo(w))
-            return true;
-        if (w == codigo_->anadir) {
-            // A push button of a main window does not take Enter by itself.
-            if (panel == PanelTPV::Codigo && codigo_->anadir->isEnabled())
-                BtnlineaClick();
-            return true;
-        }
-        teclado(VentaTPV::Tecla::Intro);
-        return true;
-    case Qt::Key_Escape:
-        salir();
-        return true;
-    case Qt::Key_Delete:
-        // Delete removes the last line, except while the operator edits a text.
-        if (enEdicion)
-            return false;
-        teclado(VentaTPV::Tecla::Supr);
-        return true;
-    default: break;
-    }
-    if (teclaFuncion(key, panel))
-        return true;
-    if (const auto f = flechaDe(key)) {
-        if (panel != PanelTPV::Botones && panel != PanelTPV::Imagenes)
-            return false;
-        botonera_->pulsarFlecha(*f, panel == PanelTPV::Imagenes);
-        return true;
-    }
-    if (enEdicion)
-        return false;   // typing in an edit is typing, not the keypad
-    if (const auto t = teclaDelTeclado(key)) {
-        teclado(t->first, t->second);
-        return true;
-    }
-    return false;
 }
 
 } // namespace orv

@@ -18,6 +18,7 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -87,6 +88,11 @@ protected:
 
 private:
     void buildUi();
+    void crearCabecera(QWidget *central, QVBoxLayout *root);
+    QWidget *crearLineas(QWidget *central);
+    QWidget *crearPaneles(QWidget *central);
+    void crearPie(QWidget *central, QVBoxLayout *root);
+    void conectarBotones();
     void idiomaAplicado();   // the texts set in code, after the language file's
     void arrancar();
     void aplicarEstado();

@@ -1,0 +1,26 @@
+#pragma once
+// What the article windows share: texts from their language files, buttons by name, numbers as
+// typed, and the picture row of the article and family dialogs.
+#include <QString>
+#include <optional>
+#include "platform/Translator.h"
+
+class QDialog;
+class QFormLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace orv::articulos_ui {
+
+QString t(const Translator &tr, const char *key, const char *def);
+// A window's own language file, in the language of the window that opens it.
+Translator propio(const char *formName, const Translator &padre);
+QPushButton *boton(QWidget *p, const char *name, const QString &text);
+// Reads a number typed with "." or the locale's separator.
+std::optional<double> numero(const QString &texto);
+// The picture row of both dialogs: the picture and "Añadir", "Cambiar", "Borrar"; *ruta follows
+// the operator's choice.
+QLabel *filaImagen(QDialog *d, QFormLayout *f, const Translator &tr, QString *ruta);
+
+} // namespace orv::articulos_ui
