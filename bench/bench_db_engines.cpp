@@ -8,6 +8,8 @@
 //   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction,
 //                   sent as one batch (PostgreSQL: through the pipeline, on both sides);
 //   ReadRows      - 1,000,000 rows of five columns (money, text, date, integer, bit) read into values;
+//   ReadRowsTyped - the same rows read as the listings read theirs (Query::readRow, typed columns;
+//                   its ratio is to ReadRows' raw side);
 //   DayListing    - tickets with their lines over a month, grouped by day (1,000,000 tickets).
 // Goals: SQLite at most 1.3 times raw, PostgreSQL at most 1.2 times raw.
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE (scripts/run-bench.sh
@@ -308,6 +310,23 @@ qint64 layerRead(Database &db)
     return sum;
 }
 
+qint64 layerReadTyped(Database &db)
+{
+    using As = Query::ReadAs;
+    Query q(db, QString::fromLatin1(ReadSql));
+    q.exec();
+    const std::vector<As> columns{As::MoneyUnits, As::Value, As::Value, As::Value, As::Value};
+    QVariantList row;
+    qint64 sum = 0;
+    while (q.next()) {
+        row.clear();
+        q.readRow(columns, row);
+        sum += row.at(0).toLongLong() + row.at(1).toString().size() + (row.at(2).isNull() ? 0 : 1) + row.at(3).toInt()
+            + (row.at(4).toInt() != 0);
+    }
+    return sum;
+}
+
 qint64 layerListing(Database &db)
 {
     const Dialect &d = db.dialect();
@@ -554,9 +573,10 @@ qint64 pqListing(Pq &p, const Dialect &d)
 
 // --- Registration ------------------------------------------------------------------------------
 
-enum class Work { Tickets, Service, Close, Read, Listing };
+enum class Work { Tickets, Service, Close, Read, ReadTyped, Listing };
 
-bool needsTickets(Work w) { return w == Work::Read || w == Work::Listing; }
+bool needsTickets(Work w) { return w == Work::Read || w == Work::ReadTyped || w == Work::Listing; }
+bool reads(Work w) { return needsTickets(w); }
 
 double threadCpuMs()
 {
@@ -610,12 +630,13 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             case Work::Tickets:
             case Work::Service: lite ? liteTickets(*lite, d) : pqTickets(*pq, d); break;
             case Work::Close: lite ? liteClose(*lite, round) : pqClose(*pq, round); break;
-            case Work::Read: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
+            case Work::Read:
+            case Work::ReadTyped: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
             case Work::Listing: benchmark::DoNotOptimize(lite ? liteListing(*lite, d) : pqListing(*pq, d)); break;
             }
             const double raw = double(t.nsecsElapsed()) / 1e6;
             rawCpu.push_back(threadCpuMs() - c0);
-            if (work != Work::Read && work != Work::Listing)
+            if (!reads(work))
                 tidy(*rawTidy, writesTickets);
             t.restart();
             c0 = threadCpuMs();
@@ -624,17 +645,18 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             case Work::Service: serviceTickets(*db); break;
             case Work::Close: layerClose(*db, round); break;
             case Work::Read: layerSum = layerRead(*db); break;
+            case Work::ReadTyped: layerSum = layerReadTyped(*db); break;
             case Work::Listing: benchmark::DoNotOptimize(layerListing(*db)); break;
             }
             const double layer = double(t.nsecsElapsed()) / 1e6;
             layerCpu.push_back(threadCpuMs() - c0);
-            if (work != Work::Read && work != Work::Listing)
+            if (!reads(work))
                 tidy(*db, writesTickets);
             rawMs.push_back(raw);
             layerMs.push_back(layer);
             state.SetIterationTime((raw + layer) / 1e3);
         }
-        if (work == Work::Read && rawSum != layerSum)
+        if ((work == Work::Read || work == Work::ReadTyped) && rawSum != layerSum)
             state.SkipWithError("layer and raw read different values");
         const double raw = medianOf(rawMs), layer = medianOf(layerMs);
         const double rc = medianOf(rawCpu), lc = medianOf(layerCpu);
@@ -656,6 +678,7 @@ const char *workName(Work w)
     case Work::Service: return "TicketService";
     case Work::Close: return "StationClose";
     case Work::Read: return "ReadRows";
+    case Work::ReadTyped: return "ReadRowsTyped";
     case Work::Listing: return "DayListing";
     }
     return "";
@@ -664,7 +687,7 @@ const char *workName(Work w)
 void registerAll()
 {
     for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
-        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::Listing}) {
+        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::ReadTyped, Work::Listing}) {
             const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite" : "/PostgreSQL");
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { runPair(st, engine, w); })
                 ->Unit(benchmark::kMillisecond)

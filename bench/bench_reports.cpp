@@ -316,10 +316,13 @@ PgVenue &pgVenue()
             "FROM generate_series(1, 1000000) i",
             "INSERT INTO movtpv (ID_ART, FECHA, HORA, STOCK_MOV, OPERADOR, Num_Tick) "
             "SELECT 1 + ID_TICK % 200, FECHA, HORA, 5, 'ANA', '' FROM ticket WHERE ID_TICK % 10 = 0",
-            "VACUUM ANALYZE",
         };
+        // One transaction: a write outside one that outlasts the answer deadline is stopped.
+        Transaction tx(*v.db);
         for (const char *sql : fill)
             v.db->exec(QString::fromUtf8(sql));
+        tx.commit();
+        v.db->exec(QStringLiteral("VACUUM ANALYZE"));
     } catch (const DbError &e) {
         v.error = e.text();
         v.db.reset();

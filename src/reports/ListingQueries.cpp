@@ -311,32 +311,18 @@ const QHash<QString, QString> &spellings()
     return map;
 }
 
-enum class Norm { None, Money, DateTime };
-
-Norm normOf(const QString &field)
+// How a field is read: money as its units, dates as days or date-times, the rest as it is.
+Query::ReadAs readAsOf(const QString &field)
 {
     static const QStringList money{"IMPORTE", "TOTAL", "SUBTOTAL", "PRECIO", "SALDO_ANT", "SALDO_MOV", "SALDO_FIN",
                                    "CREDITO", "SUMADEIMPORTE", "COSTE", "PAGADO"};
     static const QStringList dates{"FECHA", "HORA", "ALTA", "ULTIMA", "FECHA_NAC"};
     const QString u = field.toUpper();
     if (money.contains(u))
-        return Norm::Money;
+        return Query::ReadAs::MoneyUnits;
     if (dates.contains(u))
-        return Norm::DateTime;
-    return Norm::None;
-}
-
-QVariant normalise(Norm n, const QVariant &v)
-{
-    if (n == Norm::None || !v.isValid() || v.isNull())
-        return v;
-    if (n == Norm::Money)
-        return QVariant::fromValue<qlonglong>(Dialect::toMoney(v).raw());
-    if (v.metaType().id() == QMetaType::QDate)
-        return v;
-    if (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->size() == 10)
-        return Dialect::toDate(v);
-    return Dialect::toDateTime(v);
+        return Query::ReadAs::Date;
+    return Query::ReadAs::Value;
 }
 
 bool wordChar(QChar c)
@@ -440,7 +426,7 @@ ListingRows runStatement(Database &db, const Statement &s)
     q.exec();
     ListingRows out;
     const QSqlRecord rec = q.record();
-    QList<Norm> norms;
+    std::vector<Query::ReadAs> columns;
     for (int i = 0; i < rec.count(); ++i) {
         QString name = rec.fieldName(i);
         // A name written in the statement keeps that spelling ("SumadeCANT" of the one-voucher
@@ -453,13 +439,11 @@ ListingRows runStatement(Database &db, const Statement &s)
                 name = *it;
         }
         out.fields << name;
-        norms << normOf(name);
+        columns.push_back(readAsOf(name));
     }
     while (q.next()) {
         QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row << normalise(norms.at(i), q.value(i));
+        q.readRow(columns, row);
         out.rows.push_back(std::move(row));
     }
     return out;

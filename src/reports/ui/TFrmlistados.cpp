@@ -161,48 +161,7 @@ void TFrmlistados::buildUi()
     main->addLayout(left);
 
     // Right: the viewer with its toolbar.
-    auto *right = new QVBoxLayout;
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar"));
-    spbPreviewWhole = toolButton(QStringLiteral("spbPreviewWhole"), QStringLiteral("Zoom"), bar);
-    auto *menu = new QMenu(spbPreviewWhole);
-    menu->setObjectName(QStringLiteral("PopupMenu"));
-    menu->addAction(QStringLiteral("&Toda la página"))->setObjectName(QStringLiteral("Todalapagina"));
-    menu->addAction(QStringLiteral("Ancho de página"))->setObjectName(QStringLiteral("Anchodepagina"));
-    menu->addAction(QStringLiteral("100"))->setObjectName(QStringLiteral("N100"));
-    spbPreviewWhole->setMenu(menu);
-    spbPreviewWhole->setPopupMode(QToolButton::InstantPopup);
-    bar->addWidget(spbPreviewWhole);
-    mskPreviewPercentage = new QLineEdit(bar);
-    mskPreviewPercentage->setObjectName(QStringLiteral("mskPreviewPercentage"));
-    mskPreviewPercentage->setMaxLength(5);
-    mskPreviewPercentage->setFixedWidth(52);
-    bar->addWidget(mskPreviewPercentage);
-    BtnFirst = toolButton(QStringLiteral("BtnFirst"), QStringLiteral("|<"), bar);
-    BtnPrevious = toolButton(QStringLiteral("BtnPrevious"), QStringLiteral("<"), bar);
-    mskPreviewPage = new QLineEdit(bar);
-    mskPreviewPage->setObjectName(QStringLiteral("mskPreviewPage"));
-    mskPreviewPage->setMaxLength(5);
-    mskPreviewPage->setFixedWidth(48);
-    BtnNext = toolButton(QStringLiteral("BtnNext"), QStringLiteral(">"), bar);
-    BtnLast = toolButton(QStringLiteral("BtnLast"), QStringLiteral(">|"), bar);
-    bar->addWidget(BtnFirst);
-    bar->addWidget(BtnPrevious);
-    bar->addWidget(mskPreviewPage);
-    bar->addWidget(BtnNext);
-    bar->addWidget(BtnLast);
-    right->addWidget(bar);
-    viewerArea_ = new QWidget(this);
-    viewerArea_->setObjectName(QStringLiteral("ViewerArea"));
-    auto *va = new QVBoxLayout(viewerArea_);
-    va->setContentsMargins(0, 0, 0, 0);
-    Viewer = new report::ReportViewer(viewerArea_);
-    Viewer->setObjectName(QStringLiteral("Viewer"));
-    va->addWidget(Viewer, 1);
-    status_ = label(QStringLiteral("ViewerStatus"), QString(), viewerArea_);
-    va->addWidget(status_);
-    right->addWidget(viewerArea_, 1);
-    main->addLayout(right, 1);
+    main->addLayout(buildViewer(), 1);
 
     // Below: the four buttons, bottom right.
     auto *buttons = new QHBoxLayout;
@@ -219,38 +178,6 @@ void TFrmlistados::buildUi()
         buttons->addWidget(b);
     root->addLayout(buttons);
 
-    // The viewer's toolbar.
-    connect(BtnFirst, &QToolButton::clicked, Viewer, &report::ReportViewer::firstPage);
-    connect(BtnPrevious, &QToolButton::clicked, Viewer, &report::ReportViewer::previousPage);
-    connect(BtnNext, &QToolButton::clicked, Viewer, &report::ReportViewer::nextPage);
-    connect(BtnLast, &QToolButton::clicked, Viewer, &report::ReportViewer::lastPage);
-    connect(menu->actions().at(0), &QAction::triggered, this, [this] {
-        Viewer->setZoomMode(report::ReportViewer::ZoomMode::WholePage);
-        showZoom();
-    });
-    connect(menu->actions().at(1), &QAction::triggered, this, [this] {
-        Viewer->setZoomMode(report::ReportViewer::ZoomMode::PageWidth);
-        showZoom();
-    });
-    connect(menu->actions().at(2), &QAction::triggered, this, [this] {
-        Viewer->setZoomPercent(100);
-        showZoom();
-    });
-    // Enter in the page box goes to the page typed; anything else than a number is ignored.
-    connect(mskPreviewPage, &QLineEdit::returnPressed, this, [this] {
-        if (const auto page = report::pageFromText(mskPreviewPage->text(), Viewer->pageCount()))
-            Viewer->setCurrentPage(*page);
-        mskPreviewPage->setText(Viewer->currentPage() > 0 ? QString::number(Viewer->currentPage()) : QString());
-    });
-    connect(mskPreviewPercentage, &QLineEdit::returnPressed, this, [this] {
-        Viewer->setZoomPercent(report::zoomFromText(mskPreviewPercentage->text()));
-        showZoom();
-    });
-    connect(Viewer, &report::ReportViewer::pageChanged, this, [this](int page) {
-        mskPreviewPage->setText(page > 0 ? QString::number(page) : QString());
-        showZoom();
-    });
-    connect(Viewer, &report::ReportViewer::zoomChanged, this, [this] { showZoom(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] {
         if (Viewer->document())
             Viewer->printWithDialog(this);
@@ -282,14 +209,7 @@ QWidget *TFrmlistados::buildPage(int page)
     auto *form = new QFormLayout;
     v->addLayout(form);
     const QStringList tipoListado{QStringLiteral("Listado de totales"), QStringLiteral("Listado de detalles")};
-    auto dates = [&](QDateEdit *&a, QDateEdit *&b) {
-        a = dateEdit(QStringLiteral("Tab%1DateTime1").arg(page), w);
-        b = dateEdit(QStringLiteral("Tab%1DateTime2").arg(page), w);
-        form->addRow(label(QStringLiteral("Tab%1Desde").arg(page), QStringLiteral("Desde:"), w), a);
-        form->addRow(label(QStringLiteral("Tab%1Hasta").arg(page), QStringLiteral("Hasta:"), w), b);
-    };
-    const QStringList articleItems{QStringLiteral("Todos los artículos"), QStringLiteral("Un artículo:"),
-                                   QStringLiteral("Familia:")};
+    auto dates = [&](QDateEdit *&a, QDateEdit *&b) { dateRange(page, w, form, a, b); };
     switch (page) {
     case 0:
         Tab0DateTime1 = dateEdit(QStringLiteral("Tab0DateTime1"), w);
@@ -351,35 +271,9 @@ QWidget *TFrmlistados::buildPage(int page)
         connect(Tab5Opciones, &RadioGroup::clicked, this, &TFrmlistados::tab5OpcionesClick);
         break;
     case 6:
-    case 7: {
-        QDateEdit *&d1 = page == 6 ? Tab6DateTime1 : Tab7DateTime1;
-        QDateEdit *&d2 = page == 6 ? Tab6DateTime2 : Tab7DateTime2;
-        dates(d1, d2);
-        if (page == 6) {
-            Tab6cmbMovimientos = comboBox(QStringLiteral("Tab6cmbMovimientos"), w,
-                                          {QStringLiteral("Estado actual"), QStringLiteral("Entradas detalladas"),
-                                           QStringLiteral("Salidas detalladas"), QStringLiteral("Entradas resumidas"),
-                                           QStringLiteral("Salidas resumidas")});
-            form->addRow(label(QStringLiteral("Tab6LblMov"), QStringLiteral("Movimiento:"), w), Tab6cmbMovimientos);
-            connect(Tab6cmbMovimientos, &QComboBox::currentIndexChanged, this, &TFrmlistados::tab6cmbMovimientosChange);
-        } else {
-            Tab7CmbFormato = comboBox(QStringLiteral("Tab7CmbFormato"), w,
-                                      {QStringLiteral("Ventas detalladas"), QStringLiteral("Estadística de ventas")});
-            form->addRow(label(QStringLiteral("Tab7LblFormato"), QStringLiteral("Formato:"), w), Tab7CmbFormato);
-        }
-        auto *opts = new RadioGroup(QStringLiteral("Tab%1Opciones").arg(page), QStringLiteral(" Tipo de listado  "),
-                                    articleItems, w);
-        v->addWidget(opts);
-        auto *arts = comboBox(QStringLiteral("Tab%1CmbArts").arg(page), w);
-        auto *fam = comboBox(QStringLiteral("Tab%1CmbFam").arg(page), w);
-        v->addWidget(arts);
-        v->addWidget(fam);
-        (page == 6 ? Tab6Opciones : Tab7Opciones) = opts;
-        (page == 6 ? Tab6CmbArts : Tab7CmbArts) = arts;
-        (page == 6 ? Tab6CmbFam : Tab7CmbFam) = fam;
-        connect(opts, &RadioGroup::clicked, this, [this, page](int item) { articleOpcionesClick(page, item); });
+    case 7:
+        buildArticleFilters(page, w, v, form);
         break;
-    }
     case 8:
         dates(Tab8DateTime1, Tab8DateTime2);
         break;
@@ -415,6 +309,125 @@ QWidget *TFrmlistados::buildPage(int page)
     }
     v->addStretch(1);
     return w;
+}
+
+// The viewer and its toolbar: zoom, zoom percentage and the page navigator.
+QVBoxLayout *TFrmlistados::buildViewer()
+{
+    auto *right = new QVBoxLayout;
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    spbPreviewWhole = toolButton(QStringLiteral("spbPreviewWhole"), QStringLiteral("Zoom"), bar);
+    auto *menu = new QMenu(spbPreviewWhole);
+    menu->setObjectName(QStringLiteral("PopupMenu"));
+    menu->addAction(QStringLiteral("&Toda la página"))->setObjectName(QStringLiteral("Todalapagina"));
+    menu->addAction(QStringLiteral("Ancho de página"))->setObjectName(QStringLiteral("Anchodepagina"));
+    menu->addAction(QStringLiteral("100"))->setObjectName(QStringLiteral("N100"));
+    spbPreviewWhole->setMenu(menu);
+    spbPreviewWhole->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(spbPreviewWhole);
+    mskPreviewPercentage = new QLineEdit(bar);
+    mskPreviewPercentage->setObjectName(QStringLiteral("mskPreviewPercentage"));
+    mskPreviewPercentage->setMaxLength(5);
+    mskPreviewPercentage->setFixedWidth(52);
+    bar->addWidget(mskPreviewPercentage);
+    BtnFirst = toolButton(QStringLiteral("BtnFirst"), QStringLiteral("|<"), bar);
+    BtnPrevious = toolButton(QStringLiteral("BtnPrevious"), QStringLiteral("<"), bar);
+    mskPreviewPage = new QLineEdit(bar);
+    mskPreviewPage->setObjectName(QStringLiteral("mskPreviewPage"));
+    mskPreviewPage->setMaxLength(5);
+    mskPreviewPage->setFixedWidth(48);
+    BtnNext = toolButton(QStringLiteral("BtnNext"), QStringLiteral(">"), bar);
+    BtnLast = toolButton(QStringLiteral("BtnLast"), QStringLiteral(">|"), bar);
+    bar->addWidget(BtnFirst);
+    bar->addWidget(BtnPrevious);
+    bar->addWidget(mskPreviewPage);
+    bar->addWidget(BtnNext);
+    bar->addWidget(BtnLast);
+    right->addWidget(bar);
+    viewerArea_ = new QWidget(this);
+    viewerArea_->setObjectName(QStringLiteral("ViewerArea"));
+    auto *va = new QVBoxLayout(viewerArea_);
+    va->setContentsMargins(0, 0, 0, 0);
+    Viewer = new report::ReportViewer(viewerArea_);
+    Viewer->setObjectName(QStringLiteral("Viewer"));
+    va->addWidget(Viewer, 1);
+    status_ = label(QStringLiteral("ViewerStatus"), QString(), viewerArea_);
+    va->addWidget(status_);
+    right->addWidget(viewerArea_, 1);
+
+    connect(BtnFirst, &QToolButton::clicked, Viewer, &report::ReportViewer::firstPage);
+    connect(BtnPrevious, &QToolButton::clicked, Viewer, &report::ReportViewer::previousPage);
+    connect(BtnNext, &QToolButton::clicked, Viewer, &report::ReportViewer::nextPage);
+    connect(BtnLast, &QToolButton::clicked, Viewer, &report::ReportViewer::lastPage);
+    connect(menu->actions().at(0), &QAction::triggered, this, [this] {
+        Viewer->setZoomMode(report::ReportViewer::ZoomMode::WholePage);
+        showZoom();
+    });
+    connect(menu->actions().at(1), &QAction::triggered, this, [this] {
+        Viewer->setZoomMode(report::ReportViewer::ZoomMode::PageWidth);
+        showZoom();
+    });
+    connect(menu->actions().at(2), &QAction::triggered, this, [this] {
+        Viewer->setZoomPercent(100);
+        showZoom();
+    });
+    // Enter in the page box goes to the page typed; anything else than a number is ignored.
+    connect(mskPreviewPage, &QLineEdit::returnPressed, this, [this] {
+        if (const auto page = report::pageFromText(mskPreviewPage->text(), Viewer->pageCount()))
+            Viewer->setCurrentPage(*page);
+        mskPreviewPage->setText(Viewer->currentPage() > 0 ? QString::number(Viewer->currentPage()) : QString());
+    });
+    connect(mskPreviewPercentage, &QLineEdit::returnPressed, this, [this] {
+        Viewer->setZoomPercent(report::zoomFromText(mskPreviewPercentage->text()));
+        showZoom();
+    });
+    connect(Viewer, &report::ReportViewer::pageChanged, this, [this](int page) {
+        mskPreviewPage->setText(page > 0 ? QString::number(page) : QString());
+        showZoom();
+    });
+    connect(Viewer, &report::ReportViewer::zoomChanged, this, [this] { showZoom(); });
+    return right;
+}
+
+void TFrmlistados::dateRange(int page, QWidget *w, QFormLayout *form, QDateEdit *&from, QDateEdit *&to)
+{
+    from = dateEdit(QStringLiteral("Tab%1DateTime1").arg(page), w);
+    to = dateEdit(QStringLiteral("Tab%1DateTime2").arg(page), w);
+    form->addRow(label(QStringLiteral("Tab%1Desde").arg(page), QStringLiteral("Desde:"), w), from);
+    form->addRow(label(QStringLiteral("Tab%1Hasta").arg(page), QStringLiteral("Hasta:"), w), to);
+}
+
+// Stock movements (6) and sales (7): dates, the movement or the format, and all articles, one
+// article or a family.
+void TFrmlistados::buildArticleFilters(int page, QWidget *w, QVBoxLayout *v, QFormLayout *form)
+{
+    QDateEdit *&d1 = page == 6 ? Tab6DateTime1 : Tab7DateTime1;
+    QDateEdit *&d2 = page == 6 ? Tab6DateTime2 : Tab7DateTime2;
+    dateRange(page, w, form, d1, d2);
+    if (page == 6) {
+        Tab6cmbMovimientos = comboBox(QStringLiteral("Tab6cmbMovimientos"), w,
+                                      {QStringLiteral("Estado actual"), QStringLiteral("Entradas detalladas"),
+                                       QStringLiteral("Salidas detalladas"), QStringLiteral("Entradas resumidas"),
+                                       QStringLiteral("Salidas resumidas")});
+        form->addRow(label(QStringLiteral("Tab6LblMov"), QStringLiteral("Movimiento:"), w), Tab6cmbMovimientos);
+        connect(Tab6cmbMovimientos, &QComboBox::currentIndexChanged, this, &TFrmlistados::tab6cmbMovimientosChange);
+    } else {
+        Tab7CmbFormato = comboBox(QStringLiteral("Tab7CmbFormato"), w,
+                                  {QStringLiteral("Ventas detalladas"), QStringLiteral("Estadística de ventas")});
+        form->addRow(label(QStringLiteral("Tab7LblFormato"), QStringLiteral("Formato:"), w), Tab7CmbFormato);
+    }
+    auto *opts = new RadioGroup(QStringLiteral("Tab%1Opciones").arg(page), QStringLiteral(" Tipo de listado  "),
+                                {QStringLiteral("Todos los artículos"), QStringLiteral("Un artículo:"), QStringLiteral("Familia:")}, w);
+    v->addWidget(opts);
+    auto *arts = comboBox(QStringLiteral("Tab%1CmbArts").arg(page), w);
+    auto *fam = comboBox(QStringLiteral("Tab%1CmbFam").arg(page), w);
+    v->addWidget(arts);
+    v->addWidget(fam);
+    (page == 6 ? Tab6Opciones : Tab7Opciones) = opts;
+    (page == 6 ? Tab6CmbArts : Tab7CmbArts) = arts;
+    (page == 6 ? Tab6CmbFam : Tab7CmbFam) = fam;
+    connect(opts, &RadioGroup::clicked, this, [this, page](int item) { articleOpcionesClick(page, item); });
 }
 
 void TFrmlistados::applyLanguage()

@@ -15,12 +15,14 @@
 class QComboBox;
 class QDialog;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QTimeEdit;
+class QVBoxLayout;
 class QToolButton;
 
 namespace orv {
@@ -76,6 +78,9 @@ private:
     void buildUi();
     void applyLanguage();
     QWidget *buildPage(int page);
+    QVBoxLayout *buildViewer();
+    void dateRange(int page, QWidget *w, QFormLayout *form, QDateEdit *&from, QDateEdit *&to);
+    void buildArticleFilters(int page, QWidget *w, QVBoxLayout *v, QFormLayout *form);
     void applyStartState();
     void showStatus(const BuiltListing &b);
     void showZoom();

@@ -83,6 +83,19 @@ private:
     size_t n_ = 0;
 };
 
+// A column of the current row as the engine holds it, read in place (valid until the next row or
+// run): for readers that make their own types without a QVariant per value. Text is UTF-8 (not
+// terminated). Day, TimeOfDay and Stamp are the text of a column of the engine's date, time and
+// timestamp types (PostgreSQL), which value() gives as QDate, QTime and QDateTime.
+struct Cell {
+    enum class Kind : unsigned char { Null, Integer, Real, Text, Day, TimeOfDay, Stamp, Other };
+    Kind kind = Kind::Other;
+    qlonglong integer = 0;
+    double real = 0;
+    const char *text = nullptr;
+    int size = 0;
+};
+
 class Statement {
 public:
     virtual ~Statement() = default;
@@ -95,6 +108,8 @@ public:
     virtual void execBatch(const std::vector<Params> &runs, int count) = 0;
     virtual bool next() = 0;                      // forward only; throws DbError when reading fails
     virtual QVariant value(int i) const = 0;      // invalid when there is no current row or column
+    // Other: read it through value(). Only on a current row and column.
+    virtual Cell cell(int) const { return {}; }
     virtual int columnCount() const = 0;
     virtual QString columnName(int i) const = 0;
     virtual QMetaType columnType(int i) const = 0;

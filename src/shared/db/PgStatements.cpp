@@ -468,6 +468,39 @@ public:
             return {};
         return pgValue(result_.get(), row_, i, types_[size_t(i)]);
     }
+    Cell cell(int i) const override
+    {
+        Cell c;
+        if (!onRow() || i < 0 || i >= int(types_.size()))
+            return c;
+        const PGresult *r = result_.get();
+        if (PQgetisnull(r, row_, i)) {
+            c.kind = Cell::Kind::Null;
+            return c;
+        }
+        c.text = PQgetvalue(r, row_, i);
+        c.size = PQgetlength(r, row_, i);
+        switch (types_[size_t(i)]) {
+        case Int2Oid:
+        case Int4Oid:
+        case Int8Oid:
+        case OidOid:
+            if (std::from_chars(c.text, c.text + c.size, c.integer).ec == std::errc())
+                c.kind = Cell::Kind::Integer;
+            break;
+        case BoolOid:
+        case ByteaOid:
+        case Float4Oid:
+        case Float8Oid:
+        case TimestampTzOid:
+            break;
+        case DateOid: c.kind = Cell::Kind::Day; break;
+        case TimeOid: c.kind = Cell::Kind::TimeOfDay; break;
+        case TimestampOid: c.kind = Cell::Kind::Stamp; break;
+        default: c.kind = Cell::Kind::Text; break;
+        }
+        return c;
+    }
     int columnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
     QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_.get(), i)); }
     QMetaType columnType(int i) const override { return pgType(types_.at(size_t(i))); }

@@ -7,7 +7,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <array>
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace orv {
 
@@ -59,6 +62,63 @@ void commitsWaitAgain(Database &db, detail::Engine &session)
 
 namespace detail {
 
+// The values readRow() made for one column (NULL too), by the engine's stored bytes:
+// direct-mapped, so a miss costs one comparison and the table never grows. A run starts a new
+// generation.
+class ColumnCache {
+public:
+    // A column whose values hardly repeat (a ticket's number, its time) is read without the
+    // table: after the first rows of a run, when fewer than a quarter of them were found.
+    bool worth(unsigned generation)
+    {
+        if (generation_ != generation) {
+            generation_ = generation;
+            looked_ = found_ = 0;
+        }
+        return looked_ < 64 || found_ * 4 >= looked_;
+    }
+    const QVariant *find(const Cell &c, unsigned char as, unsigned generation)
+    {
+        ++looked_;
+        Slot &s = slot(c);
+        if (s.generation == generation && s.kind == c.kind && s.as == as && s.key.size() == size_t(c.size)
+            && (c.size == 0 || std::memcmp(s.key.data(), c.text, size_t(c.size)) == 0)) {
+            ++found_;
+            return &s.value;
+        }
+        return nullptr;
+    }
+    const QVariant &keep(const Cell &c, unsigned char as, unsigned generation, QVariant value)
+    {
+        Slot &s = slot(c);
+        s.generation = generation;
+        s.kind = c.kind;
+        s.as = as;
+        s.key.assign(c.size > 0 ? c.text : "", size_t(c.size));
+        s.value = std::move(value);
+        return s.value;
+    }
+private:
+    struct Slot {
+        std::string key;
+        QVariant value;
+        unsigned generation = 0;
+        Cell::Kind kind = Cell::Kind::Other;
+        unsigned char as = 0;   // how it was read (Query::ReadAs)
+    };
+    Slot &slot(const Cell &c)
+    {
+        // FNV-1a over the bytes.
+        quint32 h = 2166136261u;
+        for (int i = 0; i < c.size; ++i)
+            h = (h ^ quint8(c.text[i])) * 16777619u;
+        return slots_[(h ^ (h >> 15)) % slots_.size()];
+    }
+    std::array<Slot, 128> slots_;
+    unsigned generation_ = 0;
+    int looked_ = 0, found_ = 0;
+};
+
 struct QueryState {
     QueryState(Database &d, const QString &text) : db(&d), sql(text), engine(d.engine()) {}
     Database *db;
@@ -87,6 +147,9 @@ struct QueryState {
     int row = -1;
     int affected = -1;
     int returning = -1;   // unknown, 0 or 1
+    // readRow()'s values of this run, per column (made on first use).
+    std::vector<std::unique_ptr<ColumnCache>> cache;
+    unsigned generation = 1;
 
     QSqlQuery &qt()
     {
@@ -327,6 +390,7 @@ void Query::run()
     d.bound.swap(d.pending);
     d.pending.clear();
     d.batchAffected = -1;
+    ++d.generation;
     takeStatement();
     if (d.viaQt || !d.st) {
         d.execQt(d.bound);
@@ -427,6 +491,124 @@ QVariant Query::value(int i) const
     if (!d.buffered)
         return d.q->value(i);
     return d.row >= 0 && d.row < d.rows.size() ? d.rows.at(d.row).value(i) : QVariant();
+}
+
+namespace {
+
+// The conversions readRow() applies to a value as value() gives it.
+QVariant readAs(Query::ReadAs as, const QVariant &v)
+{
+    if (as == Query::ReadAs::Value || !v.isValid() || v.isNull())
+        return v;
+    if (as == Query::ReadAs::MoneyUnits)
+        return QVariant::fromValue<qlonglong>(Dialect::toMoney(v).raw());
+    if (v.metaType().id() == QMetaType::QDate)
+        return v;
+    if (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->size() == 10)
+        return Dialect::toDate(v);
+    return Dialect::toDateTime(v);
+}
+
+// The units of an exact decimal text ("-12", "1234.5000"), as Dialect::toMoney() reads its text;
+// nullopt for any other shape (left to Dialect::toMoney()).
+std::optional<qlonglong> moneyText(const char *p, int n)
+{
+    int i = 0;
+    const bool neg = n > 0 && p[0] == '-';
+    i = neg ? 1 : 0;
+    const int digitsFrom = i;
+    qlonglong whole = 0;
+    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+        if (i - digitsFrom >= 18)
+            return std::nullopt;
+        whole = whole * 10 + (p[i] - '0');
+    }
+    if (i == digitsFrom)
+        return std::nullopt;
+    bool up = false;
+    if (i < n) {
+        if (p[i] != '.')
+            return std::nullopt;
+        up = i + 1 < n && p[i + 1] >= '5' && p[i + 1] <= '9';
+        for (int k = i + 1; k < n; ++k)
+            if (p[k] < '0' || p[k] > '9')
+                return std::nullopt;
+    }
+    whole = neg ? -whole : whole;
+    return whole + (up ? (neg ? -1 : 1) : 0);
+}
+
+} // namespace
+
+void Query::read(int i, ReadAs as, QVariant &out) const
+{
+    detail::QueryState &d = *d_;
+    if (!d.st || d.viaQt) {
+        out = readAs(as, value(i));
+        return;
+    }
+    const detail::Cell c = d.st->cell(i);
+    switch (c.kind) {
+    case detail::Cell::Kind::Null:
+        break;
+    case detail::Cell::Kind::Integer:
+        if (as == ReadAs::MoneyUnits)
+            out = QVariant::fromValue<qlonglong>(c.integer);
+        // SQLite's integers and reals are what value() gives (PostgreSQL's keep their width).
+        else if (as == ReadAs::Value && d.engine == DbEngine::SQLite)
+            out = QVariant(c.integer);
+        else
+            out = readAs(as, d.st->value(i));
+        return;
+    case detail::Cell::Kind::Real:
+        out = as == ReadAs::Value && d.engine == DbEngine::SQLite ? QVariant(c.real) : readAs(as, d.st->value(i));
+        return;
+    case detail::Cell::Kind::Other:
+        out = readAs(as, d.st->value(i));
+        return;
+    case detail::Cell::Kind::Text:
+        if (as == ReadAs::MoneyUnits) {
+            const auto units = moneyText(c.text, c.size);
+            out = units ? QVariant::fromValue<qlonglong>(*units) : readAs(as, d.st->value(i));
+            return;
+        }
+        break;
+    case detail::Cell::Kind::Day:
+    case detail::Cell::Kind::TimeOfDay:
+    case detail::Cell::Kind::Stamp:
+        if (as == ReadAs::MoneyUnits) {
+            out = readAs(as, d.st->value(i));
+            return;
+        }
+        break;
+    }
+    // Texts come as value() makes them; the rest (NULL, the engine's dates) through value().
+    const auto made = [&] {
+        return c.kind == detail::Cell::Kind::Text ? readAs(as, QVariant(QString::fromUtf8(c.text, c.size)))
+                                                  : readAs(as, d.st->value(i));
+    };
+    if (size_t(i) >= d.cache.size())
+        d.cache.resize(size_t(i) + 1);
+    auto &cache = d.cache[size_t(i)];
+    if (!cache)
+        cache = std::make_unique<detail::ColumnCache>();
+    if (!cache->worth(d.generation)) {
+        out = made();
+        return;
+    }
+    if (const QVariant *v = cache->find(c, (unsigned char)as, d.generation))
+        out = *v;
+    else
+        out = cache->keep(c, (unsigned char)as, d.generation, made());
+}
+
+void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
+{
+    const qsizetype at = row.size();
+    row.resize(at + qsizetype(columns.size()));
+    QVariant *out = row.data() + at;
+    for (size_t i = 0; i < columns.size(); ++i)
+        read(int(i), columns[i], out[i]);
 }
 
 QVariant Query::value(const QString &column) const

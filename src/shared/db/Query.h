@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 #include "shared/db/Dialect.h"
 #include "shared/db/DbError.h"
 
@@ -46,6 +47,14 @@ public:
     Query &execBatch();
     bool next();                                               // throws DbError when reading fails
     QVariant value(int i) const;
+    // How readRow() gives a column. Value: as value() does. MoneyUnits: Dialect::toMoney() of it,
+    // as a qlonglong of 1/10000 units. Date: a day (a date column, or a stored "yyyy-MM-dd") as a
+    // QDate, any other date or time as Dialect::toDateTime() reads it. NULL stays as value() gives it.
+    enum class ReadAs : unsigned char { Value, MoneyUnits, Date };
+    // The current row's columns 0..n-1 appended to row, taken straight from the engine's row (no
+    // QVariant on the way). Texts, dates and date-times are made once per distinct stored value
+    // of their column within a run: a long listing of the same days and names builds each once.
+    void readRow(const std::vector<ReadAs> &columns, QVariantList &row) const;
     QVariant value(const QString &column) const;
     QSqlRecord record() const;
     int numRowsAffected() const;
@@ -54,6 +63,7 @@ public:
     QSqlQuery &raw();
 private:
     void run();
+    void read(int i, ReadAs as, QVariant &out) const;
     void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };

@@ -163,6 +163,38 @@ QVariant liteValue(sqlite3_stmt *s, int i, bool unlocked)
     }
 }
 
+Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
+{
+    Cell c;
+    if (unlocked) {
+        sqlite3_value *v = sqlite3_column_value(s, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_value_double(v); break;
+        case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
+        case SQLITE_TEXT:
+            c.kind = Cell::Kind::Text;
+            c.text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            c.size = sqlite3_value_bytes(v);
+            break;
+        default: break;
+        }
+        return c;
+    }
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_column_int64(s, i); break;
+    case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_column_double(s, i); break;
+    case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
+    case SQLITE_TEXT:
+        c.kind = Cell::Kind::Text;
+        c.text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        c.size = sqlite3_column_bytes(s, i);
+        break;
+    default: break;
+    }
+    return c;
+}
+
 class LiteStatement : public Statement {
 public:
     LiteStatement(std::shared_ptr<LiteEngine> engine, const QString &sql) : engine_(std::move(engine)), sql_(sql) {}
@@ -281,6 +313,13 @@ public:
         if (buffered_)
             return rows_[row_].at(i);
         return liteValue(s_, i, engine_->unlocked());
+    }
+
+    Cell cell(int i) const override
+    {
+        if (!current_ || buffered_ || uint(i) >= uint(columns_))
+            return {};
+        return liteCell(s_, i, engine_->unlocked());
     }
 
     int columnCount() const override { return columns_; }

@@ -1,7 +1,9 @@
 // The database layer on both engines: opening, bound values, case, dates, money, transactions.
 #include <QtTest>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
+#include <ctime>
 #include <thread>
 #include <limits>
 #include <QSqlQuery>
@@ -45,6 +47,8 @@ private slots:
     void qtQueryOfAStatement_data() { orvtest::addEngineRows(); }
     void qtQueryOfAStatement();
     void lostServerConnection();
+    void rowsReadAsTyped_data() { orvtest::addEngineRows(); }
+    void rowsReadAsTyped();
     void storedTextsRead_data();
     void storedTextsRead();
 };
@@ -748,4 +752,116 @@ void TstDb::batches()
 }
 
 QTEST_GUILESS_MAIN(TstDb)
+namespace {
+
+// What a caller made of value() before rows could be read as typed columns.
+QVariant asBefore(Query::ReadAs as, const QVariant &v)
+{
+    if (as == Query::ReadAs::Value || !v.isValid() || v.isNull())
+        return v;
+    if (as == Query::ReadAs::MoneyUnits)
+        return QVariant::fromValue<qlonglong>(Dialect::toMoney(v).raw());
+    if (v.metaType().id() == QMetaType::QDate)
+        return v;
+    if (v.metaType().id() == QMetaType::QString && v.toString().size() == 10)
+        return Dialect::toDate(v);
+    return Dialect::toDateTime(v);
+}
+
+} // namespace
+
+// readRow() gives what value() and the conversions gave, value for value and type for type, on
+// columns whose values repeat (read once, then shared) and on columns where every value is new:
+// NULLs, negative money and four decimals (as integers, exact decimals and floats), texts, and
+// local date-times around a change of summer time and around midnight.
+void TstDb::rowsReadAsTyped()
+{
+    ORV_TEST_DB(t);
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Madrid");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    Database &db = t.db();
+    const Dialect &d = db.dialect();
+    const char *const stamps[] = {"2026-03-29 01:59:59.999", "2026-03-29 02:30:00.000", "2026-03-29 03:00:00.000",
+                                  "2026-10-25 02:30:00.000", "2026-03-09 23:59:59.999", "2026-03-10 00:00:00.000",
+                                  nullptr};
+    const qlonglong money[] = {0, -1, -123456, 99999, 12345678901234, -5000};
+    const char *const texts[] = {"ANA", "", "Ñandú", nullptr, "LUIS"};
+    Transaction tx(db);
+    Query insert(db, QStringLiteral("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, SALDO_MOV, CONCEPTO, SALDOTI_MOV) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    const int rows = 150;
+    for (int i = 0; i < rows; ++i) {
+        const char *stamp = stamps[i % std::size(stamps)];
+        const char *text = texts[i % std::size(texts)];
+        insert.bindText(QStringLiteral("C%1").arg(i)).bindInt(i % 3)
+            .bindText(stamp ? QString::fromLatin1(stamp) : QString())
+            .bind(d.dateTimeValue(QDateTime(QDate(2026, 3, 29), QTime(0, 0)).addSecs(i * 97)))
+            .bind(i % 11 == 10 ? QVariant() : QVariant::fromValue(Money::fromRaw(money[i % std::size(money)])))
+            .bindText(text ? QString::fromUtf8(text) : QString())
+            .bindInt(i % 4 == 0 ? -i : i);
+        insert.exec();
+    }
+    tx.commit();
+    using As = Query::ReadAs;
+    const QString decimal = db.engine() == DbEngine::SQLite ? QStringLiteral("SALDO_MOV / 10000.0")
+                                                            : QStringLiteral("CAST(SALDO_MOV AS NUMERIC) / 10000");
+    const QString sql = QStringLiteral("SELECT ID, CUENTA, TIPOMOV, FECHA, HORA, %1, SALDO_MOV, CONCEPTO, SALDOTI_MOV, "
+                                       "SALDO_MOV * 1.0, %2, SUM(SALDO_MOV) OVER (ORDER BY ID) FROM movcuentas ORDER BY ID")
+                            .arg(d.dateOnly(QStringLiteral("FECHA")), decimal);
+    const std::vector<As> typed{As::Value, As::Value, As::Value, As::Date, As::Date, As::Date, As::MoneyUnits, As::Value,
+                                As::MoneyUnits, As::MoneyUnits, As::MoneyUnits, As::MoneyUnits};
+    // The same statement read both ways, twice (a second run starts its columns afresh).
+    for (int run = 0; run < 2; ++run) {
+        Query before(db, sql), after(db, sql);
+        before.exec();
+        after.exec();
+        int n = 0;
+        for (; before.next(); ++n) {
+            QVERIFY(after.next());
+            QVariantList row{QStringLiteral("kept")}, asIs;
+            after.readRow(typed, row);
+            after.readRow(std::vector<As>(typed.size(), As::Value), asIs);
+            QCOMPARE(row.size(), qsizetype(typed.size()) + 1);
+            QCOMPARE(row.front().toString(), QStringLiteral("kept"));
+            for (int c = 0; c < int(typed.size()); ++c) {
+                const QString where = QStringLiteral("row %1 column %2").arg(n).arg(c);
+                const QVariant raw = before.value(c), old = asBefore(typed[size_t(c)], raw), now = row.at(c + 1);
+                QVERIFY2(now.metaType() == old.metaType(), qPrintable(where + u' ' + now.typeName() + u' ' + old.typeName()));
+                QVERIFY2(asIs.at(c).metaType() == raw.metaType(), qPrintable(where));
+                QCOMPARE(now.isNull(), old.isNull());
+                if (old.metaType().id() == QMetaType::QDateTime) {
+                    // The same local wall time. (An hour that comes twice in autumn may stand
+                    // for either instant: the C library picks one by its last conversion.)
+                    QCOMPARE(now.toDateTime().toString(Qt::ISODateWithMs), old.toDateTime().toString(Qt::ISODateWithMs));
+                    QCOMPARE(now.toDateTime().timeSpec(), old.toDateTime().timeSpec());
+                    QCOMPARE(asIs.at(c).toDateTime().toString(Qt::ISODateWithMs), raw.toDateTime().toString(Qt::ISODateWithMs));
+                } else {
+                    QVERIFY2(now == old, qPrintable(where + u' ' + now.toString() + u' ' + old.toString()));
+                    QVERIFY2(asIs.at(c) == raw, qPrintable(where));
+                }
+            }
+            // Spot checks of the conversions themselves.
+            if (n == 2) {
+                QCOMPARE(row.at(7).toLongLong(), -123456);
+                QCOMPARE(row.at(11).toLongLong(), -12);   // -12.3456 read as money: its whole units
+                QCOMPARE(row.at(4).toDateTime(), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
+                QCOMPARE(row.at(6).toDate(), QDate(2026, 3, 29));
+            }
+            if (n == 4)
+                QCOMPARE(row.at(4).toDateTime(), QDateTime(QDate(2026, 3, 9), QTime(23, 59, 59, 999)));
+        }
+        QVERIFY(!after.next());
+        QCOMPARE(n, rows);
+    }
+}
+
 #include "tst_db.moc"

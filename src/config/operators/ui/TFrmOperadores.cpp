@@ -185,6 +185,30 @@ void TFrmOperadores::buildUi()
     form->addRow(label("LblPass1", "Repetir contraseña :"), editPass1_);
     right->addLayout(form);
 
+    right->addWidget(buildRightsBands(), 1);
+
+    auto *bottom = new QHBoxLayout;
+    btnSave_ = new QPushButton(QStringLiteral("Guardar esquema..."), this);
+    btnSave_->setObjectName(QStringLiteral("BtnSave"));
+    btnLoad_ = new QPushButton(QStringLiteral("Cargar esquema..."), this);
+    btnLoad_->setObjectName(QStringLiteral("BtnLoad"));
+    btnClose_ = new QPushButton(QStringLiteral("Salir"), this);
+    btnClose_->setObjectName(QStringLiteral("BtnClose"));
+    bottom->addWidget(btnSave_);
+    bottom->addWidget(btnLoad_);
+    bottom->addStretch();
+    bottom->addWidget(btnClose_);
+    right->addLayout(bottom);
+    connect(btnSave_, &QPushButton::clicked, this, &TFrmOperadores::guardarEsquema);
+    connect(btnLoad_, &QPushButton::clicked, this, &TFrmOperadores::cargarEsquema);
+    connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
+    resize(860, 600);
+}
+
+// One band per list of rights, each right a checkable line; the first four bands also select
+// or clear their whole list.
+QToolBox *TFrmOperadores::buildRightsBands()
+{
     bands_ = new QToolBox(this);
     bands_->setObjectName(QStringLiteral("JvScrollMax"));
     int listIndex = 0;
@@ -219,24 +243,7 @@ void TFrmOperadores::buildUi()
         bands_->addItem(page, lenguaje_.str(QStringLiteral("Band%1").arg(listIndex), ld.band));
         ++listIndex;
     }
-    right->addWidget(bands_, 1);
-
-    auto *bottom = new QHBoxLayout;
-    btnSave_ = new QPushButton(QStringLiteral("Guardar esquema..."), this);
-    btnSave_->setObjectName(QStringLiteral("BtnSave"));
-    btnLoad_ = new QPushButton(QStringLiteral("Cargar esquema..."), this);
-    btnLoad_->setObjectName(QStringLiteral("BtnLoad"));
-    btnClose_ = new QPushButton(QStringLiteral("Salir"), this);
-    btnClose_->setObjectName(QStringLiteral("BtnClose"));
-    bottom->addWidget(btnSave_);
-    bottom->addWidget(btnLoad_);
-    bottom->addStretch();
-    bottom->addWidget(btnClose_);
-    right->addLayout(bottom);
-    connect(btnSave_, &QPushButton::clicked, this, &TFrmOperadores::guardarEsquema);
-    connect(btnLoad_, &QPushButton::clicked, this, &TFrmOperadores::cargarEsquema);
-    connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
-    resize(860, 600);
+    return bands_;
 }
 
 void TFrmOperadores::CargarOperadores(const QString &nombre)

@@ -54,6 +54,7 @@ public:
 
 private:
     void buildUi();
+    QToolBox *buildRightsBands();
     void seleccionar();
     void mostrar(const Derechos67 &d, bool editable);
     void setModo(Modo m);

@@ -56,7 +56,35 @@ void TFrmModusr::construir()
 {
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     paginas = nuevo<QTabWidget>(this, "PageControl1");
-    // Page "Login".
+    paginas->addTab(paginaLogin(), QStringLiteral("Login"));
+    paginas->addTab(paginaDatos(), QStringLiteral("Datos adicionales"));
+
+    Btndesign = nuevo<QPushButton>(this, "Btndesign");
+    Btndesign->setText(QStringLiteral("Diseñar carnet"));
+    Btnseason = nuevo<QPushButton>(this, "Btnseason");
+    Btnseason->setText(QStringLiteral("Vista previa"));
+    BtnAceptar = nuevo<QPushButton>(this, "BtnAceptar");
+    BtnAceptar->setText(QStringLiteral("Aceptar"));
+    BtnAceptar->setDefault(true);
+    BtnCancelar = nuevo<QPushButton>(this, "BtnCancelar");
+    BtnCancelar->setText(QStringLiteral("Cancelar"));
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(Btndesign);
+    botones->addWidget(Btnseason);
+    botones->addStretch();
+    botones->addWidget(BtnAceptar);
+    botones->addWidget(BtnCancelar);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(paginas);
+    lay->addLayout(botones);
+    Btndesign->setVisible(bool(env_.disenar));
+    Btnseason->setVisible(bool(env_.vistaPrevia));
+
+    conectar();
+}
+
+QWidget *TFrmModusr::paginaLogin()
+{
     auto *login = nuevo<QWidget>(paginas, "TabLogin");
     auto *gl = new QGridLayout(login);
     int f = 0;
@@ -127,10 +155,12 @@ void TFrmModusr::construir()
     cmb_level = nuevo<QComboBox>(login, "cmb_level");
     gl->addWidget(cmb_level, f++, 1, 1, 2);
     gl->setRowStretch(f, 1);
-    paginas->addTab(login, QStringLiteral("Login"));
+    return login;
+}
 
-    // Page "Datos adicionales".
-    // Two sub-pages: the holder's general data, and the contact, remarks and picture.
+// Two sub-pages: the holder's general data, and the contact, remarks and picture.
+QWidget *TFrmModusr::paginaDatos()
+{
     auto *datos = nuevo<QWidget>(paginas, "TabDatos");
     auto *subpaginas = nuevo<QTabWidget>(datos, "PaginasDatos");
     auto *sv = new QVBoxLayout(datos);
@@ -211,29 +241,11 @@ void TFrmModusr::construir()
     fl2->addRow(rotulo(this, "LabelFoto", QStringLiteral("Foto:")), fotoFila);
     Img->hide();
     GroupFoto->hide();
-    paginas->addTab(datos, QStringLiteral("Datos adicionales"));
+    return datos;
+}
 
-    Btndesign = nuevo<QPushButton>(this, "Btndesign");
-    Btndesign->setText(QStringLiteral("Diseñar carnet"));
-    Btnseason = nuevo<QPushButton>(this, "Btnseason");
-    Btnseason->setText(QStringLiteral("Vista previa"));
-    BtnAceptar = nuevo<QPushButton>(this, "BtnAceptar");
-    BtnAceptar->setText(QStringLiteral("Aceptar"));
-    BtnAceptar->setDefault(true);
-    BtnCancelar = nuevo<QPushButton>(this, "BtnCancelar");
-    BtnCancelar->setText(QStringLiteral("Cancelar"));
-    auto *botones = new QHBoxLayout;
-    botones->addWidget(Btndesign);
-    botones->addWidget(Btnseason);
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(paginas);
-    lay->addLayout(botones);
-    Btndesign->setVisible(bool(env_.disenar));
-    Btnseason->setVisible(bool(env_.vistaPrevia));
-
+void TFrmModusr::conectar()
+{
     connect(chk_time, &QCheckBox::clicked, this, &TFrmModusr::chkTimeClick);
     connect(chk_cash, &QCheckBox::clicked, this, &TFrmModusr::chkCashClick);
     connect(Chk_Impresiones, &QCheckBox::clicked, this, &TFrmModusr::chkImpresionesClick);

@@ -78,6 +78,9 @@ public:
 private:
     void mostrarFoto();   // the picture and its buttons, hidden until asked
     void construir();
+    QWidget *paginaLogin();     // the account: login, password, credits, tariff, level
+    QWidget *paginaDatos();     // the holder's data and picture
+    void conectar();
     void llenarListas();
     void cargar(const FichaCuenta &f);
     void aplicarDerechos();

@@ -60,96 +60,11 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
         MessageBox::error(this, mensajeBD(e));
     }
 
-    auto *acceso = nuevo<QGroupBox>(this, "GroupAcceso");
-    acceso->setTitle(QStringLiteral("Acceso"));
-    auto *fa = new QFormLayout(acceso);
-    EditNcuenta = nuevo<QLineEdit>(acceso, "EditNcuenta");
-    filtroLogin(EditNcuenta);
-    fa->addRow(rotulo(this, "LabelLogin", QStringLiteral("Login:")), EditNcuenta);
-    EditNpassword = nuevo<QLineEdit>(acceso, "EditNpassword");
-    filtroLogin(EditNpassword);
-    EditNpassword->setEchoMode(QLineEdit::Password);
-    fa->addRow(rotulo(this, "LabelPassword", QStringLiteral("Password:")), EditNpassword);
-    op1 = siNo(acceso, "op1");
-    fa->addRow(rotulo(this, "LabelIntropass", QStringLiteral("Introducir password en el primer acceso:")), op1);
-    op2 = siNo(acceso, "op2");
-    fa->addRow(rotulo(this, "LabelNomodpass", QStringLiteral("Permitir cambio de password:")), op2);
-    // A plain edit, not a spin box: a count out of range is refused with a message, never clamped.
-    EditCantidad = nuevo<QLineEdit>(acceso, "EditCantidad");
-    EditCantidad->setMaxLength(9);
-    fa->addRow(rotulo(this, "LabelCantidad", QStringLiteral("Número de códigos:")), EditCantidad);
-    // A long caption must not squeeze the fields below what a whole login shows (ten characters).
-    for (QLineEdit *e : {EditNcuenta, EditNpassword, EditCantidad})
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
-
-    auto *credito = nuevo<QGroupBox>(this, "GroupCredito");
-    credito->setTitle(QStringLiteral("Gestión de crédito"));
-    auto *fc = new QFormLayout(credito);
-    DBLookCombo = nuevo<QComboBox>(credito, "DBLookCombo");
-    for (const Bono &b : vales_.bonos)
-        DBLookCombo->addItem(b.descripcion);
-    fc->addRow(rotulo(this, "LabelBono", QStringLiteral("Bono:")), DBLookCombo);
-    DBEditcan = nuevo<QLineEdit>(credito, "DBEditcan");
-    fc->addRow(rotulo(this, "LabelCan", QStringLiteral("Cantidad:")), DBEditcan);
-    DBEditpre = nuevo<QLineEdit>(credito, "DBEditpre");
-    DBEditpre->setReadOnly(true);
-    fc->addRow(rotulo(this, "LabelImporte", QStringLiteral("Importe:")), DBEditpre);
-    DBtiempo = panel(credito, "DBtiempo");
-    fc->addRow(rotulo(this, "LabelTiempo", QStringLiteral("Tiempo:")), DBtiempo);
-    Labelsaldoactual = panel(credito, "Labelsaldoactual");
-    fc->addRow(rotulo(this, "LabelSaldoActualT", QStringLiteral("Saldo actual:")), Labelsaldoactual);
-    Labelsaldoresultante = panel(credito, "Labelsaldoresultante");
-    fc->addRow(rotulo(this, "LabelSaldoResultanteT", QStringLiteral("Saldo resultante:")), Labelsaldoresultante);
-
-    auto *impresora = nuevo<QGroupBox>(this, "GroupImpresora");
-    impresora->setTitle(QStringLiteral("Uso de la impresora"));
-    auto *gi = new QGridLayout(impresora);
-    chk_impresiones = nuevo<QCheckBox>(impresora, "chk_impresiones");
-    chk_impresiones->setText(QStringLiteral("Activar crédito de copias:"));
-    EditCopias = panel(impresora, "EditCopias");
-    BtnCopias = nuevo<QPushButton>(impresora, "BtnCopias");
-    BtnCopias->setText(QStringLiteral("Modificar"));
-    chk_pausar_impresiones = nuevo<QCheckBox>(impresora, "chk_pausar_impresiones");
-    chk_pausar_impresiones->setText(QStringLiteral("Pausar siempre trabajos de impresión"));
-    gi->addWidget(chk_impresiones, 0, 0);
-    gi->addWidget(EditCopias, 0, 1);
-    gi->addWidget(BtnCopias, 0, 2);
-    gi->addWidget(chk_pausar_impresiones, 1, 0, 1, 3);
-
-    auto *seguridad = nuevo<QGroupBox>(this, "GroupSeguridad");
-    seguridad->setTitle(QStringLiteral("Gestión de la seguridad"));
-    auto *fs = new QFormLayout(seguridad);
-    cmb_level = nuevo<QComboBox>(seguridad, "cmb_level");
-    const Translator *m = env_.principal;
-    auto tm = [m](const char *k, const char *f) { return m ? m->str(QString::fromLatin1(k), QString::fromUtf8(f)) : QString::fromUtf8(f); };
-    cmb_level->addItems({tm("level_pre", "Predeterminado"), tm("level_des", "Desactivado"), tm("level_bajo", "Bajo"),
-                         tm("level_medio", "Medio"), tm("level_alto", "Alto")});
-    cmb_level->setCurrentIndex(opc_.ini_level_cod);
-    fs->addRow(rotulo(this, "LabelNivel", QStringLiteral("Nivel:")), cmb_level);
-
-    auto *botones = new QHBoxLayout;
-    btnnuevo = nuevo<QPushButton>(this, "btnnuevo");
-    btnnuevo->setText(QStringLiteral("[F1] Nuevo"));
-    btncerrar = nuevo<QPushButton>(this, "btncerrar");
-    btncerrar->setText(QStringLiteral("[F2] Confirmar"));
-    btncancelar = nuevo<QPushButton>(this, "btncancelar");
-    btncancelar->setText(QStringLiteral("[F3] Anular"));
-    btnabrir = nuevo<QPushButton>(this, "btnabrir");
-    btnabrir->setText(QStringLiteral("[F4] Abrir cajón"));
-    btnImprimir = nuevo<QPushButton>(this, "btnImprimir");
-    btnImprimir->setText(QStringLiteral("[F6] Imprimir"));
-    BtnSalir = nuevo<QPushButton>(this, "BtnSalir");
-    BtnSalir->setText(QStringLiteral("[Esc] Salir "));
-    for (QPushButton *b : {btnnuevo, btncerrar, btncancelar, btnabrir, btnImprimir, BtnSalir}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-    }
-    atajo(this, Qt::Key_F1, btnnuevo);
-    atajo(this, Qt::Key_F2, btncerrar);
-    atajo(this, Qt::Key_F3, btncancelar);
-    atajo(this, Qt::Key_F4, btnabrir);
-    atajo(this, Qt::Key_F6, btnImprimir);
-    escSalir(this, BtnSalir);
+    QGroupBox *acceso = grupoAcceso();
+    QGroupBox *credito = grupoCredito();
+    QGroupBox *impresora = grupoImpresora();
+    QGroupBox *seguridad = grupoSeguridad();
+    QHBoxLayout *botones = filaBotones();
 
     // A batch's codes, listed once written: they exist nowhere else for the operator to read out.
     ListaCodigos = nuevo<QTableWidget>(this, "ListaCodigos");
@@ -176,6 +91,139 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     lay->addWidget(ListaCodigos);
     lay->addLayout(botones);
 
+    conectar();
+    lang_.apply(this);
+
+    // Idle: only "Nuevo" and "Salir" act, and no field shows a value yet.
+    op1->setCurrentIndex(1);
+    op2->setCurrentIndex(1);
+    editando(false);
+    btnImprimir->setEnabled(false);
+    btnabrir->setEnabled(false);
+    BtnCopias->hide();
+    DBLookCombo->setCurrentIndex(-1);
+    for (QLineEdit *e : {EditNcuenta, EditNpassword, DBEditcan, DBEditpre, EditCantidad})
+        e->clear();
+    for (QLabel *l : {DBtiempo, Labelsaldoactual, Labelsaldoresultante, EditCopias})
+        l->clear();
+}
+
+// The batch's login, password and their first-use rules, and how many codes.
+QGroupBox *Tfrmcodigostiempo::grupoAcceso()
+{
+    auto *acceso = nuevo<QGroupBox>(this, "GroupAcceso");
+    acceso->setTitle(QStringLiteral("Acceso"));
+    auto *fa = new QFormLayout(acceso);
+    EditNcuenta = nuevo<QLineEdit>(acceso, "EditNcuenta");
+    filtroLogin(EditNcuenta);
+    fa->addRow(rotulo(this, "LabelLogin", QStringLiteral("Login:")), EditNcuenta);
+    EditNpassword = nuevo<QLineEdit>(acceso, "EditNpassword");
+    filtroLogin(EditNpassword);
+    EditNpassword->setEchoMode(QLineEdit::Password);
+    fa->addRow(rotulo(this, "LabelPassword", QStringLiteral("Password:")), EditNpassword);
+    op1 = siNo(acceso, "op1");
+    fa->addRow(rotulo(this, "LabelIntropass", QStringLiteral("Introducir password en el primer acceso:")), op1);
+    op2 = siNo(acceso, "op2");
+    fa->addRow(rotulo(this, "LabelNomodpass", QStringLiteral("Permitir cambio de password:")), op2);
+    // A plain edit, not a spin box: a count out of range is refused with a message, never clamped.
+    EditCantidad = nuevo<QLineEdit>(acceso, "EditCantidad");
+    EditCantidad->setMaxLength(9);
+    fa->addRow(rotulo(this, "LabelCantidad", QStringLiteral("Número de códigos:")), EditCantidad);
+    // A long caption must not squeeze the fields below what a whole login shows (ten characters).
+    for (QLineEdit *e : {EditNcuenta, EditNpassword, EditCantidad})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    return acceso;
+}
+
+// The voucher, its amount and time, and the balance before and after.
+QGroupBox *Tfrmcodigostiempo::grupoCredito()
+{
+    auto *credito = nuevo<QGroupBox>(this, "GroupCredito");
+    credito->setTitle(QStringLiteral("Gestión de crédito"));
+    auto *fc = new QFormLayout(credito);
+    DBLookCombo = nuevo<QComboBox>(credito, "DBLookCombo");
+    for (const Bono &b : vales_.bonos)
+        DBLookCombo->addItem(b.descripcion);
+    fc->addRow(rotulo(this, "LabelBono", QStringLiteral("Bono:")), DBLookCombo);
+    DBEditcan = nuevo<QLineEdit>(credito, "DBEditcan");
+    fc->addRow(rotulo(this, "LabelCan", QStringLiteral("Cantidad:")), DBEditcan);
+    DBEditpre = nuevo<QLineEdit>(credito, "DBEditpre");
+    DBEditpre->setReadOnly(true);
+    fc->addRow(rotulo(this, "LabelImporte", QStringLiteral("Importe:")), DBEditpre);
+    DBtiempo = panel(credito, "DBtiempo");
+    fc->addRow(rotulo(this, "LabelTiempo", QStringLiteral("Tiempo:")), DBtiempo);
+    Labelsaldoactual = panel(credito, "Labelsaldoactual");
+    fc->addRow(rotulo(this, "LabelSaldoActualT", QStringLiteral("Saldo actual:")), Labelsaldoactual);
+    Labelsaldoresultante = panel(credito, "Labelsaldoresultante");
+    fc->addRow(rotulo(this, "LabelSaldoResultanteT", QStringLiteral("Saldo resultante:")), Labelsaldoresultante);
+    return credito;
+}
+
+QGroupBox *Tfrmcodigostiempo::grupoImpresora()
+{
+    auto *impresora = nuevo<QGroupBox>(this, "GroupImpresora");
+    impresora->setTitle(QStringLiteral("Uso de la impresora"));
+    auto *gi = new QGridLayout(impresora);
+    chk_impresiones = nuevo<QCheckBox>(impresora, "chk_impresiones");
+    chk_impresiones->setText(QStringLiteral("Activar crédito de copias:"));
+    EditCopias = panel(impresora, "EditCopias");
+    BtnCopias = nuevo<QPushButton>(impresora, "BtnCopias");
+    BtnCopias->setText(QStringLiteral("Modificar"));
+    chk_pausar_impresiones = nuevo<QCheckBox>(impresora, "chk_pausar_impresiones");
+    chk_pausar_impresiones->setText(QStringLiteral("Pausar siempre trabajos de impresión"));
+    gi->addWidget(chk_impresiones, 0, 0);
+    gi->addWidget(EditCopias, 0, 1);
+    gi->addWidget(BtnCopias, 0, 2);
+    gi->addWidget(chk_pausar_impresiones, 1, 0, 1, 3);
+    return impresora;
+}
+
+QGroupBox *Tfrmcodigostiempo::grupoSeguridad()
+{
+    auto *seguridad = nuevo<QGroupBox>(this, "GroupSeguridad");
+    seguridad->setTitle(QStringLiteral("Gestión de la seguridad"));
+    auto *fs = new QFormLayout(seguridad);
+    cmb_level = nuevo<QComboBox>(seguridad, "cmb_level");
+    const Translator *m = env_.principal;
+    auto tm = [m](const char *k, const char *f) { return m ? m->str(QString::fromLatin1(k), QString::fromUtf8(f)) : QString::fromUtf8(f); };
+    cmb_level->addItems({tm("level_pre", "Predeterminado"), tm("level_des", "Desactivado"), tm("level_bajo", "Bajo"),
+                         tm("level_medio", "Medio"), tm("level_alto", "Alto")});
+    cmb_level->setCurrentIndex(opc_.ini_level_cod);
+    fs->addRow(rotulo(this, "LabelNivel", QStringLiteral("Nivel:")), cmb_level);
+    return seguridad;
+}
+
+// The actions, each with its function key.
+QHBoxLayout *Tfrmcodigostiempo::filaBotones()
+{
+    auto *botones = new QHBoxLayout;
+    btnnuevo = nuevo<QPushButton>(this, "btnnuevo");
+    btnnuevo->setText(QStringLiteral("[F1] Nuevo"));
+    btncerrar = nuevo<QPushButton>(this, "btncerrar");
+    btncerrar->setText(QStringLiteral("[F2] Confirmar"));
+    btncancelar = nuevo<QPushButton>(this, "btncancelar");
+    btncancelar->setText(QStringLiteral("[F3] Anular"));
+    btnabrir = nuevo<QPushButton>(this, "btnabrir");
+    btnabrir->setText(QStringLiteral("[F4] Abrir cajón"));
+    btnImprimir = nuevo<QPushButton>(this, "btnImprimir");
+    btnImprimir->setText(QStringLiteral("[F6] Imprimir"));
+    BtnSalir = nuevo<QPushButton>(this, "BtnSalir");
+    BtnSalir->setText(QStringLiteral("[Esc] Salir "));
+    for (QPushButton *b : {btnnuevo, btncerrar, btncancelar, btnabrir, btnImprimir, BtnSalir}) {
+        b->setAutoDefault(false);
+        botones->addWidget(b);
+    }
+    atajo(this, Qt::Key_F1, btnnuevo);
+    atajo(this, Qt::Key_F2, btncerrar);
+    atajo(this, Qt::Key_F3, btncancelar);
+    atajo(this, Qt::Key_F4, btnabrir);
+    atajo(this, Qt::Key_F6, btnImprimir);
+    escSalir(this, BtnSalir);
+    return botones;
+}
+
+void Tfrmcodigostiempo::conectar()
+{
     connect(btnnuevo, &QPushButton::clicked, this, &Tfrmcodigostiempo::btnnuevoClick);
     connect(btncerrar, &QPushButton::clicked, this, &Tfrmcodigostiempo::btncerrarClick);
     connect(btncancelar, &QPushButton::clicked, this, &Tfrmcodigostiempo::btncancelarClick);
@@ -197,20 +245,6 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     connect(op2, &QComboBox::activated, this, &Tfrmcodigostiempo::op2Change);
     connect(chk_impresiones, &QCheckBox::clicked, this, &Tfrmcodigostiempo::chkImpresionesClick);
     connect(BtnCopias, &QPushButton::clicked, this, &Tfrmcodigostiempo::BtnCopiasClick);
-    lang_.apply(this);
-
-    // Idle: only "Nuevo" and "Salir" act, and no field shows a value yet.
-    op1->setCurrentIndex(1);
-    op2->setCurrentIndex(1);
-    editando(false);
-    btnImprimir->setEnabled(false);
-    btnabrir->setEnabled(false);
-    BtnCopias->hide();
-    DBLookCombo->setCurrentIndex(-1);
-    for (QLineEdit *e : {EditNcuenta, EditNpassword, DBEditcan, DBEditpre, EditCantidad})
-        e->clear();
-    for (QLabel *l : {DBtiempo, Labelsaldoactual, Labelsaldoresultante, EditCopias})
-        l->clear();
 }
 
 void Tfrmcodigostiempo::editando(bool si)

@@ -11,6 +11,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,6 +61,12 @@ public:
     Lineas LineasCopias;
 
 private:
+    QGroupBox *grupoAcceso();
+    QGroupBox *grupoCredito();
+    QGroupBox *grupoImpresora();
+    QGroupBox *grupoSeguridad();
+    QHBoxLayout *filaBotones();
+    void conectar();
     void editando(bool si);
     QString tr2(const QString &k, const QString &f) const { return lang_.str(k, f); }
     Entorno env_;

@@ -120,107 +120,12 @@ void TFrmAcceso::buildUi()
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
 
-    // Picture band across the top.
-    auto *banner = new QFrame(this);
-    banner->setObjectName(QStringLiteral("Banner"));
-    banner->setFrameShape(QFrame::NoFrame);
-    banner->setAutoFillBackground(true);
-    banner->setStyleSheet(QStringLiteral(
-        "#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e3f66, stop:1 #3f7cc0); }"));
-    auto *picture = new QLabel(banner);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(databasePicture(48, devicePixelRatioF()));
-    auto *title = new QLabel(windowTitle(), banner);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    auto *bannerLayout = new QHBoxLayout(banner);
-    bannerLayout->setContentsMargins(16, 10, 16, 10);
-    bannerLayout->setSpacing(14);
-    bannerLayout->addWidget(picture);
-    bannerLayout->addWidget(title, 1);
-
+    QFrame *banner = buildBanner();
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Pages"));
 
-    // Page 1: how to reach the database.
-    tab1_ = new QWidget;
-    tab1_->setObjectName(QStringLiteral("Tab1"));
-    cboConnectiontype_ = makeCombo(QStringLiteral("cboConnectiontype"), false, tab1_);
-    cboConnectiontype_->addItems({QStringLiteral("Database file"), QStringLiteral("Database engine")});
-    cboServers_ = makeCombo(QStringLiteral("cboServers"), true, tab1_);
-    cboDatabases_ = makeCombo(QStringLiteral("cboDatabases"), true, tab1_);
-    cmbAuthentication_ = makeCombo(QStringLiteral("cmb_authentication"), false, tab1_);
-    cmbAuthentication_->addItems({QStringLiteral("System authentication"), QStringLiteral("Server authentication")});
-    dboUser_ = makeCombo(QStringLiteral("dbo_user"), true, tab1_);
-    dboPass_ = makePassword(QStringLiteral("dbo_pass"), tab1_);
-    chkRememberPassDbo_ = new QCheckBox(QStringLiteral("Remember password"), tab1_);
-    chkRememberPassDbo_->setObjectName(QStringLiteral("chk_remember_pass_dbo"));
-    lblDatabase_ = makeLabel(QStringLiteral("Database file:"), QStringLiteral("lblDatabases"), tab1_);
-    lblAuthentication_ = makeLabel(QStringLiteral("Authentication:"), QStringLiteral("lblAuthentication"), tab1_);
-    lblDboUser_ = makeLabel(QStringLiteral("User name:"), QStringLiteral("lblDboUser"), tab1_);
-    lblDboPass_ = makeLabel(QStringLiteral("Password:"), QStringLiteral("lblDboPass"), tab1_);
-
-    auto *form1 = new QFormLayout;
-    form1->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form1->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    form1->setHorizontalSpacing(12);
-    form1->setVerticalSpacing(8);
-    form1->addRow(makeLabel(QStringLiteral("Connect to:"), QStringLiteral("lblConnectiontype"), tab1_), cboConnectiontype_);
-    form1->addRow(makeLabel(QStringLiteral("Server name:"), QStringLiteral("lblServers"), tab1_), cboServers_);
-    form1->addRow(lblDatabase_, cboDatabases_);
-    form1->addRow(lblAuthentication_, cmbAuthentication_);
-    // The login name and password belong to server authentication: indented under it.
-    auto *authForm = new QFormLayout;
-    authForm->setContentsMargins(20, 0, 0, 0);
-    authForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    authForm->setHorizontalSpacing(12);
-    authForm->setVerticalSpacing(8);
-    authForm->addRow(lblDboUser_, dboUser_);
-    authForm->addRow(lblDboPass_, dboPass_);
-    authForm->addRow(QString(), chkRememberPassDbo_);
-    auto *tab1Layout = new QVBoxLayout(tab1_);
-    tab1Layout->setContentsMargins(0, 0, 0, 0);
-    tab1Layout->addLayout(form1);
-    tab1Layout->addLayout(authForm);
-    tab1Layout->addStretch(1);
-    // The labels of both forms share one column width, so the fields line up.
-    const int labelWidth = qMax(lblAuthentication_->sizeHint().width(),
-                                QFontMetrics(font()).horizontalAdvance(QStringLiteral("Database name:")));
-    for (QLabel *l : tab1_->findChildren<QLabel *>())
-        l->setMinimumWidth(l == lblDboUser_ || l == lblDboPass_ ? labelWidth - 20 : labelWidth);
-
-    // Page 2: the operator.
-    tab2_ = new QWidget;
-    tab2_->setObjectName(QStringLiteral("Tab2"));
-    auto *hint = makeLabel(QStringLiteral("Select operator name and type password"), QStringLiteral("lblHint"), tab2_);
-    QFont hintFont = hint->font();
-    hintFont.setBold(true);
-    hint->setFont(hintFont);
-    cmbUser_ = makeCombo(QStringLiteral("cmb_user"), true, tab2_);
-    pass_ = makePassword(QStringLiteral("pass"), tab2_);
-    chkRememberPass_ = new QCheckBox(QStringLiteral("Remember password"), tab2_);
-    chkRememberPass_->setObjectName(QStringLiteral("chk_remember_pass"));
-    auto *form2 = new QFormLayout;
-    form2->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form2->setHorizontalSpacing(12);
-    form2->setVerticalSpacing(8);
-    auto *lblUser = makeLabel(QStringLiteral("User name:"), QStringLiteral("lblUser"), tab2_);
-    auto *lblPass = makeLabel(QStringLiteral("Password:"), QStringLiteral("lblPass"), tab2_);
-    lblUser->setMinimumWidth(labelWidth);
-    lblPass->setMinimumWidth(labelWidth);
-    form2->addRow(lblUser, cmbUser_);
-    form2->addRow(lblPass, pass_);
-    form2->addRow(QString(), chkRememberPass_);
-    auto *tab2Layout = new QVBoxLayout(tab2_);
-    tab2Layout->setContentsMargins(0, 0, 0, 0);
-    tab2Layout->addWidget(hint);
-    tab2Layout->addSpacing(10);
-    tab2Layout->addLayout(form2);
-    tab2Layout->addStretch(1);
+    const int labelWidth = buildConnectionPage();
+    buildOperatorPage(labelWidth);
 
     pages_->addWidget(tab1_);
     pages_->addWidget(tab2_);
@@ -269,6 +174,117 @@ void TFrmAcceso::buildUi()
     connect(btnOk_, &QPushButton::clicked, this, &TFrmAcceso::onOk);
     connect(btnCancel_, &QPushButton::clicked, this, &TFrmAcceso::reject);
     connect(btnHelp_, &QPushButton::clicked, this, &TFrmAcceso::onHelp);
+}
+
+// Picture band across the top.
+QFrame *TFrmAcceso::buildBanner()
+{
+    auto *banner = new QFrame(this);
+    banner->setObjectName(QStringLiteral("Banner"));
+    banner->setFrameShape(QFrame::NoFrame);
+    banner->setAutoFillBackground(true);
+    banner->setStyleSheet(QStringLiteral(
+        "#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1e3f66, stop:1 #3f7cc0); }"));
+    auto *picture = new QLabel(banner);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(databasePicture(48, devicePixelRatioF()));
+    auto *title = new QLabel(windowTitle(), banner);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto *bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->setContentsMargins(16, 10, 16, 10);
+    bannerLayout->setSpacing(14);
+    bannerLayout->addWidget(picture);
+    bannerLayout->addWidget(title, 1);
+    return banner;
+}
+
+// Page 1: how to reach the database. Returns the width of its labels' column, which the
+// operator's page shares.
+int TFrmAcceso::buildConnectionPage()
+{
+    tab1_ = new QWidget;
+    tab1_->setObjectName(QStringLiteral("Tab1"));
+    cboConnectiontype_ = makeCombo(QStringLiteral("cboConnectiontype"), false, tab1_);
+    cboConnectiontype_->addItems({QStringLiteral("Database file"), QStringLiteral("Database engine")});
+    cboServers_ = makeCombo(QStringLiteral("cboServers"), true, tab1_);
+    cboDatabases_ = makeCombo(QStringLiteral("cboDatabases"), true, tab1_);
+    cmbAuthentication_ = makeCombo(QStringLiteral("cmb_authentication"), false, tab1_);
+    cmbAuthentication_->addItems({QStringLiteral("System authentication"), QStringLiteral("Server authentication")});
+    dboUser_ = makeCombo(QStringLiteral("dbo_user"), true, tab1_);
+    dboPass_ = makePassword(QStringLiteral("dbo_pass"), tab1_);
+    chkRememberPassDbo_ = new QCheckBox(QStringLiteral("Remember password"), tab1_);
+    chkRememberPassDbo_->setObjectName(QStringLiteral("chk_remember_pass_dbo"));
+    lblDatabase_ = makeLabel(QStringLiteral("Database file:"), QStringLiteral("lblDatabases"), tab1_);
+    lblAuthentication_ = makeLabel(QStringLiteral("Authentication:"), QStringLiteral("lblAuthentication"), tab1_);
+    lblDboUser_ = makeLabel(QStringLiteral("User name:"), QStringLiteral("lblDboUser"), tab1_);
+    lblDboPass_ = makeLabel(QStringLiteral("Password:"), QStringLiteral("lblDboPass"), tab1_);
+
+    auto *form1 = new QFormLayout;
+    form1->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form1->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form1->setHorizontalSpacing(12);
+    form1->setVerticalSpacing(8);
+    form1->addRow(makeLabel(QStringLiteral("Connect to:"), QStringLiteral("lblConnectiontype"), tab1_), cboConnectiontype_);
+    form1->addRow(makeLabel(QStringLiteral("Server name:"), QStringLiteral("lblServers"), tab1_), cboServers_);
+    form1->addRow(lblDatabase_, cboDatabases_);
+    form1->addRow(lblAuthentication_, cmbAuthentication_);
+    // The login name and password belong to server authentication: indented under it.
+    auto *authForm = new QFormLayout;
+    authForm->setContentsMargins(20, 0, 0, 0);
+    authForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    authForm->setHorizontalSpacing(12);
+    authForm->setVerticalSpacing(8);
+    authForm->addRow(lblDboUser_, dboUser_);
+    authForm->addRow(lblDboPass_, dboPass_);
+    authForm->addRow(QString(), chkRememberPassDbo_);
+    auto *tab1Layout = new QVBoxLayout(tab1_);
+    tab1Layout->setContentsMargins(0, 0, 0, 0);
+    tab1Layout->addLayout(form1);
+    tab1Layout->addLayout(authForm);
+    tab1Layout->addStretch(1);
+    // The labels of both forms share one column width, so the fields line up.
+    const int labelWidth = qMax(lblAuthentication_->sizeHint().width(),
+                                QFontMetrics(font()).horizontalAdvance(QStringLiteral("Database name:")));
+    for (QLabel *l : tab1_->findChildren<QLabel *>())
+        l->setMinimumWidth(l == lblDboUser_ || l == lblDboPass_ ? labelWidth - 20 : labelWidth);
+    return labelWidth;
+}
+
+// Page 2: the operator.
+void TFrmAcceso::buildOperatorPage(int labelWidth)
+{
+    tab2_ = new QWidget;
+    tab2_->setObjectName(QStringLiteral("Tab2"));
+    auto *hint = makeLabel(QStringLiteral("Select operator name and type password"), QStringLiteral("lblHint"), tab2_);
+    QFont hintFont = hint->font();
+    hintFont.setBold(true);
+    hint->setFont(hintFont);
+    cmbUser_ = makeCombo(QStringLiteral("cmb_user"), true, tab2_);
+    pass_ = makePassword(QStringLiteral("pass"), tab2_);
+    chkRememberPass_ = new QCheckBox(QStringLiteral("Remember password"), tab2_);
+    chkRememberPass_->setObjectName(QStringLiteral("chk_remember_pass"));
+    auto *form2 = new QFormLayout;
+    form2->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form2->setHorizontalSpacing(12);
+    form2->setVerticalSpacing(8);
+    auto *lblUser = makeLabel(QStringLiteral("User name:"), QStringLiteral("lblUser"), tab2_);
+    auto *lblPass = makeLabel(QStringLiteral("Password:"), QStringLiteral("lblPass"), tab2_);
+    lblUser->setMinimumWidth(labelWidth);
+    lblPass->setMinimumWidth(labelWidth);
+    form2->addRow(lblUser, cmbUser_);
+    form2->addRow(lblPass, pass_);
+    form2->addRow(QString(), chkRememberPass_);
+    auto *tab2Layout = new QVBoxLayout(tab2_);
+    tab2Layout->setContentsMargins(0, 0, 0, 0);
+    tab2Layout->addWidget(hint);
+    tab2Layout->addSpacing(10);
+    tab2Layout->addLayout(form2);
+    tab2Layout->addStretch(1);
 }
 
 void TFrmAcceso::showEvent(QShowEvent *event)

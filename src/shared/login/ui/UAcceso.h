@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,9 @@ protected:
 
 private:
     void buildUi();
+    QFrame *buildBanner();
+    int buildConnectionPage();
+    void buildOperatorPage(int labelWidth);
     void prepareShow();
     void showPage(QWidget *page);
     void onConnectionTypeChanged();
