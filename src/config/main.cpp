@@ -3,8 +3,8 @@
 #include "config/app/ui/TFrmConsola.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
-#include "platform/TerminationSignals.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TerminationSignals.h"
+#include "platform/ui/TitulosVentana.h"
 #include "shared/login/ui/AutoLogin.h"
 #include "shared/db/ui/AplicacionPrograma.h"
 #include <QApplication>

@@ -1,13 +1,9 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
-#include <QGridLayout>
-#include <QMessageBox>
-#include <QPointer>
+#include <QCoreApplication>
 #include <QTextStream>
 #include "platform/ProgramLanguage.h"
 #include "platform/StartupTrace.h"
-#include "platform/TitulosVentana.h"
 
 namespace orv {
 
@@ -17,6 +13,12 @@ MessageBox::Hook &hook()
 {
     static MessageBox::Hook h;
     return h;
+}
+
+MessageBox::Presenter &presenter()
+{
+    static MessageBox::Presenter p;
+    return p;
 }
 
 // The safe answer when nobody can be asked: the one that changes nothing.
@@ -30,46 +32,25 @@ MessageBox::Answer cautiousAnswer(MessageBox::Buttons buttons)
     return MessageBox::Answer::Ok;
 }
 
-// Title, text, icon and buttons; the box sizes itself to its text.
-void prepararCaja(QMessageBox &box, const QString &title, const QString &text, MessageBox::Icon icon,
-                  MessageBox::Buttons buttons)
+// The default caption is the program's "Atención" in the venue's language.
+QString tituloDe(const QString &caption)
 {
-    using Icon = MessageBox::Icon;
-    using Buttons = MessageBox::Buttons;
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    }
-    switch (buttons) {
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-        break;
-    case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-        break;
-    case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Cancel);
-        break;
-    }
-    // The box sizes itself to its text: a row as wide as the title bar needs keeps the title whole
-    // (added last: setting the icon or the buttons lays the box out anew).
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(anchoParaTitulo(&box) - grid->contentsMargins().left() - grid->contentsMargins().right(), 0,
-                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+    return caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+}
+
+// Boxes reach the screen when a window presenter is installed and the program runs a QApplication.
+bool enPantalla()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return presenter() && app && app->inherits("QApplication");
 }
 
 } // namespace
+
+void MessageBox::setPresenter(Presenter p)
+{
+    presenter() = std::move(p);
+}
 
 void MessageBox::setHook(Hook h)
 {
@@ -79,31 +60,21 @@ void MessageBox::setHook(Hook h)
 MessageBox::Answer MessageBox::show(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                                     Buttons buttons)
 {
-    // The default caption is the program's "Atención" in the venue's language.
-    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+    const Request r{text, tituloDe(caption), icon, buttons, true};
     if (hook())
-        return hook()(Request{text, title, icon, buttons, true});
+        return hook()(r);
 
     // Without a window system (a command-line tool) the text still reaches the user.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QTextStream(stderr) << title << ": " << text << Qt::endl;
+    if (!enPantalla()) {
+        QTextStream(stderr) << r.caption << ": " << text << Qt::endl;
         return cautiousAnswer(buttons);
     }
 
     // A traced program (tests, start-up benchmarks) is watched by nobody: a box that stops it
     // says so where the watcher reads.
     if (startupTraceOn())
-        QTextStream(stderr) << "orv-trace box " << title << ": " << text << Qt::endl;
-
-    QMessageBox box(parent);
-    prepararCaja(box, title, text, icon, buttons);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return cautiousAnswer(buttons);
-    }
+        QTextStream(stderr) << "orv-trace box " << r.caption << ": " << text << Qt::endl;
+    return presenter()(parent, r);
 }
 
 void MessageBox::info(QWidget *parent, const QString &text, const QString &caption)
@@ -128,28 +99,16 @@ bool MessageBox::confirm(QWidget *parent, const QString &text, const QString &ca
 
 void MessageBox::notice(QWidget *parent, const QString &text, const QString &caption, Icon icon)
 {
-    const QString title = caption.isEmpty() || caption == QStringLiteral("Atención") ? ProgramLanguage::attentionCaption() : caption;
+    const Request r{text, tituloDe(caption), icon, Buttons::Ok, false};
     if (hook()) {
-        hook()(Request{text, title, icon, Buttons::Ok, false});
+        hook()(r);
         return;
     }
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || startupTraceOn())
-        QTextStream(stderr) << (startupTraceOn() ? "orv-trace notice " : "") << title << ": " << text << Qt::endl;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    // The box already up takes the new text instead of a pile of boxes.
-    static QPointer<QMessageBox> abierta;
-    if (!abierta) {
-        abierta = new QMessageBox(parent);
-        abierta->setAttribute(Qt::WA_DeleteOnClose);
-        abierta->setWindowModality(Qt::NonModal);
-        prepararCaja(*abierta, title, text, icon, Buttons::Ok);
-    } else {
-        abierta->setWindowTitle(title);
-        abierta->setText(text);
-    }
-    abierta->show();
-    abierta->raise();
+    const bool ventanas = enPantalla();
+    if (!ventanas || startupTraceOn())
+        QTextStream(stderr) << (startupTraceOn() ? "orv-trace notice " : "") << r.caption << ": " << text << Qt::endl;
+    if (ventanas)
+        presenter()(parent, r);
 }
 
 } // namespace orv

@@ -1,6 +1,8 @@
 #pragma once
-// The application's message box. Tests install a hook that sees every box and answers it, so no
-// window ever blocks a test.
+// The application's message box. Logic raises boxes through it without knowing of windows: a
+// program with windows shows them on screen (platform/ui installs that presenter as it is linked
+// in), a program without writes them to the standard error. Tests install a hook that sees every
+// box and answers it, so no window ever blocks a test.
 #include <QString>
 #include <functional>
 
@@ -22,6 +24,7 @@ public:
         bool waits = true;   // false for notice(): the caller goes on at once
     };
     using Hook = std::function<Answer(const Request &)>;
+    using Presenter = std::function<Answer(QWidget *parent, const Request &)>;
 
     static Answer show(QWidget *parent, const QString &text, const QString &caption,
                        Icon icon, Buttons buttons = Buttons::Ok);
@@ -37,6 +40,9 @@ public:
 
     // Test hook: every box goes to the hook instead of the screen. Pass {} to remove it.
     static void setHook(Hook hook);
+    // How boxes reach the screen while a QApplication runs. Without one (or without a window
+    // system) the text goes to the standard error, answered the way that changes nothing.
+    static void setPresenter(Presenter presenter);
 };
 
 } // namespace orv

@@ -1,5 +1,4 @@
 #include "platform/TextoSinControles.h"
-#include <QLineEdit>
 
 namespace orv {
 
@@ -25,12 +24,6 @@ QValidator::State ValidadorSinControles::validate(QString &input, int &) const
         if (esControl(c))
             return Invalid;
     return Acceptable;
-}
-
-void rechazarControles(QLineEdit *edit)
-{
-    if (edit && !edit->validator())
-        edit->setValidator(new ValidadorSinControles(edit));
 }
 
 } // namespace orv

@@ -21,7 +21,7 @@ public:
     State validate(QString &input, int &pos) const override;
 };
 
-// Installs the validator on an edit that has none.
+// Installs the validator on an edit that has none (window side, in orv_platform_ui).
 void rechazarControles(QLineEdit *edit);
 
 } // namespace orv

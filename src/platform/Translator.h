@@ -28,6 +28,7 @@ class QWidget;
 namespace orv {
 
 // A label with a name, so that a window's language file can give its text (a form row's caption).
+// This and apply() below are the window side, built into orv_platform_ui.
 QLabel *namedLabel(QWidget *parent, const char *name, const QString &text);
 
 class Translator {

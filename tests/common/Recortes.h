@@ -27,7 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 
 namespace orvtest {
 

@@ -2,8 +2,7 @@
 // each window asks of its own file, and every key written in the program's sources exists in
 // some file of the program (so no language falls back to the code's Spanish texts).
 #include <QtTest>
-#include <QDirIterator>
-#include <QRegularExpression>
+#include "common/ClavesIdioma.h"
 #include "config/app/ConfigLinks.h"
 #include "config/languages/LanguageFiles.h"
 #include "config/operators/Operadores.h"
@@ -19,37 +18,23 @@ const QStringList Forms{"FrmConsola", "FrmOperadores", "FrmEsquemas", "FrmOpcion
 
 QHash<QString, QStringList> asked()
 {
+    // The keys the sources build or take from tables, which the scan of their calls cannot see.
     QHash<QString, QStringList> k;
-    k["FrmConsola"] = {"Atencion", "NoPermiso", "NoAyuda"};
-    k["FrmOperadores"] = {"Atencion", "NombreUsuario", "NombreLargo", "NombreExistente", "PassLarga", "PassIncorrecta",
-                          "BorrarAdmin", "BorrarUsuario", "str_1", "str_2", "str_3"};
+    k["FrmConsola"] = {"NoPermiso", "NoAyuda"};
     for (const ListaDerechos &l : listasDerechos())
         for (int i = 0; i < l.count; ++i)
             k["FrmOperadores"] << l.prefix + QString::number(i);
-    k["FrmEsquemas"] = {"Atencion", "str_1"};
-    k["FrmOpciones"] = {"Atencion", "ninguna", "ninguno", "tar_franjas", "franjas", "tarifa", "level_pre", "level_des",
-                        "level_bajo", "level_medio", "level_alto", "Titimp", "BorrarImpresora", "ElegirPing", "ElegirIdioma",
-                        "ElegirOpcion", "ValorNegativo", "PassLarga", "CodigoAscii", "FicheroNoEscrito", "ColNombre", "ColModulo", "NoFichero",
-                        "Si", "No", "NoBorrarTarifa", "FranjaUsa", "BorrarTarifa", "NoBorrarIntervalo", "BorrarIntervalo",
-                        "MensajeEliminar", "elim_reg", "copy", "Desde", "Hasta", "Importe"};
+    k["FrmOpciones"] = {"ElegirPing", "ElegirIdioma", "ElegirOpcion", "CodigoAscii", "Desde", "Hasta"};
     for (const ConsolaLink &l : consolaLinks())
         k["FrmOpciones"] << l.treeKeys << l.childKeys;
     k["FrmOpciones"] << formulariosIdioma();   // the "Módulo" column of the language files
-    k["FrmIcons"] = {"Filtro", "SinIconos"};
-    k["FrmNTarFija"] = {"Atencion", "Tarifa", "TarifaExiste", "PrecioNegativo", "ValorNoValido", "NombreLargo"};
-    k["Frmntarvar"] = {"Atencion", "Nom", "Dato1", "Dupli", "PrecioNegativo", "ValorNoValido", "NombreLargo"};
-    k["Frmnintervalo"] = {"Atencion", "DatosIntervalo", "IntervaloYaExiste", "PrecioNegativo", "ValorNoValido"};
-    k["FrmnFranjas"] = {"Atencion", "HoraFinal", "SeleccionarTarifa", "HoraNoValida"};
-    k["FrmNBonos"] = {"Atencion", "IntroducirCodigo", "IntroducirDes", "TiempoMayor", "CodigoExiste", "DescripcionExist",
-                      "CodigoDup", "PrecioNegativo", "ValorNoValido"};
-    k["FrmNCopias"] = {"Atencion", "IntroducirCodigo", "IntroducirDes", "CodigoExiste", "DescripcionExist", "CodigoDup",
-                       "PrecioNegativo", "ValorNoValido", "ValorNegativo"};
-    k["FrmNRecargas"] = {"Atencion", "Codigo", "Descripcion", "cod_introducido", "des_introducido", "CodigoDup",
-                         "PrecioNegativo", "ValorNoValido"};
-    k["Frmnimpuestos"] = {"Atencion", "Nombre", "existe", "valor", "TextoLargo"};
-    k["FrmNImp"] = {"Atencion", "NombreImpresora", "noarticulo", "ImpresoraExiste"};
-    k["FrmLanguages"] = {"Atencion", "nuevo_lenguaje", "str_1", "str_2", "UltimoIdioma", "NoEscrito"};
-    k["FrmnLanguages"] = {"Atencion", "otros", "nonombre"};
+    k["FrmNTarFija"] = {"ValorNoValido"};
+    k["Frmntarvar"] = {"ValorNoValido"};
+    k["Frmnintervalo"] = {"ValorNoValido"};
+    k["FrmNBonos"] = {"ValorNoValido"};
+    k["FrmNCopias"] = {"ValorNoValido"};
+    k["FrmNRecargas"] = {"ValorNoValido"};
+    k["FrmNImp"] = {"NombreImpresora", "noarticulo", "ImpresoraExiste"};
     return k;
 }
 
@@ -91,33 +76,18 @@ private slots:
         }
     }
 
-    // Every key literal of the program's sources is defined by one of its files.
+    // Every key literal of the program's sources has its text in both languages in a file the
+    // sources name, and those are the files this test reads.
     void sourcesCovered()
     {
-        QSet<QString> defined;
-        for (const QString &form : Forms) {
-            QFile f(dir() + form + ".sil");
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            for (const QString &line : QString::fromUtf8(f.readAll()).split('\n'))
-                if (line.contains('='))
-                    defined << line.section('=', 0, 0).trimmed();
-        }
-        const QRegularExpression re(QStringLiteral(
-            R"RE((?:\bstr|tr2|rechazo)\((?:QStringLiteral\()?"([A-Za-z0-9_]+)")RE"));
-        QDirIterator it(qEnvironmentVariable("ORV_SOURCE_DIR") + "/src/config", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-        QStringList missing;
-        while (it.hasNext()) {
-            QFile f(it.next());
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            auto m = re.globalMatch(QString::fromUtf8(f.readAll()));
-            while (m.hasNext()) {
-                const QString key = m.next().captured(1);
-                if (!defined.contains(key))
-                    missing << key;
-            }
-        }
-        missing.removeDuplicates();
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+        const orvtest::ClavesPrograma r = orvtest::escanearClaves({"config"}, {"str", "tr2", "rechazo"});
+        QVERIFY(r.usadas.contains(QStringLiteral("NombreExistente")));
+        QVERIFY2(r.sinTexto.isEmpty(), qPrintable(r.sinTexto.join(u'\n')));
+        QStringList forms = Forms;
+        for (QString &f : forms)
+            f += QStringLiteral(".sil");
+        forms.sort();
+        QCOMPARE(r.ficheros, forms);
     }
 
     // The second language is really English: a caption and a message differ from the Spanish.

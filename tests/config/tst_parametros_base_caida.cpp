@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include "ParametrosMontado.h"
 #include "common/ClusterPropio.h"
+#include "common/CajaInesperada.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLanguage.h"
 #include "shared/db/Disponibilidad.h"
@@ -14,7 +15,7 @@ using namespace orv;
 
 class TstParametrosBaseCaida : public QObject {
     Q_OBJECT
-    QList<MessageBox::Request> cajas_;
+    orvtest::CajasVistas<MessageBox::Request> cajas_;
 private slots:
     void initTestCase()
     {
@@ -23,6 +24,7 @@ private slots:
             return MessageBox::Answer::Ok;
         });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

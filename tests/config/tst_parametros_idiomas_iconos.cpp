@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "ParametrosMontado.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
@@ -70,16 +71,19 @@ public slots:
 
 class TstParametrosIdiomasIconos : public QObject {
     Q_OBJECT
+    orvtest::CajasVistas<MessageBox::Request> cajas_;
     QTemporaryDir home_;
 private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
         orvtest::prepararCarpetaParametros(home_.path(), false);
-        MessageBox::setHook([](const MessageBox::Request &r) {
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            cajas_ << r;
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
         });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});
@@ -152,7 +156,8 @@ private slots:
             return MessageBox::Answer::Ok;
         });
         opc->findChild<QPushButton *>("BtnEdit")->click();
-        MessageBox::setHook([](const MessageBox::Request &r) {
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            cajas_ << r;
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
         });
         qputenv("PATH", path);

@@ -25,7 +25,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/Recortes.h"
-#include "platform/TitulosVentana.h"
+#include "common/CajaInesperada.h"
+#include "platform/ui/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
@@ -119,6 +120,7 @@ QStringList texts(QTreeWidget *tree)
 
 class TstParametrosRecorrido : public QObject {
     Q_OBJECT
+    orvtest::CajasVistas<MessageBox::Request> cajas_;
     QTemporaryDir home_;
     QString idioma_;
     QStringList fallos_;
@@ -326,10 +328,12 @@ private slots:
         orv::TitulosVentana::instalar();   // as the program's main does
         QVERIFY(home_.isValid());
         orvtest::prepararCarpetaParametros(home_.path(), true);
-        MessageBox::setHook([](const MessageBox::Request &r) {
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            cajas_ << r;
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
         });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

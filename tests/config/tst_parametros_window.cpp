@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
 #include "config/app/ui/FormDialog.h"
@@ -57,7 +58,7 @@ using Program = orvtest::ProgramaParametros;
 class TstParametrosWindow : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
 private slots:
     void initTestCase()
     {
@@ -68,6 +69,7 @@ private slots:
             return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
         });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});
@@ -785,6 +787,8 @@ private slots:
         w.findChild<QToolButton *>("ToolCancel")->click();
         // Delete (confirmed by the hook): the first operator is selected again.
         w.findChild<QToolButton *>("ToolTrash")->click();
+        QCOMPARE(boxes_.last().text, QStringLiteral("¿Desea eliminar el operador O'Neil ?"));
+        QCOMPARE(boxes_.last().buttons, MessageBox::Buttons::YesNo);
         QCOMPARE(w.seleccionado(), AdminName);
         QVERIFY(!repo.existe("O'Neil"));
     }

@@ -3,6 +3,7 @@
 #include "platform/ProgramLanguage.h"
 #include "platform/Translator.h"
 
+#include <QMessageBox>
 #include <QtTest>
 #include <ctime>
 
@@ -77,15 +78,20 @@ private slots:
 
     void realBoxIsShownAndAnswered()
     {
-        // Without a hook the box is a real window; close it as the operator would.
+        // Without a hook the box is a real window (the window library puts itself in charge of
+        // boxes as it is linked in); close it as the operator would.
+        QString texto;
         QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (QWidget *box = QApplication::activeModalWidget())
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texto = box->text();
                 QTest::keyClick(box, Qt::Key_Escape);
+            }
         });
         closer.start(10);
         QCOMPARE(MessageBox::show(nullptr, "¿Borrar?", "Atencion", MessageBox::Icon::Question, MessageBox::Buttons::YesNo),
                  MessageBox::Answer::No);
+        QCOMPARE(texto, QStringLiteral("¿Borrar?"));
     }
 
     void clockCanBeReplaced()

@@ -3,7 +3,7 @@
 // last state is saved) does not wait for a click, and a window that will not close does not keep
 // the program alive.
 #include "platform/MessageBox.h"
-#include "platform/TerminationSignals.h"
+#include "platform/ui/TerminationSignals.h"
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 // The system's requests to end reach the program as a Qt signal on its event loop, and the
 // handlers that were there before come back when the catcher goes.
-#include "platform/TerminationSignals.h"
+#include "platform/ui/TerminationSignals.h"
 #include <QSignalSpy>
 #include <QtTest>
 #include <csignal>

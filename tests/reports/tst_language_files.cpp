@@ -2,15 +2,17 @@
 // languages, and every control caption it names exists on the window.
 #include "platform/Translator.h"
 #include <QtTest>
+#include "common/ClavesIdioma.h"
 
 using namespace orv;
 
 namespace {
 
+// The keys the window builds at run time or reads from tables, which the scan of its calls cannot see.
 const char *const Claves[] = {
-    "Item0", "Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7", "Item8", "Item9", "Item10", "Item11",
-    "Item12", "cred_metalico", "cred_tiempo", "cred_copias", "NoPermiso", "Atencion", "log1", "log2", "log3", "log4",
-    "log5", "log6", "CONTADOR", "PREPAGO", "DiasSinRegistro", "LineasIlegibles", "Filas",
+    "Item0", "Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7", "Item8", "Item9", "Item10",
+    "Item11", "Item12", "cred_metalico", "cred_tiempo", "cred_copias", "NoPermiso", "log1", "log2", "log3",
+    "log4", "log5", "log6",
 };
 
 Translator cargar(int idioma)
@@ -28,6 +30,15 @@ Translator cargar(int idioma)
 class TstReportsLanguageFiles : public QObject {
     Q_OBJECT
 private slots:
+    // Every key the program's sources write in a call that fetches a text has its text in both
+    // languages in a file the sources name.
+    void sourcesCovered()
+    {
+        const orvtest::ClavesPrograma r = orvtest::escanearClaves({"reports"}, {"str", "tr", "tr2", "texto", "t", "tr_"});
+        QVERIFY(r.usadas.contains(QStringLiteral("Filas")));
+        QVERIFY2(r.sinTexto.isEmpty(), qPrintable(r.sinTexto.join(u'\n')));
+    }
+
     void everyKeyPresent()
     {
         const QString falta = QStringLiteral("\x01");

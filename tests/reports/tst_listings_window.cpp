@@ -4,6 +4,7 @@
 // design right, a cancelled login, and the sort list.
 #include "ListingFixture.h"
 #include "common/QtTexts.h"
+#include "common/CajaInesperada.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramLanguage.h"
@@ -95,7 +96,7 @@ class TstListingsWindow : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
     FakeClock clock_{QDateTime(QDate(2026, 3, 10), QTime(23, 0))};
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
 private slots:
     void initTestCase()
     {
@@ -111,6 +112,7 @@ private slots:
             return MessageBox::Answer::Ok;
         });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

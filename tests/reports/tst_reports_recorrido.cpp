@@ -5,7 +5,7 @@
 // cut nothing and, in English, show nothing Spanish but the venue's own data.
 #include "ListingFixture.h"
 #include "common/Recortes.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include "common/ConsolaMontada.h"
+#include "common/CajaInesperada.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmModusr.h"
 #include "console/accounts/ui/VentanasCodigos.h"
@@ -105,7 +106,7 @@ int contar(Database &db, const char *sql)
 
 class TstCuentasMontada : public QObject {
     Q_OBJECT
-    QStringList cajas_;
+    orvtest::CajasVistas<QString> cajas_;
 private slots:
     void initTestCase()
     {
@@ -116,6 +117,7 @@ private slots:
         });
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void init() { cajas_.clear(); }
     void recargaDeCuentaBorrada_data() { orvtest::addEngineRows(); }
     void recargaDeCuentaBorrada();

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QSqlRecord>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/app/ConsoleData.h"
 #include "shared/login/ui/ProgramLogin.h"
@@ -36,7 +37,7 @@ private:
 class TstCuentasPrincipal : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
 private slots:
     void initTestCase()
     {
@@ -47,6 +48,7 @@ private slots:
         QFile::copy(src + QStringLiteral("FrmMain.sil"), home_.path() + QStringLiteral("/language/FrmMain.sil"));
         MessageBox::setHook([this](const MessageBox::Request &r) { boxes_ << r; return MessageBox::Answer::Yes; });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

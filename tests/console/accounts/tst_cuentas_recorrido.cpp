@@ -21,7 +21,7 @@
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
 #include "console/accounts/ui/TFrmModusr.h"

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QSqlRecord>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
@@ -116,7 +117,7 @@ struct Pagina {
 
 class TstCuentasVentanas : public QObject {
     Q_OBJECT
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
     MessageBox::Answer respuesta_ = MessageBox::Answer::Yes;
     QTemporaryDir home_;
 private slots:
@@ -134,6 +135,7 @@ private slots:
         MessageBox::setHook({});
         ProgramPaths::setHomeForTests({});
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init()
     {
         boxes_.clear();
@@ -301,6 +303,7 @@ void TstCuentasVentanas::editorTresModos()
     pg.abajo(3)->trigger();
     QCOMPARE(boxes_.last().text, QStringLiteral("No hay ninguna dirección de correo."));
     pg.arriba(2)->trigger();
+    QVERIFY2(boxes_.last().text.startsWith(QStringLiteral("¿Eliminar la cuenta?")), qPrintable(boxes_.last().text));
     QCOMPARE(pg.p->servicio().contar(false), 0);
     QCOMPARE(pg.barra.first(), QStringLiteral("Cuentas: 0"));
 }
@@ -402,7 +405,14 @@ void TstCuentasVentanas::derechosYCodigos()
     QCOMPARE(pg.p->servicio().contar(true), 4);
     QVERIFY(boxes_.last().text.contains(enUso));
     pg.cuentas.QuitarCuentaEnUso(enUso);
+    const qsizetype antes = boxes_.size();
     purgar(true);
+    // No criterion is refused with a message; the purge is asked first, in the code's own words
+    // where the window's file is missing.
+    QCOMPARE(boxes_.size(), antes + 2);
+    QCOMPARE(boxes_.at(antes).text, QStringLiteral("Elija qué códigos se eliminan."));
+    QVERIFY2(boxes_.at(antes + 1).text.startsWith(QStringLiteral("Se eliminarán los códigos sin crédito de tiempo.\n\n")),
+             qPrintable(boxes_.at(antes + 1).text));
     QCOMPARE(pg.p->servicio().contar(true), 2);
     QCOMPARE(pg.barra.at(1), QStringLiteral("Códigos: 2"));
 }

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "console/admin/Administracion.h"
 #include "console/admin/ui/MacDialogo.h"
 #include "console/admin/ui/TFrmNGrupo.h"
@@ -39,7 +40,7 @@ template <class T> T *hijo(QWidget *w, const char *name)
 class TstAdminWindow : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
 private slots:
     void initTestCase()
     {
@@ -61,6 +62,7 @@ private slots:
         MessageBox::setHook({});
         ProgramPaths::setHomeForTests({});
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init() { boxes_.clear(); }
 
     void editorNuevo();

@@ -200,9 +200,9 @@ int main(int argc, char **argv)
     } else {
         fallar(QStringLiteral("usage: consola_operador sqlite <file> <port> <step>... | postgres <folder> <db> <port> <step>..."));
     }
-    MessageBox::setHook([](const MessageBox::Request &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return MessageBox::Answer::Ok;
+    // No step expects a box: one that shows is a fault the crash test reports.
+    MessageBox::setHook([](const MessageBox::Request &r) -> MessageBox::Answer {
+        fallar(QStringLiteral("unexpected message box: ") + r.text);
     });
     std::shared_ptr<Database> db;
     try {

@@ -4,6 +4,7 @@
 // engine's text or the statement.
 #include <QApplication>
 #include "common/ConsolaMontada.h"
+#include "common/CajaInesperada.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmModusr.h"
 #include "platform/IniFile.h"
@@ -32,7 +33,7 @@ void soloLectura(orvtest::TestDb &b)
 
 class TstConsolaBaseRechaza : public QObject {
     Q_OBJECT
-    QList<MessageBox::Request> cajas_;
+    orvtest::CajasVistas<MessageBox::Request> cajas_;
 private slots:
     void initTestCase()
     {
@@ -42,6 +43,7 @@ private slots:
         });
     }
     void cleanupTestCase() { MessageBox::setHook({}); }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void init() { cajas_.clear(); }
 
     void startOnReadOnlyDatabase_data()

@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "common/CajaInesperada.h"
 
 using namespace orv;
 
@@ -29,7 +30,7 @@ class TstConsoleLogin : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
     QString db_;
-    QStringList boxes_;
+    orvtest::CajasVistas<QString> boxes_;
 private slots:
     void initTestCase()
     {
@@ -55,6 +56,7 @@ private slots:
         ini.rewriteList("DBOFILES", {db_});
         MessageBox::setHook([this](const MessageBox::Request &r) { boxes_ << r.text; return MessageBox::Answer::Ok; });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

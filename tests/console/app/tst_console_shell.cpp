@@ -13,6 +13,7 @@
 #include "console/app/ui/TFrmprogress.h"
 #include "shared/icons/IconLibrary.h"
 #include "common/QtTexts.h"
+#include "common/CajaInesperada.h"
 #include "platform/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/ProgramLanguage.h"
@@ -130,7 +131,7 @@ bool samePicture(const QPixmap &a, const QPixmap &b)
 class TstConsoleShell : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
     QString ini() const { return ProgramPaths::configIni(); }
 private slots:
     void initTestCase()
@@ -149,6 +150,7 @@ private slots:
         MessageBox::setHook({});
         ProgramPaths::setHomeForTests({});
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init()
     {
         boxes_.clear();

@@ -3,6 +3,7 @@
 // texts, not those of a window key that matches them without regard to case. The notices' texts
 // are there in both languages.
 #include <QtTest>
+#include "common/ClavesIdioma.h"
 #include "console/core/AvisosConsola.h"
 #include "shared/receipts/Recibo.h"
 #include "platform/IniFile.h"
@@ -14,37 +15,23 @@ using namespace orv;
 
 namespace {
 
-// Keys asked of the main window's file: the station grid and action bars, the content lists, the
-// keypad and rights messages, and the receipts.
+// Keys asked of the main window's file that the code takes from tables (the station grid and action
+// bars, the content lists, the accounts page, the receipts), which the scan of its calls cannot see.
 const char *const ClavesMain[] = {
-    "Puestos", "TodosLosGrupos", "MovCuentas", "MovPuestos", "str_0", "str_1", "str_2", "str_3", "str_4",
-    "str_5", "str_6", "str_7", "str_8", "puesto", "grupo", "Libre", "Ocupado", "TiempoIlimitado",
-    "TiempoLimitado", "Desactivado", "Administrador", "Detenido", "Manual", "Auto", "Pausado", "PorCobrar", "Equipo",
-    "DetTipoConexion", "DetIP", "DetHost", "DetReiniciar", "EnLinea", "Estado", "Usuario", "Tiempo",
-    "Importe", "Ticket", "AccionesSesion", "AccionesEquipo", "AccionesGrupo",
-    "selectPuesto", "Modificar", "Eliminar", "EliminarPuesto", "selectgrupo", "BorrarGrupo", "Atencion",
-    "atencion", "LVCuenta", "LVFecha", "LVHora", "LVConcepto", "LVsaldoant", "LVmovimiento", "LVsaldofin",
-    "LVEquipo", "LVTicket", "LVModo", "LVImporte", "IP", "Host", "Tipo", "Grupo",
-    "Tipo_puesto1", "Tipo_puesto2", "acciones", "ordenar", "imprimirComp", "guardarsel", "guardartodos",
-    "ordasc", "orddes", "accionespuestos", "accionesgrupos", "puestosconf", "add", "mod", "erase",
-    "HabWOL", "ordIP", "ordHost", "addpuesto", "modpuesto", "erasepuesto", "addgrupo", "modgrupo",
-    "erasegrupo",
-    "puesto_m", "totalimp", "tarifa1", "NoPermiso", "NoPuestos", "PuertoOcupado", "Operador",
-    "AbrirPuesto", "CerrarPuesto", "IncrementarPrepago", "IntercambiarPuestos", "DetenerContador",
-    "ReanudarContador", "IniciarConversacion", "Anotarticket", "Quitarticket", "AbrirAdministrador",
-    "CerrarAdministrador", "VolumenAudio", "EncenderEquipo", "ApagarEquipo", "DesactivarPuesto", "ActivarPuesto",
-    "EncenderEquipos", "ApagarEquipos",
-    "ReciboTicket", "date", "codigo", "Articulo", "CANT", "PRECIO", "ReciboImporte", "preciototal",
-    "ENTREGADO", "CAMBIO", "subtotal", "Cuenta", "Password", "Tiempodisponible", "Copiasdisponible",
-    "Creditodisponible", "creditodisponible", "ReciboEstado", "DE", "CONCEPTO", "SALDO_ANT", "MOVIMIENTO",
-    "SALDOACTUAL", "conf_imp", "noimpresora",
-    // the accounts and prepaid codes page
-    "TabCuentas", "TabCodigos", "ColLogin", "ColNombre", "ColTipo", "ColTarifa", "ColEscritorio",
-    "cuentasexistentes", "codigosexistentes", "fichacliente", "implogin", "etiquetas", "email",
-    "modCreditoTiempo", "modCredito", "modCopias", "buscar", "DelcuentaCaducada", "DelCodigosCaducados",
-    "new_usr", "generacuenta", "nologin", "randomlogin", "Elim_Reg", "cuentaenuso", "elim_cod", "CuentaUso",
-    "MensajeMail", "Errormensaje1", "errormensaje2", "level_pre", "level_des", "level_bajo", "level_medio",
-    "level_alto", "CodigoTiempo",
+    "Equipo", "DetIP", "DetHost", "EnLinea", "Estado", "AccionesSesion", "AccionesEquipo", "AccionesGrupo",
+    "LVCuenta", "LVFecha", "LVHora", "LVConcepto", "LVsaldoant", "LVmovimiento", "LVsaldofin", "LVEquipo",
+    "LVTicket", "LVModo", "LVImporte", "IP", "Host", "Tipo", "Tipo_puesto1", "Tipo_puesto2", "acciones",
+    "ordenar", "imprimirComp", "guardarsel", "guardartodos", "ordasc", "orddes", "accionespuestos",
+    "accionesgrupos", "puestosconf", "add", "mod", "erase", "HabWOL", "ordIP", "ordHost", "addpuesto",
+    "modpuesto", "erasepuesto", "addgrupo", "modgrupo", "erasegrupo", "tarifa1", "NoPermiso", "AbrirPuesto",
+    "CerrarPuesto", "IncrementarPrepago", "IntercambiarPuestos", "DetenerContador", "ReanudarContador",
+    "IniciarConversacion", "Anotarticket", "Quitarticket", "AbrirAdministrador", "CerrarAdministrador",
+    "VolumenAudio", "EncenderEquipo", "ApagarEquipo", "DesactivarPuesto", "ActivarPuesto", "EncenderEquipos",
+    "ApagarEquipos", "ReciboTicket", "date", "codigo", "Articulo", "CANT", "ReciboImporte", "preciototal",
+    "ENTREGADO", "CAMBIO", "subtotal", "Password", "Tiempodisponible", "Copiasdisponible",
+    "Creditodisponible", "creditodisponible", "ReciboEstado", "CONCEPTO", "SALDO_ANT", "MOVIMIENTO",
+    "SALDOACTUAL", "fichacliente", "implogin", "etiquetas", "email", "modCreditoTiempo", "modCredito",
+    "modCopias", "buscar", "DelcuentaCaducada", "DelCodigosCaducados",
 };
 
 // Keys asked of the account windows' files.
@@ -109,6 +96,15 @@ private slots:
             for (const QString &k : QString::fromLatin1(f.keys).split(u' '))
                 QTest::addRow("%s %s", f.form, qPrintable(k)) << QString::fromLatin1(f.form) << k;
     }
+    // Every key the program's sources write in a call that fetches a text has its text in both
+    // languages in a file the sources name.
+    void sourcesCovered()
+    {
+        const orvtest::ClavesPrograma r = orvtest::escanearClaves({"console"}, {"str", "tr", "tr2", "texto", "trMain", "t", "tr_"});
+        QVERIFY(r.usadas.contains(QStringLiteral("PuertoOcupado")));
+        QVERIFY2(r.sinTexto.isEmpty(), qPrintable(r.sinTexto.join(u'\n')));
+    }
+
     // The windows that read a file of their own: it is shipped, names the two languages and gives
     // each window's title in both.
     void ownFileOfEachWindow_data()

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "console/grid/AccionesPuestos.h"
 #include "console/app/PuestosSubsystems.h"
 #include "console/keypad/ui/TFrmOpen.h"
@@ -262,7 +263,7 @@ void TstTecladoWindow::cuentasRapidas()
 
     // a login some account holds is passed over when the logins are made
     db.exec(QStringLiteral("INSERT INTO cuentas (login) VALUES ('103')"));
-    QStringList cajas;
+    orvtest::CajasVistas<QString> cajas;
     MessageBox::setHook([&](const MessageBox::Request &r) {
         cajas << r.text;
         return MessageBox::Answer::Ok;
@@ -316,6 +317,9 @@ void TstTecladoWindow::cuentasRapidas()
     db.exec(QStringLiteral("DELETE FROM cuentas"));
     pulsar(*f, QStringLiteral("T_Intro"));   // print the cards?
     pulsar(*f, QStringLiteral("T_Intro"));   // yes: the amount due
+    // no ticket printer is set: the operator is told so, and the accounts stand
+    QCOMPARE(cajas.size(), 2);
+    QVERIFY2(cajas.last().startsWith(QStringLiteral("No hay ninguna impresora de tickets configurada")), qPrintable(cajas.last()));
     QCOMPARE(g->rowCount(), 2);
     TicketService ts(db);
     const TicketLeido tk = *ts.BuscarTicket(QString::number(ts.UltimoNumTicket()));
@@ -349,6 +353,7 @@ void TstTecladoWindow::cuentasRapidas()
     QCOMPARE(s.cambios.size(), 1);
     QCOMPARE(s.cambios.at(0).total, Money::fromUnits(14));
     QCOMPARE(s.cambios.at(0).idTick, tk.idTick);
+    orvtest::sinCajasSinMirar(cajas);
     MessageBox::setHook({});
 }
 

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include "common/CajaInesperada.h"
 
 using namespace orv;
 
@@ -108,6 +109,7 @@ struct Ventana {
 
 class TstLayoutWindow : public QObject {
     Q_OBJECT
+    orvtest::CajasVistas<MessageBox::Request> cajas_;
     QTemporaryDir home_;
     QString ini() const { return ProgramPaths::configIni(); }
 private slots:
@@ -116,8 +118,12 @@ private slots:
         QVERIFY(home_.isValid());
         ProgramPaths::setHomeForTests(home_.path());
         QDir(home_.path()).mkpath("database");
-        MessageBox::setHook([](const MessageBox::Request &) { return MessageBox::Answer::Ok; });
+        MessageBox::setHook([this](const MessageBox::Request &r) {
+            cajas_ << r;
+            return MessageBox::Answer::Ok;
+        });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(cajas_); }
     void cleanupTestCase()
     {
         MessageBox::setHook({});

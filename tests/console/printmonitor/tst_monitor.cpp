@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "common/ConsolaLoopback.h"
+#include "common/CajaInesperada.h"
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/sessions/Cuentas.h"
@@ -404,7 +405,7 @@ void TstMonitor::monitorOffAndOperatorActions()
     QVERIFY(!boton(5)->isVisibleTo(&w));
 
     // the operator's print through the tool bar, confirmed
-    QStringList cajas;
+    orvtest::CajasVistas<QString> cajas;
     MessageBox::setHook([&](const MessageBox::Request &r) {
         cajas << r.text;
         return MessageBox::Answer::Yes;
@@ -424,9 +425,11 @@ void TstMonitor::monitorOffAndOperatorActions()
     QVERIFY(!boton(1)->isVisibleTo(&w));
     QVERIFY(boton(5)->isVisibleTo(&w));
     QTest::mouseClick(boton(5), Qt::LeftButton);
+    QCOMPARE(cajas.last(), QStringLiteral("¿Intentar reimprimir el trabajo?"));
     QCOMPARE(p1->PendingCommand, Comando::ImpCon);
     QCOMPARE(p1->ImpconDecision, 3);
     QTest::mouseClick(boton(6), Qt::LeftButton);
+    QCOMPARE(cajas.last(), QStringLiteral("¿Eliminar el trabajo?"));
     QVERIFY(monitor.impresos().isEmpty());
     QCOMPARE(nodoCon(w.arbol(), QStringLiteral("Trabajos impresos"))->text(0), QStringLiteral("Trabajos impresos - 0"));
 
@@ -439,6 +442,8 @@ void TstMonitor::monitorOffAndOperatorActions()
     w.arbol()->setCurrentItem(nodoCon(w.arbol(), QStringLiteral("LASER")));
     QVERIFY(boton(4)->isVisibleTo(&w));
     QTest::mouseClick(boton(4), Qt::LeftButton);
+    QCOMPARE(cajas.last(), QStringLiteral("¿Cancelar todos los trabajos?"));
+    QCOMPARE(cajas.size(), 4);
     QVERIFY(monitor.enCola(QStringLiteral("LASER")).isEmpty());
     QCOMPARE(p1->PendingCommand, Comando::ImpCon);
     QCOMPARE(p2->PendingCommand, Comando::Msg);
@@ -460,6 +465,7 @@ void TstMonitor::monitorOffAndOperatorActions()
     QCOMPARE(cancelados.last().Numero, MonitorImpresion::MaxCancelados + 5);
     QCOMPARE(w.arbol()->topLevelItem(0)->childCount(), MonitorImpresion::MaxCancelados);
     QCOMPARE(w.arbol()->topLevelItem(0)->text(0), QStringLiteral("HP - 0 documentos en cola"));
+    orvtest::sinCajasSinMirar(cajas);
     MessageBox::setHook({});
 }
 

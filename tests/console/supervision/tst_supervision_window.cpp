@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "common/VentanaConsola.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/AccionesPanel.h"
@@ -48,7 +49,7 @@ struct Sala {
     orvtest::VentanaPaneles v;
     std::unique_ptr<GridConsole> grid;
     std::unique_ptr<SupervisionListas> listas;
-    QList<MessageBox::Request> boxes;
+    orvtest::CajasVistas<MessageBox::Request> boxes;
     MessageBox::Answer respuesta = MessageBox::Answer::Yes;
     std::function<int(QDialog &)> dialogo;
     std::shared_ptr<ResolutorMac> resolutor;
@@ -82,7 +83,11 @@ struct Sala {
         QVERIFY(orvtest::ArrancarPuestos(subs, [this] { return &base.db(); }));
         v.win.show();
     }
-    ~Sala() { MessageBox::setHook({}); }
+    ~Sala()
+    {
+        MessageBox::setHook({});
+        orvtest::sinCajasSinMirar(boxes);
+    }
     QTreeWidget *lista() { return listas->lista(); }
     QPushButton *boton(const char *n) { return listas->panelAcciones()->findChild<QPushButton *>(QString::fromLatin1(n)); }
     void clic(const char *n)
@@ -324,6 +329,8 @@ void TstSupervisionWindow::grupos()
     // Delete it: the stations stay, without a group; the root is shown.
     s.nodoGrupos(0);
     s.clic("erase1");
+    QCOMPARE(s.boxes.last().text, QStringLiteral("¿Eliminar el grupo Bar"));
+    QCOMPARE(s.boxes.last().buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(raiz->childCount(), 1);
     QCOMPARE(s.captions(), (QStringList{"1", "2", "3"}));
     QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE grupo = 1").toInt(), 0);

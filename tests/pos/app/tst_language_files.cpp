@@ -1,6 +1,7 @@
 // The point of sale's language files hold every text the program asks of them, in Spanish and in
 // English, so the second language never falls back to the code's Spanish texts.
 #include <QtTest>
+#include "common/ClavesIdioma.h"
 #include "platform/IniFile.h"
 #include "platform/Translator.h"
 
@@ -8,6 +9,8 @@ using namespace orv;
 
 namespace {
 
+// What the scan of the sources' calls cannot see: keys built at run time or read from tables, and
+// the captions each window's file gives its controls.
 struct Claves {
     const char *form;
     const char *section;
@@ -18,15 +21,9 @@ const QList<Claves> &todas()
 {
     static const QList<Claves> c = {
         {"FrmTPV", "Strings",
-         {"cerrado", "nueva", "Abierto", "Fin", "NoDescripcion", "CantidadNoValida", "PrecioNoValido",
-          "ImporteNoValido", "Atencion", "NoPermiso", "operador", "conf_imp", "todas", "TICKET", "date", "codigo",
-          "Articulo", "CANT", "PRECIO", "preciototal", "ENTREGADO", "CAMBIO", "op_1", "op_2", "op_3", "op_4",
-          "op_5", "op_6", "elim_reg", "BorrarTurno", "NombreTasa", "NombreTurno", "TurnoDuplicado", "str_1",
-          "ColArticulo", "ColCant", "ColPrecio", "ColTicket", "ColFecha", "ColHora", "ColImporte"}},
+         {"NoPermiso", "todas", "op_1", "op_2", "op_3", "op_4", "op_5", "op_6"}},
         {"FrmItems", "Strings",
-         {"all", "Atencion", "Articulo", "Buscar", "IntroducirCodigo", "IntroducirArticulo", "IntroducirDes",
-          "PrecioNoValido", "CantidadNoValida", "codigo", "articulo", "barcode", "Col0", "Col1", "Col2", "Col3",
-          "MensajeBorrar", "nofamilia", "IVA", "str_1", "ColDes", "ColStock"}},
+         {"Buscar", "IntroducirCodigo", "IntroducirArticulo", "IntroducirDes", "barcode"}},
         {"FrmItems", "Captions",
          {"FrmItems.Caption", "BtnAdd.Caption", "BtnMod.Caption", "BtnDel.Caption", "BtnSearch.Caption",
           "BtnFamilias.Caption", "BtnLabels.Caption", "BtnEditarTasas.Caption", "BtnEditarFamilias.Caption",
@@ -55,6 +52,15 @@ const QList<Claves> &todas()
 class TstLanguageFiles : public QObject {
     Q_OBJECT
 private slots:
+    // Every key the program's sources write in a call that fetches a text has its text in both
+    // languages in a file the sources name.
+    void sourcesCovered()
+    {
+        const orvtest::ClavesPrograma r = orvtest::escanearClaves({"pos"}, {"str", "tr", "tr2", "texto", "t", "tr_"});
+        QVERIFY(r.usadas.contains(QStringLiteral("TurnoDuplicado")));
+        QVERIFY2(r.sinTexto.isEmpty(), qPrintable(r.sinTexto.join(u'\n')));
+    }
+
     void everyKeyPresent_data()
     {
         QTest::addColumn<QString>("form");

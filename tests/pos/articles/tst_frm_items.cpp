@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include "../sale/PosFixture.h"
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "pos/labels/ui/TFrmBarCode.h"
@@ -53,6 +54,7 @@ private slots:
     }
     void cleanup()
     {
+        orvtest::sinCajasSinMirar(mensajes_);
         MessageBox::setHook({});
         setImageChooserForTests({});
     }
@@ -68,7 +70,7 @@ private slots:
     void ventanasConSuPropioIdioma();
 
 private:
-    QStringList mensajes_;
+    orvtest::CajasVistas<QString> mensajes_;
 };
 
 void TstFrmItems::altaModificacionYStock()

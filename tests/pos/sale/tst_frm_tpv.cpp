@@ -3,6 +3,7 @@
 // browser's view and modify, a refused right.
 #include <QClipboard>
 #include <QtTest>
+#include "common/CajaInesperada.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ struct Ventana {
     std::shared_ptr<Database> db;
     QString operador = QStringLiteral("ADMIN");
     std::unique_ptr<TFrmTPV> frm;
-    QStringList mensajes;
+    orvtest::CajasVistas<QString> mensajes;
     int idiomaLogin = 0;
 
     explicit Ventana(std::shared_ptr<Database> d, const QString &op = QStringLiteral("ADMIN")) : db(std::move(d)), operador(op)
@@ -46,7 +47,11 @@ struct Ventana {
         c.idioma = [this](int n) { idiomaLogin = n; };
         frm = std::make_unique<TFrmTPV>(c);
     }
-    ~Ventana() { MessageBox::setHook({}); }
+    ~Ventana()
+    {
+        MessageBox::setHook({});
+        orvtest::sinCajasSinMirar(mensajes);
+    }
 
     bool arrancar()
     {

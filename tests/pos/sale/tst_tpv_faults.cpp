@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include "PosFixture.h"
 #include "common/ClusterPropio.h"
+#include "common/CajaInesperada.h"
 #include "common/ProxyLento.h"
 #include "common/TestDb.h"
 #include "platform/MessageBox.h"
@@ -27,7 +28,7 @@ namespace {
 struct Ventana {
     std::shared_ptr<Database> db;
     std::unique_ptr<TFrmTPV> frm;
-    QStringList mensajes;
+    orvtest::CajasVistas<QString> mensajes;
 
     explicit Ventana(std::shared_ptr<Database> d) : db(std::move(d))
     {
@@ -43,7 +44,11 @@ struct Ventana {
         c.database = [this] { return db; };
         frm = std::make_unique<TFrmTPV>(c);
     }
-    ~Ventana() { MessageBox::setHook({}); }
+    ~Ventana()
+    {
+        MessageBox::setHook({});
+        orvtest::sinCajasSinMirar(mensajes);
+    }
 
     bool arrancar()
     {

@@ -12,7 +12,8 @@
 #include <QToolButton>
 #include "PosFixture.h"
 #include "common/Recortes.h"
-#include "platform/TitulosVentana.h"
+#include "common/CajaInesperada.h"
+#include "platform/ui/TitulosVentana.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -126,13 +127,14 @@ private slots:
             return MessageBox::Answer::Ok;
         });
     }
+    void cleanup() { orvtest::sinCajasSinMirar(mensajes_); }
     void cleanupTestCase() { MessageBox::setHook({}); }
     void ventanas_data();
     void ventanas();
 
 private:
     QTemporaryDir home_;
-    QStringList mensajes_;
+    orvtest::CajasVistas<QString> mensajes_;
     QHash<QString, QString> espanol_;   // filled by the Spanish row, read by the English one
 };
 

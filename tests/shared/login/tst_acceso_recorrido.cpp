@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include "common/Recortes.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 #include "shared/login/AccesoFixtures.h"
 #include "shared/login/ui/UAcceso.h"
 #include "shared/login/ui/UFrmSQLServers.h"

@@ -1,5 +1,6 @@
 // The connection and login dialog and the server browser, driven through their controls.
 #include <QtTest>
+#include "common/CajaInesperada.h"
 #include <QDesktopServices>
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ class TstFrmAcceso : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir home_;
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
     std::unique_ptr<orvtest::TestDb> venue_;
     QString dbPath_;
 
@@ -110,6 +111,7 @@ private slots:
         MessageBox::setHook({});
         venue_.reset();
     }
+    void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init()
     {
         QFile::remove(ini());

@@ -2,6 +2,7 @@
 // printer) and the designer (placing an item through the name picker, moving it with the mouse and
 // the keys, undo, save and reopen, asking before closing with changes).
 #include <QtTest>
+#include "common/CajaInesperada.h"
 #include <QLabel>
 #include <QToolBar>
 #include <QScreen>
@@ -159,7 +160,7 @@ void TstReportWindows::previewDialogBoxes()
     QTest::keyClick(page, Qt::Key_Return);
     QCOMPARE(dlg.viewer()->currentPage(), 4);
     page->setText(QStringLiteral("abc"));   // ignored, no error box
-    MessageBox::setHook([](const MessageBox::Request &) { return MessageBox::Answer::Ok; });
+    orvtest::fallarConCajas();
     QTest::keyClick(page, Qt::Key_Return);
     QCOMPARE(page->text(), QStringLiteral("4"));
     QVERIFY(dlg.isVisible());                // Enter in a box never closes the preview

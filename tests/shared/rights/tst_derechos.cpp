@@ -3,6 +3,7 @@
 // case of the name; the refusal box and its texts; rights read afresh at every check.
 #include <QtTest>
 #include "common/TestDb.h"
+#include "common/CajaInesperada.h"
 #include "shared/rights/Derechos.h"
 #include "platform/MessageBox.h"
 #include "platform/Translator.h"
@@ -113,7 +114,7 @@ private slots:
     void databaseFailureThrows();
 
 private:
-    QList<MessageBox::Request> boxes_;
+    orvtest::CajasVistas<MessageBox::Request> boxes_;
 };
 
 void TstDerechos::init()
@@ -127,6 +128,7 @@ void TstDerechos::init()
 
 void TstDerechos::cleanup()
 {
+    orvtest::sinCajasSinMirar(boxes_);
     MessageBox::setHook({});
 }
 

@@ -124,7 +124,7 @@ TFrmCodigoscaducidad::TFrmCodigoscaducidad(PaginaCuentas &pagina, bool codigos, 
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDate(Clock::instance().now().date().addDays(-qBound(0, diasCaducidad, 999)));
-    Check2 = new QCheckBox(tr2(QStringLiteral("Check2"), QStringLiteral("Eliminar códigos con crédito de tiempo nulo")), this);
+    Check2 = new QCheckBox(QStringLiteral("Eliminar códigos con crédito de tiempo nulo"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setChecked(false);
     Check2->setVisible(codigos);
@@ -148,6 +148,24 @@ TFrmCodigoscaducidad::TFrmCodigoscaducidad(PaginaCuentas &pagina, bool codigos, 
     lang_.apply(this);
 }
 
+namespace {
+
+// The purge question's own texts, for a window whose language file lacks them.
+QString textoPurga(const QString &clave)
+{
+    static const QHash<QString, QString> textos{
+        {QStringLiteral("message_0"), QStringLiteral("Se eliminarán las cuentas creadas antes del ")},
+        {QStringLiteral("message_1"), QStringLiteral("Se eliminarán las cuentas no usadas desde el ")},
+        {QStringLiteral("message_2"), QStringLiteral("Se eliminarán los códigos creados antes del ")},
+        {QStringLiteral("message_3"), QStringLiteral("Se eliminarán los códigos no usados desde el ")},
+        {QStringLiteral("message_4"), QStringLiteral("Se eliminarán los códigos sin crédito de tiempo.")},
+        {QStringLiteral("message_5"), QStringLiteral(" y los códigos sin crédito de tiempo.")},
+    };
+    return textos.value(clave);
+}
+
+} // namespace
+
 bool TFrmCodigoscaducidad::BtnOKClick()
 {
     const QString atencion = tr2(QStringLiteral("Atencion"), QStringLiteral("Atención"));
@@ -161,11 +179,11 @@ bool TFrmCodigoscaducidad::BtnOKClick()
     ServicioCuentas &s = pagina_.servicio();
     try {
         const auto [n, total] = s.contarPurga(codigos_, p, dia);
-        QString texto = tr2(p.claveMensaje, p.claveMensaje);
+        QString texto = tr2(p.claveMensaje, textoPurga(p.claveMensaje));
         if (p.conDia)
             texto += QLocale().toString(dia, QLocale::ShortFormat);
         if (p.gastados)
-            texto += tr2(QStringLiteral("message_5"), QString());
+            texto += tr2(QStringLiteral("message_5"), textoPurga(QStringLiteral("message_5")));
         texto += QStringLiteral("\n\n") + tr2(QStringLiteral("cuantos"), QStringLiteral("Se eliminarán {n} de {total}."))
                                               .replace(QStringLiteral("{n}"), QString::number(n))
                                               .replace(QStringLiteral("{total}"), QString::number(total));

@@ -189,11 +189,11 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
         ed->setText(cuenta.nombre);
         g->addWidget(ed, fila++, 1, 1, 2);
     }
-    etiqueta(QStringLiteral("LblSaldo"), tr2(QStringLiteral("saldo"), QStringLiteral("Saldo actual:")));
+    etiqueta(QStringLiteral("LblSaldo"), QStringLiteral("Saldo actual:"));
     Editsaldo = panel(this, QStringLiteral("Editsaldo"));
     Editsaldo->setText(textoSaldo());
     g->addWidget(Editsaldo, fila++, 1);
-    etiqueta(QStringLiteral("LblVale"), kind == Credito::Dinero ? tr2(QStringLiteral("recarga"), QStringLiteral("Recarga:"))
+    etiqueta(QStringLiteral("LblVale"), kind == Credito::Dinero ? QStringLiteral("Recarga:")
                                                               : tr2(QStringLiteral("bono"), QStringLiteral("Bono:")));
     DBLookCombo = new QComboBox(this);
     DBLookCombo->setObjectName(QStringLiteral("DBLookCombo"));
@@ -202,12 +202,12 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     DBLookCombo->setCurrentIndex(-1);
     g->addWidget(DBLookCombo, fila++, 1, 1, 2);
     if (kind == Credito::Dinero) {
-        etiqueta(QStringLiteral("LblDes"), tr2(QStringLiteral("descripcion"), QStringLiteral("Descripción:")));
+        etiqueta(QStringLiteral("LblDes"), QStringLiteral("Descripción:"));
         DBEditdes = edit(this, QStringLiteral("DBEditdes"));
         DBEditdes->setMaxLength(50);
         g->addWidget(DBEditdes, fila++, 1, 1, 2);
     }
-    etiqueta(QStringLiteral("LblCan"), tr2(QStringLiteral("cantidad"), QStringLiteral("Cantidad:")));
+    etiqueta(QStringLiteral("LblCan"), QStringLiteral("Cantidad:"));
     DBEditcan = edit(this, QStringLiteral("DBEditcan"));
     g->addWidget(DBEditcan, fila++, 1);
     // The money window's field is the unit price, the others' the amount (read only): each label
@@ -225,11 +225,11 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
         DBtiempo = panel(this, kind == Credito::Tiempo ? QStringLiteral("DBtiempo") : QStringLiteral("DBCopias"));
         g->addWidget(DBtiempo, fila++, 1);
     }
-    etiqueta(QStringLiteral("LblSaldores"), tr2(QStringLiteral("saldores"), QStringLiteral("Saldo resultante:")));
+    etiqueta(QStringLiteral("LblSaldores"), QStringLiteral("Saldo resultante:"));
     Editsaldores = panel(this, QStringLiteral("Editsaldores"));
     g->addWidget(Editsaldores, fila++, 1);
     if (kind == Credito::Dinero && !codigo) {
-        etiqueta(QStringLiteral("LblDesde"), tr2(QStringLiteral("desde"), QStringLiteral("Recargado desde:")));
+        etiqueta(QStringLiteral("LblDesde"), QStringLiteral("Recargado desde:"));
         cmbDesde = new QComboBox(this);
         cmbDesde->setObjectName(QStringLiteral("cmbDesde"));
         cmbDesde->addItems({QStringLiteral("Fecha de Alta"), QStringLiteral("Una semana"), QStringLiteral("Dos semanas"),
@@ -259,12 +259,12 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     }
 
     auto *botones = new QHBoxLayout;
-    btnnuevo = boton(this, QStringLiteral("btnnuevo"), tr2(QStringLiteral("nuevo"), QStringLiteral("Nuevo [F1]")));
-    btncerrar = boton(this, QStringLiteral("btncerrar"), tr2(QStringLiteral("confirmar"), QStringLiteral("Confirmar [F2]")));
-    btncancelar = boton(this, QStringLiteral("btncancelar"), tr2(QStringLiteral("anular"), QStringLiteral("Anular [F3]")));
-    BtnCobrar = boton(this, QStringLiteral("BtnCobrar"), tr2(QStringLiteral("cobrar"), QStringLiteral("Cobrar [F5]")));
-    btnComprobante = boton(this, QStringLiteral("btnComprobante"), tr2(QStringLiteral("comprobante"), QStringLiteral("Comprobante [F6]")));
-    BtnSalir = boton(this, QStringLiteral("BtnSalir"), tr2(QStringLiteral("salir"), QStringLiteral("Salir [Esc]")));
+    btnnuevo = boton(this, QStringLiteral("btnnuevo"), QStringLiteral("Nuevo [F1]"));
+    btncerrar = boton(this, QStringLiteral("btncerrar"), QStringLiteral("Confirmar [F2]"));
+    btncancelar = boton(this, QStringLiteral("btncancelar"), QStringLiteral("Anular [F3]"));
+    BtnCobrar = boton(this, QStringLiteral("BtnCobrar"), QStringLiteral("Cobrar [F5]"));
+    btnComprobante = boton(this, QStringLiteral("btnComprobante"), QStringLiteral("Comprobante [F6]"));
+    BtnSalir = boton(this, QStringLiteral("BtnSalir"), QStringLiteral("Salir [Esc]"));
     for (QPushButton *b : {btnnuevo, btncerrar, btncancelar, BtnCobrar, btnComprobante, BtnSalir})
         botones->addWidget(b);
     connect(btnnuevo, &QPushButton::clicked, this, &TFrmRecarga::btnnuevoClick);

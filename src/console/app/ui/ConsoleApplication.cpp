@@ -1,6 +1,6 @@
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/core/VigiaHilo.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 #include <QThread>
 
 namespace orv {

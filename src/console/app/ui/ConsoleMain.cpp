@@ -10,7 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
-#include "platform/TerminationSignals.h"
+#include "platform/ui/TerminationSignals.h"
 #include "shared/login/ui/AutoLogin.h"
 #include <QApplication>
 #include <QDialog>

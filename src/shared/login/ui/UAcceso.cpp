@@ -1,5 +1,5 @@
 #include "shared/login/ui/UAcceso.h"
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "platform/TitulosVentana.h"
+#include "platform/ui/TitulosVentana.h"
 
 #include <QApplication>
 #include <QEvent>

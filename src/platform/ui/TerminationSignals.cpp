@@ -1,5 +1,5 @@
-#include "TerminationSignals.h"
-#include "MessageBox.h"
+#include "platform/ui/TerminationSignals.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
