@@ -9,6 +9,10 @@
 //   gap_max_ms, gap_p99_ms                - the longest gap between two lines of a station;
 //   console_cpu_pct                       - this process's CPU time over the run's wall time
 //                                           (one core = 100);
+//   console_cpu_steady_pct                - the same over the run's middle third, every station
+//                                           connected: without the connecting and closing of
+//                                           thousands of connections, each of which costs a
+//                                           turn of the loop that polls all of them;
 //   login_proc_p50_ms, login_proc_p99_ms,
 //   login_proc_max_ms                     - the console's handling of a read carrying a login
 //                                           (the check against the database included);
@@ -125,6 +129,12 @@ void BM_ProtocolStations(benchmark::State &state)
             return;
         }
         QTimer::singleShot((segundos + 60) * 1000, &loop, &QEventLoop::quit);
+        double cpuTercio[2] = {-1, -1}, paredTercio[2] = {0, 0};
+        for (int i = 0; i < 2; ++i)
+            QTimer::singleShot(segundos * 1000 * (i + 1) / 3, &loop, [&, i] {
+                cpuTercio[i] = cpuSeconds();
+                paredTercio[i] = double(reloj.elapsed()) / 1000.0;
+            });
         loop.exec();
         const double cpu = cpuSeconds() - cpu0;
         const double pared = double(reloj.elapsed()) / 1000.0;
@@ -144,6 +154,8 @@ void BM_ProtocolStations(benchmark::State &state)
         state.counters["gap_max_ms"] = campo(salida, QStringLiteral("gap-max-ms"));
         state.counters["gap_p99_ms"] = campo(salida, QStringLiteral("gap-p99-ms"));
         state.counters["console_cpu_pct"] = 100.0 * cpu / pared;
+        state.counters["console_cpu_steady_pct"] = cpuTercio[1] < 0 || paredTercio[1] <= paredTercio[0]
+            ? -1 : 100.0 * (cpuTercio[1] - cpuTercio[0]) / (paredTercio[1] - paredTercio[0]);
         state.counters["logins_handled"] = double(loginMs.size());
         state.counters["login_proc_p50_ms"] = percentile(loginMs, 50);
         state.counters["login_proc_p99_ms"] = percentile(loginMs, 99);

@@ -1,11 +1,15 @@
 #pragma once
 // Header-only (the support library does not link the console): the window with the panel bodies
-// the main window makes, and the main window's start sequence for the station subsystems.
+// the main window makes, for views built apart from it, and the console's start over them.
+#include "console/app/ConsoleData.h"
+#include "console/app/ConsoleStartup.h"
 #include "console/app/PuestosSubsystems.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 namespace orvtest {
 
@@ -31,15 +35,21 @@ struct VentanaPaneles {
     }
 };
 
-// The main window's order of the start steps that build the station lists and views.
-inline void ArrancarPuestos(orv::PuestosSubsystems &subs)
+// The console's own start sequence over the station subsystems, with the login answered by "ADMIN"
+// and the station socket on a free port; true when it started. The sequence's timers and socket go
+// with it when it returns: the test drives the station timer itself.
+inline bool ArrancarPuestos(orv::PuestosSubsystems &subs, std::function<orv::Database *()> database)
 {
-    subs.createStationLists();
-    subs.prepareGrid();
-    subs.buildNavigation();
-    subs.enableStationViews();
-    subs.createStations();
-    subs.selectFirstViews();
+    struct Respuestas : orv::StartupUi {
+        std::optional<QString> login() override { return QStringLiteral("ADMIN"); }
+        void showOperator(const QString &) override {}
+        int activeLanguage() const override { return 1; }
+        void setLanguage(int) override {}
+    } ui;
+    orv::SqlConsoleData data(std::move(database));
+    orv::ConsoleStartup inicio(subs, data);
+    inicio.setPort(0);
+    return inicio.run(ui) == orv::ConsoleStartup::Result::Started;
 }
 
 } // namespace orvtest

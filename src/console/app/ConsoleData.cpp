@@ -1,6 +1,4 @@
 #include "console/app/ConsoleData.h"
-#include "console/core/ConsoleSettings.h"
-#include "shared/tariffs/Tarifas.h"
 #include "shared/db/DataModule.h"
 #include "shared/options/Options.h"
 #include <QSqlRecord>   // before Database.h, which uses it
@@ -54,53 +52,6 @@ int SqlConsoleData::generalTaxId(int ivaGen)
 {
     const QVariant v = db().scalar(QStringLiteral("SELECT IdTax FROM tasas WHERE IdTax = ?"), {ivaGen});
     return v.isValid() && !v.isNull() ? v.toInt() : -1;
-}
-
-DefaultSubsystems::DefaultSubsystems(std::function<Database *()> database)
-    : tarifas_(std::make_unique<TarifasCache>()), database_(std::move(database))
-{
-}
-
-DefaultSubsystems::~DefaultSubsystems() = default;
-
-void DefaultSubsystems::loadTimeBands(int)
-{
-    tarifas_->setDatabase(database_ ? database_() : nullptr);
-    tarifas_->CargarFranjasHoy();
-}
-
-void DefaultSubsystems::loadTariffs()
-{
-    tarifas_->setDatabase(database_ ? database_() : nullptr);
-    tarifas_->CargarTarifas();
-}
-
-void DefaultSubsystems::timerFranjas()
-{
-    tarifas_->comprobarDia();
-}
-
-void DefaultSubsystems::startSettings(const StartSettings &settings)
-{
-    tarifas_->setPasoRedondeo(settings.PasoRedondeo);
-    tarifas_->setCambioTarifa(settings.CambioTarifa);
-}
-
-void DefaultSubsystems::createStations()
-{
-    Database *d = database_ ? database_() : nullptr;
-    if (!d)
-        return;
-    Query q = d->query(QStringLiteral("SELECT npuesto, estado FROM puestos"));
-    q.exec();
-    while (q.next())
-        stations_.append(Station{q.value(0).toInt(), q.value(1).toInt(), false});
-}
-
-void DefaultSubsystems::resumeStations()
-{
-    for (Station &s : stations_)
-        s.running = s.estado != 3;
 }
 
 QString SqlConsoleData::writeProblem()

@@ -104,8 +104,7 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
         step("tariffs", [&] { subs_.loadTariffs(); });
         step("tax", [&] { consoleSettings().IdTaxGeneral = data_.generalTaxId(options_.ivaGen); });
         step("lists", [&] { subs_.createStationLists(); });
-        step("navigation", [&] { subs_.buildNavigation(); });
-        step("totals", [&] { subs_.showAccountTotals(); lock(false); });
+        step("navigation", [&] { subs_.buildNavigation(); lock(false); });
         step("monitor", [&] { subs_.buildPrintMonitor(); });
         step("ping", [&] { consoleSettings().IntervaloPing = options_.ping * 1000; });
         step("timers", [&] {
@@ -127,7 +126,6 @@ ConsoleStartup::Result ConsoleStartup::run(StartupUi &ui)
             subs_.startSettings(consoleSettings());
         });
         step("resume", [&] { subs_.resumeStations(); });
-        step("printers", [&] { subs_.createPrinterLists(options_); });
         step("unlock", [&] { lock(false); });
     } catch (const Cancelled &) {
         return Result::Cancelled;
@@ -183,7 +181,6 @@ bool ConsoleStartup::shutdown(const Progress &progress)
     }
     if (show && progress.end)
         progress.end();
-    subs_.freeSupervisionSelections();
     return true;
 }
 

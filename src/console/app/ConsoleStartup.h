@@ -44,7 +44,6 @@ public:
 
     void setPort(quint16 port) { port_ = port; }
     quint16 port() const { return port_; }
-    // Where the language is written back ("" = ProgramPaths::configIni()).
 
     Result run(StartupUi &ui);
     // After Failed: the text for the operator (the database's text, or the socket's); the port
@@ -63,9 +62,9 @@ public:
     QTimer *timerFranjas() { return &timerFranjas_; }
 
     // Closing: timers stopped, socket closed, every station saved (progress reported when there
-    // are more than ten), supervision selections freed. Returns false when the start never got
-    // as far as the station lists (nothing was saved; the caller writes no layout). A station that
-    // fails to save does not stop the others; the texts are collected in saveErrors().
+    // are more than ten). Returns false when the start never got as far as the station lists
+    // (nothing was saved; the caller writes no layout). A station that fails to save does not stop
+    // the others; the texts are collected in saveErrors().
     struct Progress {
         std::function<void(int total)> begin;
         std::function<void(int done, int total)> step;

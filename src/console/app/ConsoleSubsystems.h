@@ -1,7 +1,7 @@
 #pragma once
-// The seams between the console's start-up shell and its subsystems (station model and protocol,
-// tariff cache, grid and trees, print monitor, supervision lists, account pages, docking layout).
-// A hook a subsystem does not need does nothing; each subsystem overrides the hooks it owns.
+// The seam between the console's start sequence (ConsoleStartup) and its subsystems: the station
+// model and protocol, the tariff cache, and the main window's station views and print monitor.
+// PuestosSubsystems is the console's own; the defaults let a start run without a piece.
 #include "console/core/ConsoleSettings.h"
 #include "shared/money/Money.h"
 #include <QString>
@@ -12,8 +12,6 @@
 class QTcpSocket;
 
 namespace orv {
-
-class IniFile;
 
 // The values of the options row that the start sequence reads.
 struct StartOptions {
@@ -76,18 +74,11 @@ public:
     // The main window's panels.
     virtual void prepareGrid() {}
     virtual void buildNavigation() {}        // content list, trees, navigation pages
-    virtual void showAccountTotals() {}
     virtual void buildPrintMonitor() {}
     virtual void enableStationViews() {}     // grid drawing, supervision label, actions layout
     virtual void selectFirstViews() {}       // first supervision node, first account tab
-    virtual void createPrinterLists(const StartOptions &) {}
     virtual void showNavigationPage(int /*page: 0 stations, 1 supervision*/) {}
-    virtual void restoreDefaultDesktop() {}
     virtual void disableStationViews() {}    // at close, before the stations are saved
-    virtual void freeSupervisionSelections() {}
-    // The docking layout beyond the main window's own geometry.
-    virtual void applyLayout(IniFile &) {}
-    virtual void saveLayout(IniFile &) {}
     // A key the application saw before any window (the keyboard hook); true when it was handled.
     virtual bool keyboardHook(int /*key*/, Qt::KeyboardModifiers /*modifiers*/, bool /*press*/) { return false; }
 };

@@ -42,7 +42,8 @@ QString PuestosSessionLog::motivo(const SessionLogWrite &w) const
 
 PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock *clock,
                                      const QString &logFolder)
-    : DefaultSubsystems(database),
+    : database_(database),
+      tarifas_(std::make_unique<TarifasCache>()),
       logFolder_(logFolder),
       avisos_(std::make_unique<AvisosConsola>()),
       log_(std::make_unique<SessionLog>(clock, logFolder)),
@@ -52,7 +53,7 @@ PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock
       model_(std::make_unique<StationModel>(database, tarifas(), clock))
 {
     if (clock)
-        tarifas().setClock(clock);
+        tarifas_->setClock(clock);
     model_->setLog(logSink_.get());
     cuentas_->setModel(model_.get());
     sesionTickets_->setModel(model_.get());
@@ -149,7 +150,7 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
         return {avisos_->texto(TextoAviso::PuestosSinGuardar).arg(e)};
     }
     // The transaction was rolled back, so nothing of it was kept.
-    return DefaultSubsystems::saveStations(forward);
+    return ConsoleSubsystems::saveStations(forward);
 }
 
 void PuestosSubsystems::vigilarConexion()
@@ -192,11 +193,23 @@ void PuestosSubsystems::timerPuestos()
     }
 }
 
+void PuestosSubsystems::loadTimeBands(int)
+{
+    tarifas_->setDatabase(database_ ? database_() : nullptr);
+    tarifas_->CargarFranjasHoy();
+}
+
+void PuestosSubsystems::loadTariffs()
+{
+    tarifas_->setDatabase(database_ ? database_() : nullptr);
+    tarifas_->CargarTarifas();
+}
+
 void PuestosSubsystems::timerFranjas()
 {
     // The day's time bands are read at midnight: a database away then is a notice, not a box.
     try {
-        DefaultSubsystems::timerFranjas();
+        tarifas_->comprobarDia();
     } catch (const DbError &e) {
         sospecha_ = true;
         avisos_->avisar(AvisosConsola::Puestos, mensajeBD(e));
@@ -219,7 +232,8 @@ void PuestosSubsystems::timerAutoGuardar()
 
 void PuestosSubsystems::startSettings(const StartSettings &settings)
 {
-    DefaultSubsystems::startSettings(settings);
+    tarifas_->setPasoRedondeo(settings.PasoRedondeo);
+    tarifas_->setCambioTarifa(settings.CambioTarifa);
     model_->setAlarmaCredito(settings.AlarmaCredito);
     model_->setCambioTarifa(settings.CambioTarifa);
 }

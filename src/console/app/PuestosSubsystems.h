@@ -1,9 +1,9 @@
 #pragma once
-// The console's subsystems with the station model in place: the tariff cache of DefaultSubsystems
-// plus the station records, their timers and their saving, and the daily station log as the
-// model's log.
+// The console's subsystems as the program assembles them: the tariff cache with today's time bands,
+// the station records, their timers and their saving, the daily station log as the model's log,
+// the account store and the session tickets, and the main window's station views.
 #include "console/core/AvisosConsola.h"
-#include "console/app/ConsoleData.h"
+#include "console/app/ConsoleSubsystems.h"
 #include "console/grid/GridHooks.h"
 #include "console/sessions/Cuentas.h"
 #include "console/sessions/SesionTickets.h"
@@ -31,7 +31,7 @@ private:
     std::function<QString()> operador_;
 };
 
-class PuestosSubsystems : public DefaultSubsystems {
+class PuestosSubsystems : public ConsoleSubsystems {
 public:
     // database: the console's connection (asked for at each use); clock: nullptr uses
     // Clock::instance(); logFolder: empty uses the programs' database folder.
@@ -40,6 +40,7 @@ public:
     ~PuestosSubsystems() override;
 
     StationModel &puestos() { return *model_; }
+    TarifasCache &tarifas() { return *tarifas_; }
     SessionLog &sessionLog() { return *log_; }
     // The account store (logins in use, pushes) and the session tickets, plugged into the model.
     CuentasConsola &cuentas() { return *cuentas_; }
@@ -66,6 +67,8 @@ public:
     // written) become notices (avisos()); nothing is thrown and the work goes on.
     void timerPuestos() override;
     void timerAutoGuardar() override;
+    void loadTimeBands(int weekday0Monday) override;
+    void loadTariffs() override;
     void timerFranjas() override;
     void startSettings(const StartSettings &settings) override;
 
@@ -97,6 +100,8 @@ public:
     void buildPrintMonitor() override { if (construirMonitor_) construirMonitor_(); }
 
 private:
+    std::function<Database *()> database_;
+    std::unique_ptr<TarifasCache> tarifas_;
     PuestosVistas *vistas_ = nullptr;
     std::function<void()> construirMonitor_;
     void vigilarConexion();

@@ -23,6 +23,7 @@ public:
     static inline const QString Guardado = QStringLiteral("guardado");     // the autosave
     static inline const QString Puestos = QStringLiteral("puestos");       // station lines and their limits
     static inline const QString BaseDatos = QStringLiteral("basedatos");   // the database at start
+    static inline const QString Errores = QStringLiteral("errores");       // errors no handler caught
 
     // The texts kept per open notice (the oldest go first).
     static constexpr int MaxTextos = 8;

@@ -34,6 +34,7 @@ const ClaveAviso Claves[] = {
                                 "ordenador y se escribirán en ella al siguiente inicio."},
     {"AvisoPuestosSinGuardar", "No se pudieron guardar los puestos: no se puede acceder a la base de datos y "
                                "{1}."},
+    {"AvisoErrorInesperado", "Un error inesperado interrumpió una operación; los puestos siguen contando: {1}"},
 };
 static_assert(std::size(Claves) == std::size_t(TextoAviso::Cuantos), "one key per notice text");
 

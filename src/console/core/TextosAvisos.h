@@ -30,6 +30,7 @@ enum class TextoAviso {
     EstadoCierres,      // status bar: %1 closes pending
     PuestosEnOrdenador, // closing: the database is gone, the stations kept on this computer
     PuestosSinGuardar,  // closing: the database is gone and the stations not kept (%1 why)
+    ErrorInesperado,    // an error no handler caught stopped one action (%1 the error)
     Cuantos
 };
 

@@ -699,6 +699,10 @@ void StationProtocol::EnviarLinea(TTareaCliente &t)
     if (s && s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() <= MaxPendienteEnvio) {
         const QByteArray bytes = LineaParaEnviar(t.Linea);
         enviado = s->write(bytes) == bytes.size();
+        // Handed to the system now rather than at the loop's next turn: with thousands of stations
+        // a turn costs a poll of every connection, and the pings would otherwise take two.
+        if (enviado)
+            s->flush();
     }
     if (!enviado && !t.SinConexion) {
         t.SinConexion = true;

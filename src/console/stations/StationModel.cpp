@@ -17,6 +17,7 @@ StationModel::StationModel(std::function<Database *()> db, TarifasCache &tarifas
     : db_(std::move(db)), tarifas_(tarifas), clock_(clock), tickets_(&recorder_), log_(&recorder_),
       grid_(&recorder_), chat_(&recorder_), cuentas_(&recorder_)
 {
+    entorno_.antesDeLinea = [this](TTareaCliente &t) { pasoAntesDeLinea(t); };
 }
 
 StationModel::~StationModel()
@@ -191,7 +192,7 @@ void StationModel::TimerPuestosTimer()
                 continue;
             // One station's failure (a redraw, the message queue) does not hold the others still.
             try {
-                paso(*t, tick);
+                pasoCompleto(*t, tick);
                 cola(*t, tick);
             } catch (const DbError &e) {
                 aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, mensajeBD(e)));
@@ -199,6 +200,39 @@ void StationModel::TimerPuestosTimer()
                 aviso(QStringLiteral("puestos"), conPuesto(t->NPuesto, mensajeError(e)));
             }
         }
+    }
+    if (tick.refrescar)
+        grid_->HabilitarAccionesPuestos();
+}
+
+void StationModel::pasoCompleto(TTareaCliente &t, Tick &tick)
+{
+    paso(t, tick);
+    t.pasado_ = true;
+    t.pasoEstado_ = t.Estado;
+    t.pasoAnterior_ = t.EstadoAnterior;
+}
+
+void StationModel::pasoAntesDeLinea(TTareaCliente &t)
+{
+    // A station's line never shows it a state the station timer has not stepped yet. The pings
+    // run on their own timer, so a login (or an operator's open, a swap) handled between the
+    // station timer's tick and the station's ping would otherwise reach the station before its
+    // session was started and saved, and a logout sent at once would leave the session unbilled.
+    // Such a station takes its step here, just before its line is built; an unchanged one waits
+    // for the timer.
+    if (!listed_ || t.eliminada_)
+        return;
+    if (t.pasado_ && t.pasoEstado_ == t.Estado && t.pasoAnterior_ == t.EstadoAnterior)
+        return;
+    Tick tick;
+    tick.ahora = clock().monotonicMs();
+    try {
+        pasoCompleto(t, tick);
+    } catch (const DbError &e) {
+        aviso(QStringLiteral("puestos"), conPuesto(t.NPuesto, mensajeBD(e)));
+    } catch (const std::exception &e) {
+        aviso(QStringLiteral("puestos"), conPuesto(t.NPuesto, mensajeError(e)));
     }
     if (tick.refrescar)
         grid_->HabilitarAccionesPuestos();

@@ -328,6 +328,9 @@ private:
         int msDelDia = -1;               // time of day, read once (-1 not yet)
         bool refrescar = false;          // a redrawn station is selected
     };
+    // One station's step of the station timer, and the state it leaves noted.
+    void pasoCompleto(TTareaCliente &t, Tick &tick);
+    void pasoAntesDeLinea(TTareaCliente &t);
     void paso(TTareaCliente &t, Tick &tick);
     void pasoLibre(TTareaCliente &t, Tick &tick);
     void pasoContador(TTareaCliente &t, Tick &tick);

@@ -1,5 +1,7 @@
 #include "console/stations/TareaCliente.h"
 #include "console/core/ConsoleSettings.h"
+#include <QElapsedTimer>
+#include <algorithm>
 
 namespace orv {
 
@@ -38,41 +40,130 @@ int TareaClienteEntorno::intervalo() const
     return ms < IntervaloMinimo ? IntervaloMinimo : ms;
 }
 
+RelojPing::RelojPing(const TareaClienteEntorno &entorno) : entorno_(entorno)
+{
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { vencer(); });
+}
+
+std::int64_t RelojPing::ahora()
+{
+    static const QElapsedTimer reloj = [] {
+        QElapsedTimer r;
+        r.start();
+        return r;
+    }();
+    return reloj.elapsed();
+}
+
+void RelojPing::programar(TTareaCliente &t, std::int64_t cuando)
+{
+    if (t.proximoPing_ >= 0)
+        cola_.erase({t.proximoPing_, &t});
+    t.proximoPing_ = cuando;
+    cola_.insert({cuando, &t});
+    armar();
+}
+
+void RelojPing::quitar(TTareaCliente &t)
+{
+    if (t.proximoPing_ < 0)
+        return;
+    cola_.erase({t.proximoPing_, &t});
+    t.proximoPing_ = -1;
+    armar();
+}
+
+void RelojPing::armar()
+{
+    if (cola_.empty()) {
+        timer_.stop();
+        return;
+    }
+    // Re-armed only for an earlier moment, not for every record filed behind it (a timer that
+    // fires with nothing due arms itself again).
+    const std::int64_t primero = cola_.begin()->first;
+    if (timer_.isActive() && armadoPara_ <= primero)
+        return;
+    armadoPara_ = primero;
+    timer_.start(int(std::clamp<std::int64_t>(primero - ahora(), 0, 24 * 3600 * 1000)));
+}
+
+void RelojPing::vencer()
+{
+    armadoPara_ = -1;
+    const std::int64_t ahora = RelojPing::ahora();
+    QElapsedTimer tanda;
+    tanda.start();
+    for (int n = 0; !cola_.empty() && cola_.begin()->first <= ahora; ++n) {
+        if (n % 64 == 63 && tanda.elapsed() >= MsTanda)
+            break;
+        // Filed again before the ping, which may suspend the record (or remove it from the list);
+        // the set's node is reused, so a ping allocates nothing here.
+        auto nodo = cola_.extract(cola_.begin());
+        TTareaCliente *t = nodo.value().second;
+        std::int64_t proximo = nodo.value().first + entorno_.intervalo();
+        if (proximo <= ahora)
+            proximo = ahora + entorno_.intervalo();
+        t->proximoPing_ = proximo;
+        nodo.value().first = proximo;
+        cola_.insert(std::move(nodo));
+        t->Ping();
+    }
+    armar();
+}
+
+namespace {
+const TareaClienteEntorno &entornoPorDefecto()
+{
+    // Records made without a model: the settings' interval, no link. Never freed, so its timer
+    // outlives every record.
+    static const TareaClienteEntorno *e = new TareaClienteEntorno;
+    return *e;
+}
+} // namespace
+
 TTareaCliente::TTareaCliente(const TareaClienteEntorno *entorno, QObject *parent)
     : QObject(parent), entorno_(entorno)
 {
-    ping_.setSingleShot(false);
-    connect(&ping_, &QTimer::timeout, this, &TTareaCliente::Ping);
 }
 
-TTareaCliente::~TTareaCliente() = default;
+TTareaCliente::~TTareaCliente()
+{
+    Suspend();
+}
+
+const TareaClienteEntorno &TTareaCliente::entorno() const
+{
+    return entorno_ ? *entorno_ : entornoPorDefecto();
+}
 
 void TTareaCliente::Resume()
 {
-    if (ping_.isActive())
+    if (proximoPing_ >= 0)
         return;
-    ping_.start(entorno_ ? entorno_->intervalo() : TareaClienteEntorno{}.intervalo());
+    const TareaClienteEntorno &e = entorno();
+    e.reloj.programar(*this, RelojPing::ahora() + e.intervalo());
 }
 
 void TTareaCliente::Suspend()
 {
-    ping_.stop();
+    entorno().reloj.quitar(*this);
 }
 
 void TTareaCliente::Ping()
 {
-    StationLink *link = entorno_ ? entorno_->link : nullptr;
-    if (link) {
+    const TareaClienteEntorno &e = entorno();
+    // A line only ever shows a state the station timer has stepped: the model steps a changed
+    // record here first (StationModel::pasoAntesDeLinea).
+    if (e.antesDeLinea)
+        e.antesDeLinea(*this);
+    if (StationLink *link = e.link) {
         link->ConstruirLinea(*this);
         link->EnviarLinea(*this);
     } else {
         ++pingsSinEnlace_;
-    }
-    // The interval is read anew for every period, as a sleeping thread would.
-    if (ping_.isActive()) {
-        const int ms = entorno_ ? entorno_->intervalo() : TareaClienteEntorno{}.intervalo();
-        if (ms != ping_.interval())
-            ping_.setInterval(ms);
     }
 }
 

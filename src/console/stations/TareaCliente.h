@@ -2,10 +2,11 @@
 // The station record TTareaCliente: one per PUESTOS row, the station's state, its running session
 // (account, tariff, time, cost, credit), the link to its client and the pending command.
 //
-// A station is an event-driven object on the main thread, not a thread: its own timer fires every
-// IntervaloPing ms (the first time one interval after Resume()), and each time the protocol builds
-// the station's line and sends it (StationLink). Suspend() stops the timer, Resume() starts it
-// again. Every field is read and written on the main thread only.
+// A station is an event-driven object on the main thread, not a thread: every IntervaloPing ms (the
+// first time one interval after Resume()) the protocol builds the station's line and sends it
+// (StationLink). Suspend() stops that, Resume() starts it again. The records of one model share
+// one timer (RelojPing), each keeping its own moment. Every field is read and written on the main
+// thread only.
 //
 // Widget-free.
 #include "shared/money/Money.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <utility>
 
 class QTcpSocket;
 
@@ -24,6 +27,7 @@ namespace orv {
 
 struct Ttarifas;
 class TTareaCliente;
+struct TareaClienteEntorno;
 
 // The nine station states, as PUESTOS.estado codes them (digit = state + 1).
 enum class StationState : std::uint8_t {
@@ -75,15 +79,50 @@ public:
     virtual void EnviarLinea(TTareaCliente &t) = 0;
 };
 
-// What every station record shares: the protocol link and the ping interval. Owned by the
-// station model; a record keeps a pointer to it.
+// The pings of many station records on one timer. Each running record has its next moment (one
+// interval after Resume(), then one interval after the moment it was due); the timer fires at the
+// earliest and pings every record that is due, in order. A ping is never early; one made late
+// keeps the record's rhythm (the next is one interval after the moment it was due, or one interval
+// from now when a whole interval was missed), so no burst of lines follows a busy moment.
+// Thousands of records cost one timer instead of one each, which the event loop would re-file on
+// every period.
+class RelojPing {
+public:
+    explicit RelojPing(const TareaClienteEntorno &entorno);
+    RelojPing(const RelojPing &) = delete;
+    RelojPing &operator=(const RelojPing &) = delete;
+
+    void programar(TTareaCliente &t, std::int64_t cuando);   // replaces t's moment
+    void quitar(TTareaCliente &t);
+    static std::int64_t ahora();                              // monotonic ms, as the timer counts
+    int programadas() const { return int(cola_.size()); }
+
+private:
+    void vencer();
+    void armar();
+    // The ms of pinging before the loop gets its turn again: a station's line read meanwhile waits
+    // no longer than that for the pings of thousands of others. Not much less: every turn of the
+    // loop polls every connection once.
+    static constexpr int MsTanda = 20;
+    const TareaClienteEntorno &entorno_;
+    std::set<std::pair<std::int64_t, TTareaCliente *>> cola_;
+    QTimer timer_;
+    std::int64_t armadoPara_ = -1;
+};
+
+// What every station record shares: the protocol link, the ping interval and the ping timer.
+// Owned by the station model; a record keeps a pointer to it.
 struct TareaClienteEntorno {
     StationLink *link = nullptr;              // nullptr: nothing is built or sent (pings counted)
+    // Run before every ping's line is built: the station model steps a record whose state changed
+    // since the station timer last stepped it (empty: nothing runs).
+    std::function<void(TTareaCliente &)> antesDeLinea;
     std::function<int()> intervaloPing;       // ms; empty: consoleSettings().IntervaloPing
     // Below this the interval is taken as this: an options row with ping 0 must not make every
     // station spin the main thread.
     static constexpr int IntervaloMinimo = 1000;
     int intervalo() const;
+    mutable RelojPing reloj{*this};
 };
 
 class TTareaCliente : public QObject {
@@ -97,10 +136,11 @@ public:
     void Resume();
     // Stops the ping (deactivated, edited, swapped): nothing is sent while suspended.
     void Suspend();
-    bool Suspendida() const { return !ping_.isActive(); }
+    bool Suspendida() const { return proximoPing_ < 0; }
+    // The monotonic ms (RelojPing::ahora()) of the next ping; -1 while suspended.
+    std::int64_t proximoPing() const { return proximoPing_; }
     // Pings while the station ran without a protocol link (diagnostics and tests).
     int pingsSinEnlace() const { return pingsSinEnlace_; }
-    QTimer &timerPing() { return ping_; }
 
     // One ping: build the line and send it (what the timer does; tests call it directly).
     void Ping();
@@ -210,9 +250,15 @@ public:
 
 private:
     friend class StationModel;
+    friend class RelojPing;
+    // The state the station timer's last step left (pasado_ false: never stepped).
+    bool pasado_ = false;
+    StationState pasoEstado_ = StationState::Libre;
+    StationState pasoAnterior_ = StationState::Libre;
+    const TareaClienteEntorno &entorno() const;
     bool eliminada_ = false;   // removed from the list during a walk; freed after it
     const TareaClienteEntorno *entorno_;
-    QTimer ping_;
+    std::int64_t proximoPing_ = -1;
     int pingsSinEnlace_ = 0;
 };
 

@@ -1,7 +1,9 @@
 // The operator's notices through the console as main.cpp assembles it: a session whose line cannot
 // be written to the daily station log raises a non-modal notice in the console's language (the
-// options row's), with the message boxes' caption.
+// options row's), with the message boxes' caption; an error that escapes a timer's handler is
+// such a notice too, and the stations go on being metered.
 #include <QMessageBox>
+#include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "console/core/AvisosConsola.h"
 #include "console/app/ui/ConsoleApplication.h"
@@ -13,9 +15,14 @@ using namespace orv;
 class TstConsolaAvisos : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        orvtest::fallarConCajas();
+    }
     void registroIlegible_data();
     void registroIlegible();
+    void errorEnUnTimer();
 };
 
 void TstConsolaAvisos::registroIlegible_data()
@@ -62,6 +69,47 @@ void TstConsolaAvisos::registroIlegible()
     QVERIFY2(box->text().startsWith(texto), qPrintable(box->text()));
     box->close();
     QVERIFY(!c.subs.avisos().abierto(AvisosConsola::Registro));
+}
+
+void TstConsolaAvisos::errorEnUnTimer()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    b.db().exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (1, '10.0.0.1', 'PC1', 0, 11, 0)"));
+    b.db().exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
+                {Dialect::moneyValue(Money::fromUnits(6))});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{1, -1, 100, 0, Money()}}, 1, QStringLiteral("Fija"),
+                                                 false, Money());
+    TTareaCliente *p = c.puesto(1);
+    QVERIFY(QTest::qWaitFor([p] { return p->EstadoAnterior == StationState::Contador; }, 3000));
+
+    // A timer whose handler throws, as a handler that met an error nobody catches would.
+    QTimer fallo;
+    fallo.setObjectName(QStringLiteral("Fallo"));
+    fallo.setSingleShot(true);
+    int disparos = 0;
+    connect(&fallo, &QTimer::timeout, this, [&disparos] {
+        ++disparos;
+        throw std::runtime_error("columna inexistente");
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unhandled error .* QTimer \"Fallo\": columna inexistente")));
+    fallo.start(0);
+    QVERIFY(QTest::qWaitFor([&disparos] { return disparos == 1; }, 3000));
+
+    auto *box = c.w->findChild<QMessageBox *>(QStringLiteral("Aviso_errores"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY2(box->text().contains(QLatin1String("columna inexistente")), qPrintable(box->text()));
+    QVERIFY2(box->text().startsWith(QStringLiteral("Un error inesperado")), qPrintable(box->text()));
+
+    // The station timer goes on metering with the notice open.
+    const std::int64_t antes = p->Tiempo;
+    c.clock.advanceMs(60 * 1000);
+    QVERIFY(QTest::qWaitFor([&] { return p->Tiempo >= antes + 60 * 1000; }, 3000));
+    box->close();
 }
 
 int main(int argc, char **argv)

@@ -2,6 +2,9 @@
 // the real login dialog answered through its controls, the start sequence on SQLite, and the close.
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/app/ConsoleData.h"
+#include "console/app/PuestosSubsystems.h"
+#include "console/grid/RejillaPuestos.h"
+#include "console/grid/ui/GridConsole.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ui/TFrmMain.h"
 #include "platform/IniFile.h"
@@ -65,7 +68,8 @@ private slots:
         AccesoLogin login(AccessRight::Console, 1);
         auto database = [&login]() -> Database * { return login.database().get(); };
         SqlConsoleData data(database);
-        DefaultSubsystems subs(database);
+        PuestosSubsystems subs(database);
+        subs.setOperador([&login] { return login.operatorName(); });
         TFrmMain w(subs, data, login);
         int ended = -1;
         w.setTerminate([&](int c) { ended = c; });
@@ -99,8 +103,11 @@ private slots:
         QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("Operador: ADMIN"));
         QVERIFY(w.startup().server()->isListening());
         QVERIFY(subs.hasStationList());
+        // Every station of the demo venue is in the grid.
         const int rows = login.database()->scalar("SELECT COUNT(*) FROM puestos").toInt();
+        QVERIFY(rows > 0);
         QCOMPARE(subs.stationCount(), rows);
+        QCOMPARE(w.gridConsole()->rejilla().filasPuestos(), rows);
         QVERIFY(consoleSettings().IntervaloPing > 0);
         QVERIFY(consoleSettings().PasoRedondeo > Money());
 

@@ -5,6 +5,7 @@
 #include "console/app/ui/ConsoleEvents.h"
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ConsoleStartup.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/app/ProgramLauncher.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmMain.h"
@@ -21,6 +22,7 @@
 #include "platform/ProgramPaths.h"
 #include <QSqlRecord>
 #include "shared/db/Database.h"
+#include "common/TestDb.h"
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,14 @@
 using namespace orv;
 
 namespace {
+
+// A venue database with nothing but its options: what the station views, the lists and the
+// accounts page read while the window starts.
+orvtest::TestDb &venue()
+{
+    static orvtest::TestDb db(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    return db;
+}
 
 class FakeLogin : public ProgramLogin {
 public:
@@ -50,7 +60,11 @@ public:
         return true;
     }
     QString operatorName() const override { return current; }
-    std::shared_ptr<Database> database() const override { return nullptr; }
+    // The venue the views read; the test's own, not the login's to close.
+    std::shared_ptr<Database> database() const override
+    {
+        return std::shared_ptr<Database>(&venue().db(), [](Database *) {});
+    }
 };
 
 class FakeData : public ConsoleData {
@@ -66,16 +80,27 @@ public:
     int generalTaxId(int) override { return -1; }
 };
 
-class Subs : public ConsoleSubsystems {
+// The console's subsystems over the venue, with fourteen stations that are only counted and saved
+// one at a time: what the shell's start and close show does not depend on what a station holds.
+class Subs : public PuestosSubsystems {
 public:
+    Subs() : PuestosSubsystems([] { return &venue().db(); }) {}
     int stations = 0;
     bool listed = false;
     int saved = 0;
+    void loadTimeBands(int) override {}
+    void loadTariffs() override {}
     void createStationLists() override { listed = true; }
     void createStations() override { stations = 14; }
+    void resumeStations() override {}
     bool hasStationList() const override { return listed; }
     int stationCount() const override { return stations; }
     void saveStation(int) override { ++saved; }
+    QStringList saveStations(const std::function<void(int, int)> &step) override
+    {
+        return ConsoleSubsystems::saveStations(step);
+    }
+    void timerAutoGuardar() override {}
 };
 
 class Thrower : public QObject {
@@ -434,16 +459,28 @@ private slots:
         QCOMPARE(edit->keys, QList<int>{Qt::Key_A});
     }
 
-    void exceptionInAnEventIsShownAndTheProgramGoesOn()
+    // An exception no handler caught is logged and handed to the notices, never a box: the
+    // handler may be a timer's or a station socket's.
+    void exceptionInAnEventIsNoticedAndTheProgramGoesOn()
     {
+        auto *app = qobject_cast<ConsoleApplication *>(QCoreApplication::instance());
+        QVERIFY(app);
+        QStringList avisos;
+        app->setAvisoError([&avisos](const QString &texto) { avisos << texto; });
+        const auto sinAviso = qScopeGuard([app] { app->setAvisoError({}); });
         Thrower t;
+        const QRegularExpression log(QStringLiteral("unhandled error in the handler of event 1000 .*: La base de datos ha devuelto un error\\."));
+        QTest::ignoreMessage(QtWarningMsg, log);
         QEvent e(QEvent::User);
         QApplication::sendEvent(&t, &e);
-        QCOMPARE(boxes_.size(), 1);
-        QVERIFY2(boxes_[0].text.startsWith(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(boxes_[0].text));
+        QCOMPARE(boxes_.size(), 0);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].startsWith(QStringLiteral("La base de datos ha devuelto un error.")), qPrintable(avisos[0]));
+        QTest::ignoreMessage(QtWarningMsg, log);
         QEvent again(QEvent::User);
         QApplication::sendEvent(&t, &again);
-        QCOMPARE(boxes_.size(), 2);
+        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(boxes_.size(), 0);
     }
 };
 

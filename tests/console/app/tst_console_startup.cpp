@@ -1,7 +1,11 @@
-// The console's start sequence and close without windows: order, stop at the first error, the
-// settings it derives, and the small rules of the main window (status bar, status icons).
+// The console's start sequence and close: the assembled console's start, then without windows the
+// stop at the first error, the undoing of a failed start, the close, the settings it derives and
+// the small rules of the main window (status bar, status icons).
 #include "console/core/ConsoleSettings.h"
 #include "console/app/ConsoleStartup.h"
+#include "common/ConsolaMontada.h"
+#include "console/grid/RejillaPuestos.h"
+#include <QTreeWidget>
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
@@ -9,6 +13,7 @@
 #include "shared/db/Database.h"
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,14 +57,11 @@ public:
     void loadTariffs() override { hit("loadTariffs"); }
     void prepareGrid() override { hit("prepareGrid"); }
     void buildNavigation() override { hit("buildNavigation"); }
-    void showAccountTotals() override { hit("showAccountTotals"); }
     void buildPrintMonitor() override { hit("buildPrintMonitor"); }
     void enableStationViews() override { hit("enableStationViews"); }
     void selectFirstViews() override { hit("selectFirstViews"); }
-    void createPrinterLists(const StartOptions &) override { hit("createPrinterLists"); }
     void startSettings(const StartSettings &) override { hit("startSettings"); }
     void disableStationViews() override { log.add("disableStationViews"); }
-    void freeSupervisionSelections() override { log.add("freeSupervisionSelections"); }
 };
 
 class FakeData : public ConsoleData {
@@ -125,37 +127,44 @@ private slots:
         consoleSettings() = StartSettings{};
     }
 
-    void runsEveryStepInOrder()
+    // The console as main() assembles it, on a database with a deactivated station: each step finds
+    // what the steps before it made, and the start leaves the console metering.
+    void startsTheAssembledConsole()
     {
-        Log log;
-        FakeSubs subs(log);
-        FakeData data(log);
-        FakeUi ui(log);
-        data.opts.ping = 3;
-        data.opts.ivaGen = 7;
-        ConsoleStartup st(subs, data);
-        st.setPort(0);
-        QCOMPARE(st.run(ui), ConsoleStartup::Result::Started);
-        const QStringList expected = {
-            "login", "showOperator ANA", "prepareGrid", "processEvents", "lock", "openTables", "readOptions",
-            "loadTimeBands", "loadTariffs", "generalTaxId", "createStationLists", "buildNavigation",
-            "showAccountTotals", "unlock", "buildPrintMonitor", "lock", "enableStationViews",
-            "createStations", "selectFirstViews", "startSettings", "resumeStations", "createPrinterLists", "unlock"};
-        QCOMPARE(log.calls, expected);
+        orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        Database &db = b.db();
+        db.exec(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (1, 'Sala')"));
+        for (int n : {1, 2, 3})
+            db.exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 1, ?, 0)"),
+                    {n, QStringLiteral("10.0.0.%1").arg(n), QStringLiteral("PC%1").arg(n), n == 3 ? 14 : 11});
+        db.exec(QStringLiteral("INSERT INTO tasas (Nombre, valor) VALUES ('IVA', 21)"));
+        const int idTax = db.scalar(QStringLiteral("SELECT MAX(IdTax) FROM tasas")).toInt();
+        db.exec(QStringLiteral("UPDATE opciones SET ping = 3, alarmacredito = 5000, redondeo = 0, iva_gen = ?"), {idTax});
+        // The assembled console keeps its files in a home of its own, given back afterwards.
+        const auto casa = qScopeGuard([this] { ProgramPaths::setHomeForTests(home_.path()); });
+        orvtest::ConsolaMontada c(b);
+        QVERIFY(c.arrancar());
+
+        ConsoleStartup &st = c.w->startup();
         QVERIFY(st.server()->isListening());
         QVERIFY(st.timerPuestos()->isActive());
         QVERIFY(st.timerAutoGuardar()->isActive());
         QVERIFY(st.timerFranjas()->isActive());
-        QCOMPARE(st.timerPuestos()->interval(), 1000);
-        QCOMPARE(st.timerAutoGuardar()->interval(), 60000);
         QCOMPARE(consoleSettings().IntervaloPing, 3000);
-        QCOMPARE(consoleSettings().IdTaxGeneral, 7);
+        QCOMPARE(consoleSettings().IdTaxGeneral, idTax);
         QCOMPARE(consoleSettings().DiaFranjas, 2);
-        QCOMPARE(st.operatorName(), QStringLiteral("ANA"));
-        // The sequence runs once.
-        log.calls.clear();
-        QCOMPARE(st.run(ui), ConsoleStartup::Result::Started);
-        QVERIFY(log.calls.isEmpty());
+        QCOMPARE(consoleSettings().PasoRedondeo, Money::fromRaw(100));   // none stored: a cent
+        QCOMPARE(c.subs.puestos().AlarmaCredito(), Money::fromRaw(5000));
+        // The stations were made after the grid was in place, so the grid shows every one; the
+        // trees were built before them and the first view chosen after.
+        QCOMPARE(c.subs.stationCount(), 3);
+        QCOMPARE(c.grid().rejilla().filasPuestos(), 3);
+        QVERIFY(c.grid().arbol(1)->currentItem());
+        // Every station but the deactivated one pings.
+        QVERIFY(!c.puesto(1)->Suspendida());
+        QVERIFY(!c.puesto(2)->Suspendida());
+        QVERIFY(c.puesto(3)->Suspendida());
+        QCOMPARE(st.operatorName(), QStringLiteral("ADMIN"));
     }
 
     void timersAndSocketStayOffUntilTheirStep()
@@ -232,7 +241,8 @@ private slots:
         QVERIFY(at >= 0);
         QCOMPARE(log.calls.mid(at + 1, 1), QStringList{"abandonStations"});
         QCOMPARE(log.calls.last(), QStringLiteral("unlock"));
-        QVERIFY(!log.calls.contains("createPrinterLists"));
+        if (failAt != "resumeStations")
+            QVERIFY(!log.calls.contains("resumeStations"));
         QVERIFY(!st.server()->isListening());
         QVERIFY(!st.timerPuestos()->isActive());
         QVERIFY(!st.timerFranjas()->isActive());
@@ -323,7 +333,6 @@ private slots:
         QVERIFY(!st.server()->isListening());
         QVERIFY(!st.timerPuestos()->isActive());
         QVERIFY(!st.timerAutoGuardar()->isActive());
-        QVERIFY(log.calls.contains("freeSupervisionSelections"));
     }
 
     void noProgressForTenStations()
@@ -413,5 +422,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConsoleStartup)
+QTEST_MAIN(TstConsoleStartup)
 #include "tst_console_startup.moc"

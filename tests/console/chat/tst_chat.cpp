@@ -15,7 +15,7 @@
 #include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "shared/tariffs/Tarifas.h"

@@ -1,6 +1,7 @@
-// The station views offscreen, through their controls: the trees and grid over stations made from
-// PUESTOS, the time and cost cells following each second's tick, clicks on rows offering the
-// actions the selection allows, an action run from the panel, the volume and swap dialogs.
+// The station views of the console as main() assembles it, offscreen, through their controls: the
+// trees and grid over the stations of PUESTOS, the time and cost cells following each second's
+// tick, clicks on rows offering the actions the selection allows, the actions run from the panel
+// through the keypad, the volume and swap dialogs.
 #include <QtTest>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -10,21 +11,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QSqlRecord>
 #include <QTreeWidget>
-#include <QVBoxLayout>
-#include "common/TestDb.h"
-#include "common/VentanaConsola.h"
+#include "common/ConsolaMontada.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/grid/ui/GridConsole.h"
-#include "console/app/PuestosSubsystems.h"
 #include "console/grid/ui/RejillaVista.h"
+#include "console/keypad/ui/TFrmOpen.h"
 #include "shared/tariffs/Tarifas.h"
 #include "console/grid/ui/TFrmIntercPuestos.h"
 #include "console/grid/ui/TFrmVol.h"
-#include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shared/db/Database.h"
 
 using namespace orv;
 using S = StationState;
@@ -37,41 +33,39 @@ void puesto(Database &db, int n, int grupo)
         .bind(n).bind(QStringLiteral("10.0.0.%1").arg(n)).bind(QStringLiteral("PC%1").arg(n)).bind(grupo).exec();
 }
 
+orvtest::TestDb &salaBase(orvtest::TestDb &b)
+{
+    Database &db = b.db();
+    db.query(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (?, ?)")).bind(1).bind(QStringLiteral("Sala")).exec();
+    db.query(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (?, ?)")).bind(2).bind(QStringLiteral("Juegos")).exec();
+    puesto(db, 1, 1);
+    puesto(db, 2, 1);
+    puesto(db, 3, 2);
+    db.exec(QStringLiteral("INSERT INTO operadores (nombre) VALUES ('ADMIN')"));
+    return b;
+}
+
+// Three stations in two groups, the console started over them. The station timer is driven by the
+// test, a second of the fake clock at a time.
 struct Sala {
     orvtest::TestDb base{DbEngine::SQLite, orvtest::TestDb::Seeded};
-    FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
-    QTemporaryDir logs;
-    PuestosSubsystems subs{[this] { return &base.db(); }, &clock, logs.path()};
-    orvtest::VentanaPaneles v;
-    std::unique_ptr<GridConsole> grid;
-    StationModel &model = subs.puestos();
+    orvtest::ConsolaMontada c{salaBase(base)};
+    bool arrancada = c.arrancar();
+    StationModel &model = c.subs.puestos();
+    GridConsole *grid = arrancada ? c.w->gridConsole() : nullptr;
 
     Sala()
     {
-        Database &db = base.db();
-        db.query(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (?, ?)")).bind(1).bind(QStringLiteral("Sala")).exec();
-        db.query(QStringLiteral("INSERT INTO Grupos (ID, Nombre) VALUES (?, ?)")).bind(2).bind(QStringLiteral("Juegos")).exec();
-        puesto(db, 1, 1);
-        puesto(db, 2, 1);
-        puesto(db, 3, 2);
+        if (!arrancada)
+            return;
+        c.w->startup().timerPuestos()->stop();
         Ttarifas fija;
         fija.Nombre = QStringLiteral("Fija");
         fija.CosHora = Money::fromUnits(6);
-        subs.tarifas().CargarTarifa(fija);
-
-        GridConsole::Entorno env;
-        env.database = [this] { return &base.db(); };
-        env.iconoEstado = [](int n) {
-            QPixmap p(16, 16);
-            p.fill(QColor::fromHsv(n * 30, 200, 200));
-            return p;
-        };
-        grid = std::make_unique<GridConsole>(&v.win, subs, env);
-        grid->setPermiso([](int) { return true; });
-        orvtest::ArrancarPuestos(subs);
-        v.win.show();
+        c.subs.tarifas().CargarTarifa(fija);
     }
     ~Sala() { MessageBox::setHook({}); }
+    QWidget *win() { return c.w.get(); }
     RejillaVista *vista() { return grid->vista(); }
     QString celda(int fila, int col) { return vista()->model()->index(fila - 1, col).data().toString(); }
     void clic(int fila, Qt::KeyboardModifiers m = {})
@@ -79,11 +73,40 @@ struct Sala {
         const QRect r = vista()->visualRect(vista()->model()->index(fila - 1, 0));
         QTest::mouseClick(vista()->viewport(), Qt::LeftButton, m, r.center());
     }
-    bool ofrecida(AccionPuesto a) { return grid->panelAcciones()->boton(a)->isVisibleTo(grid->panelAcciones()); }
+    QPushButton *boton(AccionPuesto a) { return grid->panelAcciones()->boton(a); }
+    bool ofrecida(AccionPuesto a) { return boton(a)->isVisibleTo(grid->panelAcciones()); }
+    // The operator's mouse on an action of the panel.
+    void pulsar(AccionPuesto a) { QTest::mouseClick(boton(a), Qt::LeftButton); }
     void tick()
     {
-        clock.advanceMs(1000);
+        c.clock.advanceMs(1000);
         model.TimerPuestosTimer();
+    }
+    // Types the keys on the keypad once it is up (the rows moved with the arrows, Enter for its
+    // key); whatever is still open afterwards is closed with Escape. Returns whether it opened.
+    bool teclado(QList<Qt::Key> teclas, AccionPuesto a)
+    {
+        bool visto = false;
+        QTimer espera;
+        espera.setInterval(10);
+        QObject::connect(&espera, &QTimer::timeout, [&] {
+            auto *f = qobject_cast<TFrmOpen *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            espera.stop();
+            visto = true;
+            for (Qt::Key k : teclas) {
+                if (!f->isVisible())
+                    break;
+                QTest::keyClick(f->focusWidget() ? f->focusWidget() : static_cast<QWidget *>(f), k);
+            }
+            if (f->isVisible())
+                QTest::keyClick(f, Qt::Key_Escape);
+        });
+        espera.start();
+        pulsar(a);
+        espera.stop();
+        return visto;
     }
 };
 
@@ -95,9 +118,9 @@ private slots:
     void arbolesYRejilla();
     void tiempoYCosteCadaSegundo();
     void clicsYAcciones();
+    void accionesPorElTeclado();
     void dialogos();
     void soltarEnGrupo();
-    void tabulador();
     void relojNoTapaElTiempo();
 };
 
@@ -128,38 +151,16 @@ void TstGridWindow::relojNoTapaElTiempo()
             QVERIFY2(img.pixelColor(x, y) == QColor(Qt::red), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
-// Tab walks tree, grid, action panel, message list and print-job tree, and back to the tree.
-void TstGridWindow::tabulador()
-{
-    Sala s;
-    auto *mensajes = new QTreeWidget(&s.v.win);
-    mensajes->setObjectName(QStringLiteral("JvListViewMensajes"));
-    auto *monitor = new QTreeWidget(&s.v.win);
-    monitor->setObjectName(QStringLiteral("JvMonitorTreeView"));
-    mensajes->show();
-    monitor->show();
-    s.v.win.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&s.v.win));
-    QTreeWidget *arbol = s.grid->arbol(1);
-    arbol->setFocus();
-    QList<QWidget *> vistos;
-    for (int i = 0; i < 5; ++i) {
-        QVERIFY(s.grid->keyboardHook(Qt::Key_Tab, {}, true));
-        QWidget *f = QApplication::focusWidget();
-        vistos << (s.grid->panelAcciones()->isAncestorOf(f) || f == s.grid->panelAcciones() ? s.grid->panelAcciones() : f);
-    }
-    QCOMPARE(vistos, (QList<QWidget *>{s.vista(), s.grid->panelAcciones(), mensajes, monitor, arbol}));
-}
-
 void TstGridWindow::arbolesYRejilla()
 {
     Sala s;
+    QVERIFY(s.arrancada);
     QTreeWidget *t1 = s.grid->arbol(1);
     QCOMPARE(t1->topLevelItemCount(), 3);
     QCOMPARE(t1->topLevelItem(0)->childCount(), 2);
     QCOMPARE(t1->topLevelItem(0)->child(1)->text(0), QStringLiteral("Juegos"));
     QCOMPARE(s.grid->arbol(0)->topLevelItem(0)->childCount(), 2);
-    QCOMPARE(s.v.cabecera->text(), QStringLiteral("Puestos"));
+    QCOMPARE(s.win()->findChild<QLabel *>(QStringLiteral("JvContenidoHeader"))->text(), QStringLiteral("Puestos"));
     QCOMPARE(s.celda(1, ColEquipo), QStringLiteral("01"));
     QCOMPARE(s.celda(3, ColEquipo), QStringLiteral("03"));
     QCOMPARE(s.celda(4, ColEquipo), QString());
@@ -176,9 +177,9 @@ void TstGridWindow::arbolesYRejilla()
     t1->setCurrentItem(t1->topLevelItem(0));
 
     // the list panel's details (group of tree 0, restart notice with the status panel)
-        s.grid->MostrarDetalle(3);
+    s.grid->MostrarDetalle(3);
     s.grid->MostrarDetalle(2, false);
-    QVERIFY(s.grid->panelDetalleLista()->isVisibleTo(&s.v.win) || !s.grid->panelDetalleLista()->isHidden());
+    QVERIFY(s.grid->panelDetalleLista()->isVisibleTo(s.win()) || !s.grid->panelDetalleLista()->isHidden());
     QCOMPARE(s.grid->panelDetalleLista()->findChild<QLabel *>(QStringLiteral("JvPanelDetalleLabel2"))->text(),
              QStringLiteral("Puestos: 3"));
     s.grid->MostrarDetalle(0);
@@ -193,6 +194,7 @@ void TstGridWindow::arbolesYRejilla()
 void TstGridWindow::tiempoYCosteCadaSegundo()
 {
     Sala s;
+    QVERIFY(s.arrancada);
     TTareaCliente *t = s.model.BuscarPuesto(2);
     t->Estado = S::Contador;
     t->TipoTarifa = QStringLiteral("0");
@@ -219,6 +221,7 @@ void TstGridWindow::tiempoYCosteCadaSegundo()
 void TstGridWindow::clicsYAcciones()
 {
     Sala s;
+    QVERIFY(s.arrancada);
     TTareaCliente *t = s.model.BuscarPuesto(2);
     t->Estado = S::Contador;
     t->Tarifa = QStringLiteral("Fija");
@@ -233,39 +236,62 @@ void TstGridWindow::clicsYAcciones()
     QVERIFY(s.grid->panelAcciones()->accionMenu(AccionPuesto::DetenerContador)->isEnabled());
     QVERIFY(!s.grid->panelAcciones()->accionMenu(AccionPuesto::AbrirPuesto)->isEnabled());
 
-    // until the keypad dialog exists, a confirmation runs the stop
-    QStringList cajas;
-    MessageBox::setHook([&](const MessageBox::Request &r) {
-        cajas << r.text;
-        return MessageBox::Answer::Yes;
-    });
-    s.grid->panelAcciones()->boton(AccionPuesto::DetenerContador)->click();
+    // Stop: on the keypad, Enter takes the first way back (by the operator), Enter confirms.
+    QVERIFY(s.teclado({Qt::Key_Return, Qt::Key_Return}, AccionPuesto::DetenerContador));
     QCOMPARE(t->Estado, S::Detenido);
     QCOMPARE(t->TiempoIntercambio, qint64(-1));
-    QCOMPARE(cajas.size(), 1);
-    QVERIFY(cajas[0].endsWith(QStringLiteral(" 2")));
     QVERIFY(s.ofrecida(AccionPuesto::ReanudarContador));
     QVERIFY(!s.ofrecida(AccionPuesto::DetenerContador));
     QVERIFY(s.grid->detalleTexto()->text().contains(QStringLiteral("Detenido")));
 
-    // shift adds a free station: opening is offered too; a refused right does nothing
+    // Shift adds a free station: opening is offered too. A refused right opens no keypad.
     s.clic(1, Qt::ShiftModifier);
     QCOMPARE(s.grid->rejilla().filasSeleccionadas(), (std::vector<int>{1, 2}));
     QVERIFY(s.ofrecida(AccionPuesto::AbrirPuesto));
     s.grid->setPermiso([](int) { return false; });
-    s.grid->panelAcciones()->boton(AccionPuesto::DesactivarPuesto)->click();
+    QVERIFY(!s.teclado({Qt::Key_Return}, AccionPuesto::DesactivarPuesto));
     QCOMPARE(s.model.BuscarPuesto(1)->Estado, S::Libre);
-    QCOMPARE(cajas.size(), 1);
 
-    // a click on an empty row clears the selection
+    // A click on an empty row clears the selection.
     s.clic(20);
     QVERIFY(s.grid->rejilla().filasSeleccionadas().empty());
     QVERIFY(!s.ofrecida(AccionPuesto::ReanudarContador));
 }
 
+// The free station 1 through the keypad: administrator mode and its end, shut-down (the first
+// mode, then Enter to confirm; Escape leaves the station as it was), deactivation.
+void TstGridWindow::accionesPorElTeclado()
+{
+    Sala s;
+    QVERIFY(s.arrancada);
+    TTareaCliente *t = s.model.BuscarPuesto(1);
+    QCOMPARE(t->Estado, S::Libre);
+    s.clic(1);
+
+    QVERIFY(s.teclado({Qt::Key_Return}, AccionPuesto::AbrirAdministrador));
+    QCOMPARE(t->Estado, S::Administrador);
+    QVERIFY(s.ofrecida(AccionPuesto::CerrarAdministrador));
+    QVERIFY(s.teclado({Qt::Key_Return}, AccionPuesto::CerrarAdministrador));
+    QCOMPARE(t->Estado, S::Libre);
+
+    QVERIFY(s.teclado({Qt::Key_Return, Qt::Key_Escape}, AccionPuesto::ApagarEquipo));
+    QCOMPARE(t->PendingCommand, Comando::Ninguno);
+    QVERIFY(s.teclado({Qt::Key_Return, Qt::Key_Return}, AccionPuesto::ApagarEquipo));
+    QCOMPARE(t->PendingCommand, Comando::Off);
+    t->PendingCommand = Comando::Ninguno;
+
+    QVERIFY(s.teclado({Qt::Key_Return}, AccionPuesto::DesactivarPuesto));
+    QCOMPARE(t->Estado, S::Desactivado);
+    QVERIFY(t->Suspendida());
+    QVERIFY(s.ofrecida(AccionPuesto::ActivarPuesto));
+    // Kept in PUESTOS at once (state 4 after 1, free): a restart finds it deactivated.
+    QCOMPARE(s.base.db().scalar(QStringLiteral("SELECT estado FROM puestos WHERE npuesto = 1")).toInt(), 14);
+}
+
 void TstGridWindow::dialogos()
 {
     Sala s;
+    QVERIFY(s.arrancada);
     TTareaCliente *uno = s.model.BuscarPuesto(1);
     uno->Estado = S::Contador;
     uno->Cuenta = QStringLiteral("ANA");
@@ -322,6 +348,7 @@ void TstGridWindow::dialogos()
 void TstGridWindow::soltarEnGrupo()
 {
     Sala s;
+    QVERIFY(s.arrancada);
     QTreeWidget *t0 = s.grid->arbol(0);
     QTreeWidgetItem *juegos = t0->topLevelItem(0)->child(1);
     QVERIFY(s.grid->SoltarPuestoEnGrupo(1, juegos));

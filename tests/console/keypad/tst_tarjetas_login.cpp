@@ -48,7 +48,7 @@ struct Sala {
         teclado.database = env.database;
         teclado.operador = [] { return QStringLiteral("ADMIN"); };
         InstalarTeclado(*grid, subs, teclado, &v.win);
-        orvtest::ArrancarPuestos(subs);
+        QVERIFY(orvtest::ArrancarPuestos(subs, [this] { return &base.db(); }));
         v.win.show();
     }
     // Opens the keypad on station 1 and asks for n quick accounts with their cards.

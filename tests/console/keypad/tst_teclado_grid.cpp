@@ -38,10 +38,6 @@ struct Sala {
         for (int n : {1, 2})
             db.query(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 0, 11, 0)"))
                 .bind(n).bind(QStringLiteral("10.0.0.%1").arg(n)).bind(QStringLiteral("PC%1").arg(n)).exec();
-        Ttarifas fija;
-        fija.Nombre = QStringLiteral("Fija");
-        fija.CosHora = Money::fromUnits(6);
-        subs.tarifas().CargarTarifa(fija);
         subs.sesionTickets().setIdTaxGeneral([] { return 1; });
         GridConsole::Entorno env;
         env.database = [this] { return &base.db(); };
@@ -51,7 +47,12 @@ struct Sala {
         EntornoTeclado teclado;
         teclado.database = env.database;
         InstalarTeclado(*grid, subs, teclado, &win);
-        orvtest::ArrancarPuestos(subs);
+        QVERIFY(orvtest::ArrancarPuestos(subs, [this] { return &base.db(); }));
+        // A tariff beside those the start read.
+        Ttarifas fija;
+        fija.Nombre = QStringLiteral("Fija");
+        fija.CosHora = Money::fromUnits(6);
+        subs.tarifas().CargarTarifa(fija);
         win.show();
     }
     void clic(int fila, Qt::KeyboardModifiers m = {})

@@ -3,6 +3,7 @@
 // that comes back when the window is closed and opened again.
 #include "shared/login/ui/ProgramLogin.h"
 #include "console/app/ConsoleStartup.h"
+#include "console/app/PuestosSubsystems.h"
 #include "console/layout/ui/ContenidoLista.h"
 #include "console/layout/ui/LayoutAnclaje.h"
 #include "console/app/ui/TFrmMain.h"
@@ -11,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "common/TestDb.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +31,14 @@ using namespace orv;
 
 namespace {
 
+// A venue database with nothing but its options: what the station views, the lists and the
+// accounts page read while the window starts.
+orvtest::TestDb &venue()
+{
+    static orvtest::TestDb db(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    return db;
+}
+
 class FakeLogin : public ProgramLogin {
 public:
     QStringList answers;
@@ -42,7 +52,11 @@ public:
         return true;
     }
     QString operatorName() const override { return current; }
-    std::shared_ptr<Database> database() const override { return nullptr; }
+    // The venue the views read; the test's own, not the login's to close.
+    std::shared_ptr<Database> database() const override
+    {
+        return std::shared_ptr<Database>(&venue().db(), [](Database *) {});
+    }
 };
 
 class FakeData : public ConsoleData {
@@ -52,10 +66,18 @@ public:
     int generalTaxId(int) override { return -1; }
 };
 
-class Subs : public ConsoleSubsystems {
+// The console's subsystems over the venue: a station list with no station.
+class Subs : public PuestosSubsystems {
 public:
+    Subs() : PuestosSubsystems([] { return &venue().db(); }) {}
+    void loadTimeBands(int) override {}
+    void loadTariffs() override {}
     void createStationLists() override { listed = true; }
+    void createStations() override {}
     bool hasStationList() const override { return listed; }
+    int stationCount() const override { return 0; }
+    QStringList saveStations(const std::function<void(int, int)> &) override { return {}; }
+    void timerAutoGuardar() override {}
     bool listed = false;
 };
 
@@ -215,8 +237,9 @@ private slots:
             w.menuAction("BarraDeEstado")->trigger();
             auto *sp = w.findChild<QSplitter *>("SpNavegacion");
             QList<int> s = sp->sizes();
-            s[1] += s[0] - 180;
-            s[0] = 180;
+            // Wider than the accounts page's bar needs, so the width is the operator's own.
+            s[1] += s[0] - 360;
+            s[0] = 360;
             sp->setSizes(s);
             w.close();
         }
@@ -224,7 +247,7 @@ private slots:
         QCOMPARE(f.readInt("JvAcciones", "Visible", -1), 0);
         QCOMPARE(f.readInt("JvMonitor", "Visible", -1), 0);
         QCOMPARE(f.readInt("JvStatusBar", "Visible", -1), 0);
-        QCOMPARE(f.readInt("JvNavegacion", "Width"), 180);
+        QCOMPARE(f.readInt("JvNavegacion", "Width"), 360);
         QCOMPARE(f.readInt("JvNavegacionUp", "MaximizedCount"), 2);
 
         Ventana v;
@@ -239,7 +262,7 @@ private slots:
         QCOMPARE(image(w, "BarraDeEstado"), 11);
         QTRY_VERIFY(w.isMaximized());
         QTest::qWait(20);
-        QVERIFY(qAbs(panel(w, "JvNavegacion")->width() - 180) <= 4);
+        QVERIFY(qAbs(panel(w, "JvNavegacion")->width() - 360) <= 4);
         w.close();
     }
 
@@ -323,13 +346,8 @@ private slots:
 
     void monitorFloatsAndDocksBack()
     {
-        const auto conVentana = [](TFrmMain &w) {
-            // The print monitor's window as its subsystem puts it into the panel's body.
-            auto *m = new QLabel(QStringLiteral("monitor"));
-            m->setObjectName(QStringLiteral("FrmMonitor"));
-            w.findChild<QWidget *>("JvMonitorBody")->layout()->addWidget(m);
-            return m;
-        };
+        // The print monitor's window, as its subsystem put it into the panel's body.
+        const auto conVentana = [](TFrmMain &w) { return w.findChild<QWidget *>(QStringLiteral("FrmMonitor")); };
         {
             Ventana v;
             QWidget *m = conVentana(v.w);

@@ -29,7 +29,7 @@
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "console/printmonitor/ui/TFrmMonitor.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"

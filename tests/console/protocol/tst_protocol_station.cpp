@@ -10,7 +10,7 @@
 #include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
@@ -526,9 +526,6 @@ void TstProtocolStation::consoleWiring()
     QSignalSpy fuera(&otra, &SimStation::desconectada);
     otra.conectar(QStringLiteral("127.0.0.1"), server.serverPort());
     QVERIFY(fuera.wait(3000));
-
-    DefaultSubsystems sinPuestos([] { return static_cast<Database *>(nullptr); });
-    QVERIFY(!InstalarProtocolo(sinPuestos, &ventana));
 }
 
 QTEST_GUILESS_MAIN(TstProtocolStation)

@@ -14,7 +14,7 @@
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/StationProtocol.h"
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 #include "shared/tickets/TicketService.h"
@@ -92,7 +92,9 @@ void TstSesionConsola::counterAndAccountSessions()
     QCOMPARE(tc.operador, QStringLiteral("ADMIN"));
     const QList<LineaLeida> lc = s.LineasTicket(tc.idTick);
     QCOMPARE(lc.size(), 1);
-    QCOMPARE(lc.at(0).articulo, QStringLiteral("Puesto 2 0:40:00"));
+    // Counted from the line that first showed the station its session (the open's ping above),
+    // one second before the first tick.
+    QCOMPARE(lc.at(0).articulo, QStringLiteral("Puesto 2 0:40:01"));
     QCOMPARE(lc.at(0).importe, costeContador);
 
     // --- a money account: login, the same login refused elsewhere, a top-up pushed, logout ---

@@ -118,6 +118,7 @@ private slots:
     void chatDetailAndRefresh();
     void removalDuringTick();
     void ping();
+    void pingsOnOneTimer();
     void puestoSinSesion();
 };
 
@@ -580,16 +581,15 @@ void TstStationModel::ping()
     v.model.setIntervaloPing([&] { return intervalo; });
     TTareaCliente *t = v.puesto(1);
     QVERIFY(t->Suspendida());
+    const std::int64_t antes = RelojPing::ahora();
     t->Resume();
-    QVERIFY(t->timerPing().isActive());
-    QCOMPARE(t->timerPing().interval(), 2000);
-    QVERIFY(!t->timerPing().isSingleShot());
+    QVERIFY(!t->Suspendida());
+    QVERIFY(t->proximoPing() >= antes + 2000 && t->proximoPing() <= RelojPing::ahora() + 2000);
+    const std::int64_t primero = t->proximoPing();
+    t->Resume();   // running already: its moment stays
+    QCOMPARE(t->proximoPing(), primero);
     t->Ping();
     QCOMPARE(link.calls, (QStringList{QStringLiteral("build"), QStringLiteral("send PING\tLIBRE\t")}));
-    // The interval is read anew for each period; a ping of 0 does not spin.
-    intervalo = 0;
-    t->Ping();
-    QCOMPARE(t->timerPing().interval(), TareaClienteEntorno::IntervaloMinimo);
     t->Suspend();
     QVERIFY(t->Suspendida());
     // Without the protocol the pings are only counted.
@@ -602,6 +602,83 @@ void TstStationModel::ping()
     v.model.ReanudarTareas();
     QVERIFY(!t->Suspendida());
     QVERIFY(d->Suspendida());
+
+    // A session opened since the station timer's last step is started before its first line is
+    // built; a station the timer has stepped since is left to the timer.
+    v.model.setLink(&link);
+    TTareaCliente *s = v.puesto(3);
+    v.tick();
+    s->Estado = S::Contador;
+    s->TipoTarifa = QStringLiteral("0");
+    s->Tarifa = QStringLiteral("FIJA6");
+    struct Visto : StationLink {
+        S anterior = S::Libre;
+        void ConstruirLinea(TTareaCliente &t) override { anterior = t.EstadoAnterior; }
+        void EnviarLinea(TTareaCliente &) override {}
+    } visto;
+    v.model.setLink(&visto);
+    s->Ping();
+    QCOMPARE(visto.anterior, S::Contador);
+    v.clock.advanceMs(5000);
+    s->Ping();
+    QCOMPARE(s->Tiempo, std::int64_t(0));
+    v.tick();
+    QCOMPARE(s->Tiempo, std::int64_t(6000));
+}
+
+// The stations share one timer: each keeps its own rhythm from its Resume(), a line is never sent
+// before its moment, the interval is read anew for each period (a ping of 0 does not spin), and a
+// station suspended or removed before its moment sends nothing.
+void TstStationModel::pingsOnOneTimer()
+{
+    Venue v;
+    struct Registro : StationLink {
+        QList<std::pair<int, std::int64_t>> envios;   // station, when
+        QList<std::int64_t> proximos;                 // the station's next moment at that ping
+        void ConstruirLinea(TTareaCliente &t) override { t.Linea = QStringLiteral("PING\tLIBRE\t"); }
+        void EnviarLinea(TTareaCliente &t) override
+        {
+            envios << std::pair{t.NPuesto, RelojPing::ahora()};
+            proximos << t.proximoPing();
+        }
+    } link;
+    int intervalo = 1000;
+    v.model.setLink(&link);
+    v.model.setIntervaloPing([&] { return intervalo; });
+    TTareaCliente *a = v.puesto(1);
+    TTareaCliente *b = v.puesto(2);
+    TTareaCliente *c = v.puesto(3);
+    a->Resume();
+    const std::int64_t momentoA = a->proximoPing();
+    QTest::qWait(300);
+    b->Resume();
+    c->Resume();
+    const std::int64_t momentoB = b->proximoPing();
+    QVERIFY(momentoB > momentoA);
+    c->Suspend();
+    v.model.EliminarTarea(3);
+    intervalo = 0;
+    QVERIFY(QTest::qWaitFor([&] { return link.envios.size() >= 2; }, 10000));
+    QCOMPARE(link.envios.at(0).first, 1);
+    QCOMPARE(link.envios.at(1).first, 2);
+    QVERIFY(link.envios.at(0).second >= momentoA);
+    QVERIFY(link.envios.at(1).second >= momentoB);
+    // The next moment: one interval (at least the minimum) after the moment that was due, or
+    // after the ping itself when a whole interval went by meanwhile.
+    for (int i = 0; i < 2; ++i) {
+        const std::int64_t debido = i == 0 ? momentoA : momentoB;
+        const std::int64_t proximo = link.proximos.at(i);
+        QVERIFY2(proximo == debido + TareaClienteEntorno::IntervaloMinimo
+                     || proximo == link.envios.at(i).second + TareaClienteEntorno::IntervaloMinimo,
+                 qPrintable(QString::number(proximo - debido)));
+    }
+    a->Suspend();
+    const qsizetype hasta = link.envios.size();
+    QVERIFY(QTest::qWaitFor([&] { return link.envios.size() > hasta; }, 10000));
+    QTest::qWait(1200);
+    for (qsizetype i = hasta; i < link.envios.size(); ++i)
+        QCOMPARE(link.envios.at(i).first, 2);
+    QVERIFY(a->Suspendida());
 }
 
 void TstStationModel::puestoSinSesion()

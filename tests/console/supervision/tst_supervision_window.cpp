@@ -80,7 +80,7 @@ struct Sala {
         le.ejecutarDialogo = [this](QDialog &dl) { return dialogo ? dialogo(dl) : int(QDialog::Rejected); };
         le.resolutor = [this] { return resolutor; };
         listas = std::make_unique<SupervisionListas>(&v.win, *grid, subs, le);
-        orvtest::ArrancarPuestos(subs);
+        QVERIFY(orvtest::ArrancarPuestos(subs, [this] { return &base.db(); }));
         v.win.show();
     }
     ~Sala()

@@ -21,7 +21,7 @@
 #include "shared/tickets/TicketService.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "console/app/ui/VentanaAvisos.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "console/keypad/ui/TFrmOpen.h"
@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -144,7 +145,7 @@ QStatusBar::item { border: 1px solid #b8bec8; }
 
 } // namespace
 
-TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogin &login, QWidget *parent)
+TFrmMain::TFrmMain(PuestosSubsystems &subsystems, ConsoleData &data, ProgramLogin &login, QWidget *parent)
     : QMainWindow(parent), subs_(subsystems), login_(login), startup_(subsystems, data, this)
 {
     // FormCreate
@@ -207,71 +208,72 @@ TFrmMain::TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogi
     });
 
     // The station protocol; its database errors, like those of the timers, are non-modal notices.
-    StationProtocol *protocolo = InstalarProtocolo(subsystems, this);
-    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems))
-        InstalarAvisos(this, *puestos, lenguaje_);
+    StationProtocol *protocolo = InstalarProtocolo(subs_, this);
+    InstalarAvisos(this, subs_, lenguaje_);
     InstalarAvisoReinicio(this, lenguaje_, [this] { return iniciadaEn_; });
-
-    // The station views: grid, navigation trees and action panel in the panels' bodies.
-    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems)) {
-        GridConsole::Entorno env;
-        env.lenguaje = &lenguaje_;
-        env.iconos = &icons_;
-        env.iconoEstado = [this](int n) { return iconoEstado(n); };
-        env.alturaFila = [this] { return rowHeight_; };
-        env.operador = [this] { return login_.operatorName(); };
-        env.database = [this]() -> Database * { return login_.database().get(); };
-        env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
-        grid_ = new GridConsole(this, *puestos, std::move(env));
-        // The content lists (movements, tickets, stations of a group) and the administration they offer.
-        listas_ = InstalarListas(this, *grid_, *puestos, lenguaje_, [this] { return login_.operatorName(); },
-                       [this]() -> Database * { return login_.database().get(); },
-                       impresion_ ? &impresion_->recibos() : nullptr);
-        // Station-time lines on tickets carry the station's word in the console's language.
-        puestos->sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
-        // A counter session completed onto the ticket the change dialog shows (a station sharing
-        // it whose client logged out): the dialog and the keypad show the ticket as it now stands.
-        // Read once the close is committed: the hook runs inside its transaction.
-        puestos->sesionTickets().setAlCompletarTicket([this, puestos](const VistaTicket &v) {
-            if (v.idTick != 0)
-                QTimer::singleShot(0, this, [this, puestos, id = v.idTick] { refrescarTicket(*puestos, id); });
-        });
-        // The print-job monitor and the message queue in their panels.
-        cola_ = InstalarMonitorConsola(this, *puestos, protocolo, grid_, lenguaje_.language(),
-                               [this] { return login_.operatorName(); },
-                               [this]() -> Database * { return login_.database().get(); },
-                               {statusImages_, ImagenesMensajes(icons_)}).ventanaCola;
-        // The keypad dialog confirms and parameterises the station actions.
-        EntornoTeclado teclado;
-        teclado.lenguaje = &lenguaje_;
-        teclado.operador = [this] { return login_.operatorName(); };
-        teclado.database = [this]() -> Database * { return login_.database().get(); };
-        // A closed counter sale goes to the cash change dialog, which prints its receipt.
-        teclado.cambio = [this](const CobroTeclado &c) {
-            if (!impresion_)
-                return;
-            CobroConsola cobro;
-            cobro.total = c.vista.aCobrar();
-            for (const ParteCobro &p : c.partes)
-                cobro.partes << ImpresionRecibos::ParteCobro{p.idTick, p.ahora, p.pendiente};
-            for (const VistaTicket::Fila &f : c.sueltas)
-                cobro.sueltas << std::make_pair(f.articulo, f.importe);
-            if (cobro.partes.isEmpty() && c.vista.idTick != 0)
-                cobro.partes << ImpresionRecibos::ParteCobro{c.vista.idTick, cobro.total, Money()};
-            impresion_->MostrarCobro(cobro);
-        };
-        teclado.cuentasCreadas = [this] {
-            if (cuentas_) {
-                cuentas_->MostrarTotalesCuentas();
-                cuentas_->refrescar();
-            }
-        };
-        InstalarTeclado(*grid_, *puestos, std::move(teclado), this);
-        instalarCuentas(*puestos);
-    }
+    instalarVistas(protocolo);
 }
 
-void TFrmMain::refrescarTicket(PuestosSubsystems &puestos, int idTick)
+void TFrmMain::instalarVistas(StationProtocol *protocolo)
+{
+    // The station views: grid, navigation trees and action panel in the panels' bodies.
+    GridConsole::Entorno env;
+    env.lenguaje = &lenguaje_;
+    env.iconos = &icons_;
+    env.iconoEstado = [this](int n) { return iconoEstado(n); };
+    env.alturaFila = [this] { return rowHeight_; };
+    env.operador = [this] { return login_.operatorName(); };
+    env.database = [this]() -> Database * { return login_.database().get(); };
+    env.barraEstado = [this](const QString &key, int tag) { ActualizarBarraEstado({}, {}, {}, key, tag); };
+    grid_ = new GridConsole(this, subs_, std::move(env));
+    // The content lists (movements, tickets, stations of a group) and the administration they offer.
+    listas_ = InstalarListas(this, *grid_, subs_, lenguaje_, [this] { return login_.operatorName(); },
+                   [this]() -> Database * { return login_.database().get(); },
+                   impresion_ ? &impresion_->recibos() : nullptr);
+    // Station-time lines on tickets carry the station's word in the console's language.
+    subs_.sesionTickets().setTextoPuesto([this] { return lenguaje_.str(QStringLiteral("puesto_m"), QStringLiteral("Puesto ")); });
+    // A counter session completed onto the ticket the change dialog shows (a station sharing
+    // it whose client logged out): the dialog and the keypad show the ticket as it now stands.
+    // Read once the close is committed: the hook runs inside its transaction.
+    subs_.sesionTickets().setAlCompletarTicket([this](const VistaTicket &v) {
+        if (v.idTick != 0)
+            QTimer::singleShot(0, this, [this, id = v.idTick] { refrescarTicket(id); });
+    });
+    // The print-job monitor and the message queue in their panels.
+    cola_ = InstalarMonitorConsola(this, subs_, protocolo, grid_, lenguaje_.language(),
+                           [this] { return login_.operatorName(); },
+                           [this]() -> Database * { return login_.database().get(); },
+                           {statusImages_, ImagenesMensajes(icons_)}).ventanaCola;
+    // The keypad dialog confirms and parameterises the station actions.
+    EntornoTeclado teclado;
+    teclado.lenguaje = &lenguaje_;
+    teclado.operador = [this] { return login_.operatorName(); };
+    teclado.database = [this]() -> Database * { return login_.database().get(); };
+    // A closed counter sale goes to the cash change dialog, which prints its receipt.
+    teclado.cambio = [this](const CobroTeclado &c) {
+        if (!impresion_)
+            return;
+        CobroConsola cobro;
+        cobro.total = c.vista.aCobrar();
+        for (const ParteCobro &p : c.partes)
+            cobro.partes << ImpresionRecibos::ParteCobro{p.idTick, p.ahora, p.pendiente};
+        for (const VistaTicket::Fila &f : c.sueltas)
+            cobro.sueltas << std::make_pair(f.articulo, f.importe);
+        if (cobro.partes.isEmpty() && c.vista.idTick != 0)
+            cobro.partes << ImpresionRecibos::ParteCobro{c.vista.idTick, cobro.total, Money()};
+        impresion_->MostrarCobro(cobro);
+    };
+    teclado.cuentasCreadas = [this] {
+        if (cuentas_) {
+            cuentas_->MostrarTotalesCuentas();
+            cuentas_->refrescar();
+        }
+    };
+    InstalarTeclado(*grid_, subs_, std::move(teclado), this);
+    instalarCuentas();
+}
+
+void TFrmMain::refrescarTicket(int idTick)
 {
     if (!impresion_ || !impresion_->cambio().isVisible() || impresion_->cambio().modelo().idTicket() != idTick)
         return;
@@ -281,7 +283,7 @@ void TFrmMain::refrescarTicket(PuestosSubsystems &puestos, int idTick)
     VistaTicket t;
     try {
         TicketService s(*db);
-        t = puestos.sesionTickets().VistaDeTicket(s, idTick);
+        t = subs_.sesionTickets().VistaDeTicket(s, idTick);
     } catch (const DbError &) {
         return;   // the dialog keeps what it shows: no box from the station timer's work
     }
@@ -295,12 +297,12 @@ void TFrmMain::refrescarTicket(PuestosSubsystems &puestos, int idTick)
             k->logica().ticketCompletado(t, *anadido);
 }
 
-void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
+void TFrmMain::instalarCuentas()
 {
     // The accounts and prepaid codes page, below the station trees of the navigation panel.
     PaginaCuentas::Entorno env;
     env.database = [this]() -> Database * { return login_.database().get(); };
-    env.cuentas = &puestos.cuentas();
+    env.cuentas = &subs_.cuentas();
     env.lenguaje = &lenguaje_;
     env.operador = [this] { return login_.operatorName(); };
     env.idTax = [] { return consoleSettings().IdTaxGeneral; };
@@ -312,8 +314,8 @@ void TFrmMain::instalarCuentas(PuestosSubsystems &puestos)
     };
     env.impresion = impresion_;
     env.barraEstado = [this](const QString &p1, const QString &p2) { ActualizarBarraEstado({}, p1, p2, {}, 0); };
-    env.enSesion = [&puestos](const QString &login) -> std::optional<SaldoEnSesion> {
-        for (const auto &t : puestos.puestos().ListaTareas())
+    env.enSesion = [this](const QString &login) -> std::optional<SaldoEnSesion> {
+        for (const auto &t : subs_.puestos().ListaTareas())
             if (t->conCuenta() && t->enSesion() && t->Cuenta.compare(login, Qt::CaseInsensitive) == 0) {
                 SaldoEnSesion s;
                 s.segundos = std::max<std::int64_t>(0, t->Tiempo / 1000);
@@ -362,8 +364,14 @@ TFrmMain::~TFrmMain()
         qApp->removeEventFilter(events_);
     }
     // The notices outlive this window and its language.
-    if (auto *puestos = dynamic_cast<PuestosSubsystems *>(&subs_))
-        QuitarAvisos(*puestos);
+    QuitarAvisos(subs_);
+    // The panels go now, while the language, pictures and row height they read are still there:
+    // a header or a list repainting as it is taken down would otherwise read freed members.
+    QList<QPointer<QWidget>> hijos;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        hijos << w;
+    for (const QPointer<QWidget> &w : std::as_const(hijos))
+        delete w.data();
 }
 
 QAction *TFrmMain::menuAction(const QString &name) const

@@ -38,11 +38,13 @@ class TFrmprogress;
 class TXPMenuItemPainter;
 class Database;
 class PlazoRespuesta;
+class StationProtocol;
 
 class TFrmMain : public QMainWindow, private StartupUi {
     Q_OBJECT
 public:
-    TFrmMain(ConsoleSubsystems &subsystems, ConsoleData &data, ProgramLogin &login, QWidget *parent = nullptr);
+    // subsystems: the console's stations, tariffs and views, whose start the window runs.
+    TFrmMain(PuestosSubsystems &subsystems, ConsoleData &data, ProgramLogin &login, QWidget *parent = nullptr);
     ~TFrmMain() override;
 
     ConsoleStartup &startup() { return startup_; }
@@ -58,11 +60,11 @@ public:
     // Docking of the print monitor (JvMonitor) and the message queue (JvMensajes) windows.
     LayoutAnclaje *anclajeMonitor() const { return anclajeMonitor_; }
     LayoutAnclaje *anclajeMensajes() const { return anclajeMensajes_; }
-    // The station views (grid, trees, actions); nullptr without a station model.
+    // The station views (grid, trees, actions).
     GridConsole *gridConsole() const { return grid_; }
     // The slips, the cash drawer and the change dialog (ImprimirTicket, AbrirCajon, Frmcambio...).
     ImpresionConsola *impresion() const { return impresion_; }
-    // The accounts and prepaid codes page; nullptr without a station model.
+    // The accounts and prepaid codes page.
     PaginaCuentas *paginaCuentas() const { return cuentas_; }
 
     // The status-bar setter: a text not given leaves its panel; the tag changes with panel 3.
@@ -129,9 +131,10 @@ private:
     void buildMenu();
     void buildPanels();
     void buildStatusBar();
-    void instalarCuentas(PuestosSubsystems &puestos);
+    void instalarVistas(StationProtocol *protocolo);
+    void instalarCuentas();
     // The change dialog (and the keypad it was shown from) after a session was added to its ticket.
-    void refrescarTicket(PuestosSubsystems &puestos, int idTick);
+    void refrescarTicket(int idTick);
     void applyTexts();
     void FormShow();
     void TimerLoadTimer();
@@ -155,7 +158,7 @@ private:
     void setNavigationPage(int page);
     QString tr2(const QString &key, const QString &fallback = {}) const { return lenguaje_.str(key, fallback); }
 
-    ConsoleSubsystems &subs_;
+    PuestosSubsystems &subs_;
     ProgramLogin &login_;
     ConsoleStartup startup_;
     Translator lenguaje_;
@@ -205,8 +208,8 @@ private:
     bool columnasPendientes_ = false;   // the default desktop's column reset, still to be written
     TXPMenuItemPainter *painter_ = nullptr;
     LayoutAnclaje *anclajeMonitor_ = nullptr;
-    SupervisionListas *listas_ = nullptr;   // the content lists, when the console has stations
-    TFrmColaMensajes *cola_ = nullptr;      // the message queue's window, likewise
+    SupervisionListas *listas_ = nullptr;   // the content lists
+    TFrmColaMensajes *cola_ = nullptr;      // the message queue's window
     LayoutAnclaje *anclajeMensajes_ = nullptr;
 };
 

@@ -16,7 +16,7 @@
 #include "console/receipts/ui/ReciboVentana.h"
 #include "console/supervision/ui/SupervisionListas.h"
 #include "console/protocol/StationProtocol.h"
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "console/app/ui/TFrmAcercade.h"
 #include "console/app/ui/TFrmprogress.h"
@@ -52,7 +52,6 @@ void TFrmMain::AplicarDisposicion()
         if (!jvMonitor_->isHidden())
             MonitorDeImpresionesClick();
         RestaurarEscritorioPredeterminadoClick();
-        subs_.applyLayout(ini);
         return;
     }
     const Disposicion &d = disposicion_;
@@ -107,7 +106,6 @@ void TFrmMain::AplicarDisposicion()
     spAccionesMensajes_->setSizes({qMax(spAccionesMensajes_->height(), men + 100) - men, men});
     mitadNavegacion_ = false;
     setAlturaNavegacion(d[C::JvNavegacionUp].height);
-    subs_.applyLayout(ini);
     updateStatusWidths();
 }
 
@@ -151,8 +149,11 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     // The live lists follow, so hiding them later stores the defaults, not the old widths.
     if (listas_)
         listas_->RestablecerAnchos();
-    if (cola_)
+    if (cola_) {
         cola_->RestablecerAnchos();
+        if (!columnasPendientes_)
+            cola_->GuardarAnchos();
+    }
     restablecerRejilla();
     if (cuentas_) {
         cuentas_->RestablecerAnchos();
@@ -163,7 +164,6 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
             ini.save();
         }
     }
-    subs_.restoreDefaultDesktop();
     if (isVisible())
         QTimer::singleShot(0, this, [this] {
             // The frame a window manager adds counts too: the whole window fits the screen.
@@ -263,10 +263,11 @@ void TFrmMain::GuardarDisposicion()
     columnasPendientes_ = false;
     EscribirDisposicion(ini, disposicionActual());
     ini.setAutoSave(false);
-    subs_.saveLayout(ini);
     if (cuentas_)
         cuentas_->GuardarAnchos(ini);
     ini.save();
+    if (cola_)
+        cola_->GuardarAnchos();
 }
 
 } // namespace orv

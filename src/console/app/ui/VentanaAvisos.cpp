@@ -1,4 +1,5 @@
 #include "console/app/ui/VentanaAvisos.h"
+#include "console/app/ui/ConsoleApplication.h"
 #include "console/app/PuestosSubsystems.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
@@ -68,6 +69,12 @@ void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Tran
         panel->setVisible(!t.isEmpty());
     });
     timer->start();
+
+    // An error that escaped every handler is a notice too, not a box that stops the stations.
+    if (auto *app = qobject_cast<ConsoleApplication *>(QCoreApplication::instance()))
+        app->setAvisoError([&avisos](const QString &texto) {
+            avisos.avisar(AvisosConsola::Errores, avisos.texto(TextoAviso::ErrorInesperado).arg(texto));
+        });
 }
 
 void InstalarAvisoReinicio(QMainWindow *ventana, const Translator &lenguaje, std::function<QDateTime()> inicio)
@@ -93,6 +100,8 @@ void InstalarAvisoReinicio(QMainWindow *ventana, const Translator &lenguaje, std
 void QuitarAvisos(PuestosSubsystems &puestos)
 {
     puestos.avisos().setTraductor({});
+    if (auto *app = qobject_cast<ConsoleApplication *>(QCoreApplication::instance()))
+        app->setAvisoError({});
 }
 
 } // namespace orv

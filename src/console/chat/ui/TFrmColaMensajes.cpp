@@ -151,7 +151,6 @@ void TFrmColaMensajes::RestablecerAnchos()
 {
     lista_->setColumnWidth(0, 120);
     lista_->setColumnWidth(1, 100);
-    GuardarAnchos();
 }
 
 void TFrmColaMensajes::GuardarAnchos()

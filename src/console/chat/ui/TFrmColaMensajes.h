@@ -46,7 +46,7 @@ public:
     // The list's column widths in config.ini (section JvListViewMensajes0): read when the window
     // is made, written when the console closes.
     void LeerAnchos();
-    // The default desktop: the default widths, shown and stored.
+    // The default desktop: the default widths (stored by GuardarAnchos).
     void RestablecerAnchos();
     void GuardarAnchos();
 

@@ -681,44 +681,7 @@ bool GridConsole::abrirTeclado(PeticionTeclado &p)
 {
     if (p.error == 0 && p.accion != AccionTeclado::ApagarTodos && p.lista.isEmpty())
         p.error = 5;
-    return teclado_ ? teclado_(p) : tecladoProvisional(p);
-}
-
-// Until the keypad dialog is in place: a plain confirmation runs the operation with its first
-// mode (stop until resumed, shut down); the actions that need the keypad's input say so.
-bool GridConsole::tecladoProvisional(PeticionTeclado &p)
-{
-    const AccionTeclado accion = p.accion;
-    QList<SeleccionPuesto> &lista = p.lista;
-    if (p.error == 5) {
-        MessageBox::warning(window_, tr(QStringLiteral("SinPuestosAccion")), tr(QStringLiteral("Atencion")));
-        return false;
-    }
-    if (p.error != 0 || accion == AccionTeclado::Abrir || accion == AccionTeclado::Cerrar
-        || accion == AccionTeclado::Incrementar) {
-        MessageBox::info(window_, tr(QStringLiteral("NecesitaTeclado")), tr(QStringLiteral("Atencion")));
-        return false;
-    }
-    QStringList numeros;
-    for (const SeleccionPuesto &s : lista)
-        numeros << QString::number(s.NPuesto);
-    const QString pregunta = numeros.isEmpty()
-                                 ? tr(QStringLiteral("ConfirmarTodos"))
-                                 : tr(QStringLiteral("ConfirmarPuestos")) + QLatin1Char(' ') + numeros.join(QStringLiteral(", "));
-    if (!MessageBox::confirm(window_, pregunta, tr(QStringLiteral("Atencion"))))
-        return false;
-    switch (accion) {
-    case AccionTeclado::Detener: acciones_->DetenerPuestos(lista, 0); break;
-    case AccionTeclado::Reanudar: acciones_->ReanudarPuestos(lista); break;
-    case AccionTeclado::Admin: acciones_->AbrirAdministradorPuestos(lista); break;
-    case AccionTeclado::FinAdmin: acciones_->CerrarAdministradorPuestos(lista); break;
-    case AccionTeclado::Desactivar: acciones_->DesactivarPuestos(lista); break;
-    case AccionTeclado::Activar: acciones_->ActivarPuestos(lista); break;
-    case AccionTeclado::Apagar: acciones_->ApagarPuestos(lista, 0); break;
-    case AccionTeclado::ApagarTodos: acciones_->ApagarGrupoVista(0); break;
-    default: return false;
-    }
-    return true;
+    return teclado_ && teclado_(p);
 }
 
 void GridConsole::AbrirPuestoClick() { accionTeclado(AccionTeclado::Abrir, -1); }

@@ -5,8 +5,7 @@
 // the main window made and answers the start sequence's hooks through PuestosSubsystems.
 //
 // What other subsystems bring is set from outside: the keypad dialog that confirms most actions
-// (setTeclado; without it a plain confirmation runs the operation with its first mode),
-// the chat windows, the ticket and account top-up forms and the supervision lists.
+// (setTeclado; the main window installs it with the grid), the chat windows, the ticket and account top-up forms and the supervision lists.
 #include "console/grid/AccionesPuestos.h"
 #include "console/grid/GridHooks.h"
 #include "console/grid/RejillaPuestos.h"
@@ -137,7 +136,6 @@ private:
     QString tr(const QString &key) const;
     bool permiso(int accion);
     void accionTeclado(AccionTeclado accion, int derecho);
-    bool tecladoProvisional(PeticionTeclado &p);
     bool abrirTeclado(PeticionTeclado &p);
     void JvNavegacionTreeView1Change(QTreeWidgetItem *item);
     void mostrarPanelRejilla(bool rejilla);

@@ -1,4 +1,4 @@
-#include "console/protocol/StationProtocolConsole.h"
+#include "console/app/StationProtocolConsole.h"
 #include "console/app/PuestosSubsystems.h"
 #include "console/protocol/StationProtocol.h"
 #include "platform/Clock.h"
@@ -8,12 +8,9 @@
 
 namespace orv {
 
-StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *parent)
+StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, QObject *parent)
 {
-    auto *puestos = dynamic_cast<PuestosSubsystems *>(&subsystems);
-    if (!puestos)
-        return nullptr;
-    StationModel &model = puestos->puestos();
+    StationModel &model = puestos.puestos();
     auto *proto = new StationProtocol(model, parent);
 
     // The options row as read at most a minute ago; a failed read keeps the last values.
@@ -36,18 +33,18 @@ StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *paren
     });
 
     // Logins in use and password changes go through the account store.
-    CuentasConsola &cuentas = puestos->cuentas();
+    CuentasConsola &cuentas = puestos.cuentas();
     proto->setCuentaEnUso([&cuentas](const QString &login) { return cuentas.CuentaEnUso(login); });
     proto->setCambiarPassword([&cuentas](const QString &login, const QString &nueva) {
         return cuentas.CambiarPasswordCuenta(login, nueva);
     });
 
     // Database errors of station lines are notices: the handler of a line never waits for the operator.
-    AvisosConsola &avisos = puestos->avisos();
+    AvisosConsola &avisos = puestos.avisos();
     QObject::connect(proto, &StationProtocol::errorBaseDatos, &avisos,
-                     [&avisos, puestos](const QString &texto) {
+                     [&avisos, &puestos](const QString &texto) {
                          avisos.avisar(AvisosConsola::Puestos, texto);
-                         puestos->sospecharConexion();
+                         puestos.sospecharConexion();
                      });
     proto->setTextoAviso([&avisos](TextoAviso t) { return avisos.texto(t); });
     QObject::connect(proto, &StationProtocol::aviso, &avisos,
@@ -56,10 +53,10 @@ StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *paren
     ElevarLimiteDescriptores();
 
     model.setLink(proto);
-    subsystems.stationClients = [proto](QTcpSocket *s) { proto->aceptar(s); };
-    QObject::connect(proto, &QObject::destroyed, [&model, &subsystems] {
+    puestos.stationClients = [proto](QTcpSocket *s) { proto->aceptar(s); };
+    QObject::connect(proto, &QObject::destroyed, [&model, &puestos] {
         model.setLink(nullptr);
-        subsystems.stationClients = nullptr;
+        puestos.stationClients = nullptr;
     });
     return proto;
 }

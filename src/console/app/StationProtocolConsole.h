@@ -8,11 +8,10 @@
 
 namespace orv {
 
-class ConsoleSubsystems;
+class PuestosSubsystems;
 class StationProtocol;
 
-// nullptr when the subsystems have no station model (nothing to speak for). The protocol is a
-// child of parent; when it goes, the model and the server socket stop using it.
-StationProtocol *InstalarProtocolo(ConsoleSubsystems &subsystems, QObject *parent);
+// The protocol is a child of parent; when it goes, the model and the server socket stop using it.
+StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, QObject *parent);
 
 } // namespace orv
