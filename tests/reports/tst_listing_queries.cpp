@@ -99,10 +99,10 @@ QList<Case> cases()
             f.recargas.description = desc;
         };
     };
-    ArticleScope cafe{ArticleScope::Article, QStringLiteral("CAFE"), QStringLiteral("Café solo"), 0};
-    ArticleScope te{ArticleScope::Article, QStringLiteral("T'E"), QStringLiteral("Té verde"), 0};
-    ArticleScope fam1{ArticleScope::Family, {}, {}, 1};
-    ArticleScope fam2{ArticleScope::Family, {}, {}, 2};
+    ArticleScope cafe{ArticleScope::Article, QStringLiteral("CAFE"), QStringLiteral("Café solo"), 0, {}};
+    ArticleScope te{ArticleScope::Article, QStringLiteral("T'E"), QStringLiteral("Té verde"), 0, {}};
+    ArticleScope fam1{ArticleScope::Family, {}, {}, 1, {}};
+    ArticleScope fam2{ArticleScope::Family, {}, {}, 2, {}};
     const QTime midnight(0, 0);
     return {
         // Daily cash: the whole day when from = to, ordered by issue.
