@@ -307,8 +307,9 @@ public:
     int ReintentarCierres(bool forzar = false);
     // Checks (and reopens) the connection before a retry; false with the reason when it is down.
     void setAsegurarConexion(std::function<bool(QString *)> f) { asegurarConexion_ = std::move(f); }
-    // Test seam: called at the moments of a close ("antes": kept, not begun; "dentro": written, not
-    // committed; "despues": committed, still in the journal).
+    // Called at the moments of a close ("antes": kept, not begun; "dentro": written, not committed;
+    // "despues": committed, still in the journal); none by default. A build of the console that
+    // must stop at an exact point of a close installs it through ArranqueConsola.
     void setPuntoCierre(std::function<void(const char *)> f) { puntoCierre_ = std::move(f); }
 
 private:
