@@ -67,10 +67,13 @@ int ModeloLista::columnCount(const QModelIndex &parent) const
 
 QVariant ModeloLista::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= filas_.size() || index.column() >= columnas_)
+    // The tip repeats the cell whole: a long name is cut by a narrow pane, and hovering shows it.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= filas_.size()
+        || index.column() >= columnas_)
         return {};
     const QVariant &v = filas_.at(index.row()).at(index.column());
-    return mostrar ? mostrar(index.column(), v) : v;
+    const QVariant texto = mostrar ? mostrar(index.column(), v) : v;
+    return role == Qt::ToolTipRole ? QVariant(texto.toString()) : texto;
 }
 
 QVariant ModeloLista::headerData(int section, Qt::Orientation o, int role) const

@@ -665,6 +665,9 @@ void TstServicioCuentas::listaPorBloques()
             leido << m.data(m.index(f, 0)).toString();
         QCOMPARE(leido, esperado);
         QCOMPARE(QSet<QString>(leido.begin(), leido.end()).size(), n);
+        // hovering a cell a narrow pane cuts shows it whole
+        QCOMPARE(m.data(m.index(n - 1, 1), Qt::ToolTipRole).toString(), m.data(m.index(n - 1, 1)).toString());
+        QVERIFY(!m.data(m.index(n - 1, 1), Qt::ToolTipRole).toString().isEmpty());
     }
     m.setConsulta(ServicioCuentas::sqlLista(false, {}, true, false), {patronBusqueda(QStringLiteral("L09"), false)});
     QCOMPARE(m.rowCount(), 100);
