@@ -512,7 +512,7 @@ void GapOperatorUnderSqliteLock(benchmark::State &state)
         Sala sala;
         if (!sala.ok)
             return state.SkipWithError("venue-db failed");
-        ProgramPaths::setHomeForTests(sala.home.path());
+        ProgramPaths::setHome(sala.home.path());
         qputenv("ORV_AUTOLOGIN", "ADMIN:admin");
         const quint16 port = puertoLibre();
         double hueco = -1, accionMasLarga = 0;
@@ -595,7 +595,7 @@ void GapOperatorUnderSqliteLock(benchmark::State &state)
                 guardada = q.value(0).toInt();
         }
         QSqlDatabase::removeDatabase("bench_cuenta");
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
         state.SetIterationTime(hueco / 1000.0);
         state.counters["max_gap_ms"] = hueco;
         state.counters["actions"] = acciones;

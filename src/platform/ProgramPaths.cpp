@@ -7,7 +7,7 @@
 namespace orv {
 
 namespace {
-QString g_testHome;
+QString g_home;
 
 QString withoutTrailingSeparator(QString dir)
 {
@@ -33,8 +33,8 @@ QString matchEntry(const QString &dir, const QString &name)
 
 QString ProgramPaths::home()
 {
-    if (!g_testHome.isEmpty())
-        return withoutTrailingSeparator(QDir::cleanPath(g_testHome));
+    if (!g_home.isEmpty())
+        return withoutTrailingSeparator(QDir::cleanPath(g_home));
     const QString env = qEnvironmentVariable("ORVENDA_HOME");
     if (!env.isEmpty())
         return withoutTrailingSeparator(QDir::cleanPath(QDir(env).absolutePath()));
@@ -43,9 +43,9 @@ QString ProgramPaths::home()
     return withoutTrailingSeparator(QDir::currentPath());
 }
 
-void ProgramPaths::setHomeForTests(const QString &dir)
+void ProgramPaths::setHome(const QString &dir)
 {
-    g_testHome = dir;
+    g_home = dir;
 }
 
 QString ProgramPaths::resolve(const QString &relative)

@@ -9,7 +9,8 @@ namespace orv {
 class ProgramPaths {
 public:
     static QString home();                      // no trailing separator
-    static void setHomeForTests(const QString &dir);   // empty restores the default
+    // Another folder in place of the default; empty restores the default.
+    static void setHome(const QString &dir);
 
     // home() + "/" + relative, each component matched case-insensitively against what exists;
     // components that do not exist are kept as given.

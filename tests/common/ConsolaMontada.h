@@ -61,7 +61,7 @@ struct ConsolaMontada {
         const QString src = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
         for (const QString &f : QDir(src).entryList({QStringLiteral("*.sil")}))
             QFile::copy(src + f, home.path() + QStringLiteral("/language/") + f);
-        orv::ProgramPaths::setHomeForTests(home.path());
+        orv::ProgramPaths::setHome(home.path());
     }
     ~ConsolaMontada()
     {
@@ -69,7 +69,7 @@ struct ConsolaMontada {
         if (w)
             w->close();
         w.reset();
-        orv::ProgramPaths::setHomeForTests({});
+        orv::ProgramPaths::setHome({});
     }
     // Builds the window and runs its start; false when it did not start.
     bool arrancar()

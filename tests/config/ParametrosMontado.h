@@ -68,7 +68,7 @@ struct ProgramaParametros {
 // config.ini listing Spanish and English with English chosen.
 inline void prepararCarpetaParametros(const QString &home, bool banderas)
 {
-    orv::ProgramPaths::setHomeForTests(home);
+    orv::ProgramPaths::setHome(home);
     QDir(home).mkpath("database");
     QDir(home).mkpath("language");
     const QString resources = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/";

@@ -96,7 +96,7 @@ private slots:
     void extraPictures()
     {
         QTemporaryDir home;
-        ProgramPaths::setHomeForTests(home.path());
+        ProgramPaths::setHome(home.path());
         QImage big(32, 20, QImage::Format_RGB32);
         big.fill(Qt::blue);
         QVERIFY(big.save(home.filePath("grande.bmp")));
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(b.imagenIdioma(301, home.filePath("propia.ico")).pixelColor(0, 0), QColor(Qt::green));
         QVERIFY(b.imagenIdioma(302, "falta.ico").isNull());
         QVERIFY(b.imagenIdioma(303, {}).isNull());
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     // The name dialog's flag combo: the 231 flags by name with their pictures, then "other"; with

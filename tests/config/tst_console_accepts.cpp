@@ -114,7 +114,7 @@ void TstConsoleAccepts::consoleStartsOnWhatParametrosSaved()
     const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
     for (const QString &f : QDir(languages).entryList({"*.sil"}))
         QFile::copy(languages + f, home.path() + "/language/" + f);
-    ProgramPaths::setHomeForTests(home.path());
+    ProgramPaths::setHome(home.path());
     const QString dbFile = home.path() + "/database/venue.db";
     QVERIFY(run(bin + "/venue-db", {"create", "--sqlite", dbFile, "--admin-password", "admin"}));
     QVERIFY(run(bin + "/venue-db", {"demo", "--sqlite", dbFile}));
@@ -187,7 +187,7 @@ void TstConsoleAccepts::consoleStartsOnWhatParametrosSaved()
     QCOMPARE(idiomas.size(), 2);
     idiomas << Idioma{"Català", 12, {}};
     QVERIFY(aplicarIdiomas(home.path() + "/language", idiomas, configIni, home.path() + "/setup.ini").ok());
-    ProgramPaths::setHomeForTests({});
+    ProgramPaths::setHome({});
 
     // Outside the ports the system hands out by itself, so nothing takes it before the console binds it.
     const quint16 port = orvtest::freePort();

@@ -20,10 +20,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath("database");
     }
-    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void cleanupTestCase() { ProgramPaths::setHome({}); }
 
     void pageWritesOwnColumns_data() { orvtest::addEngineRows(); }
     void pageWritesOwnColumns()

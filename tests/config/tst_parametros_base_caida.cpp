@@ -28,7 +28,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
         ProgramLanguage::apply(QStringLiteral("Español"), 1);
     }
 

@@ -87,7 +87,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     // Every listed window, in order, with its module in the active language; "Editar fichero" on
@@ -174,7 +174,7 @@ private slots:
         QDir(home.path()).mkpath("language");
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
         QFile::copy(languages + "FrmAcercade.sil", home.path() + "/language/FrmAcercade.sil");
-        ProgramPaths::setHomeForTests(home.path());
+        ProgramPaths::setHome(home.path());
         TFrmLanguages dlg({{QStringLiteral("Español"), 0}, {"English", 1}}, 1);
         ModalAnswer add;
         add.action = [](QWidget *w) {
@@ -192,7 +192,7 @@ private slots:
             QVERIFY(tr.loadFile(home.path() + "/language/" + f));
             QCOMPARE(tr.languageNames().size(), 3);
         }
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
     }
 
     // "..." of a state opens the chooser; the third picture of a three-picture file is taken and
@@ -208,7 +208,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(iconFile({Qt::red, Qt::green, Qt::blue}));
         }
-        TFrmIcons::setFileChooserForTests([ico] { return ico; });
+        TFrmIcons::setFileChooser([ico] { return ico; });
         Program p(t);
         QVERIFY(p.started);
         int shown = -1;
@@ -260,7 +260,7 @@ private slots:
         again.arm();
         p.frm->findChild<QCommandLinkButton *>("JvLabel1")->click();
         QCOMPARE(current, 2);
-        TFrmIcons::setFileChooserForTests({});
+        TFrmIcons::setFileChooser({});
 
         // Another save of the page keeps the chosen icon.
         ModalAnswer save;

@@ -341,7 +341,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     // After a switch of language the options window's tree, its title and the texts its pages

@@ -73,7 +73,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     void everyLinkOpens_data() { orvtest::addEngineRows(); }
@@ -627,7 +627,7 @@ private slots:
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
         for (const char *f : {"FrmConsola.sil", "FrmMain.sil"})
             QFile::copy(languages + f, home.path() + "/language/" + f);
-        ProgramPaths::setHomeForTests(home.path());
+        ProgramPaths::setHome(home.path());
         TFrmLanguages dlg({{QStringLiteral("Español"), 0}, {"English", 1}}, 1);
         ModalAnswer add;
         add.action = [](QWidget *w) {
@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(del.idiomas().size(), 1);
         QCOMPARE(del.idiomas().first().first, QStringLiteral("Español"));
         QCOMPARE(boxes_.size(), 3);   // two questions and the refusal of the last
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
     }
 
     // A built-in flag chosen for a language in the editor, opened from the general page of the

@@ -39,9 +39,9 @@ private slots:
     void homeComesFromTheEnvironment()
     {
         QCOMPARE(ProgramPaths::home(), dir_.path());
-        ProgramPaths::setHomeForTests("/elsewhere");
+        ProgramPaths::setHome("/elsewhere");
         QCOMPARE(ProgramPaths::home(), QString("/elsewhere"));
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
         QCOMPARE(ProgramPaths::home(), dir_.path());
     }
 

@@ -127,9 +127,9 @@ private slots:
 
     void loadsByFormNameFromTheProgramsFolder()
     {
-        ProgramPaths::setHomeForTests(dir_.path());
+        ProgramPaths::setHome(dir_.path());
         Translator t(QStringLiteral("frmtest"));   // folder and file found ignoring case
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
         t.setLanguage(2);
         QCOMPARE(t.str("NoPermiso"), QString("You are not allowed."));
     }

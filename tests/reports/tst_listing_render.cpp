@@ -180,7 +180,7 @@ private slots:
         for (const QString &sub : {QString(), QStringLiteral("/templates")})
             for (const QString &f : QDir(src + sub).entryList({QStringLiteral("*.rtm")}))
                 QVERIFY(QFile::copy(src + sub + u'/' + f, home_.path() + QStringLiteral("/reports") + sub + u'/' + f));
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         // The station logs: the 10th only (the 11th of the estpuestos period is missing).
         const QString logs = home_.path() + QStringLiteral("/database");
         auto log = [&](QTime t, int station, const char *login, qint64 secs, qint64 copies, int mode, SessionLogEvent ev,
@@ -196,7 +196,7 @@ private slots:
         SessionLog(&c2, logs).EscribirLog(4, "ADA", 600, 0, 2, "ANA", SessionLogEvent::SessionEnded, "1000");
         SessionLog(&c2, logs).EscribirLog(4, "", 90, 0, 1, "ANA", SessionLogEvent::SessionEnded, "1001");
     }
-    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void cleanupTestCase() { ProgramPaths::setHome({}); }
 
     void everyTemplate_data() { orvtest::addEngineRows(); }
     void everyTemplate()

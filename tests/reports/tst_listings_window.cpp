@@ -105,7 +105,7 @@ private slots:
         for (const char *f : {"Frmlistados.sil", "BaseDatos.sil"})
             QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/") + QLatin1String(f),
                         home_.path() + QStringLiteral("/language/") + QLatin1String(f));
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         Clock::setInstance(&clock_);
         MessageBox::setHook([this](const MessageBox::Request &r) {
             boxes_ << r;
@@ -117,7 +117,7 @@ private slots:
     {
         MessageBox::setHook({});
         Clock::setInstance(nullptr);
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     void previewAndRights_data() { orvtest::addEngineRows(); }

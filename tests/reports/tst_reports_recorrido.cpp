@@ -183,7 +183,7 @@ private slots:
         const QString languages = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
         for (const QString &f : QDir(languages).entryList({QStringLiteral("*.sil")}))
             QFile::copy(languages + f, home_.path() + QStringLiteral("/language/") + f);
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         Clock::setInstance(&clock_);
         // The station logs of the 10th and 11th, by the console's writer.
         const auto escribir = [this](const QDateTime &when, int station, const QString &login, qint64 seconds, qint64 copies,
@@ -200,7 +200,7 @@ private slots:
     {
         MessageBox::setHook({});
         Clock::setInstance(nullptr);
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     void recorrido_data()

@@ -41,7 +41,7 @@ class TstCuentasPrincipal : public QObject {
 private slots:
     void initTestCase()
     {
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         const QString src = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
@@ -52,7 +52,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
     void clickOnTheTabAndNew_data() { orvtest::addEngineRows(); }
     void clickOnTheTabAndNew();

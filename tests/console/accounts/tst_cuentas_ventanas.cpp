@@ -124,7 +124,7 @@ private slots:
     void initTestCase()
     {
         // No language files: the windows show their own texts and the keys of their messages.
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         MessageBox::setHook([this](const MessageBox::Request &r) {
             boxes_ << r;
             return r.buttons == MessageBox::Buttons::YesNo ? respuesta_ : MessageBox::Answer::Ok;
@@ -133,7 +133,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
     void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init()

@@ -18,8 +18,8 @@ class TstInformesCuentas : public QObject {
     Q_OBJECT
     QTemporaryDir home_;
 private slots:
-    void initTestCase() { ProgramPaths::setHomeForTests(home_.path()); }   // the built-in templates
-    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void initTestCase() { ProgramPaths::setHome(home_.path()); }   // the built-in templates
+    void cleanupTestCase() { ProgramPaths::setHome({}); }
     void carnet()
     {
         DatosCarnet d{QStringLiteral("ANA1"), QStringLiteral("PW"), QStringLiteral("Ána O'Neil \"Ж\""),

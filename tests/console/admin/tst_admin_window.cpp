@@ -51,7 +51,7 @@ private slots:
         const QDir src(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language"));
         for (const QString &f : src.entryList({QStringLiteral("*.sil")}, QDir::Files))
             QFile::copy(src.filePath(f), home_.path() + QStringLiteral("/language/") + f);
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         MessageBox::setHook([this](const MessageBox::Request &r) {
             boxes_ << r;
             return MessageBox::Answer::Ok;
@@ -60,7 +60,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
     void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init() { boxes_.clear(); }

@@ -37,7 +37,7 @@ private slots:
         const QString venueDb = qEnvironmentVariable("ORV_BIN_DIR") + "/venue-db";
         if (!QFile::exists(venueDb))
             QSKIP("venue-db is not built");
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath("database");
         QDir(home_.path()).mkpath("language");
         const QString src = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
@@ -60,7 +60,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 
     void operatorLogsInAndTheConsoleStarts()

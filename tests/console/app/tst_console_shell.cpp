@@ -137,7 +137,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath("database");
         QDir(home_.path()).mkpath("language");
         const QString src = qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/";
@@ -148,7 +148,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
     void cleanup() { orvtest::sinCajasSinMirar(boxes_); }
     void init()

@@ -112,14 +112,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath("database");
         Clock::setInstance(&clock_);
     }
     void cleanupTestCase()
     {
         Clock::setInstance(nullptr);
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
     void init()
     {
@@ -141,7 +141,7 @@ private slots:
         const int idTax = db.scalar(QStringLiteral("SELECT MAX(IdTax) FROM tasas")).toInt();
         db.exec(QStringLiteral("UPDATE opciones SET ping = 3, alarmacredito = 5000, redondeo = 0, iva_gen = ?"), {idTax});
         // The assembled console keeps its files in a home of its own, given back afterwards.
-        const auto casa = qScopeGuard([this] { ProgramPaths::setHomeForTests(home_.path()); });
+        const auto casa = qScopeGuard([this] { ProgramPaths::setHome(home_.path()); });
         orvtest::ConsolaMontada c(b);
         QVERIFY(c.arrancar());
 

@@ -98,7 +98,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
     }
     void cleanup() { MessageBox::setHook({}); }
     void oneCardPerAccount();

@@ -116,7 +116,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home_.isValid());
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath("database");
         MessageBox::setHook([this](const MessageBox::Request &r) {
             cajas_ << r;
@@ -127,7 +127,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
     void init() { QFile::remove(ini()); }
 

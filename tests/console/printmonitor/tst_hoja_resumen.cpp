@@ -42,7 +42,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        ProgramPaths::setHomeForTests(home_.path());   // no reports/ folder: the built-in sheet
+        ProgramPaths::setHome(home_.path());   // no reports/ folder: the built-in sheet
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmMonitor.sil"),
                     home_.path() + QStringLiteral("/language/FrmMonitor.sil"));

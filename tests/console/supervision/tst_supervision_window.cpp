@@ -127,9 +127,9 @@ private slots:
         const QDir src(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language"));
         for (const QString &f : src.entryList({QStringLiteral("*.sil")}, QDir::Files))
             QFile::copy(src.filePath(f), home_.path() + QStringLiteral("/language/") + f);
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
     }
-    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void cleanupTestCase() { ProgramPaths::setHome({}); }
     void movimientos();
     void listaPuestos();
     void grupos();

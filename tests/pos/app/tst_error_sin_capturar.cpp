@@ -58,7 +58,7 @@ private slots:
     void cleanupTestCase()
     {
         MessageBox::setHook({});
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
         ProgramLanguage::apply(QStringLiteral("Español"), 1);
     }
 

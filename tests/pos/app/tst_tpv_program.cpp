@@ -70,9 +70,9 @@ void TstTpvProgram::theConsoleFindsIt()
     const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
     if (!QFileInfo(bin + "/TPV").isExecutable())
         QSKIP("TPV is not built");
-    ProgramPaths::setHomeForTests(bin);
+    ProgramPaths::setHome(bin);
     QCOMPARE(ProgramPaths::programFile("TPV"), QDir(bin).filePath("TPV"));
-    ProgramPaths::setHomeForTests({});
+    ProgramPaths::setHome({});
 }
 
 QTEST_GUILESS_MAIN(TstTpvProgram)

@@ -56,7 +56,7 @@ private slots:
     {
         orvtest::sinCajasSinMirar(mensajes_);
         MessageBox::setHook({});
-        setImageChooserForTests({});
+        setImageChooser({});
     }
     void altaModificacionYStock();
     void textosComoSeGuardan();
@@ -337,7 +337,7 @@ void TstFrmItems::imagenes()
     TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
     w.show();
     // The file the operator picks in the picture dialog.
-    auto elegir = [](const QString &file) { setImageChooserForTests([file] { return file; }); };
+    auto elegir = [](const QString &file) { setImageChooser([file] { return file; }); };
     t.db().exec("UPDATE familias SET img = ? WHERE familia = 'Bebidas'", {dir.filePath(QStringLiteral("ya-no.png"))});
     bool hecho = false;
     alAparecer([&](QWidget *fams) {
@@ -410,7 +410,7 @@ void TstFrmItems::ventanasConSuPropioIdioma()
     const QString fuente = qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/");
     for (const QString &f : QDir(fuente).entryList({QStringLiteral("*.sil")}))
         QFile::copy(fuente + f, home.filePath(QStringLiteral("language/") + f));
-    ProgramPaths::setHomeForTests(home.path());
+    ProgramPaths::setHome(home.path());
     orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
     postest::catalogo(t.db());
     ArticulosStore store(t.db(), QStringLiteral("ana"));
@@ -466,7 +466,7 @@ void TstFrmItems::ventanasConSuPropioIdioma()
         QCOMPARE(b.windowTitle(), QStringLiteral("[ Labels ]"));
         QCOMPARE(hijo<QPushButton>(&b, "BtnDesign")->text(), QStringLiteral("&Design labels"));
     }
-    ProgramPaths::setHomeForTests({});
+    ProgramPaths::setHome({});
 }
 
 QTEST_MAIN(TstFrmItems)

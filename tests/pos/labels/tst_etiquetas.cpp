@@ -49,7 +49,7 @@ class TstEtiquetas : public QObject {
 private slots:
     void initTestCase()
     {
-        ProgramPaths::setHomeForTests(home_.path());   // the built-in template
+        ProgramPaths::setHome(home_.path());   // the built-in template
         if (run(QStringLiteral("zbarimg"), {QStringLiteral("--version")}).code != 0)
             QSKIP("zbarimg is not installed (zbar-tools)");
     }

@@ -99,7 +99,7 @@ class TstFrmTPV : public QObject {
 private slots:
     void initTestCase()
     {
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmTPV.sil"),

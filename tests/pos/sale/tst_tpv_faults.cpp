@@ -95,7 +95,7 @@ class TstTpvFaults : public QObject {
 private slots:
     void initTestCase()
     {
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         for (const char *f : {"FrmTPV.sil", "BaseDatos.sil"})

@@ -120,7 +120,7 @@ private slots:
         QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));   // as the program names itself
         orv::TitulosVentana::instalar();   // as the program's main does
         orv::MarcoFoco::instalar();
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QDir(home_.path()).mkpath(QStringLiteral("database"));
         const QDir src(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language"));

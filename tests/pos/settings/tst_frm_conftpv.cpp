@@ -129,13 +129,13 @@ void TstFrmConfTPV::desdeLaVentana()
 
     if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
         // The same window in English, with the shipped language files.
-        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
+        ProgramPaths::setHome(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
         Translator venta(QStringLiteral("FrmTPV"));
         venta.setLanguage(2);
         TFrmconftpv w(t.db(), ini, venta);
         w.show();
         QVERIFY(w.grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/conftpv-en.png")));
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
     }
 }
 

@@ -61,9 +61,9 @@ private slots:
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QVERIFY(QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/Frmcambio.sil"),
                             home_.filePath(QStringLiteral("language/Frmcambio.sil"))));
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
     }
-    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void cleanupTestCase() { ProgramPaths::setHome({}); }
 
     void changeOfATicket()
     {

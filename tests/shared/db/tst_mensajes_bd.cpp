@@ -34,11 +34,11 @@ private slots:
     void initTestCase()
     {
         // The programs' folder, where the language files are installed.
-        ProgramPaths::setHomeForTests(qEnvironmentVariable("ORV_BIN_DIR"));
+        ProgramPaths::setHome(qEnvironmentVariable("ORV_BIN_DIR"));
     }
     void cleanupTestCase()
     {
-        ProgramPaths::setHomeForTests({});
+        ProgramPaths::setHome({});
         ProgramLanguage::apply(QStringLiteral("Español"), 1);
     }
 

@@ -51,7 +51,7 @@ private:
 void TstReportBarcode::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    ProgramPaths::setHomeForTests(dir_.path());
+    ProgramPaths::setHome(dir_.path());
     if (reporttest::run(QStringLiteral("zbarimg"), {QStringLiteral("--version")}).code != 0)
         QSKIP("zbarimg is not installed (zbar-tools)");
 }

@@ -104,7 +104,7 @@ void TstReportEngine::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     QVERIFY(dir_.isValid());
-    ProgramPaths::setHomeForTests(dir_.path());
+    ProgramPaths::setHome(dir_.path());
 }
 
 void TstReportEngine::shippedTemplatesRoundTrip()

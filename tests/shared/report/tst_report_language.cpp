@@ -32,9 +32,9 @@ private slots:
         QDir(home_.path()).mkpath(QStringLiteral("language"));
         QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmDesigner.sil"),
                     home_.filePath(QStringLiteral("language/FrmDesigner.sil")));
-        ProgramPaths::setHomeForTests(home_.path());
+        ProgramPaths::setHome(home_.path());
     }
-    void cleanupTestCase() { ProgramPaths::setHomeForTests({}); }
+    void cleanupTestCase() { ProgramPaths::setHome({}); }
 
     void loaderErrorsAndBandCaptions()
     {

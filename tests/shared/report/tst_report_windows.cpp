@@ -106,7 +106,7 @@ private:
 void TstReportWindows::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    ProgramPaths::setHomeForTests(dir_.path());
+    ProgramPaths::setHome(dir_.path());
 }
 
 void TstReportWindows::previewNavigatesAndPrints()

@@ -128,7 +128,7 @@ void TstStationLog::init()
 
 void TstStationLog::cleanup()
 {
-    ProgramPaths::setHomeForTests({});
+    ProgramPaths::setHome({});
     dir_.reset();
 }
 
@@ -357,7 +357,7 @@ void TstStationLog::writeReadRoundTrip()
 void TstStationLog::fileOfTheDayByClock()
 {
     // With no folder given the log lives in the programs' database folder.
-    ProgramPaths::setHomeForTests(dir_->path());
+    ProgramPaths::setHome(dir_->path());
     clock_->setNow(QDateTime(QDate(2026, 1, 31), QTime(23, 59, 58)));
     SessionLog log(clock_.get());
     QVERIFY(log.EscribirLog(1, QString(), 10, 0, 1, QStringLiteral("ADMIN"), SessionLogEvent::SessionEnded,
@@ -386,7 +386,7 @@ void TstStationLog::existingFileFoundIgnoringCase()
     writeFile(upper, CifrarLinea(SessionLog::plainLine(clock_->now(), 9, {}, 1, 0, 1, QStringLiteral("X"),
                                                        SessionLogEvent::SessionEnded, {}))
                          .toLatin1() + "\r\n");
-    ProgramPaths::setHomeForTests(dir_->path());
+    ProgramPaths::setHome(dir_->path());
     SessionLog log(clock_.get());
     const auto w = log.EscribirLog(9, {}, 2, 0, 1, QStringLiteral("X"), SessionLogEvent::SessionEnded, {});
     QVERIFY2(w.ok, qPrintable(w.error));

@@ -32,7 +32,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *text)
 }
 } // namespace
 
-void TFrmnLanguages::setFileChooserForTests(std::function<QString()> f) { fileChooser() = std::move(f); }
+void TFrmnLanguages::setFileChooser(std::function<QString()> f) { fileChooser() = std::move(f); }
 
 TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int language, const FlagsImageList &banderas,
                                QWidget *parent)

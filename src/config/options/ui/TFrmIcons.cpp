@@ -22,7 +22,7 @@ std::function<QString()> &fileChooser()
 }
 } // namespace
 
-void TFrmIcons::setFileChooserForTests(std::function<QString()> f) { fileChooser() = std::move(f); }
+void TFrmIcons::setFileChooser(std::function<QString()> f) { fileChooser() = std::move(f); }
 
 TFrmIcons::TFrmIcons(const QString &file, int index, int language, QWidget *parent)
     : QDialog(parent), lenguaje_(QStringLiteral("FrmIcons"))

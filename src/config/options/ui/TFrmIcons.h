@@ -18,8 +18,8 @@ public:
     TFrmIcons(const QString &file, int index, int language, QWidget *parent = nullptr);
     QString fichero() const { return fichero_; }
     int indice() const;
-    // The file chooser of "Examinar..."; tests replace it.
-    static void setFileChooserForTests(std::function<QString()> f);
+    // The file chooser of "Examinar..." (unset: a file dialog in the current file's folder).
+    static void setFileChooser(std::function<QString()> f);
 private:
     void cargar(const QString &file, int index);
     void examinar();

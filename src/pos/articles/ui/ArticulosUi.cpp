@@ -35,7 +35,7 @@ void mostrarImagen(QLabel *img, const QString &ruta, const Translator &tr)
 
 // "Añadir" and "Cambiar": a picture file chosen in the programs' folder. A file that is not a
 // picture is refused with a message, and the picture shown stays as it was.
-std::function<QString()> &selectorPruebas()
+std::function<QString()> &selectorImagen()
 {
     static std::function<QString()> f;
     return f;
@@ -43,9 +43,9 @@ std::function<QString()> &selectorPruebas()
 
 std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
 {
-    const QString file = selectorPruebas() ? selectorPruebas()()
-                                           : QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
-                                                                          t(tr, "FiltroImagenes", "Imágenes") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg);;* (*)"));
+    const QString file = selectorImagen() ? selectorImagen()()
+                                          : QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
+                                                                         t(tr, "FiltroImagenes", "Imágenes") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg);;* (*)"));
     if (file.isEmpty())
         return std::nullopt;
     const QString porque = imagenes::motivo(file);
@@ -60,9 +60,9 @@ std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
 
 } // namespace
 
-void setImageChooserForTests(std::function<QString()> f)
+void setImageChooser(std::function<QString()> f)
 {
-    selectorPruebas() = std::move(f);
+    selectorImagen() = std::move(f);
 }
 
 namespace articulos_ui {

@@ -61,9 +61,9 @@ private:
     ModeloArticulos *modelo_;
 };
 
-// The picture file chooser of the article and family dialogs (a file dialog in the programs'
-// folder); tests put their own (empty: the file dialog again).
-void setImageChooserForTests(std::function<QString()> f);
+// The picture file chooser of the article and family dialogs (unset or empty: a file dialog in
+// the programs' folder).
+void setImageChooser(std::function<QString()> f);
 
 // TFrmnfamilia: a family's name and picture. The picture is a file; the family keeps its path.
 class TFrmnfamilia : public QDialog {
