@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "shared/options/Options.h"
 #include "BenchSupport.h"
+#include "common/StationModelRecorder.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
 
@@ -30,14 +31,6 @@ using orv::bench::pgFolder;
 namespace {
 
 constexpr int Stations = 1000;
-
-// A grid that draws nothing: the model's own cost is measured.
-struct NoGrid : StationGrid {
-    void RepintarFila(int) override {}
-    void RepintarCelda(int, int) override {}
-    bool PuestoSeleccionado(int) override { return false; }
-    void HabilitarAccionesPuestos() override {}
-};
 
 Ttarifas fija(const QString &nombre, qint64 hora, qint64 minimo)
 {
@@ -110,8 +103,9 @@ void BM_StationTick(benchmark::State &state)
     TarifasCache tarifas(nullptr, &clock);
     cargarTarifas(tarifas);
     StationModel model([] { return static_cast<Database *>(nullptr); }, tarifas, &clock);
-    NoGrid grid;
-    model.setGrid(&grid);
+    orvtest::StationModelRecorder rec;
+    rec.conectar(model);
+    model.setGrid(nullptr);   // no grid drawn: the model's own cost is measured
     model.setAlarmaCredito(Money::fromUnits(2));
     model.CrearLista();
     for (int i = 0; i < Stations; ++i)
@@ -129,7 +123,7 @@ void BM_StationTick(benchmark::State &state)
     int enSesion = 0;
     for (const auto &p : model.ListaTareas())
         enSesion += p->enSesion() ? 1 : 0;
-    if (enSesion != Stations || !model.recorder().calls.isEmpty())
+    if (enSesion != Stations || !rec.calls.isEmpty())
         state.SkipWithError("a session ended during the run");
     state.counters["median_ms"] = percentileMs(ns, 0.5);
     state.counters["p99_ms"] = percentileMs(ns, 0.99);

@@ -1,11 +1,14 @@
 #pragma once
-// Station records without a database for the console's unit tests: a fake clock, its tariff cache
-// and the station model over them (nothing plugged in but the recorder), optionally with the grid,
-// and the tariffs the cases load. Header-only: it needs orv_console, which the test support
-// library does not link.
+// Station records for the console's unit tests: a fake clock, its tariff cache and the station
+// model over them and a seeded SQLite venue (so a session's close is the console's own
+// transaction), with the recorder plugged in for every piece, optionally with the grid, and the
+// tariffs the cases load. Header-only: it needs orv_console, which the test support library does
+// not link.
 #include <QList>
 #include <QString>
 #include "console/grid/RejillaPuestos.h"
+#include "common/StationModelRecorder.h"
+#include "common/TestDb.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
@@ -34,11 +37,16 @@ inline orv::Ttarifas variable(const QString &nombre, QList<orv::IntervaloTarifa>
 }
 
 struct StationVenue {
+    TestDb base{orv::DbEngine::SQLite, TestDb::Seeded};
     orv::FakeClock clock;
     orv::TarifasCache tarifas{nullptr, &clock};
-    orv::StationModel model{[] { return static_cast<orv::Database *>(nullptr); }, tarifas, &clock};
-    orv::StationModelRecorder &rec = model.recorder();
-    StationVenue() { model.CrearLista(); }
+    StationModelRecorder rec;
+    orv::StationModel model{[this] { return &base.db(); }, tarifas, &clock};
+    StationVenue()
+    {
+        rec.conectar(model);
+        model.CrearLista();
+    }
 };
 
 // The same with the station grid over the model.

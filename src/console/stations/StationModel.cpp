@@ -14,15 +14,15 @@
 namespace orv {
 
 StationModel::StationModel(std::function<Database *()> db, TarifasCache &tarifas, const Clock *clock)
-    : db_(std::move(db)), tarifas_(tarifas), clock_(clock), tickets_(&recorder_), log_(&recorder_),
-      grid_(&recorder_), chat_(&recorder_), cuentas_(&recorder_)
+    : db_(std::move(db)), tarifas_(tarifas), clock_(clock), tickets_(&ninguna_), log_(&ninguna_),
+      grid_(&ninguna_), chat_(&ninguna_), cuentas_(&ninguna_)
 {
     entorno_.antesDeLinea = [this](TTareaCliente &t) { pasoAntesDeLinea(t); };
 }
 
 StationModel::~StationModel()
 {
-    // The records go before the recorder they may point to.
+    // The records go before the rest of the model they point to.
     tareas_.clear();
     eliminadas_.clear();
 }

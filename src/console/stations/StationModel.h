@@ -7,8 +7,9 @@
 // The calls out of the station timer that belong to other pieces go through small interfaces:
 // ticket completion and account charge (StationTickets), the daily log (StationLogSink), the
 // station grid (StationGrid), the message queue (StationChat) and the accounts in use
-// (StationAccounts). Until a piece plugs its own in, StationModelRecorder takes the calls and
-// keeps them, so nothing is lost.
+// (StationAccounts). The console plugs its pieces in (PuestosSubsystems); a piece that is not
+// there (the grid while its page is hidden, the queue once its window is gone) is a
+// NullStationPieces.
 //
 // Everything runs on the main thread: the list needs no lock. Widget-free.
 #include "shared/stationlog/SessionLog.h"
@@ -18,7 +19,6 @@
 #include <QDateTime>
 #include "shared/money/Money.h"
 #include <QList>
-#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -105,45 +105,28 @@ public:
     virtual void QuitarCuentaEnUso(const QString &cuenta) = 0;
 };
 
-// One call kept by the recorder.
-struct StationCall {
-    QString name;        // "CerrarTicketContador", "CargarSesionCuenta", "EscribirLog", "MensajeRecibido",
-                         // "AnadirCuentaEnUso"
-    QVariantList args;   // in the interface's order; Money as its raw units, SessionLogEvent as int
-};
-
-// Takes every call out of the station model while the pieces it belongs to are missing. Tickets,
-// charges, log lines, chat texts and logins are kept in order (calls(), cuentasEnUso); redraws,
-// which come by the thousand every second, only mark their rows and cells.
-class StationModelRecorder : public StationTickets, public StationLogSink, public StationGrid,
-                             public StationChat, public StationAccounts {
+// Stands in for a piece that is not there: the grid while its page is not shown, the message
+// queue once its window is gone, or any piece before the console plugs its own in. Every call
+// does nothing; no station is selected.
+class NullStationPieces final : public StationTickets, public StationLogSink, public StationGrid,
+                                public StationChat, public StationAccounts {
 public:
-    void CerrarTicketContador(const QString &tarifa, const QString &tipoTarifa, const QString &puesto,
-                              const QString &cuenta, std::int64_t segundosSesion, Money coste, int modo,
-                              const QString &ticket) override;
-    void CargarSesionCuenta(const QString &cuenta, const QString &puesto, Money credito, Money coste,
-                            std::int64_t creditoTiempo, std::int64_t segundosContador,
-                            std::int64_t creditoTiempoCuenta, const QString &ticket,
-                            const QString &tipoCuenta) override;
-    QString EscribirLog(int puesto, const QString &cuenta, std::int64_t segundos, std::int64_t copias, int modo,
-                        SessionLogEvent evento, const QString &ticket) override;
-    void RepintarFila(int fila) override;
-    void RepintarCelda(int fila, int columna) override;
-    bool PuestoSeleccionado(int fila) override { return seleccion.contains(fila); }
-    void HabilitarAccionesPuestos() override { ++habilitarAcciones; }
-    void MensajeRecibido(int puesto, const QString &texto) override;
-    void AnadirCuentaEnUso(const QString &cuenta) override;
-    void QuitarCuentaEnUso(const QString &cuenta) override { cuentasEnUso.removeOne(cuenta); }
-
-    QList<StationCall> calls;
-    QList<StationCall> callsNamed(const QString &name) const;
-    QStringList cuentasEnUso;
-    QSet<int> filas;                     // rows redrawn (whole)
-    QSet<QPair<int, int>> celdas;        // (row, column) redrawn
-    std::int64_t repintados = 0;         // every redraw call
-    int habilitarAcciones = 0;
-    QSet<int> seleccion;                 // rows PuestoSeleccionado answers true for
-    void clear();
+    void CerrarTicketContador(const QString &, const QString &, const QString &, const QString &, std::int64_t,
+                              Money, int, const QString &) override {}
+    void CargarSesionCuenta(const QString &, const QString &, Money, Money, std::int64_t, std::int64_t,
+                            std::int64_t, const QString &, const QString &) override {}
+    QString EscribirLog(int, const QString &, std::int64_t, std::int64_t, int, SessionLogEvent,
+                        const QString &) override
+    {
+        return {};
+    }
+    void RepintarFila(int) override {}
+    void RepintarCelda(int, int) override {}
+    bool PuestoSeleccionado(int) override { return false; }
+    void HabilitarAccionesPuestos() override {}
+    void MensajeRecibido(int, const QString &) override {}
+    void AnadirCuentaEnUso(const QString &) override {}
+    void QuitarCuentaEnUso(const QString &) override {}
 };
 
 // --- The model ---------------------------------------------------------------------------------
@@ -157,17 +140,16 @@ public:
     StationModel(const StationModel &) = delete;
     StationModel &operator=(const StationModel &) = delete;
 
-    // --- Pieces plugged in (nullptr: the recorder) ---
-    void setTickets(StationTickets *p) { tickets_ = p ? p : &recorder_; }
-    void setLog(StationLogSink *p) { log_ = p ? p : &recorder_; }
-    void setGrid(StationGrid *p) { grid_ = p ? p : &recorder_; }
-    void setChat(StationChat *p) { chat_ = p ? p : &recorder_; }
-    void setAccounts(StationAccounts *p) { cuentas_ = p ? p : &recorder_; }
+    // --- Pieces plugged in (nullptr: none, the calls do nothing) ---
+    void setTickets(StationTickets *p) { tickets_ = p ? p : &ninguna_; }
+    void setLog(StationLogSink *p) { log_ = p ? p : &ninguna_; }
+    void setGrid(StationGrid *p) { grid_ = p ? p : &ninguna_; }
+    void setChat(StationChat *p) { chat_ = p ? p : &ninguna_; }
+    void setAccounts(StationAccounts *p) { cuentas_ = p ? p : &ninguna_; }
     // The protocol's side of every station's ping (nullptr: pings are only counted).
     void setLink(StationLink *link) { entorno_.link = link; }
     // The ping interval in ms (default: consoleSettings().IntervaloPing).
     void setIntervaloPing(std::function<int()> f) { entorno_.intervaloPing = std::move(f); }
-    StationModelRecorder &recorder() { return recorder_; }
     StationTickets &tickets() { return *tickets_; }
     StationLogSink &log() { return *log_; }
     StationGrid &grid() { return *grid_; }
@@ -189,7 +171,8 @@ public:
     int AlarmaPrepago() const { return alarmaPrepago_; }
     void setHost(bool host) { host_ = host; }
     bool Host() const { return host_; }
-    // Reads opciones.Host and opciones.alarmaprepago (throws DbError).
+    // Reads opciones.Host and opciones.alarmaprepago; without the row both stay as they were
+    // (throws DbError).
     void LeerOpciones();
 
     // --- ListaTareas ---
@@ -357,7 +340,7 @@ private:
     std::function<Database *()> db_;
     TarifasCache &tarifas_;
     const Clock *clock_;
-    StationModelRecorder recorder_;
+    NullStationPieces ninguna_;
     StationTickets *tickets_;
     StationLogSink *log_;
     StationGrid *grid_;

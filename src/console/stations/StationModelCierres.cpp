@@ -83,15 +83,9 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     const bool esperar = fallandoDesde_.isValid() || tieneCierrePendiente(c.npuesto);
     QString error;
     if (esperar || !aplicarCierre(c, &error)) {
-        if (!esperar && !database()) {
-            // Without a database there is no transaction to make a retry safe: reported only.
-            aviso(QStringLiteral("cierres"), conPuesto(c.npuesto, error));
-            diario_.quitar(c.id);
-        } else {
-            pendientes_.push_back(c);
-            if (!esperar)
-                fallo(c.npuesto, error);
-        }
+        pendientes_.push_back(c);
+        if (!esperar)
+            fallo(c.npuesto, error);
     } else {
         diario_.quitar(c.id);
     }
@@ -109,18 +103,9 @@ void StationModel::registrarCierre(const CierreSesion &c, bool unaVez)
 
 bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
 {
-    Database *d = database();
     try {
-        if (!d) {
-            // No database (tests with the recorder): the calls go out as they are.
-            if (c.anterior == toInt(StationState::Contador))
-                tickets_->CerrarTicketContador(c.tarifa, c.tipoTarifa, QString::number(c.npuesto), c.cuenta,
-                                               c.segundosSesion, c.coste, SessionLogModeCounter, c.ticket);
-            if (!c.cuenta.isEmpty())
-                tickets_->CargarSesionCuenta(c.cuenta, QString::number(c.npuesto), c.pagado, c.coste, c.segPrepago,
-                                             divRoundHalfEven(c.tiempo, 1000), c.creditoTiempo, c.ticket, c.tipoTarifa);
-            return true;
-        }
+        // No connection: the close waits in the journal like one the database refused.
+        Database *d = &requireDb();
         // A busy database is given a moment, not the whole busy timeout: the stations go on.
         EsperaBreve espera(*d, esperaBreveMs());
         Transaction tx(*d);

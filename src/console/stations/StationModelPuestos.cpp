@@ -3,6 +3,7 @@
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
+#include "shared/options/Options.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -52,11 +53,12 @@ const QString Uno = QStringLiteral("1");
 
 void StationModel::LeerOpciones()
 {
-    Query q = requireDb().query(QStringLiteral("SELECT Host, alarmaprepago FROM opciones"));
-    q.exec();
-    if (q.next()) {
-        host_ = bit(q.value(0));
-        alarmaPrepago_ = q.value(1).toInt();
+    // Without the options row the values last read (or the defaults) stay.
+    const std::optional<Opciones> o =
+        loadOptionsIfPresent(requireDb(), {QStringLiteral("Host"), QStringLiteral("alarmaprepago")});
+    if (o) {
+        host_ = o->Host;
+        alarmaPrepago_ = o->alarmaprepago;
     }
 }
 

@@ -262,12 +262,15 @@ Opciones defaultOptions()
 
 namespace {
 
-Opciones leerColumnas(Database &db, const QString &select, const QList<const Field *> &fields)
+const QString FilaQueFalta = QStringLiteral("The options row is missing: the table \"opciones\" is empty.");
+
+// Empty when the table has no row.
+std::optional<Opciones> leerColumnas(Database &db, const QString &select, const QList<const Field *> &fields)
 {
     Query q(db, QStringLiteral("SELECT ") + select + QStringLiteral(" FROM opciones"));
     q.exec();
     if (!q.next())
-        throw DbError(QStringLiteral("The options row is missing: the table \"opciones\" is empty."));
+        return std::nullopt;
     const QSqlRecord rec = q.record();
     Opciones o;
     for (const Field *f : fields) {
@@ -286,10 +289,19 @@ Opciones loadOptions(Database &db)
     QList<const Field *> fields;
     for (const Field &f : Fields)
         fields << &f;
-    return leerColumnas(db, QStringLiteral("*"), fields);
+    if (std::optional<Opciones> o = leerColumnas(db, QStringLiteral("*"), fields))
+        return *o;
+    throw DbError(FilaQueFalta);
 }
 
 Opciones loadOptions(Database &db, const QStringList &columns)
+{
+    if (std::optional<Opciones> o = loadOptionsIfPresent(db, columns))
+        return *o;
+    throw DbError(FilaQueFalta);
+}
+
+std::optional<Opciones> loadOptionsIfPresent(Database &db, const QStringList &columns)
 {
     QList<const Field *> fields;
     QStringList names;
@@ -326,7 +338,7 @@ void saveOptions(Database &db, const Opciones &o, const QStringList &columns)
         q.bind(v);
     q.exec();
     if (q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("The options row is missing: the table \"opciones\" is empty."));
+        throw DbError(FilaQueFalta);
 }
 
 QStringList changedColumns(const Opciones &a, const Opciones &b, const QStringList &columns)
@@ -377,7 +389,7 @@ int nextLoginCounter(Database &db)
 {
     const QVariant v = db.scalar(QStringLiteral("UPDATE opciones SET contador = COALESCE(contador, 0) + 1 RETURNING contador"));
     if (!v.isValid())
-        throw DbError(QStringLiteral("The options row is missing: the table \"opciones\" is empty."));
+        throw DbError(FilaQueFalta);
     return v.toInt();
 }
 

@@ -13,6 +13,7 @@
 // - redondeo is the rounding step of session costs; use pasoRedondeo() (a value not above 0 counts
 //   as 0.01).
 #include <QDateTime>
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include "shared/money/Money.h"
@@ -155,6 +156,8 @@ Opciones loadOptions(Database &db);
 // Reads only the named columns, the others left as a new Opciones has them: for the few values a
 // frequent step needs. Throws as loadOptions(), and for a name that is not an options column.
 Opciones loadOptions(Database &db, const QStringList &columns);
+// The same, empty when the table has no row (the caller keeps what it had); other faults throw.
+std::optional<Opciones> loadOptionsIfPresent(Database &db, const QStringList &columns);
 // Writes every column of the one row (bound values; blank settings as their runs of blanks).
 void saveOptions(Database &db, const Opciones &o);
 // Writes only the named columns (a settings page), leaving the others as another program left them.

@@ -258,14 +258,15 @@ QStringList addDemoVenue(Database &db)
     if (existing > 0)
         throw VenueDbError(QStringLiteral("The database already holds stations, tariffs or accounts; "
                                           "the demonstration venue is only added to a database just made by venue-db create."));
-    if (!db.scalar(QStringLiteral("SELECT COUNT(*) FROM opciones")).toLongLong())
+    const std::optional<Opciones> opciones = loadOptionsIfPresent(db, {QStringLiteral("iva_gen")});
+    if (!opciones)
         throw VenueDbError(QStringLiteral("The database has no options row; make it with venue-db create."));
 
     const QDateTime now = Clock::instance().now();
     Transaction tx(db);
 
     // Tax rates beside the general one that create made.
-    const qlonglong general = loadOptions(db, {QStringLiteral("iva_gen")}).iva_gen;
+    const qlonglong general = opciones->iva_gen;
     const qlonglong reduced = insertRowReturningId(db, QStringLiteral("tasas"),
         {{QStringLiteral("Nombre"), QStringLiteral("Reducido")}, {QStringLiteral("valor"), 10.0}}, QStringLiteral("IdTax"));
     insertRow(db, QStringLiteral("tasas"), {{QStringLiteral("Nombre"), QStringLiteral("Superreducido")}, {QStringLiteral("valor"), 4.0}});

@@ -2,6 +2,7 @@
 // saving a new and a modified station (row, station record, session kept, line kept), deleting,
 // groups, the identification mode, and the MAC learning pass over a fake neighbour table.
 #include <QtTest>
+#include "common/StationModelRecorder.h"
 #include "common/TestDb.h"
 #include "console/admin/Administracion.h"
 #include "console/admin/MacAprendizaje.h"
@@ -27,10 +28,12 @@ struct Sala {
     Database &db;
     FakeClock clock;
     TarifasCache tarifas{nullptr, &clock};
+    orvtest::StationModelRecorder rec;
     StationModel model;
     AdministracionPuestos admin;
     explicit Sala(Database &d) : db(d), model([this] { return &db; }, tarifas, &clock), admin(d, &model)
     {
+        rec.conectar(model);
         model.CrearLista();
         model.CrearTareasPuestos(false);
     }
@@ -313,7 +316,7 @@ void TstAdmin::quitarPuesto()
 
     // a counter session that ended less than a tick ago is closed (ticket, log line) before its
     // station goes
-    s.model.recorder().clear();
+    s.rec.clear();
     TTareaCliente *q = s.model.BuscarPuesto(2);
     q->Estado = S::Libre;
     q->EstadoAnterior = S::Contador;
@@ -322,8 +325,8 @@ void TstAdmin::quitarPuesto()
     q->Coste = Money::fromUnits(2);
     q->Tiempo = 600000;
     QVERIFY(s.admin.QuitarPuesto(2));
-    QCOMPARE(s.model.recorder().callsNamed(QStringLiteral("CerrarTicketContador")).size(), 1);
-    const QList<StationCall> log = s.model.recorder().callsNamed(QStringLiteral("EscribirLog"));
+    QCOMPARE(s.rec.callsNamed(QStringLiteral("CerrarTicketContador")).size(), 1);
+    const QList<orvtest::StationCall> log = s.rec.callsNamed(QStringLiteral("EscribirLog"));
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.at(0).args.value(6).toString(), QStringLiteral("9"));
     QVERIFY(!s.model.BuscarPuesto(2));

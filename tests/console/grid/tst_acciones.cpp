@@ -9,6 +9,7 @@
 
 using namespace orv;
 using S = StationState;
+using orvtest::StationCall;
 
 namespace {
 

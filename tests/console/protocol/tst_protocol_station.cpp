@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QTcpServer>
 #include "SimStation.h"
+#include "common/StationModelRecorder.h"
 #include "common/TestDb.h"
 #include "console/app/ConsoleData.h"
 #include "console/app/PuestosSubsystems.h"
@@ -55,6 +56,7 @@ struct Venue {
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};   // a Monday
     orvtest::TestDb base{DbEngine::SQLite};
     TarifasCache tarifas{nullptr, &clock};
+    orvtest::StationModelRecorder rec;
     StationModel model{[this] { return &base.db(); }, tarifas, &clock};
     StationProtocol proto{model};
     QTcpServer server;
@@ -73,6 +75,7 @@ struct Venue {
         var.Intervalos = {IntervaloTarifa{0, 30, Money::fromRaw(8000)}};
         tarifas.CargarTarifa(var);
         tarifas.setFranjasHoy(0, {Tfranjas{0, QTime(12, 0), QTime(14, 0), QStringLiteral("Fija")}});
+        rec.conectar(model);
         model.CrearLista();
         model.setLink(&proto);
         proto.setLocale(Es);
@@ -160,7 +163,7 @@ void TstProtocolStation::statusLinesAndLogin()
     QCOMPARE(t->Cuenta, QStringLiteral("ana"));
     QCOMPARE(t->TipoTarifa, QStringLiteral("0"));
     QCOMPARE(t->ResultadoLogin, 0);
-    QVERIFY(v.model.recorder().cuentasEnUso.contains(QStringLiteral("ana")));
+    QVERIFY(v.rec.cuentasEnUso.contains(QStringLiteral("ana")));
     v.tick();
     QCOMPARE(v.ping(t, s), QStringLiteral("PING\tOCUPADO\t0\t0:00:00\t%1\tana\tsecret\t%2\t0123456789\t3")
                                .arg(eur(5000), eur(45000)));
@@ -294,7 +297,7 @@ void TstProtocolStation::loginOverRunningSession()
     QVERIFY(v.dice(s, "CLI\tana\tsecret"));
     QCOMPARE(t->Estado, S::Contador);
     QCOMPARE(t->Cuenta, QStringLiteral("ana"));
-    const auto tickets = v.model.recorder().callsNamed(QStringLiteral("CerrarTicketContador"));
+    const auto tickets = v.rec.callsNamed(QStringLiteral("CerrarTicketContador"));
     QCOMPARE(tickets.size(), 1);
     QCOMPARE(tickets.first().args.value(3).toString(), QString());   // the anonymous session
     QVERIFY(t->Ticket.isEmpty());
@@ -315,7 +318,7 @@ void TstProtocolStation::stationLines()
     QCOMPARE(t->Estado, S::Libre);
     v.tick();
     QVERIFY(t->Cuenta.isEmpty());
-    QCOMPARE(v.model.recorder().callsNamed(QStringLiteral("CargarSesionCuenta")).size(), 1);
+    QCOMPARE(v.rec.callsNamed(QStringLiteral("CargarSesionCuenta")).size(), 1);
     // TARNO and FINPAU free it as well
     t->Estado = S::Pausado;
     QVERIFY(v.dice(s, "FINPAU\t"));
@@ -376,7 +379,7 @@ void TstProtocolStation::adminMode()
     QVERIFY(v.dice(s, "FINADM"));
     QCOMPARE(t->Estado, S::Contador);
     QCOMPARE(t->UltimoTick, v.clock.monotonicMs());
-    const auto log = v.model.recorder().callsNamed(QStringLiteral("EscribirLog"));
+    const auto log = v.rec.callsNamed(QStringLiteral("EscribirLog"));
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.at(0).args.value(5).toInt(), int(SessionLogEvent::AdminStarted));
     QCOMPARE(log.at(0).args.value(4).toInt(), 1);
@@ -415,7 +418,7 @@ void TstProtocolStation::offline()
     QVERIFY(v.dice(s, "MSG\thi"));
     QVERIFY(!t->SinConexion);
     QVERIFY(!t->Desconectado());
-    QVERIFY(v.model.recorder().filas.contains(t->Indice));
+    QVERIFY(v.rec.filas.contains(t->Indice));
     QCOMPARE(v.ping(t, s), QStringLiteral("PING\tLIBRE\t"));
     // the client goes away: the next send marks the station offline, once
     s->desconectar();

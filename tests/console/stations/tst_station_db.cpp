@@ -2,11 +2,13 @@
 // the closing save's progress and volumes, restarts that do not bill the time the console was
 // down, and a session's close as one transaction.
 #include <QtTest>
+#include "common/StationModelRecorder.h"
 #include "common/TestDb.h"
 #include "console/app/ConsoleStartup.h"
 #include "console/grid/AccionesPuestos.h"
 #include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
+#include "shared/options/Options.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
 
@@ -62,6 +64,7 @@ struct Venue {
     Database &db;
     FakeClock clock;
     TarifasCache tarifas{nullptr, &clock};
+    orvtest::StationModelRecorder recorder;
     std::unique_ptr<StationModel> model;
     explicit Venue(Database &d) : db(d) { restart(); }
     // A new console on the same database.
@@ -70,9 +73,11 @@ struct Venue {
         if (model)
             model->GuardarPuestosAlCerrar();
         model = std::make_unique<StationModel>([this] { return &db; }, tarifas, &clock);
+        recorder.clear();
+        recorder.conectar(*model);
         model->CrearLista();
     }
-    StationModelRecorder &rec() { return model->recorder(); }
+    orvtest::StationModelRecorder &rec() { return recorder; }
     void tick(int n = 1)
     {
         for (int i = 0; i < n; ++i) {
@@ -304,13 +309,22 @@ void TstStationDb::creationDetails()
     QVERIFY(!v.model->at(0)->Suspendida());
     QVERIFY(v.rec().cuentasEnUso.isEmpty());
     // Known by host name when the options say so.
-    t.db().exec(QStringLiteral("UPDATE opciones SET Host = 1, alarmaprepago = 30"));
+    Opciones o = loadOptions(t.db());
+    o.Host = true;
+    o.alarmaprepago = 30;
+    saveOptions(t.db(), o, {QStringLiteral("Host"), QStringLiteral("alarmaprepago")});
     v.restart();
     v.model->LeerOpciones();
     QCOMPARE(v.model->AlarmaPrepago(), 30);
+    QVERIFY(v.model->Host());
     v.model->CrearTareasPuestos(false);
     QCOMPARE(v.model->BuscarIdPuesto(QStringLiteral("PC2"))->NPuesto, 2);
     QVERIFY(v.model->at(0)->Suspendida());
+    // Without the options row the values read last stay.
+    t.db().exec(QStringLiteral("DELETE FROM opciones"));
+    v.model->LeerOpciones();
+    QCOMPARE(v.model->AlarmaPrepago(), 30);
+    QVERIFY(v.model->Host());
 }
 
 void TstStationDb::restartDoesNotBill()

@@ -1,4 +1,4 @@
-// The station timer over station records without a database: every state's step, the close of
+// The station timer over station records: every state's step, the close of
 // an ended session (once), the alarms, the stops, the pings, driven by a fake clock.
 #include <QtTest>
 #include "common/StationVenue.h"
@@ -12,12 +12,13 @@ using namespace orv;
 using orvtest::fija;
 using orvtest::variable;
 using S = StationState;
+using orvtest::StationCall;
 
 namespace {
 
 Money raw(qint64 v) { return Money::fromRaw(v); }
 
-// A model with a few tariffs and a fake clock; nothing plugged in but the recorder.
+// A model with a few tariffs and a fake clock; the recorder takes every piece's calls.
 struct Venue : orvtest::StationVenue {
     Venue()
     {
@@ -58,8 +59,10 @@ struct Venue : orvtest::StationVenue {
     QList<StationCall> calls(const char *name) const { return rec.callsNamed(QLatin1String(name)); }
 };
 
+// Refuses every charge while `refuse` holds, as a database that rolls the close back.
 class ThrowingTickets : public StationTickets {
 public:
+    bool refuse = true;
     int ticketCalls = 0, chargeCalls = 0;
     void CerrarTicketContador(const QString &, const QString &, const QString &, const QString &, std::int64_t, Money,
                               int, const QString &) override
@@ -70,7 +73,8 @@ public:
                             const QString &, const QString &) override
     {
         ++chargeCalls;
-        throw DbError(QStringLiteral("charge refused"));
+        if (refuse)
+            throw DbError(QStringLiteral("charge refused"));
     }
 };
 
@@ -115,6 +119,7 @@ private slots:
     void deactivatedStationDoesNotJump();
     void closeOnceWhenAStepFails();
     void closeAtOnce();
+    void closeWaitsForTheConnection();
     void chatDetailAndRefresh();
     void removalDuringTick();
     void ping();
@@ -443,7 +448,9 @@ void TstStationModel::deactivatedStationDoesNotJump()
     // an hour later, the session counts from the record's creation, not from the machine's start.
     FakeClock clock(QDateTime(QDate(2026, 1, 5), QTime(10, 0)), 5'000'000'000);
     TarifasCache tarifas(nullptr, &clock);
+    orvtest::StationModelRecorder rec;
     StationModel model([] { return static_cast<Database *>(nullptr); }, tarifas, &clock);
+    rec.conectar(model);
     model.CrearLista();
     TTareaCliente *t = model.AnadirTarea(1);
     QCOMPARE(t->UltimoTick, clock.monotonicMs());
@@ -452,7 +459,7 @@ void TstStationModel::deactivatedStationDoesNotJump()
     t->Tiempo = 60000;
     clock.advanceMs(1000);
     model.TimerPuestosTimer();
-    QVERIFY(model.recorder().filas.contains(t->Indice));
+    QVERIFY(rec.filas.contains(t->Indice));
     clock.advanceMs(3600000);
     t->Estado = S::Contador;   // activated
     model.TimerPuestosTimer();
@@ -488,9 +495,20 @@ void TstStationModel::closeOnceWhenAStepFails()
     const auto chat = v.calls("MensajeRecibido");
     QCOMPARE(chat.size(), 2);
     QCOMPARE(chat[1].args, (QVariantList{3, QStringLiteral("bye")}));
+    // Rolled back, the close waits and is tried again, without a second notice or log line.
+    QCOMPARE(v.model.cierresPendientes().size(), std::size_t(1));
     v.tick(5);
-    QCOMPARE(tickets.ticketCalls, 1);
-    QCOMPARE(tickets.chargeCalls, 1);
+    QVERIFY(tickets.chargeCalls > 1);
+    QCOMPARE(tickets.ticketCalls, tickets.chargeCalls);
+    QVERIFY(!v.model.hayErrores());
+    // Once the charge goes through, the close is applied and not tried again.
+    tickets.refuse = false;
+    v.tick(5);
+    QVERIFY(v.model.cierresPendientes().empty());
+    const int charges = tickets.chargeCalls;
+    v.tick(5);
+    QCOMPARE(tickets.chargeCalls, charges);
+    QCOMPARE(tickets.ticketCalls, charges);
     QCOMPARE(log.lines, 1);
     QVERIFY(!v.model.hayErrores());
 }
@@ -513,6 +531,47 @@ void TstStationModel::closeAtOnce()
     u->Estado = S::Contador;
     QVERIFY(v.model.FinalizarSesion(*u));
     QCOMPARE(v.calls("EscribirLog").size(), 1);
+}
+
+void TstStationModel::closeWaitsForTheConnection()
+{
+    // A session that ends while the model has no connection is kept, not dropped, and applied
+    // once when the connection is there.
+    orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    Database *db = nullptr;
+    FakeClock clock;
+    TarifasCache tarifas(nullptr, &clock);
+    tarifas.CargarTarifa(fija(QStringLiteral("FIJA6"), 60000, 0));
+    orvtest::StationModelRecorder rec;
+    StationModel model([&db] { return db; }, tarifas, &clock);
+    rec.conectar(model);
+    model.CrearLista();
+    const auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advanceMs(1000);
+            model.TimerPuestosTimer();
+        }
+    };
+    TTareaCliente *t = model.AnadirTarea(1);
+    t->Estado = S::Contador;
+    t->TipoTarifa = QStringLiteral("0");
+    t->Tarifa = QStringLiteral("FIJA6");
+    t->Ticket = QStringLiteral("7");
+    tick(60);
+    QVERIFY(model.FinalizarSesion(*t));
+    QCOMPARE(t->Estado, S::Libre);
+    QCOMPARE(model.cierresPendientes().size(), std::size_t(1));
+    QVERIFY(rec.callsNamed(QStringLiteral("CerrarTicketContador")).isEmpty());
+    QCOMPARE(model.tomarErrores().size(), 1);
+    db = &base.db();
+    tick(5);
+    QVERIFY(model.cierresPendientes().empty());
+    const auto tickets = rec.callsNamed(QStringLiteral("CerrarTicketContador"));
+    QCOMPARE(tickets.size(), 1);
+    QCOMPARE(tickets[0].args.value(7).toString(), QStringLiteral("7"));
+    tick(5);
+    QCOMPARE(rec.callsNamed(QStringLiteral("CerrarTicketContador")).size(), 1);
+    QVERIFY(!model.hayErrores());
 }
 
 void TstStationModel::chatDetailAndRefresh()

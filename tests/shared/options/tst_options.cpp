@@ -153,8 +153,10 @@ void TstOptions::loginCounterAndMissingRow()
     QCOMPARE(nextLoginCounter(*other), 2);
     QCOMPARE(nextLoginCounter(db), 3);
     QCOMPARE(loadOptions(db).contador, 3);
+    QCOMPARE(loadOptionsIfPresent(db, {QStringLiteral("contador")})->contador, 3);
 
     db.exec(QStringLiteral("DELETE FROM opciones"));
+    QVERIFY(!loadOptionsIfPresent(db, {QStringLiteral("contador")}));
     for (auto f : {std::function<void()>([&] { loadOptions(db); }),
                    std::function<void()>([&] { saveOptions(db, defaultOptions()); }),
                    std::function<void()>([&] { nextLoginCounter(db); })}) {
