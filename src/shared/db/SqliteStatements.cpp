@@ -172,7 +172,7 @@ Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
     if (unlocked) {
         sqlite3_value *v = sqlite3_column_value(s, i);
         switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_value_int64(v); break;
+        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_value_int64(v); break;
         case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_value_double(v); break;
         case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
         case SQLITE_TEXT:
@@ -185,7 +185,7 @@ Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
         return c;
     }
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_column_int64(s, i); break;
+    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_column_int64(s, i); break;
     case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_column_double(s, i); break;
     case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
     case SQLITE_TEXT:
