@@ -10,6 +10,7 @@ namespace orv {
 
 namespace {
 VigiaHilo *g_vigia = nullptr;
+constexpr int IntervaloLatidoMs = 100;
 }
 
 VigiaHilo::VigiaHilo(QObject *parent) : QObject(parent)
@@ -21,6 +22,11 @@ VigiaHilo::VigiaHilo(QObject *parent) : QObject(parent)
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &VigiaHilo::aPunto, Qt::DirectConnection);
     }
     sink_ = [](const QString &texto) { qWarning("%s", qUtf8Printable(texto)); };
+    latido_ = new QTimer(this);
+    latido_->setTimerType(Qt::PreciseTimer);
+    latido_->setInterval(IntervaloLatidoMs);
+    connect(latido_, &QTimer::timeout, this, &VigiaHilo::latido);
+    latido_->start();
 }
 
 VigiaHilo::~VigiaHilo()
@@ -97,8 +103,28 @@ QString VigiaHilo::nombrePaso(const char *que, const char *detalle)
     return s;
 }
 
+void VigiaHilo::latido()
+{
+    const qint64 ahora = reloj_.nsecsElapsed();
+    const qint64 previo = latidoPrevio_;
+    latidoPrevio_ = ahora;
+    if (previo < 0)
+        return;
+    const qint64 tarde = ahora - previo - qint64(IntervaloLatidoMs) * 1000000;
+    // A long turn in between is written already, with what took the time; so is the one this
+    // timer fires in, when it is long.
+    const qint64 limite = qint64(limiteMs_) * 1000000;
+    if (tarde <= limite || ultimoInforme_ >= previo || (turno_ >= 0 && ahora - turno_ > limite))
+        return;
+    sink_(Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+          + QStringLiteral(" main thread woke %1 ms late, with no turn of its loop as long: the program was "
+                           "not given the processor, or was held outside its loop")
+                .arg((tarde + 500000) / 1000000));
+}
+
 void VigiaHilo::informar(qint64 ns)
 {
+    ultimoInforme_ = reloj_.nsecsElapsed();
     const auto ms = [](qint64 n) { return QString::number((n + 500000) / 1000000); };
     // When it ended, so that it can be set beside what the stations or the operator saw.
     QString texto = Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))

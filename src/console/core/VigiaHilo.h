@@ -7,11 +7,17 @@
 // or else the longest single event and its receiver. A venue whose stations report gaps can read
 // there what the console was doing.
 //
-// Cheap enough to stay on: two clock readings per event and per labelled step.
+// A hold the turns cannot show (the process not given the processor, or blocked before the loop
+// takes its turn) still keeps the stations waiting: a timer every 100 ms notes how late it fires,
+// and a lateness over the limit with no long turn to explain it is written as "main thread woke
+// N ms late".
+//
+// Cheap enough to stay on: two clock readings per event and per labelled step, ten per second.
 // Widget-free.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QEvent;
@@ -60,6 +66,7 @@ private:
     void pasoHecho(const char *que, const char *detalle, qint64 ns);
     static QString nombrePaso(const char *que, const char *detalle);
     void informar(qint64 ns);
+    void latido();
 
     std::function<void(const QString &)> sink_;
     int limiteMs_ = LimiteMs;
@@ -81,6 +88,10 @@ private:
     int eventoTipo_ = 0;
     const char *pasoActual_ = nullptr;
     const char *pasoActualDetalle_ = nullptr;
+    // The punctuality timer: when it last fired, and when a hold was last written.
+    QTimer *latido_ = nullptr;
+    qint64 latidoPrevio_ = -1;
+    qint64 ultimoInforme_ = -1;
 };
 
 } // namespace orv
