@@ -19,7 +19,7 @@ VigiaHilo::VigiaHilo(QObject *parent) : QObject(parent)
     g_vigia = this;
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread())) {
         connect(d, &QAbstractEventDispatcher::awake, this, &VigiaHilo::despierta, Qt::DirectConnection);
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &VigiaHilo::aPunto, Qt::DirectConnection);
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &VigiaHilo::aEsperar, Qt::DirectConnection);
     }
     sink_ = [](const QString &texto) { qWarning("%s", qUtf8Printable(texto)); };
     latido_ = new QTimer(this);
@@ -40,13 +40,29 @@ VigiaHilo *VigiaHilo::instance()
     return g_vigia;
 }
 
-// A turn of the loop runs from its waking up to its next wait, or to the next turn when it does
-// not wait (a loop run inside a handler, or one that only looks for events): each of those let
-// the stations' sockets and timers be served.
+// A turn of the loop runs from the moment it stops waiting to its next wait. Qt's loop serves the
+// sockets and timers that woke it before it says it is awake again, so a turn begins at whichever
+// comes first after a wait: the first event delivered, or that signal. A loop that does not wait
+// (one run inside a handler, or one that only looks for events) ends its turn at each new pass
+// instead: each of those let the stations' sockets and timers be served.
 void VigiaHilo::despierta()
 {
+    if (!espero_)
+        aPunto();
+    espero_ = false;
+    if (turno_ < 0)
+        empezarTurno(reloj_.nsecsElapsed());
+}
+
+void VigiaHilo::aEsperar()
+{
     aPunto();
-    turno_ = reloj_.nsecsElapsed();
+    espero_ = true;
+}
+
+void VigiaHilo::empezarTurno(qint64 ns)
+{
+    turno_ = ns;
     paso_ = nullptr;
     pasoNs_ = eventoNs_ = 0;
     eventoClase_ = nullptr;
@@ -70,6 +86,9 @@ void VigiaHilo::antesDeEvento(const QObject *receiver, const QEvent *event)
     nombre_ = receiver ? receiver->objectName() : QString();
     tipo_ = event ? int(event->type()) : 0;
     inicioEvento_ = reloj_.nsecsElapsed();
+    // A timer or a socket served right after the wait.
+    if (espero_ && turno_ < 0)
+        empezarTurno(inicioEvento_);
 }
 
 void VigiaHilo::despuesDeEvento()

@@ -7,10 +7,9 @@
 // or else the longest single event and its receiver. A venue whose stations report gaps can read
 // there what the console was doing.
 //
-// A hold the turns cannot show (the process not given the processor, or blocked before the loop
-// takes its turn) still keeps the stations waiting: a timer every 100 ms notes how late it fires,
-// and a lateness over the limit with no long turn to explain it is written as "main thread woke
-// N ms late".
+// A hold no turn shows (the process not given the processor) still keeps the stations waiting: a
+// timer every 100 ms notes how late it fires, and a lateness over the limit with no long turn to
+// explain it is written as "main thread woke N ms late".
 //
 // Cheap enough to stay on: two clock readings per event and per labelled step, ten per second.
 // Widget-free.
@@ -62,6 +61,8 @@ public:
 
 private:
     void despierta();
+    void aEsperar();
+    void empezarTurno(qint64 ns);
     void aPunto();
     void pasoHecho(const char *que, const char *detalle, qint64 ns);
     static QString nombrePaso(const char *que, const char *detalle);
@@ -72,6 +73,7 @@ private:
     int limiteMs_ = LimiteMs;
     QElapsedTimer reloj_;
     qint64 turno_ = -1;              // ns: the loop woke up; -1 while it waits
+    bool espero_ = false;            // the loop's last pass waited for events
     int profundidad_ = 0;            // events being delivered, nested
     qint64 inicioEvento_ = 0;
     // What the event being delivered is (taken before: the receiver may not outlive it).

@@ -70,6 +70,25 @@ private slots:
         QVERIFY2(lineas_[0].contains(QRegularExpression("longest event \\d+ ms: ")), qPrintable(lineas_[0]));
     }
 
+    // The loop serves the timers and sockets that woke it before it says it is awake: a hold
+    // there (the station timer, a station's line) is a turn too.
+    void holdInATimerOfAWaitingLoop()
+    {
+        QTimer t;
+        t.setSingleShot(true);
+        connect(&t, &QTimer::timeout, [] {
+            const VigiaHilo::Paso paso("station timer");
+            QThread::msleep(300);
+        });
+        t.start(150);
+        QEventLoop loop;
+        QTimer::singleShot(800, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(lineas_.size(), 1);
+        QVERIFY2(lineas_[0].contains(QRegularExpression("main thread held for \\d+ ms, \\d+ ms of it in station timer")),
+                 qPrintable(lineas_[0]));
+    }
+
     // Held where no turn of the loop sees it (here, as the loop is about to wait; for a venue, the
     // program not given the processor): the loop wakes late, and that is written.
     void holdOutsideATurnShowsAsLateWaking()
