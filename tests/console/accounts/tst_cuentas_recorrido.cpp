@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QToolTip>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
@@ -201,6 +203,23 @@ void TstCuentasRecorrido::recorrido()
     PaginaCuentas *p = c.w->paginaCuentas();
     QCOMPARE(p->loginActual(), QStringLiteral("ANA"));
     r.ver(p, QStringLiteral("pagina"));
+    // A long name shows whole on the desk's screen (a new desktop gives the list room for it); on
+    // the counter's narrower one it may be cut, and resting the mouse on it shows it whole.
+    {
+        QTableView *g = p->grid();
+        const QModelIndex celda = g->model()->index(0, 1);
+        const QString nombre = celda.data().toString();
+        QCOMPARE(nombre, QStringLiteral("Ana Maria Montes Villanueva"));
+        const int margenes = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        if (qEnvironmentVariable("ORV_SCREEN") == u"1280x800")
+            QVERIFY2(g->columnWidth(1) >= g->fontMetrics().horizontalAdvance(nombre) + margenes,
+                     qPrintable(QStringLiteral("name column %1 px").arg(g->columnWidth(1))));
+        QTest::mouseMove(g->viewport(), g->visualRect(celda).center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), nombre);
+        QTest::mouseMove(c.w->statusBar());
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
 
     // The account editor, new: both pages, both sub-pages, the picture, the three pending credits.
     alMostrarse<TFrmModusr>([&](TFrmModusr *m) {

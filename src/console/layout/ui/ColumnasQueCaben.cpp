@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 namespace orv {
@@ -36,6 +37,17 @@ ColumnasQueCaben::ColumnasQueCaben(QAbstractItemView *vista, QHeaderView *cabece
 int ColumnasQueCaben::anchoQuerido(int columna) const
 {
     return columna + 1 >= cabecera_->count() ? cabecera_->sectionSize(columna) : queridos_.value(columna);
+}
+
+int ColumnasQueCaben::anchoMinimo() const
+{
+    int ancho = 2 * vista_->frameWidth();
+    if (vista_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        ancho += vista_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vista_);
+    for (int c = 0; c < cabecera_->count(); ++c)
+        if (!cabecera_->isSectionHidden(c))
+            ancho += anchoTitulo(c);
+    return ancho;
 }
 
 void ColumnasQueCaben::ajustarLuego()

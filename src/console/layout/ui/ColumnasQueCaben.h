@@ -15,6 +15,8 @@ class ColumnasQueCaben : public QObject {
 public:
     ColumnasQueCaben(QAbstractItemView *vista, QHeaderView *cabecera);
     int anchoQuerido(int columna) const;
+    // The least width of the list that shows every title whole (its frame and scroll bar counted).
+    int anchoMinimo() const;
     // After a change of the titles' widths the header does not signal (a new font, say).
     void ajustarLuego();
 
