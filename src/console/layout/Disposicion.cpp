@@ -132,6 +132,10 @@ EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int 
     e.navegacion = w / 4;
     e.accionesMensajes = w / 5;
     e.contenido = w - e.navegacion - e.accionesMensajes;
+    // An action column narrower than it needs would be widened by the window anyway.
+    const int ensanche = qMax(0, qMin(deseados.accionesMinimo - e.accionesMensajes, e.contenido));
+    e.accionesMensajes += ensanche;
+    e.contenido -= ensanche;
     const auto ceder = [&e, &deseados](int &desde, int minimo) {
         const int parte = qMax(0, qMin(desde - minimo, deseados.navegacion - e.navegacion));
         desde -= parte;

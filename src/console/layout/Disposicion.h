@@ -66,8 +66,9 @@ struct AnchosDeseados {
     int contenidoMinimo = 0;     // the least the content needs (its columns' titles)
     int accionesMinimo = 0;      // the least the action and message column needs
 };
-// A navigation pane that asks for more than its quarter takes it from the content, then from the
-// action column, each down to the least it needs.
+// An action column that needs more than its fifth takes it from the content; a navigation pane
+// that asks for more than its quarter takes it from the content, then from the action column,
+// each down to the least it needs.
 EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana, const AnchosDeseados &deseados = {});
 
 // The default desktop's reset of the content list's column sections JvContenidoListView0..4

@@ -138,9 +138,10 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     if (cuentas_)
         deseados.navegacion = cuentas_->anchoPreferido();
     deseados.contenidoMinimo = minimo(jvContenido_);
-    if (grid_ && grid_->vista())
-        deseados.contenidoMinimo = qMax(deseados.contenidoMinimo, grid_->vista()->anchoMinimo());
-    deseados.contenidoMinimo += 2 * spNavegacion_->handleWidth();
+    if (grid_ && grid_->vista())   // the grid's titles, and the panel's frame around it
+        deseados.contenidoMinimo += qMax(0, grid_->vista()->anchoMinimo() - grid_->vista()->minimumSizeHint().width());
+    // The splitter's two handles, and a little for the window's frame: the content gives them up.
+    deseados.contenidoMinimo += 2 * spNavegacion_->handleWidth() + 8;
     deseados.accionesMinimo = minimo(jvAccionesMensajes_);
     const EscritorioPredeterminado e = CalcularEscritorioPredeterminado(area.width(), area.height(), deseados);
     anchoNavegacion_ = e.navegacion;

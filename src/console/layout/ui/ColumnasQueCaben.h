@@ -25,7 +25,8 @@ protected:
 
 private:
     void ajustar();
-    int anchoTitulo(int columna) const;
+    int anchoTitulo(int columna) const;   // with room for the sort mark only where it is shown
+    int anchoTitulo(int columna, bool conMarca) const;
     QAbstractItemView *vista_;
     QHeaderView *cabecera_;
     QList<int> queridos_;
