@@ -155,6 +155,13 @@ struct Recorrido {
     }
 };
 
+// Whether a list's cell shows its whole text (not cut short with "...").
+bool entera(QTableView *g, const QModelIndex &celda)
+{
+    const int margenes = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    return g->columnWidth(celda.column()) >= g->fontMetrics().horizontalAdvance(celda.data().toString()) + margenes;
+}
+
 QAction *accion(PaginaCuentas *p, const char *clave)
 {
     return p->popup()->findChild<QAction *>(QStringLiteral("Popup_") + QString::fromLatin1(clave));
@@ -210,10 +217,8 @@ void TstCuentasRecorrido::recorrido()
         const QModelIndex celda = g->model()->index(0, 1);
         const QString nombre = celda.data().toString();
         QCOMPARE(nombre, QStringLiteral("Ana Maria Montes Villanueva"));
-        const int margenes = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
         if (qEnvironmentVariable("ORV_SCREEN") == u"1280x800")
-            QVERIFY2(g->columnWidth(1) >= g->fontMetrics().horizontalAdvance(nombre) + margenes,
-                     qPrintable(QStringLiteral("name column %1 px").arg(g->columnWidth(1))));
+            QVERIFY2(entera(g, celda), qPrintable(QStringLiteral("name column %1 px").arg(g->columnWidth(1))));
         QTest::mouseMove(g->viewport(), g->visualRect(celda).center());
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), nombre);
@@ -291,6 +296,8 @@ void TstCuentasRecorrido::recorrido()
     QVERIFY(p->vistaCodigos());
     QCOMPARE(p->loginActual(), QStringLiteral("71234567"));
     r.ver(p, QStringLiteral("pagina-codigos"));
+    QVERIFY2(entera(p->grid(), p->grid()->model()->index(0, 0)),
+             qPrintable(QStringLiteral("code column %1 px").arg(p->grid()->columnWidth(0))));
     alMostrarse<Tfrmcodigostiempo>([&](Tfrmcodigostiempo *w) {
         r.ver(w, QStringLiteral("codigo-nuevo"));
         tecla(w, Qt::Key_F1);

@@ -209,8 +209,7 @@ void PaginaCuentas::construir()
     grid_->horizontalHeader()->viewport()->installEventFilter(this);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int ancho) {
         QHeaderView *h = grid_->horizontalHeader();
-        const bool estirada = h->sectionResizeMode(c) == QHeaderView::Stretch
-                              || (h->stretchLastSection() && h->visualIndex(c) == h->count() - 1);
+        const bool estirada = h->sectionResizeMode(c) == QHeaderView::Stretch;
         if (arrastrando_ && !estirada && !h->isSectionHidden(c) && ancho > 0 && c < anchosOperador_.size())
             anchosOperador_[c] = ancho;
     });
@@ -342,9 +341,11 @@ void PaginaCuentas::ajustarColumnas()
     // set by dragging (kept in config.ini) are used instead. The list's least width is the
     // accounts view's, name column included, in both views and never less than it was: switching
     // tabs does not move the pane's edge, the buttons below it, nor the station grid beside it.
+    // The codes view hides the name: its room goes to the codes themselves (longer than the
+    // accounts' logins the column was fitted to).
     QHeaderView *h = grid_->horizontalHeader();
     const bool cod = vistaCodigos();
-    h->setStretchLastSection(cod);
+    h->setSectionResizeMode(0, cod ? QHeaderView::Stretch : QHeaderView::Interactive);
     h->setSectionResizeMode(1, cod ? QHeaderView::Interactive : QHeaderView::Stretch);
     int total = 0;
     for (int c = 0; c < modelo_->columnCount(); ++c) {
