@@ -25,8 +25,14 @@
 namespace orvtest {
 
 inline QString binDir() { return qEnvironmentVariable("ORV_BIN_DIR"); }
-// The console's test build (common/ArranqueDesatendido.h), beside the tests.
-inline QString consolaDePrueba() { return QCoreApplication::applicationDirPath() + "/orvenda_prueba"; }
+// The console's test build (common/ArranqueDesatendido.h): beside the tests, and in <build>/tests
+// for the benchmarks in <build>/bench.
+inline QString consolaDePrueba()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = dir + "/orvenda_prueba";
+    return QFileInfo::exists(beside) ? beside : QDir::cleanPath(dir + "/../tests/orvenda_prueba");
+}
 
 inline bool programsBuilt(QString *missing)
 {
