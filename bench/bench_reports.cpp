@@ -2,20 +2,20 @@
 // account movements, in an SQLite file made once per run (ORV_BENCH_REPORTS_DB keeps it).
 //   BM_Listing/<kind>     the whole build up to the first preview page: statement, rows, template,
 //                         layout of the document (one day; the statistics a month)
-//   BM_Query/<kind>       the statement alone through the database layer, and the counters
-//                         "capi_ms": the same statement with the same values through sqlite3's C
-//                         interface in this process (its own connection, every value of every row
-//                         read as the layer's callers receive it; median of 5 warm runs) and
-//                         "ratio" (layer / capi), and the same in CPU time of the thread
-//                         ("capi_cpu_ms", "layer_cpu_ms", "cpu_ratio"); "sqlite3_ms": the statement
-//                         in the sqlite3 shell (".timer on", whole milliseconds), its first run
-//                         in a fresh shell; "sqlite3_ms_warm" its second run there (the shell is
-//                         left out with ORV_BENCH_NO_SHELL set)
+//   BM_Query/<kind>       the statement alone through the database layer (runStatement) and, in
+//                         turn with it in every iteration, through sqlite3's C interface in this
+//                         process (its own connection, every value of every row read as the
+//                         layer's callers receive it): the counters "capi_ms", "layer_ms" and
+//                         "ratio" (layer / capi, medians of the iterations), the same in CPU time
+//                         of the thread ("capi_cpu_ms", "layer_cpu_ms", "cpu_ratio");
+//                         "sqlite3_ms": the statement in the sqlite3 shell (".timer on", whole
+//                         milliseconds), its first run in a fresh shell; "sqlite3_ms_warm" its
+//                         second run there (the shell is left out with ORV_BENCH_NO_SHELL set)
 //   BM_QueryPg/<kind>     the same on PostgreSQL (the cluster of run-bench.sh, a scratch database
-//                         filled alike), and the counters "libpq_ms" (the statement through
-//                         libpq in this process, read alike; median of 5 runs) and "ratio" (layer
-//                         / libpq), "psql_ms" and "psql_ms_warm": the statement in psql
-//                         ("\timing"), its first and second run in one session
+//                         filled alike) against libpq in this process ("libpq_ms", "ratio",
+//                         "libpq_cpu_ms", "cpu_ratio": the client's share of the work), and
+//                         "psql_ms" and "psql_ms_warm": the statement in psql ("\timing"), its
+//                         first and second run in one session
 //   BM_LogMonth           a month of daily logs (30 x 20,000 lines) summed per station, and the
 //                         counter "raw_ms": Base64 and Blowfish-CFB8 of the same bytes alone
 #include <benchmark/benchmark.h>
@@ -165,97 +165,115 @@ double threadCpuMs()
 
 // The statement through sqlite3's C interface on a connection of its own, as the shell runs it
 // (the library's built-in collations), its values bound as the layer binds them and every column
-// of every row read into what the layer's callers get (numbers, text as a QString). Median of
-// five runs after a first one.
+// of every row read into what the layer's callers get (numbers, text as a QString).
 struct Times {
     double wall = -1, cpu = -1;
 };
 
-Times capiMs(const Statement &s)
-{
-    sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(dbPath().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(h);
-        return {};
-    }
-    sqlite3_stmt *q = nullptr;
-    const QByteArray sql = s.sql.toUtf8();
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &q, nullptr) != SQLITE_OK) {
-        sqlite3_close(h);
-        return {};
-    }
-    std::vector<QByteArray> texts;
-    for (int i = 0; i < s.params.size(); ++i) {
-        const QVariant &p = s.params.at(i);
-        if (p.isNull()) {
-            sqlite3_bind_null(q, i + 1);
-        } else if (p.typeId() == QMetaType::QString) {
-            texts.push_back(p.toString().toUtf8());
-            sqlite3_bind_text(q, i + 1, texts.back().constData(), int(texts.back().size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(q, i + 1, p.toLongLong());
+class Capi {
+public:
+    explicit Capi(const Statement &s)
+    {
+        if (sqlite3_open_v2(dbPath().toUtf8().constData(), &h_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return;
+        const QByteArray sql = s.sql.toUtf8();
+        if (sqlite3_prepare_v2(h_, sql.constData(), int(sql.size()), &q_, nullptr) != SQLITE_OK)
+            return;
+        for (int i = 0; i < s.params.size(); ++i) {
+            const QVariant &p = s.params.at(i);
+            if (p.isNull()) {
+                sqlite3_bind_null(q_, i + 1);
+            } else if (p.typeId() == QMetaType::QString) {
+                const QByteArray t = p.toString().toUtf8();
+                sqlite3_bind_text(q_, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(q_, i + 1, p.toLongLong());
+            }
         }
     }
-    std::vector<qint64> ns;
-    std::vector<double> cpu;
-    for (int run = 0; run < 6; ++run) {
+    ~Capi()
+    {
+        sqlite3_finalize(q_);
+        sqlite3_close(h_);
+    }
+    bool ok() const { return q_ != nullptr; }
+    Times run()
+    {
         QElapsedTimer t;
         t.start();
         const double c0 = threadCpuMs();
         qint64 sum = 0;
-        const int n = sqlite3_column_count(q);
-        while (sqlite3_step(q) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(q_);
+        while (sqlite3_step(q_) == SQLITE_ROW) {
             for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(q, c)) {
-                case SQLITE_INTEGER: sum += sqlite3_column_int64(q, c); break;
-                case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(q, c)); break;
+                switch (sqlite3_column_type(q_, c)) {
+                case SQLITE_INTEGER: sum += sqlite3_column_int64(q_, c); break;
+                case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(q_, c)); break;
                 case SQLITE_NULL: break;
                 default: {
-                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
-                    sum += QString::fromUtf8(p, sqlite3_column_bytes(q, c)).size();
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(q_, c));
+                    sum += QString::fromUtf8(p, sqlite3_column_bytes(q_, c)).size();
                 }
                 }
             }
         }
-        sqlite3_reset(q);
+        sqlite3_reset(q_);
         benchmark::DoNotOptimize(sum);
-        if (run > 0) {
-            ns.push_back(t.nsecsElapsed());
-            cpu.push_back(threadCpuMs() - c0);
-        }
+        return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - c0};
     }
-    sqlite3_finalize(q);
-    sqlite3_close(h);
-    std::sort(ns.begin(), ns.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {double(ns[ns.size() / 2]) / 1e6, cpu[cpu.size() / 2]};
+private:
+    sqlite3 *h_ = nullptr;
+    sqlite3_stmt *q_ = nullptr;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// Every iteration runs the reference and then the layer, each timed alone, so that what the
+// machine's load does to one it does to the other; the counters are the medians of each side and
+// their ratio, in wall time and in this thread's CPU time. Both sides run once before (warm).
+template<typename Reference, typename Layer>
+void sideBySide(benchmark::State &state, const char *name, Reference reference, Layer layer)
+{
+    reference();
+    layer();
+    std::vector<double> refWall, refCpu, layerWall, layerCpu;
+    for (auto _ : state) {
+        const Times r = reference();
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs();
+        layer();
+        layerCpu.push_back(threadCpuMs() - c0);
+        layerWall.push_back(double(t.nsecsElapsed()) / 1e6);
+        refWall.push_back(r.wall);
+        refCpu.push_back(r.cpu);
+        state.SetIterationTime(layerWall.back() / 1e3);
+    }
+    const double rw = median(refWall), rc = median(refCpu), lw = median(layerWall), lc = median(layerCpu);
+    state.counters[std::string(name) + "_ms"] = rw;
+    state.counters["layer_ms"] = lw;
+    state.counters["ratio"] = rw > 0 ? lw / rw : -1;
+    state.counters[std::string(name) + "_cpu_ms"] = rc;
+    state.counters["layer_cpu_ms"] = lc;
+    state.counters["cpu_ratio"] = rc > 0 ? lc / rc : -1;
 }
 
 void BM_Query(benchmark::State &state)
 {
     const int kind = int(state.range(0));
     const Statement s = buildStatement(kind, filtersFor(kind), db().dialect());
-    size_t rows = 0;
-    std::vector<double> wall, cpu;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const double c0 = threadCpuMs();
-        rows = runStatement(db(), s).rows.size();
-        cpu.push_back(threadCpuMs() - c0);
-        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+    Capi capi(s);
+    if (!capi.ok()) {
+        state.SkipWithError("the statement cannot be prepared through sqlite3");
+        return;
     }
+    size_t rows = 0;
+    sideBySide(state, "capi", [&] { return capi.run(); }, [&] { rows = runStatement(db(), s).rows.size(); });
     state.counters["rows"] = double(rows);
-    const Times capi = capiMs(s);
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    const double layerWall = wall[wall.size() / 2], layerCpu = cpu[cpu.size() / 2];
-    state.counters["capi_ms"] = capi.wall;
-    state.counters["layer_ms"] = layerWall;
-    state.counters["ratio"] = capi.wall > 0 ? layerWall / capi.wall : -1;
-    state.counters["capi_cpu_ms"] = capi.cpu;
-    state.counters["layer_cpu_ms"] = layerCpu;
-    state.counters["cpu_ratio"] = capi.cpu > 0 ? layerCpu / capi.cpu : -1;
     if (qEnvironmentVariableIsEmpty("ORV_BENCH_NO_SHELL"))
         referenceCounters(state, "sqlite3_ms", [&] { return shellMs(literalSql(s)); });
 }
@@ -350,40 +368,35 @@ std::pair<double, double> psqlMs(const QString &sql)
 
 // The statement through libpq in this process, on a connection of its own: prepared once, its
 // values as text, every value of every row read as the layer's callers receive it (numbers, text
-// as a QString). Medians of five runs after a first one: wall time and this thread's CPU time.
-Times libpqMs(const Statement &s, const QString &database)
-{
-    const QByteArray conninfo = QStringLiteral("host=%1 dbname=%2 user=postgres").arg(bench::pgFolder(), database).toUtf8();
-    PGconn *c = PQconnectdb(conninfo.constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        PQfinish(c);
-        return {};
+// as a QString).
+class Libpq {
+public:
+    Libpq(const Statement &s, const QString &database)
+    {
+        const QByteArray conninfo = QStringLiteral("host=%1 dbname=%2 user=postgres").arg(bench::pgFolder(), database).toUtf8();
+        c_ = PQconnectdb(conninfo.constData());
+        if (PQstatus(c_) != CONNECTION_OK)
+            return;
+        QByteArray sql;
+        for (const QChar ch : s.sql)
+            sql += ch == u'?' ? QByteArray("$") + QByteArray::number(++n_) : QString(ch).toUtf8();
+        PQclear(PQexec(c_, "SET jit = off"));   // as the layer's session
+        PGresult *prep = PQprepare(c_, "listing", sql.constData(), n_, nullptr);
+        ok_ = PQresultStatus(prep) == PGRES_COMMAND_OK;
+        PQclear(prep);
+        for (const QVariant &p : s.params)
+            texts_.push_back(p.isNull() ? QByteArray() : p.toString().toUtf8());
+        for (size_t i = 0; i < texts_.size(); ++i)
+            values_.push_back(s.params.at(int(i)).isNull() ? nullptr : texts_[i].constData());
     }
-    QByteArray sql;
-    int n = 0;
-    for (const QChar ch : s.sql)
-        sql += ch == u'?' ? QByteArray("$") + QByteArray::number(++n) : QString(ch).toUtf8();
-    PQclear(PQexec(c, "SET jit = off"));   // as the layer's session
-    PGresult *prep = PQprepare(c, "listing", sql.constData(), n, nullptr);
-    const bool prepared = PQresultStatus(prep) == PGRES_COMMAND_OK;
-    PQclear(prep);
-    if (!prepared) {
-        PQfinish(c);
-        return {};
-    }
-    std::vector<QByteArray> texts;
-    for (const QVariant &p : s.params)
-        texts.push_back(p.isNull() ? QByteArray() : p.toString().toUtf8());
-    std::vector<const char *> values;
-    for (size_t i = 0; i < texts.size(); ++i)
-        values.push_back(s.params.at(int(i)).isNull() ? nullptr : texts[i].constData());
-    std::vector<qint64> ns;
-    std::vector<double> cpu;
-    for (int run = 0; run < 6; ++run) {
+    ~Libpq() { PQfinish(c_); }
+    bool ok() const { return ok_; }
+    Times run()
+    {
         QElapsedTimer t;
         t.start();
         const double c0 = threadCpuMs();
-        PGresult *r = PQexecPrepared(c, "listing", n, values.data(), nullptr, nullptr, 0);
+        PGresult *r = PQexecPrepared(c_, "listing", n_, values_.data(), nullptr, nullptr, 0);
         qint64 sum = 0;
         const int rows = PQntuples(r), cols = PQnfields(r);
         for (int i = 0; i < rows; ++i)
@@ -398,16 +411,15 @@ Times libpqMs(const Statement &s, const QString &database)
             }
         PQclear(r);
         benchmark::DoNotOptimize(sum);
-        if (run > 0) {
-            ns.push_back(t.nsecsElapsed());
-            cpu.push_back(threadCpuMs() - c0);
-        }
+        return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - c0};
     }
-    PQfinish(c);
-    std::sort(ns.begin(), ns.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {double(ns[ns.size() / 2]) / 1e6, cpu[cpu.size() / 2]};
-}
+private:
+    PGconn *c_ = nullptr;
+    int n_ = 0;
+    bool ok_ = false;
+    std::vector<QByteArray> texts_;
+    std::vector<const char *> values_;
+};
 
 void BM_QueryPg(benchmark::State &state)
 {
@@ -418,20 +430,14 @@ void BM_QueryPg(benchmark::State &state)
     }
     const int kind = int(state.range(0));
     const Statement s = buildStatement(kind, filtersFor(kind), v.db->dialect());
-    size_t rows = 0;
-    std::vector<double> wall;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        rows = runStatement(*v.db, s).rows.size();
-        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+    Libpq libpq(s, v.name);
+    if (!libpq.ok()) {
+        state.SkipWithError("the statement cannot be prepared through libpq");
+        return;
     }
+    size_t rows = 0;
+    sideBySide(state, "libpq", [&] { return libpq.run(); }, [&] { rows = runStatement(*v.db, s).rows.size(); });
     state.counters["rows"] = double(rows);
-    const Times libpq = libpqMs(s, v.name);
-    std::sort(wall.begin(), wall.end());
-    state.counters["libpq_ms"] = libpq.wall;
-    state.counters["layer_ms"] = wall[wall.size() / 2];
-    state.counters["ratio"] = libpq.wall > 0 ? wall[wall.size() / 2] / libpq.wall : -1;
     if (qEnvironmentVariableIsEmpty("ORV_BENCH_NO_SHELL"))
         referenceCounters(state, "psql_ms", [&] { return psqlMs(literalSql(s)); });
 }
@@ -456,8 +462,8 @@ void kinds(benchmark::internal::Benchmark *b)
     for (int k : DbKinds)
         b->Arg(k);
 }
-BENCHMARK(BM_Query)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QueryPg)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Query)->Apply(kinds)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QueryPg)->Apply(kinds)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Listing)->Apply(kinds)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A month of logs: 30 days of 20,000 lines.

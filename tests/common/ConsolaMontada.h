@@ -97,4 +97,20 @@ struct ConsolaMontada {
     }
 };
 
+// What the console's main window keeps out of its Tab cycle (navigation tree, content, action
+// panel, message list, print jobs, accounts list) and reaches by other keys: the action panel's
+// bars and items by the arrows once Tab entered the panel, the navigation pages by the Go menu,
+// the accounts tabs by Left and Right on the list; the buttons of the accounts list, of the
+// supervision lists, of the message list and of the print jobs by those lists' menus.
+inline QList<const QWidget *> fueraDelCicloTab(const QWidget *principal)
+{
+    QList<const QWidget *> fuera;
+    for (const char *n : {"JvAccionesPanelXPBar", "JvNavegacionPage0", "JvNavegacionPage1", "JvTabCuentas",
+                          "ToolBar_Cuentas_Up", "ToolBar_Cuentas_Down", "JvAccionesListas", "ToolBarConversaciones",
+                          "ToolBarMonitor"})
+        if (const auto *w = principal->findChild<const QWidget *>(QLatin1String(n)))
+            fuera << w;
+    return fuera;
+}
+
 } // namespace orvtest

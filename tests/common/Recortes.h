@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -270,12 +271,18 @@ inline QStringList textosQueParecenEspanol(QWidget *top, const QStringList &dato
     return out;
 }
 
-// The controls of `top` that Tab reaches and that look the same with and without the focus: the
-// operator cannot see where a key would go. Each one in the window's Tab order is given the focus
-// as Tab gives it and pictured, then pictured again once the next one holds it; the control that
+// What the Tab key does in `top`'s window, pressed as the operator presses it from the control
+// that holds the focus (the first one in the Tab order if none does) until the focus comes back
+// to a control it already held. Lines name each control of `top` that looks the same with and
+// without the focus (the operator cannot see where a key would go), each control Tab does not
+// leave (a list moving from cell to cell round and round, a text box taking the Tab as text: the
+// operator is stuck there; a date box stepping through its day, month and year is not), and each
+// control of `top` that Tab never reaches. `aparte`: controls, with what lies inside them, that
+// the window keeps out of its Tab order on purpose and reaches by other keys. The control that
 // had the focus has it back at the end.
-inline QStringList focoInvisible(QWidget *top)
+inline QStringList focoInvisible(QWidget *top, const QList<const QWidget *> &aparte = {})
 {
+    using recortes_detalle::nombre;
     QStringList out;
     if (!top || !top->isVisible())
         return out;
@@ -285,28 +292,59 @@ inline QStringList focoInvisible(QWidget *top)
         return out;
     ventana->activateWindow();
     QApplication::setActiveWindow(ventana);
-    // As a Tab key press leaves it: styles draw a focus frame only after the keyboard moved it.
+    // As an earlier Tab press leaves it: styles draw a focus frame only after the keyboard moved it.
     ventana->setAttribute(Qt::WA_KeyboardFocusChange);
     QApplication::processEvents();
-    QList<QWidget *> orden;
+    const auto enTop = [&](const QWidget *w) { return w && w->window() == ventana && (top == ventana || top->isAncestorOf(w)); };
+    const auto alcanzable = [](const QWidget *w) {
+        return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+    };
+    const auto apartado = [&](const QWidget *w) {
+        return std::any_of(aparte.begin(), aparte.end(), [w](const QWidget *a) { return a && (a == w || a->isAncestorOf(w)); });
+    };
+    QList<QWidget *> cadena;   // every control of the window that takes the focus by Tab
     for (QWidget *w = ventana->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
-        if (w->window() == ventana && (top == ventana || top->isAncestorOf(w)) && w->isVisible() && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !orden.contains(w))
-            orden << w;
-    if (orden.size() < 2)
+        if (w->window() == ventana && alcanzable(w) && !cadena.contains(w))
+            cadena << w;
+    QList<QWidget *> esperados;
+    for (QWidget *w : std::as_const(cadena))
+        if (enTop(w) && !apartado(w))
+            esperados << w;
+    if (esperados.isEmpty() || cadena.size() < 2)
         return out;
-    for (int i = 0; i < orden.size(); ++i) {
-        QWidget *w = orden.at(i);
-        w->setFocus(Qt::TabFocusReason);
+
+    QWidget *actual = QApplication::focusWidget();
+    if (!actual || actual->window() != ventana || !cadena.contains(actual)) {
+        esperados.first()->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
-        if (!w->hasFocus())
-            continue;   // it passes the focus on
-        const QImage conFoco = w->grab().toImage();
-        orden.at((i + 1) % orden.size())->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        if (!w->hasFocus() && w->grab().toImage() == conFoco)
-            out << QStringLiteral("%1: no visible focus").arg(recortes_detalle::nombre(w));
+        actual = QApplication::focusWidget();
     }
+    // A date and time box has at most six parts to step through before Tab leaves it.
+    constexpr int PartesDeUnControl = 6;
+    QList<QWidget *> vistos;
+    while (actual && actual->window() == ventana && !vistos.contains(actual) && vistos.size() <= cadena.size()) {
+        vistos << actual;
+        const QImage conFoco = enTop(actual) ? actual->grab().toImage() : QImage();
+        QWidget *siguiente = actual;
+        for (int i = 0; i < PartesDeUnControl && siguiente == actual; ++i) {
+            QTest::keyClick(actual, Qt::Key_Tab);
+            QApplication::processEvents();
+            siguiente = QApplication::focusWidget();
+        }
+        if (siguiente == actual) {
+            out << QStringLiteral("%1: Tab does not leave it").arg(nombre(actual));
+            // On past it, as the next control in the chain, to look at the rest.
+            cadena.at((cadena.indexOf(actual) + 1) % cadena.size())->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            siguiente = QApplication::focusWidget();
+        }
+        if (enTop(actual) && !actual->hasFocus() && actual->grab().toImage() == conFoco)
+            out << QStringLiteral("%1: no visible focus").arg(nombre(actual));
+        actual = siguiente;
+    }
+    for (QWidget *w : std::as_const(esperados))
+        if (!vistos.contains(w) && alcanzable(w))
+            out << QStringLiteral("%1: Tab never reaches it").arg(nombre(w));
     if (antes && antes->window() == ventana)
         antes->setFocus(Qt::OtherFocusReason);
     return out;

@@ -1,4 +1,5 @@
 #include "shared/db/Dialect.h"
+#include "shared/db/DbInternal.h"
 
 #include <QLocale>
 
@@ -72,12 +73,19 @@ QVariant Dialect::timeValue(const QTime &t) const
 
 namespace {
 
+template<typename View>
+char16_t at(View s, qsizetype i)
+{
+    return QChar(s[i]).unicode();
+}
+
 // Digits of a fixed width from `at`; -1 when one is not a digit.
-int fixedDigits(QStringView s, qsizetype at, int width)
+template<typename View>
+int fixedDigits(View s, qsizetype from, int width)
 {
     int v = 0;
-    for (qsizetype i = at; i < at + width; ++i) {
-        const char16_t c = s[i].unicode();
+    for (qsizetype i = from; i < from + width; ++i) {
+        const char16_t c = at(s, i);
         if (c < u'0' || c > u'9')
             return -1;
         v = v * 10 + (c - u'0');
@@ -88,31 +96,43 @@ int fixedDigits(QStringView s, qsizetype at, int width)
 // The stored layout read by hand ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
 // also with 'T'): a listing reads thousands of these, and the general parser costs several times
 // the statement. Invalid when the text has another shape.
-QDate storedDate(QStringView s)
+template<typename View>
+QDate storedDateOf(View s)
 {
-    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+    if (s.size() < 10 || at(s, 4) != u'-' || at(s, 7) != u'-')
         return {};
     const int y = fixedDigits(s, 0, 4);
     return y < 0 ? QDate() : QDate(y, fixedDigits(s, 5, 2), fixedDigits(s, 8, 2));
 }
 
-QDateTime storedDateTime(QStringView s)
+template<typename View>
+QDateTime storedDateTimeOf(View s)
 {
     const qsizetype n = s.size();
     if (n != 10 && n != 19 && n != 23)
         return {};
-    const QDate d = storedDate(s);
+    const QDate d = storedDateOf(s);
     if (!d.isValid())
         return {};
     if (n == 10)
         return QDateTime(d, QTime(0, 0));
-    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':' || (n == 23 && s[19] != u'.'))
+    if ((at(s, 10) != u' ' && at(s, 10) != u'T') || at(s, 13) != u':' || at(s, 16) != u':' || (n == 23 && at(s, 19) != u'.'))
         return {};
     const int h = fixedDigits(s, 11, 2), m = fixedDigits(s, 14, 2), sec = fixedDigits(s, 17, 2);
     const int ms = n == 23 ? fixedDigits(s, 20, 3) : 0;
     if (h < 0 || m < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, m, sec, ms))
         return {};
     return QDateTime(d, QTime(h, m, sec, ms));
+}
+
+QDate storedDate(QStringView s)
+{
+    return storedDateOf(s);
+}
+
+QDateTime storedDateTime(QStringView s)
+{
+    return storedDateTimeOf(s);
 }
 
 } // namespace
@@ -171,5 +191,19 @@ Money Dialect::toMoney(const QVariant &v)
     }
     return Money::fromRaw(v.toLongLong());
 }
+
+namespace detail {
+
+QDate storedDate(QLatin1String text)
+{
+    return storedDateOf(text);
+}
+
+QDateTime storedDateTime(QLatin1String text)
+{
+    return storedDateTimeOf(text);
+}
+
+} // namespace detail
 
 } // namespace orv

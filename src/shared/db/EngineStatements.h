@@ -90,6 +90,8 @@ private:
 struct Cell {
     enum class Kind : unsigned char { Null, Integer, Real, Text, Day, TimeOfDay, Stamp, Other };
     Kind kind = Kind::Other;
+    // An Integer's width as value() gives it: 4 an int, 8 a qlonglong; 0 only through value().
+    unsigned char width = 0;
     qlonglong integer = 0;
     double real = 0;
     const char *text = nullptr;

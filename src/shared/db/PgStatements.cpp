@@ -485,8 +485,11 @@ public:
         case Int4Oid:
         case Int8Oid:
         case OidOid:
-            if (std::from_chars(c.text, c.text + c.size, c.integer).ec == std::errc())
+            if (std::from_chars(c.text, c.text + c.size, c.integer).ec == std::errc()) {
                 c.kind = Cell::Kind::Integer;
+                const Oid type = types_[size_t(i)];
+                c.width = type == Int8Oid ? 8 : type == OidOid ? 0 : 4;
+            }
             break;
         case BoolOid:
         case ByteaOid:

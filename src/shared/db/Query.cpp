@@ -554,9 +554,11 @@ void Query::read(int i, ReadAs as, QVariant &out) const
     case detail::Cell::Kind::Integer:
         if (as == ReadAs::MoneyUnits)
             out = QVariant::fromValue<qlonglong>(c.integer);
-        // SQLite's integers and reals are what value() gives (PostgreSQL's keep their width).
-        else if (as == ReadAs::Value && d.engine == DbEngine::SQLite)
+        // In the width value() gives them (PostgreSQL's int and smallint as int).
+        else if (as == ReadAs::Value && c.width == 8)
             out = QVariant(c.integer);
+        else if (as == ReadAs::Value && c.width == 4)
+            out = QVariant(int(c.integer));
         else
             out = readAs(as, d.st->value(i));
         return;
@@ -582,10 +584,22 @@ void Query::read(int i, ReadAs as, QVariant &out) const
         }
         break;
     }
-    // Texts come as value() makes them; the rest (NULL, the engine's dates) through value().
+    // Texts come as value() makes them; the rest (NULL, the engine's dates) through value(). A
+    // day or date-time stored in its usual layout is read from the engine's text in place.
     const auto made = [&] {
-        return c.kind == detail::Cell::Kind::Text ? readAs(as, QVariant(QString::fromUtf8(c.text, c.size)))
-                                                  : readAs(as, d.st->value(i));
+        if (c.kind != detail::Cell::Kind::Text)
+            return readAs(as, d.st->value(i));
+        if (as == ReadAs::Date && c.size == 10) {
+            if (const QDate day = detail::storedDate(QLatin1String(c.text, c.size)); day.isValid())
+                return QVariant(day);
+        } else if (as == ReadAs::Date && (c.size == 19 || c.size == 23)) {
+            if (const QDateTime stamp = detail::storedDateTime(QLatin1String(c.text, c.size)); stamp.isValid())
+                return QVariant(stamp);
+        }
+        QVariant text(QString::fromUtf8(c.text, c.size));
+        if (as == ReadAs::Value)
+            return text;
+        return readAs(as, text);
     };
     if (size_t(i) >= d.cache.size())
         d.cache.resize(size_t(i) + 1);

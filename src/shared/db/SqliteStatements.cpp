@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <sqlite3.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unordered_set>
 #include <vector>
 
@@ -169,7 +172,7 @@ Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
     if (unlocked) {
         sqlite3_value *v = sqlite3_column_value(s, i);
         switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_value_int64(v); break;
+        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_value_int64(v); break;
         case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_value_double(v); break;
         case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
         case SQLITE_TEXT:
@@ -182,7 +185,7 @@ Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
         return c;
     }
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.integer = sqlite3_column_int64(s, i); break;
+    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_column_int64(s, i); break;
     case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_column_double(s, i); break;
     case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
     case SQLITE_TEXT:
@@ -214,6 +217,7 @@ public:
             throw DbError(withSql(QStringLiteral("The database connection is closed."), sql_));
         streaming_ = buffered_ = pending_ = current_ = false;
         rows_.clear();
+        rowCount_ = 0;
         row_ = -1;
         affected_ = -1;
         if (!s_) {
@@ -251,14 +255,14 @@ public:
             }
             // A write that returns rows: read them all now and end the statement, so a commit never
             // meets a write still in progress.
+            // One flat list of values kept from run to run: a ticket's number or id costs no
+            // allocation.
             int r = rc;
-            const int n = sqlite3_column_count(s_);
+            rowCount_ = 0;
             while (r == SQLITE_ROW) {
-                QVariantList values;
-                values.reserve(n);
-                for (int i = 0; i < n; ++i)
-                    values.append(liteValue(s_, i, engine_->unlocked()));
-                rows_.push_back(std::move(values));
+                for (int i = 0; i < columns_; ++i)
+                    rows_.push_back(liteValue(s_, i, engine_->unlocked()));
+                ++rowCount_;
                 r = sqlite3_step(s_);
             }
             if (r != SQLITE_DONE)
@@ -286,7 +290,7 @@ public:
     bool next() override
     {
         if (buffered_) {
-            current_ = ++row_ < int(rows_.size());
+            current_ = ++row_ < rowCount_;
             return current_;
         }
         if (!streaming_)
@@ -311,7 +315,7 @@ public:
         if (!current_ || uint(i) >= uint(columns_))
             return {};
         if (buffered_)
-            return rows_[row_].at(i);
+            return rows_[size_t(row_) * size_t(columns_) + size_t(i)];
         return liteValue(s_, i, engine_->unlocked());
     }
 
@@ -379,6 +383,7 @@ private:
         sqlite3_reset(s_);
         streaming_ = buffered_ = pending_ = current_ = false;
         rows_.clear();
+        rowCount_ = 0;
         throw DbError(withSql(text, sql_), kind);
     }
 
@@ -388,7 +393,8 @@ private:
     int columns_ = 0;
     bool prepared_ = false;
     bool streaming_ = false, pending_ = false, current_ = false, buffered_ = false;
-    std::vector<QVariantList> rows_;
+    std::vector<QVariant> rows_;   // the buffered rows' values, row after row
+    int rowCount_ = 0;
     int row_ = -1;
     int affected_ = -1;
 };
@@ -400,10 +406,32 @@ std::unique_ptr<Statement> LiteEngine::statement(const QString &sql)
 
 } // namespace
 
+namespace {
+
+// SQLite takes and gives back some hundred KB for many a statement in this process (the table of
+// a RETURNING clause, a statement journal, a sort). By default glibc hands the heap's top back to
+// the kernel whenever 128 KB are free there, and the next statement asks for it again: two system
+// calls and fresh zeroed pages per statement, a third of a ticket's write. The top is kept up to
+// a few MB; a block from 4 MB up is still mapped on its own (as glibc would have learnt to do).
+void keepHeapTop()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 8 << 20);
+        return true;
+    }();
+    Q_UNUSED(once);
+#endif
+}
+
+} // namespace
+
 std::shared_ptr<Engine> Engine::sqlite(const QVariant &handle)
 {
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
+    keepHeapTop();
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
     return h ? std::make_shared<LiteEngine>(h) : nullptr;
 }

@@ -145,7 +145,7 @@ struct Recorrido {
         orvtest::guardarCaptura(w, QStringLiteral("cuentas-%1-%2").arg(nombre, idioma));
         for (const QString &l : orvtest::textosRecortados(w))
             fallos << nombre + QStringLiteral(": ") + l;
-        for (const QString &l : orvtest::focoInvisible(w))
+        for (const QString &l : orvtest::focoInvisible(w, orvtest::fueraDelCicloTab(w->window())))
             fallos << nombre + QStringLiteral(": ") + l;
         if (idioma == u"en")
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos, palabrasDeCuentas()))

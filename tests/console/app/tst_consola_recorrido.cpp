@@ -55,7 +55,7 @@ struct Recorrido {
         orvtest::guardarCaptura(w, QStringLiteral("consola-%1-%2").arg(nombre, idioma));
         for (const QString &l : orvtest::textosRecortados(w))
             problemas << nombre + QStringLiteral(": ") + l;
-        for (const QString &l : orvtest::focoInvisible(w))
+        for (const QString &l : orvtest::focoInvisible(w, orvtest::fueraDelCicloTab(w->window())))
             problemas << nombre + QStringLiteral(": ") + l;
         if (idioma == QLatin1String("en"))
             for (const QString &l : orvtest::textosQueParecenEspanol(w, datos))

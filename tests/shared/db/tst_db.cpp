@@ -792,7 +792,9 @@ void TstDb::rowsReadAsTyped()
     const Dialect &d = db.dialect();
     const char *const stamps[] = {"2026-03-29 01:59:59.999", "2026-03-29 02:30:00.000", "2026-03-29 03:00:00.000",
                                   "2026-10-25 02:30:00.000", "2026-03-09 23:59:59.999", "2026-03-10 00:00:00.000",
-                                  nullptr};
+                                  "2026-03-29 04:30:00", "2026-03-10T08:15:00.250", "2026-03-10", nullptr};
+    // SQLite keeps any text: other shapes are read as they always were.
+    const char *const odd[] = {" 2026-03-10 08:00:00", "not a date at all!!", "2026-13-10 08:00:00"};
     const qlonglong money[] = {0, -1, -123456, 99999, 12345678901234, -5000};
     const char *const texts[] = {"ANA", "", "Ñandú", nullptr, "LUIS"};
     Transaction tx(db);
@@ -800,7 +802,8 @@ void TstDb::rowsReadAsTyped()
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     const int rows = 150;
     for (int i = 0; i < rows; ++i) {
-        const char *stamp = stamps[i % std::size(stamps)];
+        const char *stamp = db.engine() == DbEngine::SQLite && i % 13 == 12 ? odd[i / 13 % std::size(odd)]
+                                                                            : stamps[i % std::size(stamps)];
         const char *text = texts[i % std::size(texts)];
         insert.bindText(QStringLiteral("C%1").arg(i)).bindInt(i % 3)
             .bindText(stamp ? QString::fromLatin1(stamp) : QString())

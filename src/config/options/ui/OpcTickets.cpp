@@ -88,6 +88,9 @@ OpcTickets::OpcTickets(TFrmConsola &consola, const Translator &lenguaje, QWidget
         auto *l = new QVBoxLayout(w);
         textos_[size_t(n)] = make<QPlainTextEdit>(w, QString::fromLatin1(a));
         textos_[size_t(n + 1)] = make<QPlainTextEdit>(w, QString::fromLatin1(b));
+        // A receipt text has no use for a tab character: Tab goes on to the next control.
+        textos_[size_t(n)]->setTabChangesFocus(true);
+        textos_[size_t(n + 1)]->setTabChangesFocus(true);
         l->addWidget(label(w, (QByteArray("Lbl") + a).constData(), "Texto inicial :"));
         l->addWidget(textos_[size_t(n)]);
         l->addWidget(label(w, (QByteArray("Lbl") + b).constData(), "Texto final :"));

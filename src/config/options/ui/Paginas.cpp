@@ -32,6 +32,7 @@ PaginaLista::PaginaLista(Config config, const Translator &tr, QWidget *parent) :
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(false);   // Tab goes on to the next control; arrows move in the list
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(grid_, 1);

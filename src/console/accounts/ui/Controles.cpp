@@ -17,4 +17,11 @@ void filtroLogin(QLineEdit *e)
     });
 }
 
+bool FechaOpcional::focusNextPrevChild(bool next)
+{
+    if (!specialValueText().isEmpty() && date() == minimumDate())
+        return QWidget::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
+}
+
 } // namespace orv

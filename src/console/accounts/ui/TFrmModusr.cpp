@@ -175,7 +175,7 @@ QWidget *TFrmModusr::paginaDatos()
     editnombre->setMaxLength(100);
     fl->addRow(rotulo(this, "LabelNombre", QStringLiteral("Nombre:")), editnombre);
     auto *edadFila = new QHBoxLayout;
-    Dateedad = nuevo<QDateEdit>(datos, "Dateedad");
+    Dateedad = nuevo<FechaOpcional>(datos, "Dateedad");
     Dateedad->setCalendarPopup(true);
     // No birth date until one is typed or chosen: its least date shows as an empty box.
     Dateedad->setMinimumDate(SinFechaNacimiento);
@@ -211,6 +211,7 @@ QWidget *TFrmModusr::paginaDatos()
     fl2->addRow(rotulo(this, "LabelEmail", QStringLiteral("E-mail:")), mailFila);
     DBMemo = nuevo<QPlainTextEdit>(adicionales, "DBMemo");
     DBMemo->setMaximumHeight(90);
+    DBMemo->setTabChangesFocus(true);   // a note has no use for a tab character; Tab goes on
     fl2->addRow(rotulo(this, "LabelObservaciones", QStringLiteral("Observaciones:")), DBMemo);
     // The picture and its buttons stay hidden until the operator asks for them (or the
     // account has a picture).

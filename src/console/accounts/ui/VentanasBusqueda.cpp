@@ -45,6 +45,7 @@ TFrmbusq::TFrmbusq(PaginaCuentas &pagina, bool codigos, int idioma, QWidget *par
     DBGridCuentas->setSelectionModel(pagina.grid()->selectionModel());
     DBGridCuentas->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridCuentas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridCuentas->setTabKeyNavigation(false);   // Tab goes on to the next control; arrows move in the list
     DBGridCuentas->verticalHeader()->hide();
     for (int c = 1; c < 5; ++c)
         DBGridCuentas->setColumnHidden(c, c != 1 || codigos);

@@ -74,6 +74,7 @@ Tfrmcodigostiempo::Tfrmcodigostiempo(Entorno env, QWidget *parent) : QDialog(par
     ListaCodigos->horizontalHeader()->setStretchLastSection(true);
     ListaCodigos->verticalHeader()->hide();
     ListaCodigos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListaCodigos->setTabKeyNavigation(false);   // Tab goes on to the next control; arrows move in the list
     ListaCodigos->setMinimumHeight(120);
     ListaCodigos->hide();
 

@@ -46,6 +46,7 @@ TFrmMen::TFrmMen(ColaMensajes &cola, int npuesto, int lenguaje, QWidget *parent)
     editDown_ = new QPlainTextEdit(splitter);
     editDown_->setObjectName(QStringLiteral("EditDown"));
     editDown_->setMinimumHeight(125);
+    editDown_->setTabChangesFocus(true);   // Tab goes on to the buttons (Enter sends the text)
     editDown_->installEventFilter(this);
     l->addWidget(splitter, 1);
 

@@ -585,16 +585,18 @@ bool GridConsole::keyboardHook(int key, Qt::KeyboardModifiers modifiers, bool pr
     if (enPanel && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter))
         return panel_->tecla(key);
     if (key == Qt::Key_Tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
-        // Navigation tree -> content -> action panel -> message list -> print-job tree -> accounts
-        // grid -> navigation tree, skipping hidden panels.
+        // Navigation tree (and the new-group link under the groups) -> content -> action panel ->
+        // message list -> print-job tree -> accounts grid -> navigation tree, skipping hidden
+        // panels and those floating in their own windows.
         QTreeWidget *arbol = paginas_ && paginas_->currentIndex() == 0 ? tree0_ : tree1_;
         QWidget *contenido = panelRejilla_->isVisible() ? static_cast<QWidget *>(vista_)
                                                         : panelLista_->findChild<QWidget *>(QStringLiteral("JvContenidoListView"));
         const auto hijo = [this](const char *nombre) { return window_->findChild<QWidget *>(QLatin1String(nombre)); };
         QList<QWidget *> ciclo;
-        for (QWidget *w : {static_cast<QWidget *>(arbol), contenido, static_cast<QWidget *>(panel_),
+        QWidget *enlace = arbol == tree0_ ? enlaceCrearGrupo_ : nullptr;
+        for (QWidget *w : {static_cast<QWidget *>(arbol), enlace, contenido, static_cast<QWidget *>(panel_),
                            hijo("JvListViewMensajes"), hijo("JvMonitorTreeView"), hijo("JvContenidoDBGridCuentas")})
-            if (w && w->isVisible())
+            if (w && w->isVisible() && w->window() == window_)
                 ciclo.append(w);
         if (ciclo.isEmpty())
             return false;

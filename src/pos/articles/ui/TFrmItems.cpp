@@ -94,6 +94,7 @@ QTableView *TFrmItems::crearRejilla()
     DBGrid_articulos->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid_articulos->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid_articulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid_articulos->setTabKeyNavigation(false);   // Tab goes on to the next control; arrows move in the list
     DBGrid_articulos->setAlternatingRowColors(true);
     DBGrid_articulos->verticalHeader()->setVisible(false);
     DBGrid_articulos->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -342,6 +343,7 @@ void TFrmItems::BtnFamiliasClick()
     lista->verticalHeader()->setVisible(false);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setTabKeyNavigation(false);   // Tab goes on to the next control; arrows move in the list
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(lista);
     QList<FamiliaTPV> fams;

@@ -56,6 +56,7 @@ QTableWidget *tabla(QWidget *p, const char *name, const QStringList &titulos)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setTabKeyNavigation(false);   // Tab goes on to the next control; arrows move in the list
     t->verticalHeader()->setVisible(false);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
@@ -158,6 +159,9 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
         Re_Txt_1->setObjectName(QStringLiteral("Re_Txt_1"));
         Re_Txt_2 = new QPlainTextEdit(p);
         Re_Txt_2->setObjectName(QStringLiteral("Re_Txt_2"));
+        // A receipt text has no use for a tab character: Tab goes on to the next control.
+        Re_Txt_1->setTabChangesFocus(true);
+        Re_Txt_2->setTabChangesFocus(true);
         v->addWidget(namedLabel(p, "LblCabecera", QStringLiteral("Cabecera del ticket")));
         v->addWidget(Re_Txt_1);
         v->addWidget(namedLabel(p, "LblPie", QStringLiteral("Pie del ticket")));
