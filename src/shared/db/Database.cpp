@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QTimeZone>
 #include <chrono>
+#include <thread>
 #include <unistd.h>
 #include <pwd.h>
 
@@ -38,6 +39,15 @@ qint64 monotonicMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void pausaAntesDeReintento(const Database &db, int run)
+{
+    // Long enough for the other side to be given the processor on a loaded machine and take what
+    // it was waiting for; longer before the last run. Half the lock wait, within 20-250 ms, per run
+    // already made: 100 then 200 ms for the console, 250 then 500 ms for the other programs.
+    const int ms = std::clamp(db.lockWait() / 2, 20, 250) * (run - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace detail

@@ -128,21 +128,32 @@ private:
     bool done_ = false;
 };
 
-// Runs work, a whole transaction of its own, once more when the engine aborted it for a conflict
-// with another connection (DbError::conflicto), or when it gave up waiting for a lock
+namespace detail {
+// The pause before a transaction is run again (run: the one about to start, from 2).
+void pausaAntesDeReintento(const Database &db, int run);
+}
+
+// Runs work, a whole transaction of its own, again when the engine aborted it for a conflict with
+// another connection (DbError::conflicto), or when it gave up waiting for a lock
 // (DbError::esperaAgotada): the operator never sees a deadlock, whether the engine resolved it by
 // choosing this side or this side's lock wait ran out before the engine looked for one. Rolling
-// back lets the other side finish, so the second run finds the locks free or soon freed. Inside
-// an enclosing transaction it runs once, since only the outermost level can start again.
+// back lets the other side finish, but only once it runs: on a loaded machine it may not even
+// have asked for the lock this side let go, and a run at once would take that lock back first and
+// meet the same deadlock. So each run again comes after a pause, and there are up to three runs;
+// a third failure is reported. Inside an enclosing transaction it runs once, since only the
+// outermost level can start again.
 template <class F>
 auto conReintento(Database &db, F &&work) -> decltype(work())
 {
     if (db.transactionDepth() == 0) {
-        try {
-            return work();
-        } catch (const DbError &e) {
-            if (!e.conflicto() && !e.esperaAgotada())
-                throw;
+        for (int run = 1; run < 3; ++run) {
+            try {
+                return work();
+            } catch (const DbError &e) {
+                if (!e.conflicto() && !e.esperaAgotada())
+                    throw;
+            }
+            detail::pausaAntesDeReintento(db, run + 1);
         }
     }
     return work();

@@ -1,4 +1,5 @@
 #include "SimLoad.h"
+#include <QDateTime>
 #include <QHostAddress>
 #include <QTimer>
 #include <algorithm>
@@ -38,7 +39,14 @@ void InformeCarga::escribir(QTextStream &out) const
         << " stations-with-late-or-missing " << estacionesConFallos << "\n"
         << "gap-max-ms " << huecoMaxMs << " gap-p99-ms " << huecoP99Ms << "\n"
         << "logins " << logins << " answered " << respuestasLogin << " answer-p50-ms " << loginP50Ms
-        << " answer-p99-ms " << loginP99Ms << " answer-max-ms " << loginMaxMs << "\n";
+        << " answer-p99-ms " << loginP99Ms << " answer-max-ms " << loginMaxMs << "\n"
+        << "sessions " << sesiones << " logouts " << logouts << "\n";
+    if (!tardiasPorSegundo.isEmpty()) {
+        out << "late-at";
+        for (auto it = tardiasPorSegundo.cbegin(); it != tardiasPorSegundo.cend(); ++it)
+            out << " " << it.key() << "=" << it.value();
+        out << "\n";
+    }
     for (const Fallo &f : fallos)
         out << "station " << f.estacion << " lines " << f.lineas << " late " << f.tardias << " missing " << f.perdidas << "\n";
     out.flush();
@@ -51,10 +59,15 @@ QElapsedTimer &reloj()
     return r;
 }
 
+// A login answered with a session: the account shown, or the station busy counting.
+bool esSesion(const QString &l)
+{
+    return l.startsWith(u"CLI\t") || l.startsWith(u"PING\tOCUPADO\t") || l.startsWith(u"PING\tPREPAGO\t");
+}
+
 bool esRespuestaLogin(const QString &l)
 {
-    return l.startsWith(u"NOCLI\t") || l.startsWith(u"CLI\t") || l.startsWith(u"PING\tOCUPADO\t")
-        || l.startsWith(u"PING\tPREPAGO\t");
+    return l.startsWith(u"NOCLI\t") || esSesion(l);
 }
 } // namespace
 
@@ -62,7 +75,7 @@ SimCarga::SimCarga(ParametrosCarga p, QObject *parent) : QObject(parent), p_(std
 
 void SimCarga::iniciar()
 {
-    reloj();
+    epoca_ = QDateTime::currentMSecsSinceEpoch() - reloj().elapsed();
     estaciones_.resize(std::size_t(p_.estaciones));
     for (int i = 0; i < p_.estaciones; ++i) {
         Estacion &e = estaciones_[std::size_t(i)];
@@ -76,6 +89,17 @@ void SimCarga::iniciar()
             if (e.loginEnviado >= 0 && esRespuestaLogin(linea)) {
                 e.latencias.push_back(double(t - e.loginEnviado));
                 e.loginEnviado = -1;
+                if (esSesion(linea)) {
+                    ++e.sesiones;
+                    if (p_.logoutTrasSeg > 0)
+                        QTimer::singleShot(p_.logoutTrasSeg * 1000, e.sim.get(), [this, i] {
+                            Estacion &e = estaciones_[std::size_t(i)];
+                            if (!e.sim->conectado() || acabado_)
+                                return;
+                            ++e.logouts;
+                            e.sim->logout();
+                        });
+                }
             }
         });
         // The console answers a station on the connection its last line came on: each station
@@ -118,7 +142,7 @@ void SimCarga::empezarVentana()
                 if (e.loginEnviado < 0 && e.sim->conectado()) {
                     e.loginEnviado = reloj().elapsed();
                     ++e.logins;
-                    e.sim->login(p_.login, p_.password);
+                    e.sim->login(p_.cuentaPorEstacion ? p_.login + QString::number(i + 1) : p_.login, p_.password);
                 }
                 *siguiente += std::max<qint64>(1, periodo / qint64(estaciones_.size()));
             }
@@ -151,9 +175,11 @@ InformeCarga SimCarga::informe() const
         // timer that runs a few ms slow each period is neither.
         qint64 tardias = 0, perdidas = 0;
         qint64 previo = inicio_;
-        auto hueco = [&](qint64 h) {
-            if (h > P * 3 / 2)
+        auto hueco = [&](qint64 h, qint64 llegada) {
+            if (h > P * 3 / 2) {
                 ++tardias;
+                ++r.tardiasPorSegundo[QDateTime::fromMSecsSinceEpoch(epoca_ + llegada).toString(QStringLiteral("HH:mm:ss"))];
+            }
             perdidas += std::max<qint64>(0, (h + P / 2) / P - 1);
         };
         for (qint64 t : ll) {
@@ -162,10 +188,10 @@ InformeCarga SimCarga::informe() const
                 huecos.push_back(double(h));
                 r.huecoMaxMs = std::max(r.huecoMaxMs, h);
             }
-            hueco(h);
+            hueco(h, t);
             previo = t;
         }
-        hueco(fin_ - previo);
+        hueco(fin_ - previo, fin_);
         r.tardias += tardias;
         r.perdidas += perdidas;
         if (tardias || perdidas) {
@@ -173,6 +199,8 @@ InformeCarga SimCarga::informe() const
             r.fallos.append({e.sim->ip(), qint64(ll.size()), tardias, perdidas});
         }
         r.logins += e.logins;
+        r.sesiones += e.sesiones;
+        r.logouts += e.logouts;
         latencias.insert(latencias.end(), e.latencias.begin(), e.latencias.end());
     }
     r.huecoP99Ms = percentil(huecos, 99);

@@ -2,6 +2,7 @@
 // Load mode: many simulated stations from one process, each timing the console's lines and, when
 // asked, logging in now and then and timing the answer.
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTextStream>
@@ -25,6 +26,10 @@ struct ParametrosCarga {
     bool origenPropio = true;
     QString login = QStringLiteral("SIMNOBODY");
     QString password = QStringLiteral("x");
+    // Station i logs in as login + i (its own account) rather than all as one login.
+    bool cuentaPorEstacion = false;
+    // Seconds after a login is answered with a session, the station logs out (0: it stays).
+    int logoutTrasSeg = 0;
 };
 
 // The station key of station i (from 1) under these parameters.
@@ -44,12 +49,17 @@ struct InformeCarga {
     double huecoP99Ms = 0;
     int logins = 0;
     int respuestasLogin = 0;
+    int sesiones = 0;                // logins answered with a session
+    int logouts = 0;
     double loginP50Ms = 0, loginP99Ms = 0, loginMaxMs = 0;
     struct Fallo {
         QString estacion;            // its IP
         qint64 lineas = 0, tardias = 0, perdidas = 0;
     };
     QList<Fallo> fallos;             // every station with a late or missing line
+    // When the late lines came, by second of the local clock ("HH:mm:ss"): stations that all
+    // wait at once point at the console, or the machine, rather than at one station.
+    QMap<QString, int> tardiasPorSegundo;
     void escribir(QTextStream &out) const;
 };
 
@@ -73,12 +83,15 @@ private:
         std::vector<qint64> llegadas;    // lines received inside the window
         std::vector<double> latencias;
         int logins = 0;
+        int sesiones = 0;
+        int logouts = 0;
     };
     void empezarVentana();
     void acabar();
     ParametrosCarga p_;
     std::vector<Estacion> estaciones_;
     qint64 inicio_ = -1, fin_ = -1;      // window, in each station's clock (all started together)
+    qint64 epoca_ = 0;                   // ms since the epoch when that clock read 0
     bool acabado_ = false;
 };
 

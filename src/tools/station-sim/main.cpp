@@ -4,6 +4,7 @@
 //       One station. Commands come from stdin (or the script), one per line; every line the
 //       console sends is printed as "< line" (TABs shown as " | ").
 //   station-sim --stations N --seconds S [--interval-ms MS] [--ip-prefix A.B] [--login-every SEC]
+//               [--account-per-station] [--logout-after SEC]
 //       Load: N stations from this process; prints lines, late and missing lines, and the time
 //       from a login to its answer (the answer rides on the station's next line). Each station
 //       connects from its own loopback address (127.1.0.1, 127.1.0.2 ...) unless
@@ -155,11 +156,15 @@ int main(int argc, char **argv)
     const QCommandLineOption loginEvery(QStringLiteral("login-every"), "Load mode: each station logs in every SEC seconds.", "sec", "0");
     const QCommandLineOption login(QStringLiteral("login"), "Load mode: the login used.", "login", "SIMNOBODY");
     const QCommandLineOption password(QStringLiteral("password"), "Load mode: the password used.", "password", "x");
+    const QCommandLineOption accountPerStation(QStringLiteral("account-per-station"),
+                                               "Load mode: station i logs in as LOGINi, an account of its own.");
+    const QCommandLineOption logoutAfter(QStringLiteral("logout-after"),
+                                         "Load mode: a station logs out SEC seconds after its login opened a session.", "sec", "0");
     const QCommandLineOption remote(QStringLiteral("allow-remote"), "Allow a console that is not on this machine.");
     const QCommandLineOption sharedAddress(QStringLiteral("shared-address"),
                                            "Load mode: every station from the same local address (default: each its own 127.x.y.z).");
     p.addOptions({host, port, name, ip, script, stations, seconds, interval, prefix, namePrefix, loginEvery, login,
-                  password, remote, sharedAddress});
+                  password, accountPerStation, logoutAfter, remote, sharedAddress});
     p.process(app);
 
     QTextStream out(stdout);
@@ -188,6 +193,8 @@ int main(int argc, char **argv)
         c.loginCadaSeg = std::max(0, p.value(loginEvery).toInt());
         c.login = p.value(login);
         c.password = p.value(password);
+        c.cuentaPorEstacion = p.isSet(accountPerStation);
+        c.logoutTrasSeg = std::max(0, p.value(logoutAfter).toInt());
         c.origenPropio = !p.isSet(sharedAddress);
         SimCarga carga(c);
         QObject::connect(&carga, &SimCarga::terminado, &app, [&] {

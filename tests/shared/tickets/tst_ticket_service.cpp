@@ -346,20 +346,28 @@ void TstTicketService::crossingStockOrders()
 void TstTicketService::deadlockRetried_data()
 {
     QTest::addColumn<QString>("espera");
+    QTest::addColumn<double>("tardanza");   // s the other side takes to ask for A once the sale waits
     // The console's lock wait runs out long before the server looks for a deadlock; the other
     // programs' runs out about when it does.
-    QTest::newRow("console") << QStringLiteral("200ms");
-    QTest::newRow("point of sale") << QStringLiteral("1s");
+    QTest::newRow("console") << QStringLiteral("200ms") << 0.0;
+    QTest::newRow("point of sale") << QStringLiteral("1s") << 0.0;
+    // The other side asks for A only after the sale's first wait ran out: a run again at once
+    // takes A back first and meets the deadlock.
+    QTest::newRow("console, other side slow") << QStringLiteral("200ms") << 0.25;
+    QTest::newRow("point of sale, other side slow") << QStringLiteral("1s") << 1.25;
 }
 
 // A real deadlock between a sale and another program that takes the same stock the other way
 // round, with the other program never the one to give way: the sale rolls back, lets the other
-// finish, and is recorded by its second run, once; the operator sees nothing. The other program
-// is one server-side block (B, then A once the sale waits for B), so it commits the moment it has
-// A, whatever the load on the machine.
+// finish, and is recorded by a later run, once; the operator sees nothing. The other program is
+// one server-side block (B, then A once the sale really waits for B, behind it), so it commits
+// the moment it has A. When it asks for A late (its backend not given the processor in time on a
+// loaded machine), the sale's first wait has already run out: the next run must not take A back
+// at once, or it meets the deadlock itself and the sale is refused.
 void TstTicketService::deadlockRetried()
 {
     QFETCH(QString, espera);
+    QFETCH(double, tardanza);
     if (!orvtest::engineAvailable(DbEngine::PostgreSQL))
         QSKIP("No PostgreSQL test cluster");
     orvtest::TestDb t(DbEngine::PostgreSQL, orvtest::TestDb::Seeded);
@@ -375,11 +383,12 @@ void TstTicketService::deadlockRetried()
         "FOR i IN 1..3000 LOOP "
         "  PERFORM pg_stat_clear_snapshot(); "
         "  EXIT WHEN EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() "
-        "                    AND wait_event_type = 'Lock'); "
+        "                    AND pg_backend_pid() = ANY (pg_blocking_pids(pid))); "
         "  PERFORM pg_sleep(0.01); "
         "END LOOP; "
+        "PERFORM pg_sleep(%3); "
         "UPDATE articulos SET stock = stock - 1 WHERE id = %1; "
-        "END $$").arg(a).arg(b);
+        "END $$").arg(a).arg(b).arg(tardanza);
     QString errorOtro;
     std::thread hiloOtro([&] {
         try {
