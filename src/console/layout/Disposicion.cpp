@@ -124,7 +124,7 @@ bool EscribirDisposicion(IniFile &ini, const Disposicion &d)
     return ok;
 }
 
-EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana)
+EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana, const AnchosDeseados &deseados)
 {
     EscritorioPredeterminado e;
     const int w = qMax(0, anchoVentana);
@@ -132,6 +132,17 @@ EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int 
     e.navegacion = w / 4;
     e.accionesMensajes = w / 5;
     e.contenido = w - e.navegacion - e.accionesMensajes;
+    // An action column narrower than it needs would be widened by the window anyway.
+    const int ensanche = qMax(0, qMin(deseados.accionesMinimo - e.accionesMensajes, e.contenido));
+    e.accionesMensajes += ensanche;
+    e.contenido -= ensanche;
+    const auto ceder = [&e, &deseados](int &desde, int minimo) {
+        const int parte = qMax(0, qMin(desde - minimo, deseados.navegacion - e.navegacion));
+        desde -= parte;
+        e.navegacion += parte;
+    };
+    ceder(e.contenido, deseados.contenidoMinimo);
+    ceder(e.accionesMensajes, deseados.accionesMinimo);
     e.mensajes = h / 3;
     e.monitor = h / 4;
     return e;

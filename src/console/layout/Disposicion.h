@@ -60,7 +60,16 @@ struct EscritorioPredeterminado {
     int mensajes = 0;            // a third of the height
     int monitor = 0;             // a quarter of the height
 };
-EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana);
+// What the panes' contents ask of the default desktop's widths (0: nothing).
+struct AnchosDeseados {
+    int navegacion = 0;          // the navigation pane's width for its lists to show whole
+    int contenidoMinimo = 0;     // the least the content needs (its columns' titles)
+    int accionesMinimo = 0;      // the least the action and message column needs
+};
+// An action column that needs more than its fifth takes it from the content; a navigation pane
+// that asks for more than its quarter takes it from the content, then from the action column,
+// each down to the least it needs.
+EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana, const AnchosDeseados &deseados = {});
 
 // The default desktop's reset of the content list's column sections JvContenidoListView0..4
 // (every width 100, no sort mark on the views that keep one). One write of the file.

@@ -88,6 +88,16 @@ public:
         }
         return nullptr;
     }
+    // The column's NULL, made once per run.
+    template<typename Make>
+    const QVariant &null(unsigned generation, Make make)
+    {
+        if (nullGeneration_ != generation) {
+            null_ = make();
+            nullGeneration_ = generation;
+        }
+        return null_;
+    }
     const QVariant &keep(const Cell &c, unsigned char as, unsigned generation, QVariant value)
     {
         Slot &s = slot(c);
@@ -115,6 +125,8 @@ private:
         return slots_[(h ^ (h >> 15)) % slots_.size()];
     }
     std::array<Slot, 128> slots_;
+    QVariant null_;
+    unsigned nullGeneration_ = 0;
     unsigned generation_ = 0;
     int looked_ = 0, found_ = 0;
 };
@@ -540,52 +552,51 @@ std::optional<qlonglong> moneyText(const char *p, int n)
 
 } // namespace
 
-void Query::read(int i, ReadAs as, QVariant &out) const
+QVariant Query::read(int i, ReadAs as) const
 {
     detail::QueryState &d = *d_;
-    if (!d.st || d.viaQt) {
-        out = readAs(as, value(i));
-        return;
-    }
+    if (!d.st || d.viaQt)
+        return readAs(as, value(i));
     const detail::Cell c = d.st->cell(i);
     switch (c.kind) {
     case detail::Cell::Kind::Null:
         break;
     case detail::Cell::Kind::Integer:
         if (as == ReadAs::MoneyUnits)
-            out = QVariant::fromValue<qlonglong>(c.integer);
+            return QVariant::fromValue<qlonglong>(c.integer);
         // In the width value() gives them (PostgreSQL's int and smallint as int).
-        else if (as == ReadAs::Value && c.width == 8)
-            out = QVariant(c.integer);
-        else if (as == ReadAs::Value && c.width == 4)
-            out = QVariant(int(c.integer));
-        else
-            out = readAs(as, d.st->value(i));
-        return;
+        if (as == ReadAs::Value && c.width == 8)
+            return QVariant(c.integer);
+        if (as == ReadAs::Value && c.width == 4)
+            return QVariant(int(c.integer));
+        return readAs(as, d.st->value(i));
     case detail::Cell::Kind::Real:
-        out = as == ReadAs::Value && d.engine == DbEngine::SQLite ? QVariant(c.real) : readAs(as, d.st->value(i));
-        return;
+        return as == ReadAs::Value && d.engine == DbEngine::SQLite ? QVariant(c.real) : readAs(as, d.st->value(i));
     case detail::Cell::Kind::Other:
-        out = readAs(as, d.st->value(i));
-        return;
+        return readAs(as, d.st->value(i));
     case detail::Cell::Kind::Text:
         if (as == ReadAs::MoneyUnits) {
             const auto units = moneyText(c.text, c.size);
-            out = units ? QVariant::fromValue<qlonglong>(*units) : readAs(as, d.st->value(i));
-            return;
+            return units ? QVariant::fromValue<qlonglong>(*units) : readAs(as, d.st->value(i));
         }
         break;
     case detail::Cell::Kind::Day:
     case detail::Cell::Kind::TimeOfDay:
     case detail::Cell::Kind::Stamp:
-        if (as == ReadAs::MoneyUnits) {
-            out = readAs(as, d.st->value(i));
-            return;
-        }
+        if (as == ReadAs::MoneyUnits)
+            return readAs(as, d.st->value(i));
         break;
     }
-    // Texts come as value() makes them; the rest (NULL, the engine's dates) through value(). A
-    // day or date-time stored in its usual layout is read from the engine's text in place.
+    if (size_t(i) >= d.cache.size())
+        d.cache.resize(size_t(i) + 1);
+    auto &cache = d.cache[size_t(i)];
+    if (!cache)
+        cache = std::make_unique<detail::ColumnCache>();
+    // A NULL is what value() gives for it, the same all down the column.
+    if (c.kind == detail::Cell::Kind::Null)
+        return cache->null(d.generation, [&] { return d.st->value(i); });
+    // Texts come as value() makes them; the rest (the engine's dates) through value(). A day or
+    // date-time stored in its usual layout is read from the engine's text in place.
     const auto made = [&] {
         if (c.kind != detail::Cell::Kind::Text)
             return readAs(as, d.st->value(i));
@@ -601,28 +612,19 @@ void Query::read(int i, ReadAs as, QVariant &out) const
             return text;
         return readAs(as, text);
     };
-    if (size_t(i) >= d.cache.size())
-        d.cache.resize(size_t(i) + 1);
-    auto &cache = d.cache[size_t(i)];
-    if (!cache)
-        cache = std::make_unique<detail::ColumnCache>();
-    if (!cache->worth(d.generation)) {
-        out = made();
-        return;
-    }
+    if (!cache->worth(d.generation))
+        return made();
     if (const QVariant *v = cache->find(c, (unsigned char)as, d.generation))
-        out = *v;
-    else
-        out = cache->keep(c, (unsigned char)as, d.generation, made());
+        return *v;
+    return cache->keep(c, (unsigned char)as, d.generation, made());
 }
 
 void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
 {
-    const qsizetype at = row.size();
-    row.resize(at + qsizetype(columns.size()));
-    QVariant *out = row.data() + at;
+    // Each value is made in its place (not made empty and then assigned).
+    row.reserve(row.size() + qsizetype(columns.size()));
     for (size_t i = 0; i < columns.size(); ++i)
-        read(int(i), columns[i], out[i]);
+        row.append(read(int(i), columns[i]));
 }
 
 QVariant Query::value(const QString &column) const

@@ -63,7 +63,7 @@ public:
     QSqlQuery &raw();
 private:
     void run();
-    void read(int i, ReadAs as, QVariant &out) const;
+    QVariant read(int i, ReadAs as) const;
     void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };

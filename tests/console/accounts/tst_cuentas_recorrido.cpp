@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QToolTip>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "common/Recortes.h"
@@ -153,6 +155,13 @@ struct Recorrido {
     }
 };
 
+// Whether a list's cell shows its whole text (not cut short with "...").
+bool entera(QTableView *g, const QModelIndex &celda)
+{
+    const int margenes = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    return g->columnWidth(celda.column()) >= g->fontMetrics().horizontalAdvance(celda.data().toString()) + margenes;
+}
+
 QAction *accion(PaginaCuentas *p, const char *clave)
 {
     return p->popup()->findChild<QAction *>(QStringLiteral("Popup_") + QString::fromLatin1(clave));
@@ -201,6 +210,21 @@ void TstCuentasRecorrido::recorrido()
     PaginaCuentas *p = c.w->paginaCuentas();
     QCOMPARE(p->loginActual(), QStringLiteral("ANA"));
     r.ver(p, QStringLiteral("pagina"));
+    // A long name shows whole on the desk's screen (a new desktop gives the list room for it); on
+    // the counter's narrower one it may be cut, and resting the mouse on it shows it whole.
+    {
+        QTableView *g = p->grid();
+        const QModelIndex celda = g->model()->index(0, 1);
+        const QString nombre = celda.data().toString();
+        QCOMPARE(nombre, QStringLiteral("Ana Maria Montes Villanueva"));
+        if (qEnvironmentVariable("ORV_SCREEN") == u"1280x800")
+            QVERIFY2(entera(g, celda), qPrintable(QStringLiteral("name column %1 px").arg(g->columnWidth(1))));
+        QTest::mouseMove(g->viewport(), g->visualRect(celda).center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), nombre);
+        QTest::mouseMove(c.w->statusBar());
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
 
     // The account editor, new: both pages, both sub-pages, the picture, the three pending credits.
     alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
@@ -272,6 +296,8 @@ void TstCuentasRecorrido::recorrido()
     QVERIFY(p->vistaCodigos());
     QCOMPARE(p->loginActual(), QStringLiteral("71234567"));
     r.ver(p, QStringLiteral("pagina-codigos"));
+    QVERIFY2(entera(p->grid(), p->grid()->model()->index(0, 0)),
+             qPrintable(QStringLiteral("code column %1 px").arg(p->grid()->columnWidth(0))));
     alMostrarse<Tfrmcodigostiempo>([&](Tfrmcodigostiempo *w) {
         r.ver(w, QStringLiteral("codigo-nuevo"));
         tecla(w, Qt::Key_F1);

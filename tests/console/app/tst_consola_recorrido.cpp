@@ -383,7 +383,11 @@ void TstConsolaRecorrido::ventanas()
     r.revisar(c.w.get(), QStringLiteral("sinpaneles"));
     for (int i = 0; i < 3; ++i)   // the status panels side by side, none over the next
         QVERIFY2(c.w->statusPanel(i)->geometry().right() < c.w->statusPanel(i + 1)->geometry().left(),
-                 qPrintable(QStringLiteral("status panel %1").arg(i)));
+                 qPrintable(QStringLiteral("status panel %1 (%2..%3, next from %4)")
+                                .arg(i)
+                                .arg(c.w->statusPanel(i)->geometry().left())
+                                .arg(c.w->statusPanel(i)->geometry().right())
+                                .arg(c.w->statusPanel(i + 1)->geometry().left())));
     elegir(QStringLiteral("RestaurarEscritorioPredeterminado"));
     r.revisar(c.w.get(), QStringLiteral("predeterminado"));
     QVERIFY(c.w->findChild<QWidget *>(QStringLiteral("JvNavegacion"))->isVisible());

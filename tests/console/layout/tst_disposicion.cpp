@@ -114,6 +114,24 @@ private slots:
         QCOMPARE(e.monitor, 192);
         const EscritorioPredeterminado z = CalcularEscritorioPredeterminado(-5, -5);
         QCOMPARE(z.contenido, 0);
+
+        // A navigation pane asking for more takes it from the content, then from the action
+        // column, never below what each needs; one asking for less keeps its quarter. An action
+        // column needing more than its fifth takes it from the content first.
+        struct Caso {
+            int ancho, navegacion, contenidoMinimo, accionesMinimo;
+            int esperadaNavegacion, esperadoContenido, esperadasAcciones;
+        };
+        for (const Caso &c : {Caso{1280, 420, 460, 190, 420, 604, 256}, Caso{1024, 420, 460, 190, 374, 460, 190},
+                              Caso{1024, 300, 460, 190, 300, 520, 204}, Caso{1024, 200, 460, 190, 256, 564, 204},
+                              Caso{1024, 420, 700, 300, 256, 468, 300}, Caso{1024, 420, 436, 219, 369, 436, 219}}) {
+            const EscritorioPredeterminado d =
+                CalcularEscritorioPredeterminado(c.ancho, 700, AnchosDeseados{c.navegacion, c.contenidoMinimo, c.accionesMinimo});
+            QCOMPARE(d.navegacion, c.esperadaNavegacion);
+            QCOMPARE(d.contenido, c.esperadoContenido);
+            QCOMPARE(d.accionesMensajes, c.esperadasAcciones);
+            QCOMPARE(d.navegacion + d.contenido + d.accionesMensajes, c.ancho);
+        }
     }
 
     void contentColumnsReset()

@@ -39,6 +39,7 @@ namespace {
 // Slots of the lower tool bar: 0 sheet, 1 login card, 2 labels, 3 e-mail, 4 separator, 5 time,
 // 6 money, 7 copies, 8 separator, 9 search, 10 delete expired.
 constexpr int SlotsAbajo = 11;
+constexpr int NombreLegible = 24;   // characters of a name a new desktop shows whole
 
 // The list's section in config.ini: widths only (Width0, Width1, ...).
 const QString SeccionAnchos = QStringLiteral("JvContenidoDBGridCuentas0");
@@ -208,8 +209,7 @@ void PaginaCuentas::construir()
     grid_->horizontalHeader()->viewport()->installEventFilter(this);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int ancho) {
         QHeaderView *h = grid_->horizontalHeader();
-        const bool estirada = h->sectionResizeMode(c) == QHeaderView::Stretch
-                              || (h->stretchLastSection() && h->visualIndex(c) == h->count() - 1);
+        const bool estirada = h->sectionResizeMode(c) == QHeaderView::Stretch;
         if (arrastrando_ && !estirada && !h->isSectionHidden(c) && ancho > 0 && c < anchosOperador_.size())
             anchosOperador_[c] = ancho;
     });
@@ -303,6 +303,36 @@ void PaginaCuentas::refrescar(const QString &seleccionar)
     emit cambiado();
 }
 
+int PaginaCuentas::anchoTitulo(int columna, const QString &texto) const
+{
+    QHeaderView *h = grid_->horizontalHeader();
+    QStyleOptionHeader o;
+    o.initFrom(h);
+    o.orientation = Qt::Horizontal;
+    o.section = columna;
+    o.text = texto;
+    o.sortIndicator = QStyleOptionHeader::SortDown;   // room for the sort mark
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width();
+}
+
+int PaginaCuentas::anchoAjustado(int columna, int titulo) const
+{
+    // As wide as the title and what the rows hold, up to twice the title.
+    return std::max(titulo, std::min(datosVistos_.value(columna), 2 * titulo));
+}
+
+int PaginaCuentas::anchoPreferido() const
+{
+    const QStringList cab = cabeceras();
+    const int nombre = grid_->fontMetrics().horizontalAdvance(QLatin1Char('n')) * NombreLegible + 10;
+    int total = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < cab.size(); ++c) {
+        const int titulo = anchoTitulo(c, cab.at(c));
+        total += c == 1 ? std::max(titulo, nombre) : anchoAjustado(c, titulo);
+    }
+    return std::max(total, grid_->minimumWidth());
+}
+
 void PaginaCuentas::ajustarColumnas()
 {
     // Every column shows at the list's first size (the pane is narrow): each as wide as its title
@@ -311,26 +341,22 @@ void PaginaCuentas::ajustarColumnas()
     // set by dragging (kept in config.ini) are used instead. The list's least width is the
     // accounts view's, name column included, in both views and never less than it was: switching
     // tabs does not move the pane's edge, the buttons below it, nor the station grid beside it.
+    // The codes view hides the name: its room goes to the codes themselves (longer than the
+    // accounts' logins the column was fitted to).
     QHeaderView *h = grid_->horizontalHeader();
     const bool cod = vistaCodigos();
-    h->setStretchLastSection(cod);
+    h->setSectionResizeMode(0, cod ? QHeaderView::Stretch : QHeaderView::Interactive);
     h->setSectionResizeMode(1, cod ? QHeaderView::Interactive : QHeaderView::Stretch);
     int total = 0;
     for (int c = 0; c < modelo_->columnCount(); ++c) {
-        QStyleOptionHeader o;
-        o.initFrom(h);
-        o.orientation = Qt::Horizontal;
-        o.section = c;
-        o.text = modelo_->headerData(c, Qt::Horizontal).toString();
-        o.sortIndicator = QStyleOptionHeader::SortDown;   // room for the sort mark
-        const int titulo = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), h).width();
+        const int titulo = anchoTitulo(c, modelo_->headerData(c, Qt::Horizontal).toString());
         int ancho = titulo;
         if (c != 1) {
             int &datos = datosVistos_[c];   // the rows read so far (a block at most)
             if (!cod)   // the accounts view's rows set the widths both views keep
                 for (int f = 0; f < std::min(modelo_->rowCount(), 256); ++f)
                     datos = std::max(datos, grid_->fontMetrics().horizontalAdvance(modelo_->index(f, c).data().toString()) + 10);
-            ancho = std::max(titulo, std::min(datos, 2 * titulo));
+            ancho = anchoAjustado(c, titulo);
             // A width the operator set stays; the list's minimum still counts the fitted one.
             if (!grid_->isColumnHidden(c))
                 grid_->setColumnWidth(c, anchosOperador_.value(c) > 0 ? anchosOperador_.value(c) : ancho);

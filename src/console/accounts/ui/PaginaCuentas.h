@@ -61,6 +61,9 @@ public:
     // The login of the list's current row; empty without one.
     QString loginActual() const;
     int filas() const;
+    // The list's width with every column fitted and room for a name of 24 characters: what the
+    // pane asks of a new desktop (the list's least width leaves the name only its title).
+    int anchoPreferido() const;
 
     // JvTabCuentasTabSelected, MostrarTotalesCuentas, the list read again (same row kept when it
     // is still there).
@@ -97,6 +100,8 @@ private:
     void construir();
     void MostrarAcciones();
     void ajustarColumnas();
+    int anchoTitulo(int columna, const QString &texto) const;
+    int anchoAjustado(int columna, int titulo) const;
     void LeerAnchos();
     bool permiso(bool codigos, int derecho, bool mostrar = true);
     QString t(const QString &key, const QString &fallback) const;

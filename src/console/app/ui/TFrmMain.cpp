@@ -747,7 +747,8 @@ void TFrmMain::repaintPanel3()
         l->setText(text);
         return;
     }
-    QPixmap composed(qMax(1, qMax(l->width(), anchoPanel3_)), qMax(1, l->height()));
+    // As wide as the text needs, not as the panel was: the picture sets the panel's least width.
+    QPixmap composed(qMax(1, anchoPanel3_), qMax(1, l->height()));
     composed.fill(Qt::transparent);
     QPainter p(&composed);
     const int y = (composed.height() - pic.height()) / 2;

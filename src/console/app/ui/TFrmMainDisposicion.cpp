@@ -115,11 +115,9 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     QSize area = size();
     if (QScreen *scr = screen())
         area = scr->availableGeometry().size();
-    const EscritorioPredeterminado e = CalcularEscritorioPredeterminado(area.width(), area.height());
     const bool locked = !updatesEnabled();
     setUpdatesEnabled(false);
     setPanelNavegacion(true);
-    anchoNavegacion_ = e.navegacion;
     if (jvAccionesMensajes_->isHidden())
         AccionesMensajesClick();
     for (QWidget *p : {jvAcciones_, jvMensajes_})
@@ -133,6 +131,20 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     emit monitorVisible(true);
     if (statusBar()->isHidden())
         BarraDeEstadoClick();
+    // With every panel shown: the accounts list asks for room to show a name whole, as far as
+    // the station grid's titles and the action column leave it.
+    const auto minimo = [](const QWidget *w) { return qMax(w->minimumWidth(), w->minimumSizeHint().width()); };
+    AnchosDeseados deseados;
+    if (cuentas_)
+        deseados.navegacion = cuentas_->anchoPreferido();
+    deseados.contenidoMinimo = minimo(jvContenido_);
+    if (grid_ && grid_->vista())   // the grid's titles, and the panel's frame around it
+        deseados.contenidoMinimo += qMax(0, grid_->vista()->anchoMinimo() - grid_->vista()->minimumSizeHint().width());
+    // The splitter's two handles, and a little for the window's frame: the content gives them up.
+    deseados.contenidoMinimo += 2 * spNavegacion_->handleWidth() + 8;
+    deseados.accionesMinimo = minimo(jvAccionesMensajes_);
+    const EscritorioPredeterminado e = CalcularEscritorioPredeterminado(area.width(), area.height(), deseados);
+    anchoNavegacion_ = e.navegacion;
     spNavegacion_->setSizes({e.navegacion, e.contenido, e.accionesMensajes});
     spContenido_->setSizes({area.height() - e.monitor, e.monitor});
     spAccionesMensajes_->setSizes({area.height() - e.mensajes, e.mensajes});

@@ -95,6 +95,11 @@ int RejillaVista::anchoQuerido(int columna) const
     return columnas_->anchoQuerido(columna);
 }
 
+int RejillaVista::anchoMinimo() const
+{
+    return columnas_->anchoMinimo();
+}
+
 void RejillaVista::setAlturaFila(int h)
 {
     verticalHeader()->setDefaultSectionSize(h > 4 ? h : 21);

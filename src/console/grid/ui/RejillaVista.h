@@ -33,6 +33,8 @@ public:
     // is what is kept. While the grid is too narrow to show every column so, the columns are shown
     // narrower, each down to its title, so the stations' time and amount stay in view.
     int anchoQuerido(int columna) const;
+    // The least width that shows every column's title whole.
+    int anchoMinimo() const;
 
 signals:
     void entrada(bool dentro);   // the grid got or lost the focus

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 namespace orv {
@@ -38,6 +39,21 @@ int ColumnasQueCaben::anchoQuerido(int columna) const
     return columna + 1 >= cabecera_->count() ? cabecera_->sectionSize(columna) : queridos_.value(columna);
 }
 
+int ColumnasQueCaben::anchoMinimo() const
+{
+    int ancho = 2 * vista_->frameWidth();
+    if (vista_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        ancho += vista_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vista_);
+    // Whichever column carries the sort mark.
+    int marca = 0;
+    for (int c = 0; c < cabecera_->count(); ++c)
+        if (!cabecera_->isSectionHidden(c)) {
+            ancho += anchoTitulo(c, false);
+            marca = qMax(marca, anchoTitulo(c, true) - anchoTitulo(c, false));
+        }
+    return ancho + marca;
+}
+
 void ColumnasQueCaben::ajustarLuego()
 {
     if (pendiente_)
@@ -55,15 +71,17 @@ bool ColumnasQueCaben::eventFilter(QObject *o, QEvent *e)
 
 int ColumnasQueCaben::anchoTitulo(int c) const
 {
+    return anchoTitulo(c, cabecera_->isSortIndicatorShown() && cabecera_->sortIndicatorSection() == c);
+}
+
+int ColumnasQueCaben::anchoTitulo(int c, bool conMarca) const
+{
     QStyleOptionHeader o;
     o.initFrom(cabecera_);
     o.orientation = Qt::Horizontal;
     o.section = c;
     o.text = vista_->model() ? vista_->model()->headerData(c, Qt::Horizontal).toString() : QString();
-    // Room for the sort mark only where it is shown.
-    o.sortIndicator = cabecera_->isSortIndicatorShown() && cabecera_->sortIndicatorSection() == c
-                          ? QStyleOptionHeader::SortDown
-                          : QStyleOptionHeader::None;
+    o.sortIndicator = conMarca ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
     return qMax(cabecera_->style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), cabecera_).width(),
                 cabecera_->fontMetrics().horizontalAdvance(o.text) + 16);
 }

@@ -15,6 +15,8 @@ class ColumnasQueCaben : public QObject {
 public:
     ColumnasQueCaben(QAbstractItemView *vista, QHeaderView *cabecera);
     int anchoQuerido(int columna) const;
+    // The least width of the list that shows every title whole (its frame and scroll bar counted).
+    int anchoMinimo() const;
     // After a change of the titles' widths the header does not signal (a new font, say).
     void ajustarLuego();
 
@@ -23,7 +25,8 @@ protected:
 
 private:
     void ajustar();
-    int anchoTitulo(int columna) const;
+    int anchoTitulo(int columna) const;   // with room for the sort mark only where it is shown
+    int anchoTitulo(int columna, bool conMarca) const;
     QAbstractItemView *vista_;
     QHeaderView *cabecera_;
     QList<int> queridos_;
