@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUuid>
 #include <algorithm>
@@ -13,6 +14,11 @@ double percentileMs(std::vector<qint64> ns, double p)
     const auto k = static_cast<std::size_t>(p * double(ns.size() - 1));
     std::nth_element(ns.begin(), ns.begin() + static_cast<std::ptrdiff_t>(k), ns.end());
     return double(ns[k]) / 1e6;
+}
+
+QString programaDePrueba(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/") + name;
 }
 
 QString pgFolder()

@@ -1,5 +1,5 @@
-// Shared by the benchmarks that measure on PostgreSQL: where the local throw-away cluster is, and a
-// scratch database on it that is gone when the benchmark ends.
+// Shared by the benchmarks: where the local throw-away PostgreSQL cluster is, a scratch database on
+// it that is gone when the benchmark ends, and where the programs' test builds are.
 #pragma once
 
 #include <QString>
@@ -16,6 +16,11 @@ double percentileMs(std::vector<qint64> ns, double p);
 // ORV_PG_STATE (as the tests use it; scripts/run-bench.sh starts such a cluster). Empty when
 // neither names one.
 QString pgFolder();
+
+// A program's test build (orvenda_prueba, parametros_prueba ...: the program's own main routine,
+// started unattended through ORV_AUTOLOGIN, ORV_STARTUP_TRACE, ORV_CONSOLE_PORT), in <build>/tests
+// beside <build>/bench.
+QString programaDePrueba(const QString &name);
 
 // Connection to one database of that cluster as user postgres (trust auth).
 ConnectionParams pgParams(const QString &database);

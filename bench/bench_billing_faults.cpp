@@ -51,7 +51,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
-#include "shared/login/ui/AutoLogin.h"
+#include "BenchSupport.h"
+#include "common/ArranqueDesatendido.h"
 #include "shared/login/ui/ProgramLogin.h"
 
 namespace {
@@ -186,7 +187,7 @@ struct Consola {
         env.insert("ORV_AUTOLOGIN", "ADMIN:admin");
         env.insert("ORV_STARTUP_TRACE", "1");
         p.setProcessEnvironment(env);
-        p.start(gBin + "/Orvenda", {});
+        p.start(orv::bench::programaDePrueba("orvenda_prueba"), {});
         p.waitForStarted(10000);
     }
     bool escuchando()
@@ -513,7 +514,6 @@ void GapOperatorUnderSqliteLock(benchmark::State &state)
         if (!sala.ok)
             return state.SkipWithError("venue-db failed");
         ProgramPaths::setHomeForTests(sala.home.path());
-        qputenv("ORV_AUTOLOGIN", "ADMIN:admin");
         const quint16 port = puertoLibre();
         double hueco = -1, accionMasLarga = 0;
         int acciones = 0, guardada = 0;
@@ -531,7 +531,7 @@ void GapOperatorUnderSqliteLock(benchmark::State &state)
                 arrancada = r == int(ConsoleStartup::Result::Started);
             });
             login.impl = std::make_unique<AccesoLogin>(AccessRight::Console, frmMain.lenguaje().language());
-            AutoLogin::installFromEnvironment(login.dialog());
+            new orvtest::AutoLogin(login.dialog(), QStringLiteral("ADMIN"), QStringLiteral("admin"));
             frmMain.show();
             if (!esperarA([&] { return arrancada; }, 60000))
                 return state.SkipWithError("the console did not start");

@@ -4,9 +4,11 @@
 //                          timer of the main window waits 500 ms before it shows the dialog);
 //   LoginToListening     - from the operator's login to the station socket listening, with 500
 //                          stations in PUESTOS (the whole start sequence), on SQLite.
-// The programs' folder is a temporary one with a database made by venue-db; the login is answered
-// by the console's automatic login (ORV_AUTOLOGIN) and the moments come from ORV_STARTUP_TRACE.
+// The programs' folder is a temporary one with a database made by venue-db; the console is its test
+// build (the program's own main routine), whose login is answered (ORV_AUTOLOGIN) and whose
+// moments come from its start trace (ORV_STARTUP_TRACE).
 #include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,7 +119,7 @@ Start startOnce()
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer wall;
     wall.start();
-    p.start(gBin + "/Orvenda", {});
+    p.start(orv::bench::programaDePrueba("orvenda_prueba"), {});
     QByteArray buffer;
     while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
         p.waitForReadyRead(50);
@@ -203,8 +205,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The programs: ORV_BIN_DIR (set by the bench runner), else <build>/bin beside <build>/bench.
     gBin = qEnvironmentVariable("ORV_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
-    if (!QFile::exists(gBin + "/Orvenda") || !prepare()) {
-        std::fprintf(stderr, "needs Orvenda and venue-db in %s\n", qPrintable(gBin));
+    if (!QFile::exists(orv::bench::programaDePrueba("orvenda_prueba")) || !prepare()) {
+        std::fprintf(stderr, "needs orvenda_prueba beside the benchmarks and venue-db in %s\n", qPrintable(gBin));
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <map>
+#include "BenchSupport.h"
 #include "config/languages/LanguageFiles.h"
 #include "config/options/OpcionesPaginas.h"
 #include "shared/db/Database.h"
@@ -65,7 +66,7 @@ std::map<std::string, double> startOnce(bool &ok)
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    p.start(gBin + "/Parametros", {});
+    p.start(orv::bench::programaDePrueba("parametros_prueba"), {});
     QByteArray buffer;
     while (p.state() != QProcess::NotRunning && clock.elapsed() < 20000 && !wall.count("login-ok")) {
         p.waitForReadyRead(20);

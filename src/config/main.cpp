@@ -1,50 +1,7 @@
-// The configuration program: one per user, the links window, the login after it shows.
-#include "config/app/ui/ConfigLogin.h"
-#include "config/app/ui/TFrmConsola.h"
-#include "platform/SingleInstance.h"
-#include "platform/StartupTrace.h"
-#include "platform/ui/TerminationSignals.h"
-#include "platform/ui/MarcoFoco.h"
-#include "platform/ui/TitulosVentana.h"
-#include "shared/login/ui/AutoLogin.h"
-#include "shared/db/ui/AplicacionPrograma.h"
-#include <QApplication>
-
-using namespace orv;
+// The configuration program.
+#include "config/app/ui/ParametrosMain.h"
 
 int main(int argc, char **argv)
 {
-    startupTraceBegin();
-    AplicacionPrograma app(argc, argv);   // an uncaught error is told, and the program goes on
-    app.setApplicationDisplayName(QStringLiteral("Orvenda 2008"));
-    TitulosVentana::instalar();   // no dialog narrower than its title
-    MarcoFoco::instalar();        // every control the keyboard reaches shows it holds the focus
-    app.setApplicationName(QStringLiteral("Parametros"));
-
-    // A second start ends at once, without a word.
-    SingleInstance instance(QStringLiteral("OrvendaParameters"));
-    if (!instance.acquire())
-        return 0;
-
-    std::unique_ptr<AccesoConfigLogin> login;
-    struct Deferred : ConfigLogin {
-        AccesoConfigLogin *impl = nullptr;
-        bool exec() override { return impl && impl->exec(); }
-        QString operatorName() const override { return impl ? impl->operatorName() : QString(); }
-        std::shared_ptr<Database> database() const override { return impl ? impl->database() : nullptr; }
-        QDialog *dialog() override { return impl ? impl->dialog() : nullptr; }
-    } deferred;
-    // The login dialog takes the main window's language, so it is made after it.
-    TFrmConsola frm(deferred);
-    login = std::make_unique<AccesoConfigLogin>(frm.lenguaje().language());
-    deferred.impl = login.get();
-    AutoLogin::installFromEnvironment(login->dialog());
-    QObject::connect(&frm, &TFrmConsola::loggedIn, [] { startupTrace("login-ok"); });
-
-    TerminationSignals termination;
-    termination.closeOnRequest(&frm);
-
-    frm.show();
-    startupTrace("main-shown");
-    return app.exec();
+    return orv::ejecutarParametros(argc, argv);
 }

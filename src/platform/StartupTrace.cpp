@@ -1,6 +1,5 @@
 #include "platform/StartupTrace.h"
 #include <QElapsedTimer>
-#include <QtGlobal>
 #include <cstdio>
 
 namespace orv {
@@ -11,17 +10,19 @@ QElapsedTimer &clock()
     static QElapsedTimer c;
     return c;
 }
+// Set once, before the application object and any thread exist.
+bool g_on = false;
 } // namespace
 
-void startupTraceBegin()
+void startupTraceBegin(bool on)
 {
+    g_on = on;
     clock().start();
 }
 
 bool startupTraceOn()
 {
-    static const bool on = qEnvironmentVariableIsSet("ORV_STARTUP_TRACE");
-    return on;
+    return g_on;
 }
 
 void startupTrace(const char *what)

@@ -1,8 +1,8 @@
 #pragma once
 // The built console as a separate process, for tests that crash it, stop its database or watch
 // its lines from outside: a venue made by venue-db (SQLite file or a database of a PostgreSQL
-// cluster), config.ini pointing at it, and the console started with an automatic login on a free
-// loopback port. Header-only.
+// cluster), config.ini pointing at it, and the console's test build (the program's own main
+// routine) started with an automatic login on a free loopback port. Header-only.
 #include "platform/IniFile.h"
 #include "shared/db/Database.h"
 #include <QCoreApplication>
@@ -25,12 +25,20 @@
 namespace orvtest {
 
 inline QString binDir() { return qEnvironmentVariable("ORV_BIN_DIR"); }
+// The console's test build (common/ArranqueDesatendido.h): beside the tests, and in <build>/tests
+// for the benchmarks in <build>/bench.
+inline QString consolaDePrueba()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = dir + "/orvenda_prueba";
+    return QFileInfo::exists(beside) ? beside : QDir::cleanPath(dir + "/../tests/orvenda_prueba");
+}
 
 inline bool programsBuilt(QString *missing)
 {
-    for (const char *program : {"Orvenda", "venue-db", "station-sim"})
-        if (!QFileInfo(binDir() + "/" + program).isExecutable()) {
-            *missing = QString::fromLatin1(program) + " is not built";
+    for (const QString &program : {consolaDePrueba(), binDir() + "/venue-db", binDir() + "/station-sim"})
+        if (!QFileInfo(program).isExecutable()) {
+            *missing = QFileInfo(program).fileName() + " is not built";
             return false;
         }
     return true;
@@ -169,10 +177,7 @@ public:
         for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
             env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
-        // A crash point is set only in the test build of the console, beside the tests.
-        p.start(extraEnv.contains("ORV_CRASH_AT") ? QCoreApplication::applicationDirPath() + "/orvenda_cortes"
-                                                 : binDir() + "/Orvenda",
-                {});
+        p.start(consolaDePrueba(), {});
         p.waitForStarted(10000);
     }
     ~Console()

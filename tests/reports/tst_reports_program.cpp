@@ -1,6 +1,6 @@
-// The built program: started unattended with the login answered (ORV_AUTOLOGIN), it traces
-// "login-ok" and "main-shown" and ends with code 0 on SIGTERM; stopped while its login waits
-// (a wrong password), it ends the same way.
+// The built program (its test build: the program's own main routine, its login answered through
+// ORV_AUTOLOGIN): started unattended, it traces "login-ok" and "main-shown" and ends with code 0
+// on SIGTERM; stopped while its login waits (a wrong password), it ends the same way.
 #include "platform/IniFile.h"
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ class TstReportsProgram : public QObject {
         env.insert("ORV_STARTUP_TRACE", "1");
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(bin_ + "/Reports", {});
+        p.start(QCoreApplication::applicationDirPath() + "/reports_prueba", {});
         if (!p.waitForStarted(5000))
             return "not started";
         QByteArray err;
@@ -48,9 +48,9 @@ private slots:
     void initTestCase()
     {
         bin_ = qEnvironmentVariable("ORV_BIN_DIR");
-        for (const char *program : {"Reports", "venue-db"})
-            if (!QFileInfo(bin_ + "/" + program).isExecutable())
-                QSKIP(qPrintable(QString::fromLatin1(program) + " is not built"));
+        for (const QString &program : {QCoreApplication::applicationDirPath() + "/reports_prueba", bin_ + "/venue-db"})
+            if (!QFileInfo(program).isExecutable())
+                QSKIP(qPrintable(QFileInfo(program).fileName() + " is not built"));
         QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(home_.path()).mkpath("database");
         QDir(home_.path()).mkpath("language");

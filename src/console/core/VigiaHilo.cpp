@@ -10,6 +10,7 @@ namespace orv {
 
 namespace {
 VigiaHilo *g_vigia = nullptr;
+constexpr int IntervaloLatidoMs = 100;
 }
 
 VigiaHilo::VigiaHilo(QObject *parent) : QObject(parent)
@@ -18,9 +19,14 @@ VigiaHilo::VigiaHilo(QObject *parent) : QObject(parent)
     g_vigia = this;
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread())) {
         connect(d, &QAbstractEventDispatcher::awake, this, &VigiaHilo::despierta, Qt::DirectConnection);
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &VigiaHilo::aPunto, Qt::DirectConnection);
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &VigiaHilo::aEsperar, Qt::DirectConnection);
     }
     sink_ = [](const QString &texto) { qWarning("%s", qUtf8Printable(texto)); };
+    latido_ = new QTimer(this);
+    latido_->setTimerType(Qt::PreciseTimer);
+    latido_->setInterval(IntervaloLatidoMs);
+    connect(latido_, &QTimer::timeout, this, &VigiaHilo::latido);
+    latido_->start();
 }
 
 VigiaHilo::~VigiaHilo()
@@ -34,13 +40,29 @@ VigiaHilo *VigiaHilo::instance()
     return g_vigia;
 }
 
-// A turn of the loop runs from its waking up to its next wait, or to the next turn when it does
-// not wait (a loop run inside a handler, or one that only looks for events): each of those let
-// the stations' sockets and timers be served.
+// A turn of the loop runs from the moment it stops waiting to its next wait. Qt's loop serves the
+// sockets and timers that woke it before it says it is awake again, so a turn begins at whichever
+// comes first after a wait: the first event delivered, or that signal. A loop that does not wait
+// (one run inside a handler, or one that only looks for events) ends its turn at each new pass
+// instead: each of those let the stations' sockets and timers be served.
 void VigiaHilo::despierta()
 {
+    if (!espero_)
+        aPunto();
+    espero_ = false;
+    if (turno_ < 0)
+        empezarTurno(reloj_.nsecsElapsed());
+}
+
+void VigiaHilo::aEsperar()
+{
     aPunto();
-    turno_ = reloj_.nsecsElapsed();
+    espero_ = true;
+}
+
+void VigiaHilo::empezarTurno(qint64 ns)
+{
+    turno_ = ns;
     paso_ = nullptr;
     pasoNs_ = eventoNs_ = 0;
     eventoClase_ = nullptr;
@@ -64,6 +86,9 @@ void VigiaHilo::antesDeEvento(const QObject *receiver, const QEvent *event)
     nombre_ = receiver ? receiver->objectName() : QString();
     tipo_ = event ? int(event->type()) : 0;
     inicioEvento_ = reloj_.nsecsElapsed();
+    // A timer or a socket served right after the wait.
+    if (espero_ && turno_ < 0)
+        empezarTurno(inicioEvento_);
 }
 
 void VigiaHilo::despuesDeEvento()
@@ -97,8 +122,28 @@ QString VigiaHilo::nombrePaso(const char *que, const char *detalle)
     return s;
 }
 
+void VigiaHilo::latido()
+{
+    const qint64 ahora = reloj_.nsecsElapsed();
+    const qint64 previo = latidoPrevio_;
+    latidoPrevio_ = ahora;
+    if (previo < 0)
+        return;
+    const qint64 tarde = ahora - previo - qint64(IntervaloLatidoMs) * 1000000;
+    // A long turn in between is written already, with what took the time; so is the one this
+    // timer fires in, when it is long.
+    const qint64 limite = qint64(limiteMs_) * 1000000;
+    if (tarde <= limite || ultimoInforme_ >= previo || (turno_ >= 0 && ahora - turno_ > limite))
+        return;
+    sink_(Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+          + QStringLiteral(" main thread woke %1 ms late, with no turn of its loop as long: the program was "
+                           "not given the processor, or was held outside its loop")
+                .arg((tarde + 500000) / 1000000));
+}
+
 void VigiaHilo::informar(qint64 ns)
 {
+    ultimoInforme_ = reloj_.nsecsElapsed();
     const auto ms = [](qint64 n) { return QString::number((n + 500000) / 1000000); };
     // When it ended, so that it can be set beside what the stations or the operator saw.
     QString texto = Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))

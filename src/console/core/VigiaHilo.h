@@ -7,11 +7,16 @@
 // or else the longest single event and its receiver. A venue whose stations report gaps can read
 // there what the console was doing.
 //
-// Cheap enough to stay on: two clock readings per event and per labelled step.
+// A hold no turn shows (the process not given the processor) still keeps the stations waiting: a
+// timer every 100 ms notes how late it fires, and a lateness over the limit with no long turn to
+// explain it is written as "main thread woke N ms late".
+//
+// Cheap enough to stay on: two clock readings per event and per labelled step, ten per second.
 // Widget-free.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QEvent;
@@ -56,15 +61,19 @@ public:
 
 private:
     void despierta();
+    void aEsperar();
+    void empezarTurno(qint64 ns);
     void aPunto();
     void pasoHecho(const char *que, const char *detalle, qint64 ns);
     static QString nombrePaso(const char *que, const char *detalle);
     void informar(qint64 ns);
+    void latido();
 
     std::function<void(const QString &)> sink_;
     int limiteMs_ = LimiteMs;
     QElapsedTimer reloj_;
     qint64 turno_ = -1;              // ns: the loop woke up; -1 while it waits
+    bool espero_ = false;            // the loop's last pass waited for events
     int profundidad_ = 0;            // events being delivered, nested
     qint64 inicioEvento_ = 0;
     // What the event being delivered is (taken before: the receiver may not outlive it).
@@ -81,6 +90,10 @@ private:
     int eventoTipo_ = 0;
     const char *pasoActual_ = nullptr;
     const char *pasoActualDetalle_ = nullptr;
+    // The punctuality timer: when it last fired, and when a hold was last written.
+    QTimer *latido_ = nullptr;
+    qint64 latidoPrevio_ = -1;
+    qint64 ultimoInforme_ = -1;
 };
 
 } // namespace orv

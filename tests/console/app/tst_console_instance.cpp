@@ -23,7 +23,6 @@ private slots:
         env.insert("ORVENDA_HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ORV_CONSOLE_PORT", "0");
 
         QProcess first;
         first.setProcessEnvironment(env);

@@ -1,6 +1,7 @@
 // The built console stopped by the system (SIGTERM, as at shutdown) closes as the operator's close
 // does: the session a station opened a moment ago is in PUESTOS afterwards, long before any
-// autosave, and the program ends with code 0.
+// autosave, and the program ends with code 0. It runs the console's test build, the program's
+// own main routine with its login answered and a free port.
 #include "platform/IniFile.h"
 #include "shared/db/Database.h"
 #include <QDir>
@@ -22,9 +23,9 @@ private slots:
 void TstConsoleTermination::sigtermSavesTheStations()
 {
     const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
-    for (const char *program : {"Orvenda", "venue-db", "station-sim"})
-        if (!QFileInfo(bin + "/" + program).isExecutable())
-            QSKIP(qPrintable(QString::fromLatin1(program) + " is not built"));
+    QString missing;
+    if (!orvtest::programsBuilt(&missing))
+        QSKIP(qPrintable(missing));
 
     QTemporaryDir home, runtime;
     QVERIFY(home.isValid() && runtime.isValid());
@@ -64,7 +65,7 @@ void TstConsoleTermination::sigtermSavesTheStations()
     env.insert("ORV_STARTUP_TRACE", "1");
     QProcess console;
     console.setProcessEnvironment(env);
-    console.start(bin + "/Orvenda", {});
+    console.start(orvtest::consolaDePrueba(), {});
     QVERIFY(console.waitForStarted(5000));
     QByteArray consoleErr;
     QVERIFY2(QTest::qWaitFor([&] {

@@ -1,9 +1,11 @@
 // The stall log of the console's main thread, under the console's own application object (its
 // notify() times the events): a hold over the limit is written once with the step or the event
-// that took the time; shorter work and time spent waiting write nothing.
+// that took the time, one outside the loop's turns as the loop's late waking; shorter work and
+// time spent waiting write nothing.
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/core/VigiaHilo.h"
 #include <QtTest>
+#include <QAbstractEventDispatcher>
 #include <QThread>
 #include <QTimer>
 
@@ -66,6 +68,46 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(lineas_.size(), 1);
         QVERIFY2(lineas_[0].contains(QRegularExpression("longest event \\d+ ms: ")), qPrintable(lineas_[0]));
+    }
+
+    // The loop serves the timers and sockets that woke it before it says it is awake: a hold
+    // there (the station timer, a station's line) is a turn too.
+    void holdInATimerOfAWaitingLoop()
+    {
+        QTimer t;
+        t.setSingleShot(true);
+        connect(&t, &QTimer::timeout, [] {
+            const VigiaHilo::Paso paso("station timer");
+            QThread::msleep(300);
+        });
+        t.start(150);
+        QEventLoop loop;
+        QTimer::singleShot(800, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(lineas_.size(), 1);
+        QVERIFY2(lineas_[0].contains(QRegularExpression("main thread held for \\d+ ms, \\d+ ms of it in station timer")),
+                 qPrintable(lineas_[0]));
+    }
+
+    // Held where no turn of the loop sees it (here, as the loop is about to wait; for a venue, the
+    // program not given the processor): the loop wakes late, and that is written.
+    void holdOutsideATurnShowsAsLateWaking()
+    {
+        bool armado = false;
+        QTimer::singleShot(250, [&] { armado = true; });
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [&] {
+            if (armado) {
+                armado = false;
+                QThread::msleep(400);
+            }
+        }, Qt::DirectConnection);
+        QEventLoop loop;
+        QTimer::singleShot(900, &loop, &QEventLoop::quit);
+        loop.exec();
+        disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, nullptr);
+        QCOMPARE(lineas_.size(), 1);
+        QVERIFY2(lineas_[0].contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} main thread woke \\d+ ms late")),
+                 qPrintable(lineas_[0]));
     }
 
     void shortWorkAndWaitingWriteNothing()

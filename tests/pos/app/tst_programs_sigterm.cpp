@@ -1,7 +1,8 @@
 // The point of sale, the configuration and the listings programs ended by the system (SIGTERM)
 // after their PostgreSQL connection was cut (a server restart): whatever the close has to report
 // goes to the standard error instead of a box nobody will answer, and each program ends within
-// five seconds with code 0.
+// five seconds with code 0. Each runs its test build: the program's own main routine with the
+// login answered.
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
 #include "shared/db/Database.h"
@@ -25,7 +26,7 @@ private slots:
 void TstProgramsSigterm::endsAfterTheServerWentAway_data()
 {
     QTest::addColumn<QString>("programa");
-    for (const char *p : {"TPV", "Parametros", "Reports"})
+    for (const char *p : {"tpv_prueba", "parametros_prueba", "reports_prueba"})
         QTest::newRow(p) << QString::fromLatin1(p);
 }
 
@@ -33,9 +34,10 @@ void TstProgramsSigterm::endsAfterTheServerWentAway()
 {
     QFETCH(QString, programa);
     const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
-    for (const QString &p : {programa, QStringLiteral("venue-db")})
-        if (!QFileInfo(bin + "/" + p).isExecutable())
-            QSKIP(qPrintable(p + " is not built"));
+    const QString exe = QCoreApplication::applicationDirPath() + "/" + programa;
+    for (const QString &p : {exe, bin + "/venue-db"})
+        if (!QFileInfo(p).isExecutable())
+            QSKIP(qPrintable(QFileInfo(p).fileName() + " is not built"));
     const QString socket = orvtest::pgSocketFolder();
     if (socket.isEmpty())
         QSKIP("No PostgreSQL test cluster");
@@ -84,7 +86,7 @@ void TstProgramsSigterm::endsAfterTheServerWentAway()
     env.insert("ORV_STARTUP_TRACE", "1");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(bin + "/" + programa, {});
+    p.start(exe, {});
     QVERIFY(p.waitForStarted(5000));
     QByteArray err;
     QVERIFY2(QTest::qWaitFor([&] {

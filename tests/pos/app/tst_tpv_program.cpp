@@ -1,5 +1,6 @@
-// The built TPV program: started unattended with the shared login, it traces its start, shows the
-// sale window, ends with code 0 on SIGTERM; the console's menu finds it beside itself.
+// The built TPV program: started unattended with the shared login (its test build, the program's
+// own main routine with the login answered), it traces its start, shows the sale window, ends with
+// code 0 on SIGTERM; the console's menu finds the program as it ships beside itself.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,9 +23,10 @@ private slots:
 void TstTpvProgram::startsAndEndsOnSigterm()
 {
     const QString bin = qEnvironmentVariable("ORV_BIN_DIR");
-    for (const char *program : {"TPV", "venue-db"})
-        if (!QFileInfo(bin + "/" + program).isExecutable())
-            QSKIP(qPrintable(QString::fromLatin1(program) + " is not built"));
+    const QString tpvPrueba = QCoreApplication::applicationDirPath() + "/tpv_prueba";
+    for (const QString &program : {tpvPrueba, bin + "/venue-db"})
+        if (!QFileInfo(program).isExecutable())
+            QSKIP(qPrintable(QFileInfo(program).fileName() + " is not built"));
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QDir(home.path()).mkpath("database");
@@ -49,7 +51,7 @@ void TstTpvProgram::startsAndEndsOnSigterm()
     env.insert("ORV_STARTUP_TRACE", "1");
     QProcess tpv;
     tpv.setProcessEnvironment(env);
-    tpv.start(bin + "/TPV", {});
+    tpv.start(tpvPrueba, {});
     QVERIFY(tpv.waitForStarted(5000));
     QByteArray err;
     QVERIFY2(QTest::qWaitFor([&] {

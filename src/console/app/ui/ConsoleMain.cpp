@@ -11,7 +11,6 @@
 #include "platform/ProgramPaths.h"
 #include "platform/StartupTrace.h"
 #include "platform/ui/TerminationSignals.h"
-#include "shared/login/ui/AutoLogin.h"
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -35,7 +34,7 @@ struct DeferredLogin : ProgramLogin {
 
 int ejecutarConsola(int argc, char **argv, const ArranqueConsola &arranque)
 {
-    startupTraceBegin();
+    startupTraceBegin(arranque.traza);
     // Qt's own event loop rather than glib's: with thousands of station connections glib's loop
     // spends most of the console's time listing and re-listing their sockets. Chosen before the
     // application object exists; the programs the console starts choose for themselves.
@@ -70,10 +69,8 @@ int ejecutarConsola(int argc, char **argv, const ArranqueConsola &arranque)
     if (arranque.puntoCierre)
         subsystems.puestos().setPuntoCierre(arranque.puntoCierre);
     TFrmMain frmMain(subsystems, data, login);
-    bool okPort = false;
-    const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &okPort);
-    if (okPort && port > 0 && port < 65536)
-        frmMain.startup().setPort(quint16(port));
+    if (arranque.puerto)
+        frmMain.startup().setPort(arranque.puerto);
     QObject::connect(&frmMain, &TFrmMain::loggedIn, [] { startupTrace("login-ok"); });
     QObject::connect(&frmMain, &TFrmMain::startFinished, [](int r) {
         if (r == int(ConsoleStartup::Result::Started))
@@ -82,7 +79,8 @@ int ejecutarConsola(int argc, char **argv, const ArranqueConsola &arranque)
 
     login.impl = std::make_unique<AccesoLogin>(AccessRight::Console, frmMain.lenguaje().language());
     closeFrmSplash();
-    AutoLogin::installFromEnvironment(login.dialog());
+    if (arranque.conAcceso)
+        arranque.conAcceso(login.dialog());
 
     // Stopped by the system (shutdown, kill, Ctrl+C, the terminal gone): close as the operator's
     // close does, so the stations are saved and the layout written, instead of losing whatever

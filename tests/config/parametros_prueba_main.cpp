@@ -1,0 +1,11 @@
+// The configuration program as a venue runs it, started the way a test or a benchmark needs it
+// (common/ArranqueDesatendido.h: ORV_AUTOLOGIN, ORV_STARTUP_TRACE).
+#include "common/ArranqueDesatendido.h"
+#include "config/app/ui/ParametrosMain.h"
+
+int main(int argc, char **argv)
+{
+    orv::ArranquePrograma arranque;
+    orvtest::arranqueDelEntorno(arranque);
+    return orv::ejecutarParametros(argc, argv, arranque);
+}

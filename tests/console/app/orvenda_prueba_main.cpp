@@ -1,0 +1,25 @@
+// The console as a venue runs it, started the way a test or a benchmark needs it
+// (common/ArranqueDesatendido.h: ORV_AUTOLOGIN, ORV_STARTUP_TRACE), and:
+//   ORV_CONSOLE_PORT  the stations' port, in place of the venue's;
+//   ORV_CRASH_AT      antes|dentro|despues: a session's close kills the process at that moment, as a
+//                     power cut would.
+#include "common/ArranqueDesatendido.h"
+#include "console/app/ui/ConsoleMain.h"
+#include <QByteArray>
+#include <csignal>
+
+int main(int argc, char **argv)
+{
+    orv::ArranqueConsola arranque;
+    orvtest::arranqueDelEntorno(arranque);
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &ok);
+    if (ok && port > 0 && port < 65536)
+        arranque.puerto = quint16(port);
+    if (const QByteArray at = qgetenv("ORV_CRASH_AT"); !at.isEmpty())
+        arranque.puntoCierre = [at](const char *punto) {
+            if (at == punto)
+                ::raise(SIGKILL);
+        };
+    return orv::ejecutarConsola(argc, argv, arranque);
+}

@@ -1,0 +1,11 @@
+// The listings program as a venue runs it, started the way a test or a benchmark needs it
+// (common/ArranqueDesatendido.h: ORV_AUTOLOGIN, ORV_STARTUP_TRACE).
+#include "common/ArranqueDesatendido.h"
+#include "reports/ui/ReportsMain.h"
+
+int main(int argc, char **argv)
+{
+    orv::ArranquePrograma arranque;
+    orvtest::arranqueDelEntorno(arranque);
+    return orv::ejecutarReports(argc, argv, arranque);
+}
