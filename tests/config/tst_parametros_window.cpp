@@ -507,6 +507,23 @@ private slots:
         QCOMPARE(page.intervalos()->grid()->rowCount(), 2);
         QCOMPARE(page.intervalos()->grid()->item(1, 0)->text(), QStringLiteral("30"));
         QCOMPARE(ed.intervalos(ed.tarifas(1).at(0).id).at(1).precio, Money::fromRaw(17500));
+        // A double click changes that interval's price; its end stays as it is.
+        bool finFijo = false;
+        ModalAnswer mod;
+        mod.action = [&](QWidget *w) {
+            auto *min = w->findChild<QSpinBox *>("EditMinutos");
+            finFijo = !min->isEnabled() && min->value() == 60;
+            w->findChild<QLineEdit *>("EditPrecio")->setText("2,5");
+            w->findChild<QPushButton *>("BtnOK")->click();
+        };
+        mod.arm();
+        page.intervalos()->grid()->selectRow(1);
+        emit page.intervalos()->grid()->cellDoubleClicked(1, 0);
+        QVERIFY(finFijo);
+        const QList<IntervaloRow> cambiados = ed.intervalos(ed.tarifas(1).at(0).id);
+        QCOMPARE(cambiados.size(), 2);
+        QCOMPARE(cambiados.at(1).fin, 60);
+        QCOMPARE(cambiados.at(1).precio, Money::fromRaw(25000));
         // Letters in the amount cannot be typed; a tariff in use is refused with a box.
         boxes_.clear();
         page.fijas()->grid()->selectRow(0);

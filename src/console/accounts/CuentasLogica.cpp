@@ -286,6 +286,8 @@ QDateTime dia(const QDate &d)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+} // namespace
+
 LineaTicket lineaTicket(const LineaPendiente &l, int idTax)
 {
     LineaTicket t;
@@ -299,8 +301,6 @@ LineaTicket lineaTicket(const LineaPendiente &l, int idTax)
     t.idTax = idTax;
     return t;
 }
-
-} // namespace
 
 PlanCuenta planCuenta(const FormCuenta &f, int idTax)
 {

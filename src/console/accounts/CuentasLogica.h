@@ -167,6 +167,8 @@ struct PlanCuenta {
     QList<LineaTicket> lineas;   // ticket lines, in the order money, time, copies
     QList<MovCuenta> movimientos;
 };
+// A pending line as the ticket's voucher line, at the tax idTax.
+LineaTicket lineaTicket(const LineaPendiente &l, int idTax);
 // The row, the ticket lines and movements of a save (after validarCuenta). idTax: the general tax.
 PlanCuenta planCuenta(const FormCuenta &f, int idTax);
 

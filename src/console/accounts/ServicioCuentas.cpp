@@ -35,6 +35,12 @@ void escribirMovimiento(CuentasStore &s, const QString &login, const QString &ti
     }
 }
 
+// The seconds a code's time voucher gives (its minutes times the units).
+std::int64_t segundosCodigo(const ServicioCuentas::PeticionCodigos &p)
+{
+    return p.tiempo ? std::int64_t(std::trunc(double(p.tiempo->cantidad) * 60 * p.ud)) : 0;
+}
+
 } // namespace
 
 ServicioCuentas::ServicioCuentas(std::function<Database *()> db, CuentasConsola &cuentas)
@@ -302,22 +308,31 @@ QList<ServicioCuentas::CodigoCreado> ServicioCuentas::crearCodigos(const Peticio
         return r;
     }
     Database &d = db();
-    const int idTax = idTax_ ? idTax_() : 0;
-    const QDate hoy = Clock::instance().now().date();
-    const QVariant hoyV = fecha(d, hoy);
-
-    std::int64_t segundos = 0;
-    Money precioTiempo;
-    if (p.tiempo) {
-        segundos = std::int64_t(std::trunc(double(p.tiempo->cantidad) * 60 * p.ud));
-        precioTiempo = importe(p.ud, p.tiempo->precio);
+    Transaction tx(d);
+    if (!insertarCodigos(d, p, r)) {
+        if (error)
+            *error = ErrorCodigo::Repetido;
+        return {};
     }
+    ticketCodigos(d, p, r);
+    CambioSesiones cambio(cuentas_.model());
+    for (const CodigoCreado &c : r)
+        cuentas_.ActualizarSesionCuenta(c.login, c.segundos, true, Money(), &cambio);
+    cambio.guardar();
+    tx.commit();
+    cambio.confirmar();
+    return r;
+}
+
+bool ServicioCuentas::insertarCodigos(Database &d, const PeticionCodigos &p, QList<CodigoCreado> &r)
+{
+    const QVariant hoyV = fecha(d, Clock::instance().now().date());
+    const std::int64_t segundos = segundosCodigo(p);
     int copias = 0;
     for (const LineaPendiente &l : p.copias)
         if (!l.vacia())
             copias += l.cantidad;
 
-    Transaction tx(d);
     Query ins = d.query(QStringLiteral(
         "INSERT INTO cuentas (login, pass, dir, email, telf, foto, tarifa, tipo, credito, bonotiempo, bonocopias, "
         "id_level, bonocopias_act, pausarcopias, ultima, alta, desactivada, nomodpass, intropass, bloquear) "
@@ -344,76 +359,65 @@ QList<ServicioCuentas::CodigoCreado> ServicioCuentas::crearCodigos(const Peticio
             ins.exec();
             hecho = ins.next();
         }
-        if (!hecho) {
-            if (error)
-                *error = ErrorCodigo::Repetido;
-            return {};
-        }
+        if (!hecho)
+            return false;
         r << c;
     }
+    return true;
+}
 
+void ServicioCuentas::ticketCodigos(Database &d, const PeticionCodigos &p, QList<CodigoCreado> &r)
+{
+    const int tasa = idTax();
+    const std::int64_t segundos = segundosCodigo(p);
+    const bool conTiempo = p.tiempo && (segundos != 0 || p.ticketSinCredito);
+    // Each code's lines: its time voucher, then its copies.
     QList<LineaTicket> lineas;
     Money total;
-    for (const CodigoCreado &c : r) {
-        Q_UNUSED(c);
-        if (p.tiempo && (segundos != 0 || p.ticketSinCredito)) {
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (conTiempo) {
             LineaTicket l;
-            l.importe = precioTiempo;
+            l.importe = importe(p.ud, p.tiempo->precio);
             l.cant = p.ud;
             l.precio = p.tiempo->precio;
             l.articulo = p.tiempo->descripcion;
             l.codigo = p.tiempo->codigo;
             l.bono = true;
-            l.idTax = idTax;
+            l.idTax = tasa;
             lineas << l;
             total += l.importe;
         }
         for (const LineaPendiente &x : p.copias) {
             if (x.vacia())
                 continue;
-            LineaTicket l;
-            l.importe = importe(x.unidades, x.precio);
-            l.cant = x.unidades;
-            l.precio = x.precio;
-            l.articulo = x.descripcion;
-            l.codigo = x.codigo;
-            l.bono = true;
-            l.idTax = idTax;
-            lineas << l;
-            total += l.importe;
+            lineas << lineaTicket(x, tasa);
+            total += lineas.last().importe;
         }
     }
-    if (!lineas.isEmpty() || p.ticketSinCredito) {
-        TicketService t(d, operador_ ? operador_() : QString());
-        const TicketEmitido e = t.EmitirTicket(total, 0, QString(), p.contabilizado, lineas, [&](const TicketEmitido &e) {
-            for (const CodigoCreado &c : r) {
-                if (p.tiempo && (segundos != 0 || p.ticketSinCredito))
-                    cuentas_.Update_Mov_Ti_Cuenta(c.login, e.numeroTexto(), p.tiempo->descripcion, std::abs(segundos), 0,
-                                                  segundos > 0 ? segundos : 0, false, p.ud <= 0);
-                int antes = 0;
-                for (const LineaPendiente &x : p.copias) {
-                    if (x.vacia())
-                        continue;
-                    const QString texto = x.unidades < 1 ? QStringLiteral(" - ") + QString::number(x.cantidad)
-                                                         : QString::number(x.cantidad);
-                    cuentas_.Update_Mov_Copias_Cuenta(c.login, e.numeroTexto(), x.descripcion, texto, antes,
-                                                      antes + x.cantidad, false);
-                    antes += x.cantidad;
-                }
+    if (lineas.isEmpty() && !p.ticketSinCredito)
+        return;
+    TicketService t(d, operador_ ? operador_() : QString());
+    const TicketEmitido e = t.EmitirTicket(total, 0, QString(), p.contabilizado, lineas, [&](const TicketEmitido &e) {
+        for (const CodigoCreado &c : r) {
+            if (conTiempo)
+                cuentas_.Update_Mov_Ti_Cuenta(c.login, e.numeroTexto(), p.tiempo->descripcion, std::abs(segundos), 0,
+                                              segundos > 0 ? segundos : 0, false, p.ud <= 0);
+            int antes = 0;
+            for (const LineaPendiente &x : p.copias) {
+                if (x.vacia())
+                    continue;
+                const QString texto = x.unidades < 1 ? QStringLiteral(" - ") + QString::number(x.cantidad)
+                                                     : QString::number(x.cantidad);
+                cuentas_.Update_Mov_Copias_Cuenta(c.login, e.numeroTexto(), x.descripcion, texto, antes,
+                                                  antes + x.cantidad, false);
+                antes += x.cantidad;
             }
-        });
-        for (CodigoCreado &c : r) {
-            c.idTick = e.idTick;
-            c.numTicket = e.numeroTexto();
         }
+    });
+    for (CodigoCreado &c : r) {
+        c.idTick = e.idTick;
+        c.numTicket = e.numeroTexto();
     }
-    CambioSesiones cambio(cuentas_.model());
-    for (const CodigoCreado &c : r)
-        cuentas_.ActualizarSesionCuenta(c.login, c.segundos, true, Money(), &cambio);
-    cambio.guardar();
-    tx.commit();
-    cambio.confirmar();
-    return r;
 }
 
 void ServicioCuentas::modificarCodigo(const QString &login, const QString &pass, bool intropass, bool nomodpass,

@@ -114,6 +114,10 @@ public:
     Purga purgar(bool codigos, const PlanPurga &p, const QDate &dia);
 
 private:
+    // crearCodigos' steps: the rows (false when a login is taken), then the ticket and movements.
+    bool insertarCodigos(Database &d, const PeticionCodigos &p, QList<CodigoCreado> &r);
+    void ticketCodigos(Database &d, const PeticionCodigos &p, QList<CodigoCreado> &r);
+
     std::function<Database *()> db_;
     CuentasConsola &cuentas_;
     std::function<QString()> operador_;

@@ -11,6 +11,14 @@ namespace orv {
 
 namespace {
 const QString LF = QStringLiteral("\n");
+
+// A service the keypad was given, called when it is there.
+template <typename F, typename... Args>
+void llamar(const F &f, const Args &...a)
+{
+    if (f)
+        f(a...);
+}
 }
 
 CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTickets &tickets,
@@ -465,143 +473,148 @@ void TecladoLogica::intro()
 {
     if (bloqueado_ || resultado_ != Resultado::Abierto)
         return;
+    if (accionTicket_ != AccionTicket::Ninguna)
+        introTicket();
+    else if (paso_ == 0)
+        introPaso0();
+    else if (accion_ == AccionTeclado::Abrir || accion_ == AccionTeclado::Incrementar)
+        introAbrir();
+    else if (accion_ == AccionTeclado::Cerrar)
+        introCerrar();
+    else if (accion_ == AccionTeclado::Detener)
+        introDetener();
+    else if (accion_ == AccionTeclado::Apagar && paso_ == 1) {
+        llamar(s_.apagar, lista_, opcion_);
+        terminar(Resultado::Aceptado);
+    }
+    cambiado();
+}
+
+void TecladoLogica::introTicket()
+{
+    if (accionTicket_ == AccionTicket::Quitar) {
+        llamar(s_.quitarTicket, lista_);
+        terminar(Resultado::Aceptado);
+    } else if (paso_ == 0) {
+        paso_ = 1;
+        entrada_.clear();
+        v_.listaVisible = false;
+        v_.labelTop = t(QStringLiteral("teclea_ticket")) + LF + t(QStringLiteral("to_confirm"));
+    } else if (paso_ == 1) {
+        anotarPaso2();
+    } else {
+        terminar(Resultado::Aceptado);
+    }
+}
+
+void TecladoLogica::introPaso0()
+{
     using A = AccionTeclado;
     const int fila = v_.filaSeleccionada;
     auto hecho = [this] { terminar(Resultado::Aceptado); };
-    auto llamar = [](const auto &f, const auto &...a) {
-        if (f)
-            f(a...);
-    };
-    if (accionTicket_ != AccionTicket::Ninguna) {
-        if (accionTicket_ == AccionTicket::Quitar) {
-            llamar(s_.quitarTicket, lista_);
-            hecho();
-        } else if (paso_ == 0) {
-            paso_ = 1;
-            entrada_.clear();
-            v_.listaVisible = false;
-            v_.labelTop = t(QStringLiteral("teclea_ticket")) + LF + t(QStringLiteral("to_confirm"));
-        } else if (paso_ == 1) {
-            anotarPaso2();
-        } else {
-            hecho();
-        }
-        cambiado();
-        return;
-    }
-    if (paso_ == 0) {
-        switch (accion_) {
-        case A::Abrir:
-            opcion_ = modos_.value(fila, 0) + 1;
-            if (opcion_ == 4 && (!s_.generarCuentas || !s_.crearCuentas || (s_.permisoCuentas && !s_.permisoCuentas()))) {
-                opcion_ = 0;   // refused (the check showed why): stays at step 0
-                break;
-            }
-            abrirPaso1();
-            break;
-        case A::Cerrar: cerrarPaso1(); break;
-        case A::Incrementar:
-            opcion_ = fila + 2;
-            paso_ = 1;
-            confirmarLista(QStringLiteral("Confirmar_Tiempo"), QStringLiteral("Confirmar_Tiempos"));
-            break;
-        case A::Detener:
-            opcion_ = fila;
-            paso_ = 1;
-            confirmarLista(QStringLiteral("Confirmar_Detener"), QStringLiteral("Confirmar_Detieners"));
-            break;
-        case A::Apagar:
-        case A::ApagarTodos:
-            opcion_ = fila;
-            if (s_.permisoApagar && !s_.permisoApagar(opcion_)) {
-                mostrarError(6);
-                break;
-            }
-            if (accion_ == A::ApagarTodos) {
-                llamar(s_.apagarGrupo, opcion_);
-                hecho();
-            } else {
-                paso_ = 1;
-                // Shut down, restart or log off, as chosen.
-                const QString modo = QString::number(qBound(1, opcion_ + 1, 3));
-                confirmarLista(QStringLiteral("Confirmar_Apagar") + modo, QStringLiteral("Confirmar_Apagars") + modo);
-            }
-            break;
-        case A::Reanudar: llamar(s_.reanudar, lista_); hecho(); break;
-        case A::Desactivar: llamar(s_.desactivar, lista_); hecho(); break;
-        case A::Activar: llamar(s_.activar, lista_); hecho(); break;
-        case A::Admin: llamar(s_.admin, lista_); hecho(); break;
-        case A::FinAdmin: llamar(s_.finAdmin, lista_); hecho(); break;
-        }
-        cambiado();
-        return;
-    }
-
     switch (accion_) {
     case A::Abrir:
-    case A::Incrementar:
-        if (paso_ == 1) {
-            if (accion_ == A::Incrementar) {
-                paso_ = 2;
-                abrirPaso3();
-            } else {
-                abrirPaso2();
-            }
-        } else if (paso_ == 2) {
-            abrirPaso3();
-        } else if (paso_ == 3) {
-            abrirPaso4();
-        } else if (paso_ == 4) {
-            abrirPaso5();
-        } else if (paso_ == 5) {
-            paso_ = 6;
-            mostrarCambio();
+        opcion_ = modos_.value(fila, 0) + 1;
+        if (opcion_ == 4 && (!s_.generarCuentas || !s_.crearCuentas || (s_.permisoCuentas && !s_.permisoCuentas()))) {
+            opcion_ = 0;   // refused (the check showed why): stays at step 0
+            break;
         }
+        abrirPaso1();
         break;
-    case A::Cerrar:
-        if (paso_ < 6)
-            ++paso_;
-        if (paso_ == 2 || paso_ == 6)
-            mostrarCambio();
+    case A::Cerrar: cerrarPaso1(); break;
+    case A::Incrementar:
+        opcion_ = fila + 2;
+        paso_ = 1;
+        confirmarLista(QStringLiteral("Confirmar_Tiempo"), QStringLiteral("Confirmar_Tiempos"));
         break;
     case A::Detener:
-        if (paso_ == 1) {
-            if (opcion_ == 0) {
-                llamar(s_.detener, lista_, 0);
-                hecho();
-            } else {
-                paso_ = 2;
-                v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("to_confirm"));
-                v_.lblAux = FormatoHMS(0);
-                v_.listaVisible = false;
-                entrada_.clear();
-            }
-        } else if (paso_ == 2) {
-            const std::int64_t min = entradaEntera();
-            if (min <= 0)
-                break;   // nothing typed: the step waits for a time
-            paso_ = 3;
-            v_.labelTop = t(QStringLiteral("ConfirmarTiempo"));
-            v_.filas = {{FormatoHMS(min * 60), QString(), QString()}};
-            v_.anchos = {250, 0, 0};
-            v_.filaSeleccionada = 0;
-            v_.listaVisible = true;
-            for (SeleccionPuesto &s : lista_)
-                s.Segundos = min * 60;
-        } else if (paso_ == 3) {
-            llamar(s_.detener, lista_, 1);
-            hecho();
-        }
+        opcion_ = fila;
+        paso_ = 1;
+        confirmarLista(QStringLiteral("Confirmar_Detener"), QStringLiteral("Confirmar_Detieners"));
         break;
     case A::Apagar:
-        if (paso_ == 1) {
-            llamar(s_.apagar, lista_, opcion_);
+    case A::ApagarTodos:
+        opcion_ = fila;
+        if (s_.permisoApagar && !s_.permisoApagar(opcion_)) {
+            mostrarError(6);
+            break;
+        }
+        if (accion_ == A::ApagarTodos) {
+            llamar(s_.apagarGrupo, opcion_);
             hecho();
+        } else {
+            paso_ = 1;
+            // Shut down, restart or log off, as chosen.
+            const QString modo = QString::number(qBound(1, opcion_ + 1, 3));
+            confirmarLista(QStringLiteral("Confirmar_Apagar") + modo, QStringLiteral("Confirmar_Apagars") + modo);
         }
         break;
-    default: break;
+    case A::Reanudar: llamar(s_.reanudar, lista_); hecho(); break;
+    case A::Desactivar: llamar(s_.desactivar, lista_); hecho(); break;
+    case A::Activar: llamar(s_.activar, lista_); hecho(); break;
+    case A::Admin: llamar(s_.admin, lista_); hecho(); break;
+    case A::FinAdmin: llamar(s_.finAdmin, lista_); hecho(); break;
     }
-    cambiado();
+}
+
+void TecladoLogica::introAbrir()
+{
+    if (paso_ == 1) {
+        if (accion_ == AccionTeclado::Incrementar) {
+            paso_ = 2;
+            abrirPaso3();
+        } else {
+            abrirPaso2();
+        }
+    } else if (paso_ == 2) {
+        abrirPaso3();
+    } else if (paso_ == 3) {
+        abrirPaso4();
+    } else if (paso_ == 4) {
+        abrirPaso5();
+    } else if (paso_ == 5) {
+        paso_ = 6;
+        mostrarCambio();
+    }
+}
+
+void TecladoLogica::introCerrar()
+{
+    if (paso_ < 6)
+        ++paso_;
+    if (paso_ == 2 || paso_ == 6)
+        mostrarCambio();
+}
+
+void TecladoLogica::introDetener()
+{
+    if (paso_ == 1) {
+        if (opcion_ == 0) {
+            llamar(s_.detener, lista_, 0);
+            terminar(Resultado::Aceptado);
+        } else {
+            paso_ = 2;
+            v_.labelTop = LF + LF + t(QStringLiteral("Reactivar_En")) + LF + t(QStringLiteral("to_confirm"));
+            v_.lblAux = FormatoHMS(0);
+            v_.listaVisible = false;
+            entrada_.clear();
+        }
+    } else if (paso_ == 2) {
+        const std::int64_t min = entradaEntera();
+        if (min <= 0)
+            return;   // nothing typed: the step waits for a time
+        paso_ = 3;
+        v_.labelTop = t(QStringLiteral("ConfirmarTiempo"));
+        v_.filas = {{FormatoHMS(min * 60), QString(), QString()}};
+        v_.anchos = {250, 0, 0};
+        v_.filaSeleccionada = 0;
+        v_.listaVisible = true;
+        for (SeleccionPuesto &s : lista_)
+            s.Segundos = min * 60;
+    } else if (paso_ == 3) {
+        llamar(s_.detener, lista_, 1);
+        terminar(Resultado::Aceptado);
+    }
 }
 
 void TecladoLogica::anotarPaso2()

@@ -210,6 +210,12 @@ private:
     void cerrarPaso1();
 
     void anotarPaso2();
+    // Enter at each action's step.
+    void introTicket();
+    void introPaso0();
+    void introAbrir();
+    void introCerrar();
+    void introDetener();
 
     AccionTeclado accion_;
     AccionTicket accionTicket_ = AccionTicket::Ninguna;

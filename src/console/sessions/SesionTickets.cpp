@@ -19,6 +19,14 @@ bool esTiempo(const QString &tipo)
     return tipo == u"2" || tipo == u"9";
 }
 
+// A station opened from the keypad belongs to no account.
+void sinCuenta(TTareaCliente &t)
+{
+    t.Cuenta.clear();
+    t.CuentaNuevaClave.clear();
+    t.Pass.clear();
+}
+
 } // namespace
 
 // --- VistaTicket -----------------------------------------------------------------------------------
@@ -198,19 +206,11 @@ void SesionTickets::CargarSesionCuenta(const QString &cuenta, const QString &pue
 
 // --- Keypad routines -------------------------------------------------------------------------------
 
-VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &seleccion, int opcion,
-                                                const QString &nombreTarifa, bool porFranja, Money totalPrepago)
+SesionTickets::PuestosElegidos SesionTickets::PuestosLibres(const QList<SeleccionPuesto> &seleccion)
 {
-    VistaTicket v;
-    const QString tipo = porFranja ? QStringLiteral("1") : QStringLiteral("0");
-    auto sinCuenta = [](TTareaCliente &t) {
-        t.Cuenta.clear();
-        t.CuentaNuevaClave.clear();
-        t.Pass.clear();
-    };
     // A session that ended but was not closed yet is closed first, and only free stations open:
     // a session running at a station is never taken over.
-    QList<std::pair<TTareaCliente *, SeleccionPuesto>> libres;
+    PuestosElegidos libres;
     for (const SeleccionPuesto &sp : seleccion) {
         TTareaCliente *t = puesto(sp.NPuesto);
         if (!t)
@@ -220,24 +220,37 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         if (t->Estado == StationState::Libre)
             libres << std::make_pair(t, sp);
     }
+    return libres;
+}
 
+void SesionTickets::AbrirContador(const PuestosElegidos &libres, const QString &nombreTarifa, const QString &tipo)
+{
+    for (const auto &[t, sp] : libres) {
+        t->SegPrepago = 0;
+        t->Estado = StationState::Contador;
+        t->PendingCommand = Comando::Ninguno;
+        t->TipoTarifa = tipo;
+        t->Tarifa = nombreTarifa;
+        t->TarifaActual = model_ ? model_->tarifas().BuscarTarifa(nombreTarifa) : nullptr;
+        t->Descuento = 0;
+        sinCuenta(*t);
+    }
+    if (model_) {
+        QList<const TTareaCliente *> abiertos;
+        for (const auto &[t, sp] : libres)
+            abiertos << t;
+        model_->GuardarSesiones(abiertos);
+    }
+}
+
+VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &seleccion, int opcion,
+                                                const QString &nombreTarifa, bool porFranja, Money totalPrepago)
+{
+    VistaTicket v;
+    const QString tipo = porFranja ? QStringLiteral("1") : QStringLiteral("0");
+    const PuestosElegidos libres = PuestosLibres(seleccion);
     if (opcion == 1) {
-        for (auto &[t, sp] : libres) {
-            t->SegPrepago = 0;
-            t->Estado = StationState::Contador;
-            t->PendingCommand = Comando::Ninguno;
-            t->TipoTarifa = tipo;
-            t->Tarifa = nombreTarifa;
-            t->TarifaActual = model_ ? model_->tarifas().BuscarTarifa(nombreTarifa) : nullptr;
-            t->Descuento = 0;
-            sinCuenta(*t);
-        }
-        if (model_) {
-            QList<const TTareaCliente *> abiertos;
-            for (const auto &[t, sp] : libres)
-                abiertos << t;
-            model_->GuardarSesiones(abiertos);
-        }
+        AbrirContador(libres, nombreTarifa, tipo);
         v.puestosVendidos = int(libres.size());
         return v;
     }

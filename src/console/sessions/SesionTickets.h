@@ -119,6 +119,11 @@ public:
     VistaTicket VistaDeTicket(TicketService &s, int idTick);
 
 private:
+    using PuestosElegidos = QList<std::pair<TTareaCliente *, SeleccionPuesto>>;
+    // The keypad's open: the stations chosen that are free once a pending close is done, and
+    // the counter sessions opened on them.
+    PuestosElegidos PuestosLibres(const QList<SeleccionPuesto> &seleccion);
+    void AbrirContador(const PuestosElegidos &libres, const QString &nombreTarifa, const QString &tipo);
     Database &db();
     TicketService servicio();
     void PonerTicketPuestos(const QList<SeleccionPuesto> &seleccion, const QString &ticket);

@@ -241,11 +241,10 @@ Money Money::mulPercent(double percent) const
 }
 
 namespace {
-// Money::parse; overflow tells an amount refused only for its size.
-std::optional<Money> parseMoney(const QString &text, const QLocale &locale, bool &overflow)
+
+// Digits of other scripts and the locale's own separators become their ASCII forms.
+QString asciiForm(const QString &text, const QLocale &locale)
 {
-    overflow = false;
-    // Digits of other scripts and the locale's own separators become their ASCII forms.
     QString s;
     s.reserve(text.size());
     const QString localeDecimal = locale.decimalPoint();
@@ -261,22 +260,28 @@ std::optional<Money> parseMoney(const QString &text, const QLocale &locale, bool
         else
             s += c;
     }
-    bool negative = false;
-    bool signSeen = false;
+    return s;
+}
 
-    auto trimmedMark = [](QString m) {
-        while (!m.isEmpty() && isSpaceLike(m.front()))
-            m.remove(0, 1);
-        while (!m.isEmpty() && isSpaceLike(m.back()))
-            m.chop(1);
-        return m;
-    };
+QString trimmedMark(QString m)
+{
+    while (!m.isEmpty() && isSpaceLike(m.front()))
+        m.remove(0, 1);
+    while (!m.isEmpty() && isSpaceLike(m.back()))
+        m.chop(1);
+    return m;
+}
+
+// Peels blanks, currency marks and one sign off both ends of s, and the parentheses accounting
+// style puts around a negative amount; negative tells the sign found.
+void peelMarks(QString &s, const QLocale &locale, bool &negative)
+{
+    bool signSeen = false;
     const QString sym = trimmedMark(locale.currencySymbol(QLocale::CurrencySymbol));
     const QString iso = trimmedMark(locale.currencySymbol(QLocale::CurrencyIsoCode));
     const QString negSign = locale.negativeSign();
     const QString posSign = locale.positiveSign();
 
-    // Peel blanks, currency marks and one sign off both ends.
     auto peel = [&](bool front) -> bool {
         if (s.isEmpty())
             return false;
@@ -325,16 +330,12 @@ std::optional<Money> parseMoney(const QString &text, const QLocale &locale, bool
         while (peel(true)) {}
         while (peel(false)) {}
     }
+}
 
-    if (s.isEmpty())
-        return std::nullopt;
-    for (QChar c : s)
-        if (!isDigit(c) && c != QLatin1Char('.') && c != QLatin1Char(',') && !isGroupingOnly(c))
-            return std::nullopt;
-    if (!isDigit(s.front()) && s.front() != QLatin1Char('.') && s.front() != QLatin1Char(','))
-        return std::nullopt;
-
-    // Which "." or "," (if any) is the decimal separator.
+// Which "." or "," of s is the decimal separator: its position, -1 for none, nothing when the
+// marks cannot be read as an amount.
+std::optional<qsizetype> decimalPosition(const QString &s, const QLocale &locale)
+{
     const qsizetype lastDot = s.lastIndexOf(QLatin1Char('.'));
     const qsizetype lastComma = s.lastIndexOf(QLatin1Char(','));
     qsizetype decPos = -1;
@@ -364,42 +365,68 @@ std::optional<Money> parseMoney(const QString &text, const QLocale &locale, bool
             }
         }
     }
+    return decPos;
+}
 
-    const QString intPart = decPos >= 0 ? s.left(decPos) : s;
-    const QString fracPart = decPos >= 0 ? s.mid(decPos + 1) : QString();
+// The integer part's digits into `digits`, optionally grouped with one consistent mark: by
+// threes, or the Indian way (the last group of three, the ones before it of two).
+bool groupedDigits(const QString &intPart, std::string &digits)
+{
+    QChar groupMark;
+    QList<int> groups{0};
+    for (qsizetype i = 0; i < intPart.size(); ++i) {
+        const QChar c = intPart.at(i);
+        if (isDigit(c)) {
+            digits += char(c.unicode());
+            ++groups.back();
+            continue;
+        }
+        if (groupMark.isNull())
+            groupMark = isSpaceLike(c) ? QLatin1Char(' ') : c;
+        else if ((isSpaceLike(c) ? QLatin1Char(' ') : c) != groupMark)
+            return false;
+        groups.append(0);
+    }
+    if (groups.size() > 1) {
+        const int first = groups.front();
+        bool byThrees = first >= 1 && first <= 3;
+        bool indian = first >= 1 && first <= 2 && groups.back() == 3;
+        for (qsizetype g = 1; g < groups.size(); ++g) {
+            byThrees = byThrees && groups.at(g) == 3;
+            if (g < groups.size() - 1)
+                indian = indian && groups.at(g) == 2;
+        }
+        if (!byThrees && !indian)
+            return false;
+    }
+    return true;
+}
+
+// Money::parse; overflow tells an amount refused only for its size.
+std::optional<Money> parseMoney(const QString &text, const QLocale &locale, bool &overflow)
+{
+    overflow = false;
+    QString s = asciiForm(text, locale);
+    bool negative = false;
+    peelMarks(s, locale, negative);
+
+    if (s.isEmpty())
+        return std::nullopt;
+    for (QChar c : s)
+        if (!isDigit(c) && c != QLatin1Char('.') && c != QLatin1Char(',') && !isGroupingOnly(c))
+            return std::nullopt;
+    if (!isDigit(s.front()) && s.front() != QLatin1Char('.') && s.front() != QLatin1Char(','))
+        return std::nullopt;
+
+    const std::optional<qsizetype> decPos = decimalPosition(s, locale);
+    if (!decPos)
+        return std::nullopt;
+    const QString intPart = *decPos >= 0 ? s.left(*decPos) : s;
+    const QString fracPart = *decPos >= 0 ? s.mid(*decPos + 1) : QString();
 
     std::string intDigits, fracDigits;
-    // Integer part: digits, optionally grouped with one consistent mark: by threes, or the
-    // Indian way (the last group of three, the ones before it of two).
-    {
-        QChar groupMark;
-        QList<int> groups{0};
-        for (qsizetype i = 0; i < intPart.size(); ++i) {
-            const QChar c = intPart.at(i);
-            if (isDigit(c)) {
-                intDigits += char(c.unicode());
-                ++groups.back();
-                continue;
-            }
-            if (groupMark.isNull())
-                groupMark = isSpaceLike(c) ? QLatin1Char(' ') : c;
-            else if ((isSpaceLike(c) ? QLatin1Char(' ') : c) != groupMark)
-                return std::nullopt;
-            groups.append(0);
-        }
-        if (groups.size() > 1) {
-            const int first = groups.front();
-            bool byThrees = first >= 1 && first <= 3;
-            bool indian = first >= 1 && first <= 2 && groups.back() == 3;
-            for (qsizetype g = 1; g < groups.size(); ++g) {
-                byThrees = byThrees && groups.at(g) == 3;
-                if (g < groups.size() - 1)
-                    indian = indian && groups.at(g) == 2;
-            }
-            if (!byThrees && !indian)
-                return std::nullopt;
-        }
-    }
+    if (!groupedDigits(intPart, intDigits))
+        return std::nullopt;
     for (QChar c : fracPart) {
         if (!isDigit(c))
             return std::nullopt;

@@ -120,11 +120,13 @@ QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelle
     return s;
 }
 
-QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
-               Money entregado, Money cambio)
+namespace {
+
+// A ticket on the venue's receipt: its number and date, a line each (code, article, quantity, price,
+// amount) between two rules, and the tax breakdown when the venue prints it.
+QString lineasCiber(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas)
 {
-    QString s = memo(e.cabeceraCiber) + LF;
-    s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
+    QString s = tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
     s += tr(e, QStringLiteral("date")) + (t ? fechaTexto(e, t->fecha) : QString()) + LF + LF;
     s += tr(e, QStringLiteral("codigo")) + QString(11, u' ') + tr(e, QStringLiteral("Articulo")) + LF;
     s += tr(e, QStringLiteral("CANT")) + QString(3, u' ') + tr(e, QStringLiteral("PRECIO")) + QString(8, u' ')
@@ -137,6 +139,16 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     s += Regla + LF;
     if (e.desgloseIva)
         s += LF + desglose(e, lineas, true);
+    return s;
+}
+
+} // namespace
+
+QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
+               Money entregado, Money cambio)
+{
+    QString s = memo(e.cabeceraCiber) + LF;
+    s += lineasCiber(e, t, lineas);
     s += tr(e, QStringLiteral("preciototal")) + cur(e, t ? t->importe : Money()) + LF + LF;
     s += pad(tr(e, QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
     // A change below 0 (less handed over than due, or a row left by another program) is never printed.
@@ -184,19 +196,7 @@ QString cobro(const EntornoRecibo &e, const QList<TicketCobrado> &tickets,
     Money total;
     for (const TicketCobrado &c : tickets) {
         const std::optional<TicketLeido> &t = c.ticket;
-        s += tr(e, QStringLiteral("ReciboTicket")) + (t ? t->numero : QString()) + LF;
-        s += tr(e, QStringLiteral("date")) + (t ? fechaTexto(e, t->fecha) : QString()) + LF + LF;
-        s += tr(e, QStringLiteral("codigo")) + QString(11, u' ') + tr(e, QStringLiteral("Articulo")) + LF;
-        s += tr(e, QStringLiteral("CANT")) + QString(3, u' ') + tr(e, QStringLiteral("PRECIO")) + QString(8, u' ')
-             + tr(e, QStringLiteral("ReciboImporte")) + LF;
-        s += Regla + LF;
-        for (const LineaLeida &l : c.lineas) {
-            s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
-            s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
-        }
-        s += Regla + LF;
-        if (e.desgloseIva)
-            s += LF + desglose(e, c.lineas, true);
+        s += lineasCiber(e, t, c.lineas);
         const Money importe = t ? t->importe : Money();
         s += tr(e, QStringLiteral("preciototal")) + cur(e, importe) + LF;
         const Money antes = importe - c.ahora - c.pendiente;

@@ -246,9 +246,8 @@ bool assistantRight(const QString &r)
     return granted.contains(r, Qt::CaseInsensitive);
 }
 
-} // namespace
-
-QStringList addDemoVenue(Database &db)
+// Only a database just made by create takes the venue.
+void refuseUnlessNew(Database &db)
 {
     db.checkSchema();
     const qlonglong existing =
@@ -260,16 +259,10 @@ QStringList addDemoVenue(Database &db)
                                           "the demonstration venue is only added to a database just made by venue-db create."));
     if (!db.scalar(QStringLiteral("SELECT COUNT(*) FROM opciones")).toLongLong())
         throw VenueDbError(QStringLiteral("The database has no options row; make it with venue-db create."));
+}
 
-    const QDateTime now = Clock::instance().now();
-    Transaction tx(db);
-
-    // Tax rates beside the general one that create made.
-    const qlonglong general = loadOptions(db, {QStringLiteral("iva_gen")}).iva_gen;
-    const qlonglong reduced = insertRowReturningId(db, QStringLiteral("tasas"),
-        {{QStringLiteral("Nombre"), QStringLiteral("Reducido")}, {QStringLiteral("valor"), 10.0}}, QStringLiteral("IdTax"));
-    insertRow(db, QStringLiteral("tasas"), {{QStringLiteral("Nombre"), QStringLiteral("Superreducido")}, {QStringLiteral("valor"), 4.0}});
-
+void addRoomsAndStations(Database &db)
+{
     // Rooms and stations. Stations answer to their host name and to their address, so the venue
     // works whichever of the two the options choose.
     const qlonglong sala = addGroup(db, S("Sala principal"), 1);
@@ -289,7 +282,10 @@ QStringList addDemoVenue(Database &db)
     };
     for (const Station &s : stations)
         addStation(db, s);
+}
 
+void addTariffsAndBands(Database &db)
+{
     // Tariffs: fixed ones by the hour with a minimum, two by session length.
     addFixedTariff(db, QStringLiteral("Normal"), "2.00", "0.50");
     addFixedTariff(db, QStringLiteral("Nocturna"), "1.50", "0.50");
@@ -304,7 +300,10 @@ QStringList addDemoVenue(Database &db)
         addBands(db, day, {{QTime(9, 0), QStringLiteral("Nocturna")}, {QTime(22, 0), QStringLiteral("Normal")}});
     for (int day = 5; day <= 6; ++day)
         addBands(db, day, {{QTime(10, 0), QStringLiteral("Nocturna")}, {QTime(23, 0), S("Fin de semana")}});
+}
 
+void addVouchers(Database &db)
+{
     // What the counter sells.
     const QString bonos = QStringLiteral("bonos"), copias = QStringLiteral("copias"), recargas = QStringLiteral("recargas");
     addProduct(db, bonos, "B30", S("Bono 30 minutos"), "1.00", QStringLiteral("TIEMPO_BONO"), 30);
@@ -317,7 +316,10 @@ QStringList addDemoVenue(Database &db)
     addProduct(db, recargas, "R5", S("Recarga 5 €"), "5.00");
     addProduct(db, recargas, "R10", S("Recarga 10 €"), "10.00");
     addProduct(db, recargas, "R20", S("Recarga 20 €"), "20.00");
+}
 
+void addShop(Database &db, qlonglong general, qlonglong reduced)
+{
     // The shop.
     const QString familias = QStringLiteral("familias");
     const qlonglong bebidas = insertRowReturningId(db, familias,
@@ -375,7 +377,10 @@ QStringList addDemoVenue(Database &db)
                                                  {QStringLiteral("Mon_local"), 1}, {QStringLiteral("gen_tick"), 1}});
     insertRow(db, QStringLiteral("impresoras"), {{QStringLiteral("Nom"), S("Impresora color")}, {QStringLiteral("cod_Art"), QStringLiteral("IMPCOL")},
                                                  {QStringLiteral("Mon_local"), 1}, {QStringLiteral("gen_tick"), 1}});
+}
 
+void addShifts(Database &db)
+{
     // Cash shifts.
     const Dialect &d = db.dialect();
     auto shift = [&](const QString &name, QTime from, QTime to) {
@@ -385,7 +390,10 @@ QStringList addDemoVenue(Database &db)
     shift(S("Mañana"), QTime(9, 0), QTime(15, 0));
     shift(QStringLiteral("Tarde"), QTime(15, 0), QTime(22, 0));
     shift(QStringLiteral("Noche"), QTime(22, 0), QTime(9, 0));
+}
 
+void addAccounts(Database &db, const QDateTime &now)
+{
     // Accounts of every kind and a few prepaid codes. An account charged by the time bands
     // carries the bands' name, as the account editor writes it, instead of a tariff.
     const QList<Account> accounts{
@@ -401,7 +409,10 @@ QStringList addDemoVenue(Database &db)
     };
     for (const Account &a : accounts)
         addAccount(db, a, now);
+}
 
+void addOperators(Database &db)
+{
     // Operators besides ADMIN, and the rights schemes they were made from.
     insertRow(db, QStringLiteral("esquemas_op"), rightsRow(QStringLiteral("NOMBRE"), QStringLiteral("Encargado"), managerRight));
     insertRow(db, QStringLiteral("esquemas_op"), rightsRow(QStringLiteral("NOMBRE"), QStringLiteral("Dependiente"), assistantRight));
@@ -411,7 +422,10 @@ QStringList addDemoVenue(Database &db)
     Values javier = rightsRow(QStringLiteral("NOMBRE"), QStringLiteral("JAVIER"), assistantRight);
     javier.append({QStringLiteral("PASS"), QStringLiteral("javier")});
     insertRow(db, QStringLiteral("operadores"), javier);
+}
 
+void setVenueOptions(Database &db)
+{
     // Receipts that name the venue.
     const QString header = S("CIBERCAFÉ LA PLAZA\nC/ Mayor, 12 - 28013 Madrid\nNIF B00000000 - Tel. 910 000 000");
     const QString footer = S("Gracias por su visita\nIVA incluido");
@@ -425,6 +439,31 @@ QStringList addDemoVenue(Database &db)
     updateAllRows(db, QStringLiteral("opciones"), {
         {QStringLiteral("ini_time_act"), 1}, {QStringLiteral("ini_time"), QStringLiteral("B60")},
     });
+}
+
+} // namespace
+
+QStringList addDemoVenue(Database &db)
+{
+    refuseUnlessNew(db);
+
+    const QDateTime now = Clock::instance().now();
+    Transaction tx(db);
+
+    // Tax rates beside the general one that create made.
+    const qlonglong general = loadOptions(db, {QStringLiteral("iva_gen")}).iva_gen;
+    const qlonglong reduced = insertRowReturningId(db, QStringLiteral("tasas"),
+        {{QStringLiteral("Nombre"), QStringLiteral("Reducido")}, {QStringLiteral("valor"), 10.0}}, QStringLiteral("IdTax"));
+    insertRow(db, QStringLiteral("tasas"), {{QStringLiteral("Nombre"), QStringLiteral("Superreducido")}, {QStringLiteral("valor"), 4.0}});
+
+    addRoomsAndStations(db);
+    addTariffsAndBands(db);
+    addVouchers(db);
+    addShop(db, general, reduced);
+    addShifts(db);
+    addAccounts(db, now);
+    addOperators(db);
+    setVenueOptions(db);
 
     tx.commit();
     return {

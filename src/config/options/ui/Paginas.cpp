@@ -361,18 +361,7 @@ void PaginaTarifas::nuevoIntervalo()
     const QVariant id = variables_->currentKey();
     if (!id.isValid())
         return;
-    FormDialog dlg(QStringLiteral("Frmnintervalo"), str("TitIntervalo", "Intervalo"), tr_.language(), this);
-    auto *min = dlg.addSpin(QStringLiteral("EditMinutos"), str("Minutos", "Minutos :"), 0, MaxMinutosIntervalo);
-    dlg.addMoney(QStringLiteral("EditPrecio"), str("Importe", "Importe :"));
-    dlg.finish();
-    dlg.setCheck([&]() -> Comprobacion {
-        Money p;
-        if (auto r = dlg.money(QStringLiteral("EditPrecio"), p))
-            return r;
-        return TarifasEditor(*db_).nuevoIntervalo(id.toInt(), min->value(), p);
-    });
-    if (dlg.exec() == QDialog::Accepted)
-        intervalos_->reload();
+    dialogoIntervalo(id.toInt(), std::nullopt, Money());
 }
 
 void PaginaTarifas::modificarIntervalo()
@@ -385,16 +374,22 @@ void PaginaTarifas::modificarIntervalo()
     for (const IntervaloRow &i : TarifasEditor(*db_).intervalos(id.toInt()))
         if (i.fin == fin.toInt())
             precio = i.precio;
+    dialogoIntervalo(id.toInt(), fin.toInt(), precio);
+}
+
+void PaginaTarifas::dialogoIntervalo(int id, std::optional<int> fin, Money precio)
+{
     FormDialog dlg(QStringLiteral("Frmnintervalo"), str("TitIntervalo", "Intervalo"), tr_.language(), this);
-    auto *min = dlg.addSpin(QStringLiteral("EditMinutos"), str("Minutos", "Minutos :"), 0, MaxMinutosIntervalo, fin.toInt());
-    min->setEnabled(false);
+    auto *min = dlg.addSpin(QStringLiteral("EditMinutos"), str("Minutos", "Minutos :"), 0, MaxMinutosIntervalo, fin.value_or(0));
+    min->setEnabled(!fin);   // an interval is known by its end: a change keeps it
     dlg.addMoney(QStringLiteral("EditPrecio"), str("Importe", "Importe :"), precio);
     dlg.finish();
     dlg.setCheck([&]() -> Comprobacion {
         Money p;
         if (auto r = dlg.money(QStringLiteral("EditPrecio"), p))
             return r;
-        return TarifasEditor(*db_).modificarIntervalo(id.toInt(), fin.toInt(), p);
+        TarifasEditor ed(*db_);
+        return fin ? ed.modificarIntervalo(id, *fin, p) : ed.nuevoIntervalo(id, min->value(), p);
     });
     if (dlg.exec() == QDialog::Accepted)
         intervalos_->reload();

@@ -3,6 +3,8 @@
 // and Delete; the tariff page with its three grids and the weekday bar; the monitored printers.
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include "shared/money/Money.h"
 #include "platform/Translator.h"
 
 class QPushButton;
@@ -61,6 +63,8 @@ public:
     void borrarVariable();
     void nuevoIntervalo();
     void modificarIntervalo();
+    // The interval dialog: a new interval (fin empty) or the price of the one ending at fin.
+    void dialogoIntervalo(int id, std::optional<int> fin, Money precio);
     void borrarIntervalo();
     void nuevaFranja();
     void modificarFranja();

@@ -171,6 +171,31 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     saldoDinero_ = cuenta.d.Credito;
     leerUso();
 
+    QGridLayout *g = construirFicha();
+    QHBoxLayout *botones = construirBotones();
+    connect(DBLookCombo, &QComboBox::activated, this, &TFrmRecarga::elegirVale);
+    connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
+    connect(DBEditpre, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
+    if (DBEditdes) {
+        connect(DBEditdes, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
+        // The free line is typed with Enter alone: description, quantity, price.
+        DBEditdes->installEventFilter(new FiltroIntro(DBEditdes, DBEditcan));
+        DBEditcan->installEventFilter(new FiltroIntro(DBEditcan, DBEditpre));
+    }
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(g);
+    lay->addLayout(botones);
+    auto *teclas = new QLabel(QStringLiteral("F1 F2 F3 F5 F6 ESC"), this);
+    teclas->setObjectName(QStringLiteral("LblTeclas"));
+    lay->addWidget(teclas);
+    lang_.apply(this);
+    estado(0);
+}
+
+// The account, its balance, the voucher or line chosen and the balance it leaves, a row each.
+QGridLayout *TFrmRecarga::construirFicha()
+{
     auto *g = new QGridLayout;
     int fila = 0;
     auto etiqueta = [&](const QString &name, const QString &texto) {
@@ -181,19 +206,19 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     };
     etiqueta(QStringLiteral("LblCuenta"), tr2(QStringLiteral("cuenta"), QStringLiteral("Cuenta:")));
     auto *ec = panel(this, QStringLiteral("Editcuenta"));
-    ec->setText(cuenta.d.Login);
+    ec->setText(cuenta_.d.Login);
     g->addWidget(ec, fila++, 1);
-    if (!codigo) {
+    if (!codigo_) {
         etiqueta(QStringLiteral("LblDe"), tr2(QStringLiteral("de"), QStringLiteral("Titular:")));
         auto *ed = panel(this, QStringLiteral("Editde"));
-        ed->setText(cuenta.nombre);
+        ed->setText(cuenta_.nombre);
         g->addWidget(ed, fila++, 1, 1, 2);
     }
     etiqueta(QStringLiteral("LblSaldo"), QStringLiteral("Saldo actual:"));
     Editsaldo = panel(this, QStringLiteral("Editsaldo"));
     Editsaldo->setText(textoSaldo());
     g->addWidget(Editsaldo, fila++, 1);
-    etiqueta(QStringLiteral("LblVale"), kind == Credito::Dinero ? QStringLiteral("Recarga:")
+    etiqueta(QStringLiteral("LblVale"), kind_ == Credito::Dinero ? QStringLiteral("Recarga:")
                                                               : tr2(QStringLiteral("bono"), QStringLiteral("Bono:")));
     DBLookCombo = new QComboBox(this);
     DBLookCombo->setObjectName(QStringLiteral("DBLookCombo"));
@@ -201,7 +226,7 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
         DBLookCombo->addItem(b.descripcion);
     DBLookCombo->setCurrentIndex(-1);
     g->addWidget(DBLookCombo, fila++, 1, 1, 2);
-    if (kind == Credito::Dinero) {
+    if (kind_ == Credito::Dinero) {
         etiqueta(QStringLiteral("LblDes"), QStringLiteral("Descripción:"));
         DBEditdes = edit(this, QStringLiteral("DBEditdes"));
         DBEditdes->setMaxLength(50);
@@ -212,52 +237,64 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     g->addWidget(DBEditcan, fila++, 1);
     // The money window's field is the unit price, the others' the amount (read only): each label
     // has its own name, so the language file's caption of one never lands on the other.
-    if (kind == Credito::Dinero)
+    if (kind_ == Credito::Dinero)
         etiqueta(QStringLiteral("LblPrecio"), tr2(QStringLiteral("precio"), QStringLiteral("Precio:")));
     else
         etiqueta(QStringLiteral("LblPre"), tr2(QStringLiteral("importe"), QStringLiteral("Importe:")));
     DBEditpre = edit(this, QStringLiteral("DBEditpre"));
-    DBEditpre->setReadOnly(kind != Credito::Dinero);
+    DBEditpre->setReadOnly(kind_ != Credito::Dinero);
     g->addWidget(DBEditpre, fila++, 1);
-    if (kind != Credito::Dinero) {
-        etiqueta(QStringLiteral("LblTiempo"), kind == Credito::Tiempo ? tr2(QStringLiteral("tiempo"), QStringLiteral("Tiempo:"))
+    if (kind_ != Credito::Dinero) {
+        etiqueta(QStringLiteral("LblTiempo"), kind_ == Credito::Tiempo ? tr2(QStringLiteral("tiempo"), QStringLiteral("Tiempo:"))
                                                                    : tr2(QStringLiteral("copias"), QStringLiteral("Copias:")));
-        DBtiempo = panel(this, kind == Credito::Tiempo ? QStringLiteral("DBtiempo") : QStringLiteral("DBCopias"));
+        DBtiempo = panel(this, kind_ == Credito::Tiempo ? QStringLiteral("DBtiempo") : QStringLiteral("DBCopias"));
         g->addWidget(DBtiempo, fila++, 1);
     }
     etiqueta(QStringLiteral("LblSaldores"), QStringLiteral("Saldo resultante:"));
     Editsaldores = panel(this, QStringLiteral("Editsaldores"));
     g->addWidget(Editsaldores, fila++, 1);
-    if (kind == Credito::Dinero && !codigo) {
-        etiqueta(QStringLiteral("LblDesde"), QStringLiteral("Recargado desde:"));
-        cmbDesde = new QComboBox(this);
-        cmbDesde->setObjectName(QStringLiteral("cmbDesde"));
-        cmbDesde->addItems({QStringLiteral("Fecha de Alta"), QStringLiteral("Una semana"), QStringLiteral("Dos semanas"),
-                            QStringLiteral("Tres semanas"), QStringLiteral("1 Mes"), QStringLiteral("2 Meses"),
-                            QStringLiteral("3 Meses"), QStringLiteral("4 Meses"), QStringLiteral("5 Meses"),
-                            QStringLiteral("6 Meses"), QStringLiteral("1 Año"), QStringLiteral("Otra fecha...")});
-        cmbDesde->setCurrentIndex(-1);
-        g->addWidget(cmbDesde, fila, 1);
-        DateTime = new QDateEdit(this);
-        DateTime->setObjectName(QStringLiteral("DateTime"));
-        DateTime->setCalendarPopup(true);
-        DateTime->setDate(Clock::instance().now().date());
-        DateTime->hide();
-        g->addWidget(DateTime, fila, 1);
-        Lbl_saldo = panel(this, QStringLiteral("Lbl_saldo"));
-        g->addWidget(Lbl_saldo, fila++, 2);
-        connect(cmbDesde, &QComboBox::activated, this, &TFrmRecarga::cmbDesdeChange);
-        connect(DateTime, &QDateEdit::editingFinished, this, [this] {
-            try {
-                const auto s = env_.servicio->dineroDesde(cuenta_.d.Login, DateTime->date(), false,
-                                                          Clock::instance().now().date());
-                Lbl_saldo->setText(s.value_or(Money()).toCurrencyString());
-            } catch (const DbError &e) {
-                MessageBox::error(this, mensajeBD(e));
-            }
-        });
-    }
+    if (kind_ == Credito::Dinero && !codigo_)
+        construirDesde(g, fila);
+    return g;
+}
 
+// What the account was topped up with since a day the operator chooses (money accounts).
+void TFrmRecarga::construirDesde(QGridLayout *g, int fila)
+{
+    auto *l = new QLabel(QStringLiteral("Recargado desde:"), this);
+    l->setObjectName(QStringLiteral("LblDesde"));
+    g->addWidget(l, fila, 0);
+    cmbDesde = new QComboBox(this);
+    cmbDesde->setObjectName(QStringLiteral("cmbDesde"));
+    cmbDesde->addItems({QStringLiteral("Fecha de Alta"), QStringLiteral("Una semana"), QStringLiteral("Dos semanas"),
+                        QStringLiteral("Tres semanas"), QStringLiteral("1 Mes"), QStringLiteral("2 Meses"),
+                        QStringLiteral("3 Meses"), QStringLiteral("4 Meses"), QStringLiteral("5 Meses"),
+                        QStringLiteral("6 Meses"), QStringLiteral("1 Año"), QStringLiteral("Otra fecha...")});
+    cmbDesde->setCurrentIndex(-1);
+    g->addWidget(cmbDesde, fila, 1);
+    DateTime = new QDateEdit(this);
+    DateTime->setObjectName(QStringLiteral("DateTime"));
+    DateTime->setCalendarPopup(true);
+    DateTime->setDate(Clock::instance().now().date());
+    DateTime->hide();
+    g->addWidget(DateTime, fila, 1);
+    Lbl_saldo = panel(this, QStringLiteral("Lbl_saldo"));
+    g->addWidget(Lbl_saldo, fila, 2);
+    connect(cmbDesde, &QComboBox::activated, this, &TFrmRecarga::cmbDesdeChange);
+    connect(DateTime, &QDateEdit::editingFinished, this, [this] {
+        try {
+            const auto s = env_.servicio->dineroDesde(cuenta_.d.Login, DateTime->date(), false,
+                                                      Clock::instance().now().date());
+            Lbl_saldo->setText(s.value_or(Money()).toCurrencyString());
+        } catch (const DbError &e) {
+            MessageBox::error(this, mensajeBD(e));
+        }
+    });
+}
+
+// The buttons and their function keys.
+QHBoxLayout *TFrmRecarga::construirBotones()
+{
     auto *botones = new QHBoxLayout;
     btnnuevo = boton(this, QStringLiteral("btnnuevo"), QStringLiteral("Nuevo [F1]"));
     btncerrar = boton(this, QStringLiteral("btncerrar"), QStringLiteral("Confirmar [F2]"));
@@ -279,25 +316,7 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
     atajo(this, Qt::Key_F5, BtnCobrar);
     atajo(this, Qt::Key_F6, btnComprobante);
     escSalir(this, BtnSalir);
-
-    connect(DBLookCombo, &QComboBox::activated, this, &TFrmRecarga::elegirVale);
-    connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
-    connect(DBEditpre, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
-    if (DBEditdes) {
-        connect(DBEditdes, &QLineEdit::textEdited, this, &TFrmRecarga::actualizarVista);
-        // The free line is typed with Enter alone: description, quantity, price.
-        DBEditdes->installEventFilter(new FiltroIntro(DBEditdes, DBEditcan));
-        DBEditcan->installEventFilter(new FiltroIntro(DBEditcan, DBEditpre));
-    }
-
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(g);
-    lay->addLayout(botones);
-    auto *teclas = new QLabel(QStringLiteral("F1 F2 F3 F5 F6 ESC"), this);
-    teclas->setObjectName(QStringLiteral("LblTeclas"));
-    lay->addWidget(teclas);
-    lang_.apply(this);
-    estado(0);
+    return botones;
 }
 
 QString TFrmRecarga::textoSaldo() const

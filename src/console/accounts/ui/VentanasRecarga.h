@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +69,9 @@ public:
     QLabel *Lbl_saldo = nullptr;
 
 private:
+    QGridLayout *construirFicha();
+    void construirDesde(QGridLayout *g, int fila);
+    QHBoxLayout *construirBotones();
     EntradaRecarga entrada(bool *ok) const;
     void estado(int e);   // 0 idle, 1 entering, 2 confirmed
     void leerUso();       // what the session in progress used of the stored balance

@@ -48,53 +48,10 @@ TFrmnpuestos::TFrmnpuestos(AdministracionPuestos &admin, int language, bool porH
 
     labelIpHost_ = etiqueta("Labeliphost", "Dirección IP:");
     g->addWidget(labelIpHost_, 1, 0);
-    auto *dir = new QWidget(this);
-    auto *dl = new QHBoxLayout(dir);
-    dl->setContentsMargins(0, 0, 0, 0);
-    panelIp_ = new QWidget(dir);
-    panelIp_->setObjectName(QStringLiteral("panelip"));
-    auto *pl = new QHBoxLayout(panelIp_);
-    pl->setContentsMargins(0, 0, 0, 0);
-    pl->setSpacing(2);
-    // Digits (DBEdit2CustomValidate), and the dot an address is typed with: it moves to the next box.
-    auto *digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?")), this);
-    for (int i = 0; i < 4; ++i) {
-        auto *e = new QLineEdit(panelIp_);
-        e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 2));
-        e->setMaxLength(4);
-        e->setValidator(digitos);
-        pl->addWidget(e);
-        if (i < 3)
-            pl->addWidget(new QLabel(QStringLiteral("."), panelIp_));
-        ip_ << e;
-    }
-    dl->addWidget(panelIp_);
-    host_ = new QLineEdit(dir);
-    host_->setObjectName(QStringLiteral("DBEdit7"));
-    host_->setMaxLength(16);   // PUESTOS.host holds 16 characters
-    dl->addWidget(host_);
-    g->addWidget(dir, 1, 1);
+    g->addWidget(campoDireccion(), 1, 1);
 
     g->addWidget(etiqueta("LabelMac", "Dirección MAC:"), 2, 0);
-    auto *macW = new QWidget(this);
-    auto *ml = new QHBoxLayout(macW);
-    ml->setContentsMargins(0, 0, 0, 0);
-    ml->setSpacing(2);
-    for (int i = 0; i < 6; ++i) {
-        auto *e = new QLineEdit(macW);
-        e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 8));
-        e->setMaxLength(2);
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &s) {
-            if (s != s.toUpper()) {
-                const int c = e->cursorPosition();
-                e->setText(s.toUpper());
-                e->setCursorPosition(c);
-            }
-        });
-        ml->addWidget(e);
-        mac_ << e;
-    }
-    g->addWidget(macW, 2, 1);
+    g->addWidget(campoMac(), 2, 1);
 
     g->addWidget(etiqueta("LabelTipo", "Tipo de puesto:"), 3, 0);
     tipo_ = new QComboBox(this);
@@ -130,6 +87,74 @@ TFrmnpuestos::TFrmnpuestos(AdministracionPuestos &admin, int language, bool porH
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(wol_, &QPushButton::clicked, this, &TFrmnpuestos::BtnWolClick);
 
+    saltosAlTeclear();
+
+    traductor(language).apply(this);
+    for (int i = 0; i < 5; ++i)
+        nivel_->addItem(t(QString::fromLatin1(Niveles[i]), QString::fromLatin1(NivelesTexto[i])));
+    labelIpHost_->setText(porHost_ ? t(QStringLiteral("LabelHost"), QStringLiteral("Nombre del equipo:"))
+                                   : t(QStringLiteral("LabelIP"), QStringLiteral("Dirección IP:")));
+    panelIp_->setVisible(!porHost_);
+    host_->setVisible(porHost_);
+}
+
+// The station's address: four numbers, or its host name when stations are known by name.
+QWidget *TFrmnpuestos::campoDireccion()
+{
+    auto *dir = new QWidget(this);
+    auto *dl = new QHBoxLayout(dir);
+    dl->setContentsMargins(0, 0, 0, 0);
+    panelIp_ = new QWidget(dir);
+    panelIp_->setObjectName(QStringLiteral("panelip"));
+    auto *pl = new QHBoxLayout(panelIp_);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->setSpacing(2);
+    // Digits (DBEdit2CustomValidate), and the dot an address is typed with: it moves to the next box.
+    auto *digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?")), this);
+    for (int i = 0; i < 4; ++i) {
+        auto *e = new QLineEdit(panelIp_);
+        e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 2));
+        e->setMaxLength(4);
+        e->setValidator(digitos);
+        pl->addWidget(e);
+        if (i < 3)
+            pl->addWidget(new QLabel(QStringLiteral("."), panelIp_));
+        ip_ << e;
+    }
+    dl->addWidget(panelIp_);
+    host_ = new QLineEdit(dir);
+    host_->setObjectName(QStringLiteral("DBEdit7"));
+    host_->setMaxLength(16);   // PUESTOS.host holds 16 characters
+    dl->addWidget(host_);
+    return dir;
+}
+
+// The MAC address, six pairs typed in upper case.
+QWidget *TFrmnpuestos::campoMac()
+{
+    auto *macW = new QWidget(this);
+    auto *ml = new QHBoxLayout(macW);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    for (int i = 0; i < 6; ++i) {
+        auto *e = new QLineEdit(macW);
+        e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 8));
+        e->setMaxLength(2);
+        connect(e, &QLineEdit::textEdited, e, [e](const QString &s) {
+            if (s != s.toUpper()) {
+                const int c = e->cursorPosition();
+                e->setText(s.toUpper());
+                e->setCursorPosition(c);
+            }
+        });
+        ml->addWidget(e);
+        mac_ << e;
+    }
+    return macW;
+}
+
+void TFrmnpuestos::saltosAlTeclear()
+{
     // Typing moves on: an address number at three digits or at its dot, a MAC pair at two. A dot
     // in an empty box is the one that closed the previous number at three digits.
     for (int i = 0; i < 4; ++i)
@@ -155,14 +180,6 @@ TFrmnpuestos::TFrmnpuestos(AdministracionPuestos &admin, int language, bool porH
                     tipo_->setFocus();
             }
         });
-
-    traductor(language).apply(this);
-    for (int i = 0; i < 5; ++i)
-        nivel_->addItem(t(QString::fromLatin1(Niveles[i]), QString::fromLatin1(NivelesTexto[i])));
-    labelIpHost_->setText(porHost_ ? t(QStringLiteral("LabelHost"), QStringLiteral("Nombre del equipo:"))
-                                   : t(QStringLiteral("LabelIP"), QStringLiteral("Dirección IP:")));
-    panelIp_->setVisible(!porHost_);
-    host_->setVisible(porHost_);
 }
 
 QString TFrmnpuestos::t(const QString &key, const QString &def) const
@@ -274,36 +291,32 @@ void TFrmnpuestos::aviso(const Rechazo &r)
     }
 }
 
-void TFrmnpuestos::btnAceptarClick()
+bool TFrmnpuestos::admitido(const std::function<Rechazo()> &comprobar)
 {
     try {
-        const Rechazo r = admin_.GuardarPuesto(edicion(), porHost_);
+        const Rechazo r = comprobar();
         if (!r.ok()) {
             aviso(r);
-            return;
+            return false;
         }
     } catch (const DbError &e) {
         MessageBox::error(this, mensajeBD(e), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        return;
+        return false;
     }
-    accept();
+    return true;
+}
+
+void TFrmnpuestos::btnAceptarClick()
+{
+    if (admitido([this] { return admin_.GuardarPuesto(edicion(), porHost_); }))
+        accept();
 }
 
 void TFrmnpuestos::BtnWolClick()
 {
     if (!Modificando)
         return;
-    try {
-        const Rechazo r = admin_.ValidarDireccionWol(edicion(), porHost_);
-        if (!r.ok()) {
-            aviso(r);
-            return;
-        }
-    } catch (const DbError &e) {
-        MessageBox::error(this, mensajeBD(e), t(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        return;
-    }
-    if (aprenderMac_)
+    if (admitido([this] { return admin_.ValidarDireccionWol(edicion(), porHost_); }) && aprenderMac_)
         aprenderMac_(numero_->value());
 }
 

@@ -39,9 +39,14 @@ public:
     QString IPOriginal, HostOriginal, MacOriginal;
 
 private:
+    QWidget *campoDireccion();
+    QWidget *campoMac();
+    void saltosAlTeclear();
     QString t(const QString &key, const QString &def) const;
     void llenarGrupos(int idGrupo);
     void aviso(const Rechazo &r);
+    // What a check refuses, or the database's error, shown; true when it passed.
+    bool admitido(const std::function<Rechazo()> &comprobar);
     AdministracionPuestos &admin_;
     int language_;
     bool porHost_;

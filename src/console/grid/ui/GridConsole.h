@@ -133,6 +133,10 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The views in the window's panels, made once.
+    void construirNavegacion(QWidget *window);
+    void construirContenido(QWidget *window);
+    void construirAcciones(QWidget *window);
     QString tr(const QString &key) const;
     bool permiso(int accion);
     void accionTeclado(AccionTeclado accion, int derecho);

@@ -92,196 +92,12 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
     h->addLayout(right, 1);
     root->addLayout(h, 1);
 
-    // Generales.
-    {
-        auto *p = new QWidget(pages_);
-        auto *f = new QFormLayout(p);
-        cmbIVA = new QComboBox(p);
-        cmbIVA->setObjectName(QStringLiteral("cmbIVA"));
-        cmbIVA->addItems({QStringLiteral("Sí"), QStringLiteral("No")});
-        SpinEdit1 = new QSpinBox(p);
-        SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-        SpinEdit1->setRange(0, 2000000000);
-        SpinEdit1->setEnabled(false);
-        SpinEdit2 = new QSpinBox(p);
-        SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-        SpinEdit2->setRange(1, 2000000000);
-        f->addRow(namedLabel(p, "LblDesglose", QStringLiteral("Desglose de impuestos")), cmbIVA);
-        f->addRow(namedLabel(p, "LblUltimo", QStringLiteral("Último número de ticket emitido ......")), SpinEdit1);
-        f->addRow(namedLabel(p, "LblProximo", QStringLiteral("Próximo número de ticket .............")), SpinEdit2);
-        pages_->addWidget(p);
-    }
-    // Impresora.
-    {
-        auto *p = new QWidget(pages_);
-        auto *v = new QVBoxLayout(p);
-        auto *f = new QFormLayout;
-        cbPrinters = new QComboBox(p);
-        cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
-        cbPrinters->setEditable(true);   // a queue, or a device or file path
-        cbPrinters->addItems(RawPrinter::installedPrinters());
-        f->addRow(namedLabel(p, "LblImpresora", QStringLiteral("Impresora de tickets")), cbPrinters);
-        v->addLayout(f);
-        auto *g = new QGridLayout;
-        g->addWidget(namedLabel(p, "LblCorte", QStringLiteral("Códigos de corte")), 0, 0, 1, 15);
-        g->addWidget(namedLabel(p, "LblCajon", QStringLiteral("Códigos del cajón")), 2, 0, 1, 15);
-        for (int i = 1; i <= 25; ++i) {
-            auto *e = new QLineEdit(p);
-            e->setObjectName(QStringLiteral("Edit%1").arg(i));
-            e->setMaxLength(3);
-            e->setValidator(new QIntValidator(0, 255, e));
-            e->setMaximumWidth(44);
-            g->addWidget(e, i <= 15 ? 1 : 3, i <= 15 ? i - 1 : i - 16);
-            codigos_ << e;
-        }
-        v->addLayout(g);
-        RadioCash1 = new QRadioButton(QStringLiteral("Cajón RJ45"), p);
-        RadioCash1->setObjectName(QStringLiteral("RadioCash1"));
-        RadioCash2 = new QRadioButton(QStringLiteral("Cajón puerto COM"), p);
-        RadioCash2->setObjectName(QStringLiteral("RadioCash2"));
-        cmbpuerto1 = new QComboBox(p);
-        cmbpuerto1->setObjectName(QStringLiteral("cmbpuerto1"));
-        cmbpuerto1->addItems(puertos(4));
-        auto *hc = new QHBoxLayout;
-        hc->addWidget(RadioCash1);
-        hc->addWidget(RadioCash2);
-        hc->addWidget(cmbpuerto1);
-        hc->addStretch();
-        v->addLayout(hc);
-        v->addStretch();
-        pages_->addWidget(p);
-    }
-    // Textos.
-    {
-        auto *p = new QWidget(pages_);
-        auto *v = new QVBoxLayout(p);
-        Re_Txt_1 = new QPlainTextEdit(p);
-        Re_Txt_1->setObjectName(QStringLiteral("Re_Txt_1"));
-        Re_Txt_2 = new QPlainTextEdit(p);
-        Re_Txt_2->setObjectName(QStringLiteral("Re_Txt_2"));
-        // A receipt text has no use for a tab character: Tab goes on to the next control.
-        Re_Txt_1->setTabChangesFocus(true);
-        Re_Txt_2->setTabChangesFocus(true);
-        v->addWidget(namedLabel(p, "LblCabecera", QStringLiteral("Cabecera del ticket")));
-        v->addWidget(Re_Txt_1);
-        v->addWidget(namedLabel(p, "LblPie", QStringLiteral("Pie del ticket")));
-        v->addWidget(Re_Txt_2);
-        pages_->addWidget(p);
-    }
-    // Tasas.
-    {
-        auto *p = new QWidget(pages_);
-        auto *v = new QVBoxLayout(p);
-        gridTasas_ = tabla(p, "DBGridTasas", {lenguaje_.str(QStringLiteral("ColDescripcion"), QStringLiteral("Descripción")),
-                                              lenguaje_.str(QStringLiteral("ColValor"), QStringLiteral("Valor (%)"))});
-        v->addWidget(gridTasas_);
-        auto *hb = new QHBoxLayout;
-        auto *a = boton(p, "Btn9_1", QStringLiteral("&Añadir"));
-        auto *m = boton(p, "Btn9_2", QStringLiteral("&Modificar"));
-        auto *b = boton(p, "Btn9_3", QStringLiteral("&Borrar"));
-        for (auto *x : {a, m, b})
-            hb->addWidget(x);
-        hb->addStretch();
-        v->addLayout(hb);
-        connect(a, &QPushButton::clicked, this, [this] { tasa(true); });
-        connect(m, &QPushButton::clicked, this, [this] { tasa(false); });
-        connect(b, &QPushButton::clicked, this, [this] {
-            const int r = gridTasas_->currentRow();
-            if (r < 0)
-                return;
-            if (MessageBox::confirm(this, tr_.str(QStringLiteral("elim_reg"), QStringLiteral("¿Desea eliminar el registro?")),
-                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
-                ejecutar([&] { store_->borrarTasa(gridTasas_->item(r, 0)->data(Qt::UserRole).toInt()); });
-            llenarTasas();
-        });
-        pages_->addWidget(p);
-    }
-    // Display LCD.
-    {
-        auto *p = new QWidget(pages_);
-        auto *v = new QVBoxLayout(p);
-        chkVisor = new QCheckBox(QStringLiteral("Activar Visor"), p);
-        chkVisor->setObjectName(QStringLiteral("chkVisor"));
-        v->addWidget(chkVisor);
-        auto *f = new QFormLayout;
-        spinCaracter = new QSpinBox(p);
-        spinCaracter->setObjectName(QStringLiteral("spinCaracter"));
-        spinCaracter->setRange(1, 80);
-        cmbModo = new QComboBox(p);
-        cmbModo->setObjectName(QStringLiteral("cmbModo"));
-        cmbModo->addItems(visor::modos());
-        cmbPuerto = new QComboBox(p);
-        cmbPuerto->setObjectName(QStringLiteral("cmbPuerto"));
-        cmbPuerto->addItems(puertos(10));
-        editAling = new QLineEdit(p);
-        editAling->setObjectName(QStringLiteral("editAling"));
-        editAling->setVisible(false);
-        f->addRow(namedLabel(p, "LblCaracteres", QStringLiteral("Caracteres por línea")), spinCaracter);
-        f->addRow(namedLabel(p, "LblModo", QStringLiteral("Modo")), cmbModo);
-        f->addRow(namedLabel(p, "LblPuerto", QStringLiteral("Puerto")), cmbPuerto);
-        v->addLayout(f);
-        auto *ha = new QHBoxLayout;
-        const struct { const char *name, *text, *valor; } alin[] = {
-            {"btnIzquierda", "Izquierda", "izquierda"}, {"btnCentro", "Centro", "centro"}, {"btnDerecha", "Derecha", "derecha"}};
-        for (const auto &x : alin) {
-            auto *b = boton(p, x.name, QString::fromLatin1(x.text));
-            const QString valor = QString::fromLatin1(x.valor);
-            connect(b, &QPushButton::clicked, this, [this, valor] {
-                editAling->setText(valor);
-                if (!LCDScreen->lines().isEmpty())
-                    btnVistaClick();
-            });
-            ha->addWidget(b);
-            visorWidgets_ << b;
-        }
-        v->addLayout(ha);
-        LCDScreen = new LcdScreen(3, 20, p);
-        LCDScreen->setObjectName(QStringLiteral("LCDScreen"));
-        v->addWidget(LCDScreen);
-        auto *hb = new QHBoxLayout;
-        auto *vista = boton(p, "btnVista", QStringLiteral("&Vista preliminar"));
-        auto *limpiar = boton(p, "btnLimpiar", QStringLiteral("&Limpiar"));
-        hb->addWidget(vista);
-        hb->addWidget(limpiar);
-        hb->addStretch();
-        v->addLayout(hb);
-        v->addStretch();
-        connect(vista, &QPushButton::clicked, this, &TFrmconftpv::btnVistaClick);
-        connect(limpiar, &QPushButton::clicked, this, &TFrmconftpv::btnLimpiarClick);
-        connect(chkVisor, &QCheckBox::toggled, this, &TFrmconftpv::aplicarVisor);
-        visorWidgets_ << spinCaracter << cmbModo << cmbPuerto << vista << limpiar;
-        pages_->addWidget(p);
-    }
-    // Turnos de caja.
-    {
-        auto *p = new QWidget(pages_);
-        auto *v = new QVBoxLayout(p);
-        gridTurnos_ = tabla(p, "DBGridTurnos", {lenguaje_.str(QStringLiteral("ColTurno"), QStringLiteral("Turno")),
-                                                lenguaje_.str(QStringLiteral("ColInicio"), QStringLiteral("Hora inicio")),
-                                                lenguaje_.str(QStringLiteral("ColFin"), QStringLiteral("Hora fin"))});
-        v->addWidget(gridTurnos_);
-        auto *hb = new QHBoxLayout;
-        auto *a = boton(p, "Btn11_1", QStringLiteral("&Añadir"));
-        auto *m = boton(p, "Btn11_2", QStringLiteral("&Modificar"));
-        auto *b = boton(p, "Btn11_3", QStringLiteral("&Borrar"));
-        for (auto *x : {a, m, b})
-            hb->addWidget(x);
-        hb->addStretch();
-        v->addLayout(hb);
-        connect(a, &QPushButton::clicked, this, [this] { turno(true); });
-        connect(m, &QPushButton::clicked, this, [this] { turno(false); });
-        connect(gridTurnos_, &QTableWidget::doubleClicked, this, [this] { turno(false); });
-        connect(b, &QPushButton::clicked, this, [this] {
-            const int r = gridTurnos_->currentRow();
-            if (r < 0)
-                return;
-            if (MessageBox::confirm(this, tr_.str(QStringLiteral("BorrarTurno"), QStringLiteral("¿Desea eliminar el turno?")),
-                                    tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
-                ejecutar([&] { conftpv::borrarTurno(db_, gridTurnos_->item(r, 0)->text()); });
-            llenarTurnos();
-        });
-        pages_->addWidget(p);
-    }
+    pages_->addWidget(paginaGenerales());
+    pages_->addWidget(paginaImpresora());
+    pages_->addWidget(paginaTextos());
+    pages_->addWidget(paginaTasas());
+    pages_->addWidget(paginaVisor());
+    pages_->addWidget(paginaTurnos());
     connect(TreeView1, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);
     // The header names the page shown; "Seleccione una página" only while none is.
     const QString sinPagina = header->text();
@@ -306,6 +122,208 @@ TFrmconftpv::TFrmconftpv(Database &db, QString printerIni, const Translator &trV
 }
 
 TFrmconftpv::~TFrmconftpv() = default;
+
+// The general page: tax breakdown and ticket numbers.
+QWidget *TFrmconftpv::paginaGenerales()
+{
+    auto *p = new QWidget(pages_);
+    auto *f = new QFormLayout(p);
+    cmbIVA = new QComboBox(p);
+    cmbIVA->setObjectName(QStringLiteral("cmbIVA"));
+    cmbIVA->addItems({QStringLiteral("Sí"), QStringLiteral("No")});
+    SpinEdit1 = new QSpinBox(p);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(0, 2000000000);
+    SpinEdit1->setEnabled(false);
+    SpinEdit2 = new QSpinBox(p);
+    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
+    SpinEdit2->setRange(1, 2000000000);
+    f->addRow(namedLabel(p, "LblDesglose", QStringLiteral("Desglose de impuestos")), cmbIVA);
+    f->addRow(namedLabel(p, "LblUltimo", QStringLiteral("Último número de ticket emitido ......")), SpinEdit1);
+    f->addRow(namedLabel(p, "LblProximo", QStringLiteral("Próximo número de ticket .............")), SpinEdit2);
+    return p;
+}
+
+// The printer page: the ticket printer, its cut and drawer codes, and the drawer's port.
+QWidget *TFrmconftpv::paginaImpresora()
+{
+    auto *p = new QWidget(pages_);
+    auto *v = new QVBoxLayout(p);
+    auto *f = new QFormLayout;
+    cbPrinters = new QComboBox(p);
+    cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
+    cbPrinters->setEditable(true);   // a queue, or a device or file path
+    cbPrinters->addItems(RawPrinter::installedPrinters());
+    f->addRow(namedLabel(p, "LblImpresora", QStringLiteral("Impresora de tickets")), cbPrinters);
+    v->addLayout(f);
+    auto *g = new QGridLayout;
+    g->addWidget(namedLabel(p, "LblCorte", QStringLiteral("Códigos de corte")), 0, 0, 1, 15);
+    g->addWidget(namedLabel(p, "LblCajon", QStringLiteral("Códigos del cajón")), 2, 0, 1, 15);
+    for (int i = 1; i <= 25; ++i) {
+        auto *e = new QLineEdit(p);
+        e->setObjectName(QStringLiteral("Edit%1").arg(i));
+        e->setMaxLength(3);
+        e->setValidator(new QIntValidator(0, 255, e));
+        e->setMaximumWidth(44);
+        g->addWidget(e, i <= 15 ? 1 : 3, i <= 15 ? i - 1 : i - 16);
+        codigos_ << e;
+    }
+    v->addLayout(g);
+    RadioCash1 = new QRadioButton(QStringLiteral("Cajón RJ45"), p);
+    RadioCash1->setObjectName(QStringLiteral("RadioCash1"));
+    RadioCash2 = new QRadioButton(QStringLiteral("Cajón puerto COM"), p);
+    RadioCash2->setObjectName(QStringLiteral("RadioCash2"));
+    cmbpuerto1 = new QComboBox(p);
+    cmbpuerto1->setObjectName(QStringLiteral("cmbpuerto1"));
+    cmbpuerto1->addItems(puertos(4));
+    auto *hc = new QHBoxLayout;
+    hc->addWidget(RadioCash1);
+    hc->addWidget(RadioCash2);
+    hc->addWidget(cmbpuerto1);
+    hc->addStretch();
+    v->addLayout(hc);
+    v->addStretch();
+    return p;
+}
+
+// The texts page: the ticket's header and footer.
+QWidget *TFrmconftpv::paginaTextos()
+{
+    auto *p = new QWidget(pages_);
+    auto *v = new QVBoxLayout(p);
+    Re_Txt_1 = new QPlainTextEdit(p);
+    Re_Txt_1->setObjectName(QStringLiteral("Re_Txt_1"));
+    Re_Txt_2 = new QPlainTextEdit(p);
+    Re_Txt_2->setObjectName(QStringLiteral("Re_Txt_2"));
+    // A receipt text has no use for a tab character: Tab goes on to the next control.
+    Re_Txt_1->setTabChangesFocus(true);
+    Re_Txt_2->setTabChangesFocus(true);
+    v->addWidget(namedLabel(p, "LblCabecera", QStringLiteral("Cabecera del ticket")));
+    v->addWidget(Re_Txt_1);
+    v->addWidget(namedLabel(p, "LblPie", QStringLiteral("Pie del ticket")));
+    v->addWidget(Re_Txt_2);
+    return p;
+}
+
+// The tax rates page and its buttons.
+QWidget *TFrmconftpv::paginaTasas()
+{
+    auto *p = new QWidget(pages_);
+    auto *v = new QVBoxLayout(p);
+    gridTasas_ = tabla(p, "DBGridTasas", {lenguaje_.str(QStringLiteral("ColDescripcion"), QStringLiteral("Descripción")),
+                                          lenguaje_.str(QStringLiteral("ColValor"), QStringLiteral("Valor (%)"))});
+    v->addWidget(gridTasas_);
+    auto *hb = new QHBoxLayout;
+    auto *a = boton(p, "Btn9_1", QStringLiteral("&Añadir"));
+    auto *m = boton(p, "Btn9_2", QStringLiteral("&Modificar"));
+    auto *b = boton(p, "Btn9_3", QStringLiteral("&Borrar"));
+    for (auto *x : {a, m, b})
+        hb->addWidget(x);
+    hb->addStretch();
+    v->addLayout(hb);
+    connect(a, &QPushButton::clicked, this, [this] { tasa(true); });
+    connect(m, &QPushButton::clicked, this, [this] { tasa(false); });
+    connect(b, &QPushButton::clicked, this, [this] {
+        const int r = gridTasas_->currentRow();
+        if (r < 0)
+            return;
+        if (MessageBox::confirm(this, tr_.str(QStringLiteral("elim_reg"), QStringLiteral("¿Desea eliminar el registro?")),
+                                tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
+            ejecutar([&] { store_->borrarTasa(gridTasas_->item(r, 0)->data(Qt::UserRole).toInt()); });
+        llenarTasas();
+    });
+    return p;
+}
+
+// The pole display page: its settings, the alignment buttons and a preview.
+QWidget *TFrmconftpv::paginaVisor()
+{
+    auto *p = new QWidget(pages_);
+    auto *v = new QVBoxLayout(p);
+    chkVisor = new QCheckBox(QStringLiteral("Activar Visor"), p);
+    chkVisor->setObjectName(QStringLiteral("chkVisor"));
+    v->addWidget(chkVisor);
+    auto *f = new QFormLayout;
+    spinCaracter = new QSpinBox(p);
+    spinCaracter->setObjectName(QStringLiteral("spinCaracter"));
+    spinCaracter->setRange(1, 80);
+    cmbModo = new QComboBox(p);
+    cmbModo->setObjectName(QStringLiteral("cmbModo"));
+    cmbModo->addItems(visor::modos());
+    cmbPuerto = new QComboBox(p);
+    cmbPuerto->setObjectName(QStringLiteral("cmbPuerto"));
+    cmbPuerto->addItems(puertos(10));
+    editAling = new QLineEdit(p);
+    editAling->setObjectName(QStringLiteral("editAling"));
+    editAling->setVisible(false);
+    f->addRow(namedLabel(p, "LblCaracteres", QStringLiteral("Caracteres por línea")), spinCaracter);
+    f->addRow(namedLabel(p, "LblModo", QStringLiteral("Modo")), cmbModo);
+    f->addRow(namedLabel(p, "LblPuerto", QStringLiteral("Puerto")), cmbPuerto);
+    v->addLayout(f);
+    auto *ha = new QHBoxLayout;
+    const struct { const char *name, *text, *valor; } alin[] = {
+        {"btnIzquierda", "Izquierda", "izquierda"}, {"btnCentro", "Centro", "centro"}, {"btnDerecha", "Derecha", "derecha"}};
+    for (const auto &x : alin) {
+        auto *b = boton(p, x.name, QString::fromLatin1(x.text));
+        const QString valor = QString::fromLatin1(x.valor);
+        connect(b, &QPushButton::clicked, this, [this, valor] {
+            editAling->setText(valor);
+            if (!LCDScreen->lines().isEmpty())
+                btnVistaClick();
+        });
+        ha->addWidget(b);
+        visorWidgets_ << b;
+    }
+    v->addLayout(ha);
+    LCDScreen = new LcdScreen(3, 20, p);
+    LCDScreen->setObjectName(QStringLiteral("LCDScreen"));
+    v->addWidget(LCDScreen);
+    auto *hb = new QHBoxLayout;
+    auto *vista = boton(p, "btnVista", QStringLiteral("&Vista preliminar"));
+    auto *limpiar = boton(p, "btnLimpiar", QStringLiteral("&Limpiar"));
+    hb->addWidget(vista);
+    hb->addWidget(limpiar);
+    hb->addStretch();
+    v->addLayout(hb);
+    v->addStretch();
+    connect(vista, &QPushButton::clicked, this, &TFrmconftpv::btnVistaClick);
+    connect(limpiar, &QPushButton::clicked, this, &TFrmconftpv::btnLimpiarClick);
+    connect(chkVisor, &QCheckBox::toggled, this, &TFrmconftpv::aplicarVisor);
+    visorWidgets_ << spinCaracter << cmbModo << cmbPuerto << vista << limpiar;
+    return p;
+}
+
+// The cash shifts page and its buttons.
+QWidget *TFrmconftpv::paginaTurnos()
+{
+    auto *p = new QWidget(pages_);
+    auto *v = new QVBoxLayout(p);
+    gridTurnos_ = tabla(p, "DBGridTurnos", {lenguaje_.str(QStringLiteral("ColTurno"), QStringLiteral("Turno")),
+                                            lenguaje_.str(QStringLiteral("ColInicio"), QStringLiteral("Hora inicio")),
+                                            lenguaje_.str(QStringLiteral("ColFin"), QStringLiteral("Hora fin"))});
+    v->addWidget(gridTurnos_);
+    auto *hb = new QHBoxLayout;
+    auto *a = boton(p, "Btn11_1", QStringLiteral("&Añadir"));
+    auto *m = boton(p, "Btn11_2", QStringLiteral("&Modificar"));
+    auto *b = boton(p, "Btn11_3", QStringLiteral("&Borrar"));
+    for (auto *x : {a, m, b})
+        hb->addWidget(x);
+    hb->addStretch();
+    v->addLayout(hb);
+    connect(a, &QPushButton::clicked, this, [this] { turno(true); });
+    connect(m, &QPushButton::clicked, this, [this] { turno(false); });
+    connect(gridTurnos_, &QTableWidget::doubleClicked, this, [this] { turno(false); });
+    connect(b, &QPushButton::clicked, this, [this] {
+        const int r = gridTurnos_->currentRow();
+        if (r < 0)
+            return;
+        if (MessageBox::confirm(this, tr_.str(QStringLiteral("BorrarTurno"), QStringLiteral("¿Desea eliminar el turno?")),
+                                tr_.str(QStringLiteral("Atencion"), QStringLiteral("Atención"))))
+            ejecutar([&] { conftpv::borrarTurno(db_, gridTurnos_->item(r, 0)->text()); });
+        llenarTurnos();
+    });
+    return p;
+}
 
 bool TFrmconftpv::ejecutar(const std::function<void()> &f)
 {

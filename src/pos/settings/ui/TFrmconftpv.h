@@ -35,6 +35,13 @@ public:
     void btnLimpiarClick();
 
 private:
+    // The pages, in the order of the list beside them.
+    QWidget *paginaGenerales();
+    QWidget *paginaImpresora();
+    QWidget *paginaTextos();
+    QWidget *paginaTasas();
+    QWidget *paginaVisor();
+    QWidget *paginaTurnos();
     void cargar();
     void llenarTasas();
     void llenarTurnos();
