@@ -41,13 +41,12 @@ qint64 monotonicMs()
         .count();
 }
 
-void pausaAntesDeReintento(const Database &db, int run)
+void pausaAntesDeReintento(const Database &db)
 {
     // Long enough for the other side to be given the processor on a loaded machine and take what
-    // it was waiting for; longer before the last run. Half the lock wait, within 20-250 ms, per run
-    // already made: 100 then 200 ms for the console, 250 then 500 ms for the other programs.
-    const int ms = std::clamp(db.lockWait() / 2, 20, 250) * (run - 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // it was waiting for, short beside the lock wait: half of it, within 20-250 ms (100 ms for the
+    // console, 250 ms for the other programs).
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(db.lockWait() / 2, 20, 250)));
 }
 
 } // namespace detail

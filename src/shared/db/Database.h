@@ -129,32 +129,31 @@ private:
 };
 
 namespace detail {
-// The pause before a transaction is run again (run: the one about to start, from 2).
-void pausaAntesDeReintento(const Database &db, int run);
+// The pause before a transaction is run again.
+void pausaAntesDeReintento(const Database &db);
 }
 
-// Runs work, a whole transaction of its own, again when the engine aborted it for a conflict with
-// another connection (DbError::conflicto), or when it gave up waiting for a lock
+// Runs work, a whole transaction of its own, once more when the engine aborted it for a conflict
+// with another connection (DbError::conflicto), or when it gave up waiting for a lock
 // (DbError::esperaAgotada): the operator never sees a deadlock, whether the engine resolved it by
 // choosing this side or this side's lock wait ran out before the engine looked for one. Rolling
 // back lets the other side finish, but only once it runs: on a loaded machine it may not even
 // have asked for the lock this side let go, and a run at once would take that lock back first and
-// meet the same deadlock. So each run again comes after a pause, and there are up to three runs;
-// a third failure is reported. Inside an enclosing transaction it runs once, since only the
-// outermost level can start again.
+// meet the same deadlock. So the second run comes after a short pause. There is one second run
+// only: a lock another program really holds keeps the operator waiting twice its lock wait at
+// most. Inside an enclosing transaction it runs once, since only the outermost level can start
+// again.
 template <class F>
 auto conReintento(Database &db, F &&work) -> decltype(work())
 {
     if (db.transactionDepth() == 0) {
-        for (int run = 1; run < 3; ++run) {
-            try {
-                return work();
-            } catch (const DbError &e) {
-                if (!e.conflicto() && !e.esperaAgotada())
-                    throw;
-            }
-            detail::pausaAntesDeReintento(db, run + 1);
+        try {
+            return work();
+        } catch (const DbError &e) {
+            if (!e.conflicto() && !e.esperaAgotada())
+                throw;
         }
+        detail::pausaAntesDeReintento(db);
     }
     return work();
 }

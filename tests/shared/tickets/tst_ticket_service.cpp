@@ -289,12 +289,13 @@ struct Venta {
     QString error;           // before the thread, which writes them
     TicketEmitido emitido;
     std::thread hilo;
-    Venta(const orvtest::TestDb &t, QList<LineaTicket> lineas, const QString &ajuste = {})
-        : hilo([this, &t, lineas, ajuste] {
+    // esperaMs: the connection's lock wait, as the programs set it (0: the server's default).
+    Venta(const orvtest::TestDb &t, QList<LineaTicket> lineas, int esperaMs = 0)
+        : hilo([this, &t, lineas, esperaMs] {
               try {
                   auto db = t.connect();
-                  if (!ajuste.isEmpty())
-                      db->exec(ajuste);
+                  if (esperaMs > 0)
+                      db->setLockWait(esperaMs);
                   TicketService s(*db);
                   Money total;
                   for (const LineaTicket &l : lineas)
@@ -345,28 +346,28 @@ void TstTicketService::crossingStockOrders()
 
 void TstTicketService::deadlockRetried_data()
 {
-    QTest::addColumn<QString>("espera");
+    QTest::addColumn<int>("espera");        // the sale's lock wait, ms
     QTest::addColumn<double>("tardanza");   // s the other side takes to ask for A once the sale waits
     // The console's lock wait runs out long before the server looks for a deadlock; the other
     // programs' runs out about when it does.
-    QTest::newRow("console") << QStringLiteral("200ms") << 0.0;
-    QTest::newRow("point of sale") << QStringLiteral("1s") << 0.0;
-    // The other side asks for A only after the sale's first wait ran out: a run again at once
-    // takes A back first and meets the deadlock.
-    QTest::newRow("console, other side slow") << QStringLiteral("200ms") << 0.25;
-    QTest::newRow("point of sale, other side slow") << QStringLiteral("1s") << 1.25;
+    QTest::newRow("console") << 200 << 0.0;
+    QTest::newRow("point of sale") << 1000 << 0.0;
+    // The other side asks for A only just after the sale's first wait ran out: a run again at once
+    // takes A back first and meets the deadlock; after the pause (100 and 250 ms) it finds A taken.
+    QTest::newRow("console, other side slow") << 200 << 0.21;
+    QTest::newRow("point of sale, other side slow") << 1000 << 1.05;
 }
 
 // A real deadlock between a sale and another program that takes the same stock the other way
 // round, with the other program never the one to give way: the sale rolls back, lets the other
-// finish, and is recorded by a later run, once; the operator sees nothing. The other program is
+// finish, and is recorded by its second run, once; the operator sees nothing. The other program is
 // one server-side block (B, then A once the sale really waits for B, behind it), so it commits
 // the moment it has A. When it asks for A late (its backend not given the processor in time on a
-// loaded machine), the sale's first wait has already run out: the next run must not take A back
-// at once, or it meets the deadlock itself and the sale is refused.
+// loaded machine), the sale's first wait has already run out: the second run must not take A
+// back at once, or it meets the deadlock itself and the sale is refused.
 void TstTicketService::deadlockRetried()
 {
-    QFETCH(QString, espera);
+    QFETCH(int, espera);
     QFETCH(double, tardanza);
     if (!orvtest::engineAvailable(DbEngine::PostgreSQL))
         QSKIP("No PostgreSQL test cluster");
@@ -408,7 +409,7 @@ void TstTicketService::deadlockRetried()
     // The sale takes A, then waits for B; the other then waits for A.
     Venta v(t, {linea(a, 10000, 1, QStringLiteral("A"), QStringLiteral("A"), true),
                 linea(b, 10000, 1, QStringLiteral("B"), QStringLiteral("B"), true)},
-            QStringLiteral("SET lock_timeout = '%1'").arg(espera));
+            espera);
     v.hilo.join();
     hiloOtro.join();
     QVERIFY(tieneB);
