@@ -11,8 +11,7 @@
 //                                           (one core = 100);
 //   console_cpu_steady_pct                - the same over the run's middle third, every station
 //                                           connected: without the connecting and closing of
-//                                           thousands of connections, each of which costs a
-//                                           turn of the loop that polls all of them;
+//                                           thousands of connections;
 //   login_proc_p50_ms, login_proc_p99_ms,
 //   login_proc_max_ms                     - the console's handling of a read carrying a login
 //                                           (the check against the database included);
@@ -24,14 +23,13 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include "console/stations/StationModel.h"
+#include "console/protocol/ServidorPuestos.h"
 #include "console/protocol/StationProtocol.h"
 #include "shared/tariffs/Tarifas.h"
 #include "shared/options/Options.h"
@@ -84,30 +82,28 @@ void BM_ProtocolStations(benchmark::State &state)
         model.setIntervaloPing([] { return 1000; });
         StationProtocol proto(model);
         model.setLink(&proto);
+        ElevarLimiteDescriptores();   // as the console does when it installs the protocol
         for (int i = 1; i <= estaciones; ++i)
             model.AnadirTarea(i)->IdPuesto = QStringLiteral("10.200.%1.%2").arg(i / 256).arg(i % 256);
 
-        // Each read of a connection is timed around the protocol's own handler: the first slot
-        // runs before it, the last after it.
-        QTcpServer server;
-        server.setMaxPendingConnections(4 * estaciones);
+        // Each read of a connection carrying a login is timed around the protocol's own reader.
+        ServidorPuestos server;
         server.setListenBacklogSize(2 * estaciones);
         server.listen(QHostAddress::LocalHost, 0);
         std::vector<double> loginMs;
         QElapsedTimer reloj;
         reloj.start();
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                auto inicio = std::make_shared<qint64>(-1);
-                QObject::connect(s, &QTcpSocket::readyRead, s, [s, inicio, &reloj] {
-                    *inicio = s->peek(s->bytesAvailable()).contains("\tCLI\t") ? reloj.nsecsElapsed() : -1;
-                });
-                proto.aceptar(s);
-                QObject::connect(s, &QTcpSocket::readyRead, s, [inicio, &reloj, &loginMs] {
-                    if (*inicio >= 0)
-                        loginMs.push_back(double(reloj.nsecsElapsed() - *inicio) / 1e6);
-                });
-            }
+        QObject::connect(&server, &ServidorPuestos::conexionNueva, [&](ConexionPuesto *c) {
+            proto.aceptar(c);
+            std::function<void(QByteArrayView)> lector = c->lector();
+            if (!lector)
+                return;
+            c->setLector([lector, &reloj, &loginMs](QByteArrayView datos) {
+                const qint64 inicio = datos.contains("\tCLI\t") ? reloj.nsecsElapsed() : -1;
+                lector(datos);
+                if (inicio >= 0)
+                    loginMs.push_back(double(reloj.nsecsElapsed() - inicio) / 1e6);
+            });
         });
         for (const auto &t : model.ListaTareas())
             t->Resume();

@@ -11,7 +11,7 @@
 #include "console/app/StationProtocolConsole.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/Clock.h"
-#include <QTcpServer>
+#include "console/protocol/ServidorPuestos.h"
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -25,7 +25,7 @@ struct ConsolaLoopback {
     orv::PuestosSubsystems subs;
     QObject ventana;
     orv::StationProtocol *proto = nullptr;
-    QTcpServer server;
+    orv::ServidorPuestos server;
 
     ConsolaLoopback(TestDb &b, const orv::Ttarifas &tarifa)
         : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
@@ -35,10 +35,8 @@ struct ConsolaLoopback {
         subs.setOperador([] { return QStringLiteral("ADMIN"); });
         subs.sesionTickets().setIdTaxGeneral([] { return 1; });
         proto = orv::InstalarProtocolo(subs, &ventana);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                subs.clientConnected(s);
-        });
+        QObject::connect(&server, &orv::ServidorPuestos::conexionNueva,
+                         [this](orv::ConexionPuesto *c) { subs.clientConnected(c); });
         server.listen(QHostAddress::LocalHost, 0);
     }
     orv::Database &db() { return base.db(); }

@@ -193,7 +193,7 @@ Rechazo AdministracionPuestos::GuardarPuesto(const EdicionPuesto &e, bool porHos
     }
     if (!puestos_)
         return {};
-    QPointer<QTcpSocket> linea;
+    QPointer<ConexionPuesto> linea;
     QString clave;
     bool sinConexion = true, oido = false;
     if (vieja) {

@@ -7,8 +7,6 @@
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 #include "console/protocol/ServidorPuestos.h"
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <stdexcept>
 #include "shared/db/MensajesBD.h"
 
@@ -46,14 +44,18 @@ ConsoleStartup::ConsoleStartup(ConsoleSubsystems &subsystems, ConsoleData &data,
         const VigiaHilo::Paso paso("time bands");
         subs_.timerFranjas();
     });
-    connect(server_, &QTcpServer::newConnection, this, [this] {
+    connect(server_, &ServidorPuestos::conexionNueva, this, [this](ConexionPuesto *c) {
         const VigiaHilo::Paso paso("station connections");
-        while (QTcpSocket *s = server_->nextPendingConnection())
-            subs_.clientConnected(s);
+        subs_.clientConnected(c);
     });
 }
 
 ConsoleStartup::~ConsoleStartup() = default;
+
+QTcpServer *ConsoleStartup::server() const
+{
+    return server_;
+}
 
 void ConsoleStartup::step(const char *name, const std::function<void()> &fn)
 {

@@ -20,6 +20,8 @@ class QTcpServer;
 
 namespace orv {
 
+class ServidorPuestos;
+
 class StartupUi {
 public:
     virtual ~StartupUi() = default;
@@ -56,7 +58,7 @@ public:
     const StartOptions &options() const { return options_; }
     QString operatorName() const { return operator_; }
 
-    QTcpServer *server() const { return server_; }
+    QTcpServer *server() const;
     QTimer *timerPuestos() { return &timerPuestos_; }
     QTimer *timerAutoGuardar() { return &timerAutoGuardar_; }
     QTimer *timerFranjas() { return &timerFranjas_; }
@@ -79,7 +81,7 @@ private:
     void undo();
     ConsoleSubsystems &subs_;
     ConsoleData &data_;
-    QTcpServer *server_ = nullptr;
+    ServidorPuestos *server_ = nullptr;
     QTimer timerPuestos_, timerAutoGuardar_, timerFranjas_;
     quint16 port_ = DefaultPort;
     QStringList steps_;

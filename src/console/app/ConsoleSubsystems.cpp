@@ -1,21 +1,20 @@
 #include "console/app/ConsoleSubsystems.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
-#include <QTcpSocket>
+#include "console/protocol/ConexionesPuestos.h"
 #include <exception>
 #include "shared/db/MensajesBD.h"
 
 namespace orv {
 
-void ConsoleSubsystems::clientConnected(QTcpSocket *socket)
+void ConsoleSubsystems::clientConnected(ConexionPuesto *conexion)
 {
     if (stationClients) {
-        stationClients(socket);
+        stationClients(conexion);
         return;
     }
     // Without the station protocol nobody answers a station: drop the line.
-    socket->disconnectFromHost();
-    socket->deleteLater();
+    conexion->cerrar();
 }
 
 QStringList ConsoleSubsystems::saveStations(const std::function<void(int, int)> &step)

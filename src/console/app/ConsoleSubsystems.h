@@ -9,9 +9,9 @@
 #include <functional>
 #include <qnamespace.h>
 
-class QTcpSocket;
-
 namespace orv {
+
+class ConexionPuesto;
 
 // The values of the options row that the start sequence reads.
 struct StartOptions {
@@ -61,8 +61,8 @@ public:
     // Station protocol: a station client connected to the server socket (the subsystem owns it).
     // The default hands it to stationClients, set by the station protocol once it is in place,
     // and drops it while that is unset.
-    virtual void clientConnected(QTcpSocket *socket);
-    std::function<void(QTcpSocket *)> stationClients;
+    virtual void clientConnected(ConexionPuesto *conexion);
+    std::function<void(ConexionPuesto *)> stationClients;
 
     // Tariffs and time bands.
     virtual void loadTimeBands(int /*weekday0Monday*/) {}

@@ -3,7 +3,6 @@
 #include "console/protocol/StationProtocol.h"
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
-#include <QTcpSocket>
 #include <memory>
 
 namespace orv {
@@ -53,7 +52,7 @@ StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, QObject *parent)
     ElevarLimiteDescriptores();
 
     model.setLink(proto);
-    puestos.stationClients = [proto](QTcpSocket *s) { proto->aceptar(s); };
+    puestos.stationClients = [proto](ConexionPuesto *c) { proto->aceptar(c); };
     QObject::connect(proto, &QObject::destroyed, [&model, &puestos] {
         model.setLink(nullptr);
         puestos.stationClients = nullptr;

@@ -1,5 +1,4 @@
 #include "console/protocol/ServidorPuestos.h"
-#include <QTcpSocket>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,7 +18,7 @@ int umbral()
 
 } // namespace
 
-ServidorPuestos::ServidorPuestos(QObject *parent) : QTcpServer(parent)
+ServidorPuestos::ServidorPuestos(QObject *parent) : QTcpServer(parent), conexiones_(new ConexionesPuestos(this))
 {
     reintento_.setSingleShot(true);
     reintento_.setInterval(250);
@@ -27,6 +26,11 @@ ServidorPuestos::ServidorPuestos(QObject *parent) : QTcpServer(parent)
     // Whatever else stopped an accept (the system's own table full), a moment later it is tried
     // again instead of leaving the port deaf.
     connect(this, &QTcpServer::acceptError, this, [this] { pausar(); });
+    // A connection gone frees a descriptor: the port may take the next one.
+    connect(conexiones_, &ConexionesPuestos::cerrada, this, [this] {
+        if (enPausa_)
+            intentarReanudar();
+    });
 }
 
 bool ServidorPuestos::hayDescriptores()
@@ -48,18 +52,8 @@ void ServidorPuestos::incomingConnection(qintptr descriptor)
         pausar();
         return;
     }
-    auto *s = new QTcpSocket(this);
-    if (!s->setSocketDescriptor(descriptor)) {
-        ::close(int(descriptor));
-        delete s;
-        return;
-    }
-    // A connection gone frees a descriptor: the port may take the next one.
-    connect(s, &QObject::destroyed, this, [this] {
-        if (enPausa_)
-            intentarReanudar();
-    });
-    addPendingConnection(s);
+    if (ConexionPuesto *c = conexiones_->tomar(int(descriptor)))
+        emit conexionNueva(c);
 }
 
 void ServidorPuestos::pausar()

@@ -5,9 +5,12 @@
 // the database, the logs and the journal of closes, and starts again as soon as one is free. The
 // stations already connected keep their rhythm meanwhile.
 //
+// Only the listening socket is Qt's: the connections accepted are served by ConexionesPuestos.
+//
 // Widget-free.
 #include <QTcpServer>
 #include <QTimer>
+#include "console/protocol/ConexionesPuestos.h"
 
 namespace orv {
 
@@ -21,6 +24,12 @@ public:
     bool enPausa() const { return enPausa_; }
     // Connections refused at the limit since the start (tests).
     qint64 rechazadas() const { return rechazadas_; }
+    // Connections accepted and not closed yet.
+    int abiertas() const { return conexiones_->abiertas(); }
+
+signals:
+    // A connection was accepted; it is a child of the server until the receiver takes it.
+    void conexionNueva(orv::ConexionPuesto *conexion);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -29,6 +38,7 @@ private:
     void pausar();
     void intentarReanudar();
     static bool hayDescriptores();
+    ConexionesPuestos *conexiones_;
     QTimer reintento_;
     bool enPausa_ = false;
     qint64 rechazadas_ = 0;

@@ -6,8 +6,7 @@
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "console/protocol/ServidorPuestos.h"
 #include <QTimer>
 #include <algorithm>
 #include <sys/resource.h>
@@ -80,17 +79,13 @@ bool StationProtocol::CuentaEnUso(const QString &login) const
     return false;
 }
 
-void StationProtocol::escuchar(QTcpServer *server)
+void StationProtocol::escuchar(ServidorPuestos *server)
 {
-    if (!server)
-        return;
-    connect(server, &QTcpServer::newConnection, this, [this, server] {
-        while (QTcpSocket *s = server->nextPendingConnection())
-            aceptar(s);
-    });
+    if (server)
+        connect(server, &ServidorPuestos::conexionNueva, this, &StationProtocol::aceptar);
 }
 
-void StationProtocol::aceptar(QTcpSocket *socket)
+void StationProtocol::aceptar(ConexionPuesto *socket)
 {
     if (!socket)
         return;
@@ -101,31 +96,28 @@ void StationProtocol::aceptar(QTcpSocket *socket)
     const int maximo = limites_.conexionesPorDireccion * (peer.isLoopback() ? 16 : 1);
     if (!DireccionDeLaSala(peer) || porDireccion_.value(dir) >= maximo) {
         ++rechazadosOrigen_;
-        socket->abort();
-        socket->deleteLater();
+        socket->cerrar();
         return;
     }
     ++porDireccion_[dir];
-    socket->setReadBufferSize(TamanoLectura);
     ++conexiones_;
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { leer(socket); });
+    socket->setLector([this, socket](QByteArrayView datos) { leer(datos, socket); });
     // Socket errors are not the operator's business; a closed connection is freed, and the station
     // that spoke on it has none until it speaks again (its QPointer empties).
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket, dir] {
+    socket->setAlCerrar([this, dir] {
         --conexiones_;
         if (--porDireccion_[dir] <= 0)
             porDireccion_.remove(dir);
-        socket->deleteLater();
     });
     // A connection that never names a station only holds a descriptor.
     if (limites_.msSinNombre > 0)
         QTimer::singleShot(limites_.msSinNombre, socket, [socket] {
-            if (!socket->property("orv_nombrado").toBool())
-                socket->abort();
+            if (!socket->nombrada)
+                socket->cerrar();
         });
 }
 
-bool StationProtocol::origenAdmitido(const TTareaCliente &t, QTcpSocket *socket)
+bool StationProtocol::origenAdmitido(const TTareaCliente &t, ConexionPuesto *socket)
 {
     if (!socket)
         return true;
@@ -139,7 +131,7 @@ bool StationProtocol::origenAdmitido(const TTareaCliente &t, QTcpSocket *socket)
     return model_.Host() || t.IdPuesto.trimmed() == peer.toString();
 }
 
-QString StationProtocol::claveFreno(const TTareaCliente &t, QTcpSocket *socket) const
+QString StationProtocol::claveFreno(const TTareaCliente &t, ConexionPuesto *socket) const
 {
     if (!socket)
         return QStringLiteral("-/") + t.IdPuesto;
@@ -175,12 +167,10 @@ bool StationProtocol::registroPermitido(TTareaCliente &t)
     return true;
 }
 
-void StationProtocol::leer(QTcpSocket *socket)
+void StationProtocol::leer(QByteArrayView datos, ConexionPuesto *socket)
 {
     const VigiaHilo::Paso paso("station line");
-    // One read event is one unit of messages. A read buffer filled by a flood is taken whole and
-    // cut; CortarLectura drops what goes beyond a station's worth.
-    const QByteArray datos = socket->read(TamanoLectura);
+    // One read is one unit of messages; CortarLectura drops what goes beyond a station's worth.
     // Nothing a line does may leave this handler with an exception (a modal box would stop the
     // stations): it becomes a notice.
     try {
@@ -190,13 +180,9 @@ void StationProtocol::leer(QTcpSocket *socket)
     } catch (const std::exception &e) {
         avisarError(mensajeError(e));
     }
-    if (socket->bytesAvailable() > 0) {
-        // More than one read's worth arrived at once: that is a flood; drop it.
-        socket->skip(socket->bytesAvailable());
-    }
 }
 
-void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
+void StationProtocol::SSClientRead(QByteArrayView datos, ConexionPuesto *socket)
 {
     const QList<QByteArray> piezas = CortarLectura(datos);
     for (const QByteArray &pieza : piezas) {
@@ -212,11 +198,11 @@ void StationProtocol::SSClientRead(QByteArrayView datos, QTcpSocket *socket)
             continue;
         }
         if (socket)
-            socket->setProperty("orv_nombrado", true);
+            socket->nombrada = true;
         ++procesados_;
         t->Recibido = m->recibido;
         t->Socket = socket;
-        if (socket && socket->state() == QAbstractSocket::ConnectedState && t->Desconectado()) {
+        if (socket && socket->conectada() && t->Desconectado()) {
             t->SinConexion = false;
             t->Oido = true;
             repintar(*t);
@@ -243,7 +229,7 @@ bool sesionEnCurso(const TTareaCliente &t)
 }
 } // namespace
 
-bool StationProtocol::deOtraDireccion(TTareaCliente &t, QTcpSocket *socket)
+bool StationProtocol::deOtraDireccion(TTareaCliente &t, ConexionPuesto *socket)
 {
     if (!socket || !model_.Host())
         return false;
@@ -262,7 +248,7 @@ bool StationProtocol::deOtraDireccion(TTareaCliente &t, QTcpSocket *socket)
     return true;
 }
 
-void StationProtocol::tomarSesion(TTareaCliente &t, QTcpSocket *socket)
+void StationProtocol::tomarSesion(TTareaCliente &t, ConexionPuesto *socket)
 {
     if (!socket || !model_.Host())
         return;
@@ -694,16 +680,10 @@ void StationProtocol::ConstruirLinea(TTareaCliente &t)
 
 void StationProtocol::EnviarLinea(TTareaCliente &t)
 {
-    QTcpSocket *s = t.Socket.data();
+    ConexionPuesto *s = t.Socket.data();
     bool enviado = false;
-    if (s && s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() <= MaxPendienteEnvio) {
-        const QByteArray bytes = LineaParaEnviar(t.Linea);
-        enviado = s->write(bytes) == bytes.size();
-        // Handed to the system now rather than at the loop's next turn: with thousands of stations
-        // a turn costs a poll of every connection, and the pings would otherwise take two.
-        if (enviado)
-            s->flush();
-    }
+    if (s && s->conectada() && s->bytesToWrite() <= MaxPendienteEnvio)
+        enviado = s->escribir(LineaParaEnviar(t.Linea));
     if (!enviado && !t.SinConexion) {
         t.SinConexion = true;
         repintar(t);

@@ -26,11 +26,10 @@
 #include "console/protocol/StationProtocolWire.h"
 #include "console/stations/TareaCliente.h"
 
-class QTcpServer;
-class QTcpSocket;
-
 namespace orv {
 
+class ConexionPuesto;
+class ServidorPuestos;
 class StationModel;
 
 // Limits that keep one client from taking the console's memory, disk or descriptors. The defaults
@@ -58,8 +57,6 @@ public:
     // A connection's unsent output beyond this means its client does not read: the station is
     // treated as unreachable rather than buffering without end.
     static constexpr qint64 MaxPendienteEnvio = 64 * 1024;
-    // The bytes taken from a connection per read event.
-    static constexpr qint64 TamanoLectura = 64 * 1024;
 
     explicit StationProtocol(StationModel &model, QObject *parent = nullptr);
     ~StationProtocol() override;
@@ -92,9 +89,9 @@ public:
 
     // --- Connections ---
     // Takes every connection the server accepts from now on.
-    void escuchar(QTcpServer *server);
+    void escuchar(ServidorPuestos *server);
     // Takes one accepted connection (ConsoleSubsystems::clientConnected).
-    void aceptar(QTcpSocket *socket);
+    void aceptar(ConexionPuesto *conexion);
     int conexiones() const { return conexiones_; }
     // Messages matched to a station and dispatched, and messages dropped (junk, no such station).
     qint64 mensajesProcesados() const { return procesados_; }
@@ -102,7 +99,7 @@ public:
 
     // --- Incoming ---
     // One read of a connection: split into messages, each matched and dispatched.
-    void SSClientRead(QByteArrayView datos, QTcpSocket *socket);
+    void SSClientRead(QByteArrayView datos, ConexionPuesto *socket);
     // The first station in list order whose StationKey is id2 or id1; nullptr when none.
     TTareaCliente *BuscarPuesto(const QString &id1, const QString &id2) const;
     // The dispatcher of t.Recibido.
@@ -143,20 +140,20 @@ private:
     };
     struct LoginDiferido {
         QString recibido;
-        QPointer<QTcpSocket> socket;
+        QPointer<ConexionPuesto> socket;
         QString clave;
     };
     struct Cubo {
         double fichas = -1;
         std::int64_t momento = 0;
     };
-    void leer(QTcpSocket *socket);
-    bool origenAdmitido(const TTareaCliente &t, QTcpSocket *socket);
+    void leer(QByteArrayView datos, ConexionPuesto *socket);
+    bool origenAdmitido(const TTareaCliente &t, ConexionPuesto *socket);
     // Host mode: a station's session belongs to the address it began from; a line from another
     // is ignored (the operator hears of each such address once a session).
-    bool deOtraDireccion(TTareaCliente &t, QTcpSocket *socket);
-    void tomarSesion(TTareaCliente &t, QTcpSocket *socket);
-    QString claveFreno(const TTareaCliente &t, QTcpSocket *socket) const;
+    bool deOtraDireccion(TTareaCliente &t, ConexionPuesto *socket);
+    void tomarSesion(TTareaCliente &t, ConexionPuesto *socket);
+    QString claveFreno(const TTareaCliente &t, ConexionPuesto *socket) const;
     void login(TTareaCliente &t, const QString &clave);
     void loginDiferido(int npuesto);
     bool registroPermitido(TTareaCliente &t);

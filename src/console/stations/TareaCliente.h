@@ -21,10 +21,10 @@
 #include <set>
 #include <utility>
 
-class QTcpSocket;
 
 namespace orv {
 
+class ConexionPuesto;
 struct Ttarifas;
 class TTareaCliente;
 struct TareaClienteEntorno;
@@ -147,7 +147,7 @@ public:
 
     // --- Fields (the station record) -----------------------------------------------------------
     const Ttarifas *TarifaActual = nullptr;   // tariff of the session; not kept across a restart
-    QPointer<QTcpSocket> Socket;              // connection of the station's last line
+    QPointer<ConexionPuesto> Socket;          // connection of the station's last line
     QString DireccionSesion;                  // Host mode: the address the running session began from
     QString Recibido;                         // last received line without its identifiers
     QString Linea;                            // outgoing line last built

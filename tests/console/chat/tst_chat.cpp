@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
+#include "console/protocol/ServidorPuestos.h"
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -43,11 +43,8 @@ void TstChat::bothWaysInOrder()
     ColaMensajes cola(subs.puestos());
     subs.puestos().setChat(&cola);
     TFrmColaMensajes frm(cola, 1);
-    QTcpServer server;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *s = server.nextPendingConnection())
-            subs.clientConnected(s);
-    });
+    ServidorPuestos server;
+    QObject::connect(&server, &ServidorPuestos::conexionNueva, [&](ConexionPuesto *c) { subs.clientConnected(c); });
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     TTareaCliente *p1 = subs.puestos().AnadirTarea(1);
     p1->IdPuesto = QStringLiteral("10.0.0.1");

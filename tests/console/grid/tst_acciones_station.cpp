@@ -3,7 +3,7 @@
 // reaching it as the station's next lines.
 #include <QtTest>
 #include <QProcess>
-#include <QTcpServer>
+#include "console/protocol/ServidorPuestos.h"
 #include "console/grid/AccionesPuestos.h"
 #include "console/protocol/StationProtocol.h"
 #include "shared/tariffs/Tarifas.h"
@@ -27,7 +27,7 @@ void TstAccionesStation::apagadoLlegaAlPuesto()
     TarifasCache tarifas{nullptr, &clock};
     StationModel model{[] { return static_cast<Database *>(nullptr); }, tarifas, &clock};
     StationProtocol proto{model};
-    QTcpServer server;
+    ServidorPuestos server;
     model.CrearLista();
     model.setLink(&proto);
     proto.escuchar(&server);

@@ -3,7 +3,7 @@
 // fake clock. Status lines, logins and every refusal, the station's own lines, offline marking,
 // coalesced and split reads, and clients that send junk.
 #include <QtTest>
-#include <QTcpServer>
+#include "console/protocol/ServidorPuestos.h"
 #include "SimStation.h"
 #include "common/StationModelRecorder.h"
 #include "common/TestDb.h"
@@ -59,7 +59,7 @@ struct Venue {
     orvtest::StationModelRecorder rec;
     StationModel model{[this] { return &base.db(); }, tarifas, &clock};
     StationProtocol proto{model};
-    QTcpServer server;
+    ServidorPuestos server;
     std::vector<std::unique_ptr<SimStation>> sims;
 
     Venue()
@@ -506,11 +506,8 @@ void TstProtocolStation::consoleWiring()
     QVERIFY(proto);
     QCOMPARE(subs.puestos().entorno().link, static_cast<StationLink *>(proto));
     QVERIFY(proto->opciones().tiemporestante);
-    QTcpServer server;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *s = server.nextPendingConnection())
-            subs.clientConnected(s);
-    });
+    ServidorPuestos server;
+    QObject::connect(&server, &ServidorPuestos::conexionNueva, [&](ConexionPuesto *c) { subs.clientConnected(c); });
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     SimStation sim(QStringLiteral("PC3"), QStringLiteral("10.0.0.3"));
     sim.conectar(QStringLiteral("127.0.0.1"), server.serverPort());
