@@ -8,8 +8,8 @@
 
 namespace orv {
 
-// The serial device of "COM n" (1-based): the environment variable ORV_COM<n> when set (a
-// pseudo-terminal in tests, a USB adapter's path on a desk), else /dev/ttyS<n-1>.
+// The serial device of "COM n" (1-based): the environment variable ORV_COM<n> when set (a USB
+// adapter's path, say), else /dev/ttyS<n-1>.
 QString dispositivoCom(int n);
 
 namespace visor {

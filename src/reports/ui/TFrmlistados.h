@@ -46,7 +46,7 @@ public:
     ~TFrmlistados() override;
 
     const Translator &lenguaje() const { return lenguaje_; }
-    // Where the daily logs are read (empty: the programs' database folder); for tests.
+    // Where the daily logs are read (empty: the programs' database folder).
     void setLogFolder(const QString &folder) { logFolder_ = folder; }
 
     // The start after the login (TimerLoadTimer); false when the login was cancelled or the

@@ -30,7 +30,7 @@ public:
     Database *database() const;
     QString operador() const { return operador_; }
 
-    // The link's action, as a click runs it (also for tests).
+    // The link's action, as a click runs it.
     void abrirEnlace(const QString &name);
     // The link's caption in the active language: the title of the window it opens.
     QString tituloEnlace(const ConsolaLink &link) const;

@@ -48,7 +48,7 @@ public:
         std::function<void(qint64 idTick)> imprimirTicket;
         // Where the MAC learning looks; default the system's neighbour table.
         std::function<std::shared_ptr<ResolutorMac>()> resolutor;
-        // The dialogs run modally; tests replace the runner to drive them.
+        // How a dialog is run (modally when unset).
         std::function<int(QDialog &)> ejecutarDialogo;
         const Clock *clock = nullptr;
         // The pictures: the rows take theirs from the content list (movements and tickets) or
