@@ -44,6 +44,25 @@ ConexionPuesto::~ConexionPuesto()
         emit conjunto_->cerrada();
 }
 
+namespace {
+
+// Sends what the system takes now, counting it in hecho; false when the connection failed.
+bool enviar(int fd, QByteArrayView bytes, qsizetype &hecho)
+{
+    while (hecho < bytes.size()) {
+        const ssize_t r = ::send(fd, bytes.data() + hecho, size_t(bytes.size() - hecho), MSG_NOSIGNAL);
+        if (r >= 0)
+            hecho += r;
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true;
+        else if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ConexionPuesto::escribir(QByteArrayView bytes)
 {
     if (fd_ < 0)
@@ -52,16 +71,7 @@ bool ConexionPuesto::escribir(QByteArrayView bytes)
         return true;
     qsizetype hecho = 0;
     if (salida_.isEmpty()) {
-        while (hecho < bytes.size()) {
-            const ssize_t r = ::send(fd_, bytes.data() + hecho, size_t(bytes.size() - hecho), MSG_NOSIGNAL);
-            if (r >= 0) {
-                hecho += r;
-                continue;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
+        if (!enviar(fd_, bytes, hecho)) {
             cerrar();
             return false;
         }
@@ -77,18 +87,8 @@ bool ConexionPuesto::escribir(QByteArrayView bytes)
 bool ConexionPuesto::vaciarSalida()
 {
     qsizetype hecho = 0;
-    while (hecho < salida_.size()) {
-        const ssize_t r = ::send(fd_, salida_.constData() + hecho, size_t(salida_.size() - hecho), MSG_NOSIGNAL);
-        if (r >= 0) {
-            hecho += r;
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            break;
+    if (!enviar(fd_, salida_, hecho))
         return false;
-    }
     salida_.remove(0, hecho);
     if (salida_.isEmpty() && vigilandoSalida_ && conjunto_)
         conjunto_->vigilar(this, false);

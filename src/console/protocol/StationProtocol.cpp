@@ -468,7 +468,7 @@ void StationProtocol::loginDiferido(int npuesto)
 
 int StationProtocol::toleranciaMs() const
 {
-    const int ping = model_.entorno().intervaloPing ? model_.entorno().intervaloPing() : 1000;
+    const int ping = model_.entorno().intervalo();
     return std::max(2000, 2 * ping);
 }
 
