@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "common/AltaPuestos.h"
 #include "common/CajaInesperada.h"
 #include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
@@ -290,7 +291,7 @@ private slots:
         StationModel model([&t] { return &t.db(); }, tarifas, &clock);
         model.CrearLista();
         model.LeerOpciones();
-        TTareaCliente *s = model.AnadirTarea(1);
+        TTareaCliente *s = orvtest::altaPuesto(model, 1);
         s->Estado = StationState::Prepago;
         s->SegPrepago = 10;
         s->CostePrepago = Money::fromUnits(1);
