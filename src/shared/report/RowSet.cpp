@@ -13,10 +13,8 @@ QVariant Table::value(size_t row, int column) const
 {
     if (row >= rows_ || column < 0 || column >= columnCount())
         return {};
+    Cell &cell = cells_[row * columns_.size() + size_t(column)];
     Column &c = columns_[size_t(column)];
-    if (row >= c.cells.size())
-        return {};
-    Cell &cell = c.cells[row];
     switch (cell.kind) {
     case Kind::Invalid: return {};
     case Kind::Null: return c.null;
@@ -38,18 +36,26 @@ void Table::push_back(const QVariantList &row)
 {
     if (row.size() > columnCount()) {
         // The rows before had no such column: they read as invalid there.
-        columns_.resize(size_t(row.size()));
-        for (Column &c : columns_)
-            c.cells.resize(rows_);
+        widen(int(row.size()));
     }
     for (int i = 0; i < columnCount(); ++i) {
         if (i < row.size())
-            add(columns_[size_t(i)], row.at(i));
+            add(i, row.at(i));
         else
-            columns_[size_t(i)].cells.push_back(Cell{});
+            cells_.push_back(Cell{});
     }
     ++rows_;
     next_ = 0;
+}
+
+void Table::widen(int n)
+{
+    const size_t was = columns_.size();
+    std::vector<Cell> cells(rows_ * size_t(n));
+    for (size_t r = 0; r < rows_; ++r)
+        std::copy_n(cells_.begin() + qsizetype(r * was), was, cells.begin() + qsizetype(r * size_t(n)));
+    cells_ = std::move(cells);
+    columns_.resize(size_t(n));
 }
 
 void Table::setColumnCount(int n)
@@ -60,7 +66,7 @@ void Table::setColumnCount(int n)
 
 void Table::added()
 {
-    if (++next_ == columnCount()) {
+    if (++next_ == int(columns_.size())) {
         next_ = 0;
         ++rows_;
     }
@@ -73,72 +79,64 @@ void Table::addNull(const QVariant &null)
         c.null = null;
         c.hasNull = true;
     }
-    c.cells.push_back(Cell{0, 0, Kind::Null});
+    cells_.push_back(Cell{0, 0, Kind::Null});
     added();
 }
 
 void Table::addInteger(qlonglong n, bool narrow)
 {
-    columns_[size_t(next_)].cells.push_back(Cell{n, 0, narrow ? Kind::Int : Kind::LongLong});
+    cells_.push_back(Cell{n, 0, narrow ? Kind::Int : Kind::LongLong});
     added();
 }
 
 void Table::addReal(double x)
 {
-    columns_[size_t(next_)].cells.push_back(Cell{std::bit_cast<qint64>(x), 0, Kind::Real});
+    cells_.push_back(Cell{std::bit_cast<qint64>(x), 0, Kind::Real});
     added();
 }
 
 void Table::addLocalDateTime(QDate day, QTime time)
 {
-    columns_[size_t(next_)].cells.push_back(Cell{day.toJulianDay(), quint32(time.msecsSinceStartOfDay()), Kind::LocalDateTime});
+    cells_.push_back(Cell{day.toJulianDay(), quint32(time.msecsSinceStartOfDay()), Kind::LocalDateTime});
     added();
 }
 
 void Table::addValue(QVariant v)
 {
-    add(columns_[size_t(next_)], std::move(v));
+    add(next_, std::move(v));
     added();
 }
 
-void Table::add(Column &c, QVariant v)
+Table::Cell Table::cellOf(int column, QVariant v)
 {
-    if (!v.isValid()) {
-        c.cells.push_back(Cell{});
-        return;
-    }
+    if (!v.isValid())
+        return Cell{};
     if (!v.isNull()) {
         switch (v.typeId()) {
-        case QMetaType::Int:
-            c.cells.push_back(Cell{*static_cast<const int *>(v.constData()), 0, Kind::Int});
-            return;
-        case QMetaType::LongLong:
-            c.cells.push_back(Cell{*static_cast<const qlonglong *>(v.constData()), 0, Kind::LongLong});
-            return;
+        case QMetaType::Int: return Cell{*static_cast<const int *>(v.constData()), 0, Kind::Int};
+        case QMetaType::LongLong: return Cell{*static_cast<const qlonglong *>(v.constData()), 0, Kind::LongLong};
         case QMetaType::Double:
-            c.cells.push_back(Cell{std::bit_cast<qint64>(*static_cast<const double *>(v.constData())), 0, Kind::Real});
-            return;
-        case QMetaType::QDate:
-            c.cells.push_back(Cell{static_cast<const QDate *>(v.constData())->toJulianDay(), 0, Kind::Date});
-            return;
-        default:
-            break;
+            return Cell{std::bit_cast<qint64>(*static_cast<const double *>(v.constData())), 0, Kind::Real};
+        case QMetaType::QDate: return Cell{static_cast<const QDate *>(v.constData())->toJulianDay(), 0, Kind::Date};
+        default: break;
         }
     }
-    c.pool.push_back(std::move(v));
-    c.cells.push_back(Cell{0, quint32(c.pool.size() - 1), Kind::Pooled});
+    std::vector<QVariant> &pool = columns_[size_t(column)].pool;
+    pool.push_back(std::move(v));
+    return Cell{0, quint32(pool.size() - 1), Kind::Pooled};
+}
+
+void Table::add(int column, QVariant v)
+{
+    cells_.push_back(cellOf(column, std::move(v)));
 }
 
 void Table::addColumn(const QVariantList &values)
 {
-    Column &c = columns_.emplace_back();
-    c.cells.reserve(rows_);
-    for (size_t r = 0; r < rows_; ++r) {
-        if (r < size_t(values.size()))
-            add(c, values.at(qsizetype(r)));
-        else
-            c.cells.push_back(Cell{});
-    }
+    const int column = columnCount();
+    widen(column + 1);
+    for (size_t r = 0; r < rows_ && r < size_t(values.size()); ++r)
+        cells_[r * columns_.size() + size_t(column)] = cellOf(column, values.at(qsizetype(r)));
 }
 
 Table Table::slice(size_t first, size_t count) const
@@ -146,30 +144,20 @@ Table Table::slice(size_t first, size_t count) const
     Table t;
     first = std::min(first, rows_);
     count = std::min(count, rows_ - first);
-    t.columns_.resize(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const Column &from = columns_[i];
-        Column &to = t.columns_[i];
-        to.pool = from.pool;
-        to.null = from.null;
-        to.hasNull = from.hasNull;
-        const size_t end = std::min(from.cells.size(), first + count);
-        if (first < end)
-            to.cells.assign(from.cells.begin() + qsizetype(first), from.cells.begin() + qsizetype(end));
-        to.cells.resize(count);
-    }
+    t.columns_ = columns_;
+    const size_t n = columns_.size();
+    t.cells_.assign(cells_.begin() + qsizetype(first * n), cells_.begin() + qsizetype((first + count) * n));
     t.rows_ = count;
     return t;
 }
 
 void Table::reorder(const std::vector<size_t> &order)
 {
-    for (Column &c : columns_) {
-        std::vector<Cell> cells(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            cells[i] = order[i] < c.cells.size() ? c.cells[order[i]] : Cell{};
-        c.cells = std::move(cells);
-    }
+    const size_t n = columns_.size();
+    std::vector<Cell> cells(order.size() * n);
+    for (size_t i = 0; i < order.size(); ++i)
+        std::copy_n(cells_.begin() + qsizetype(order[i] * n), n, cells.begin() + qsizetype(i * n));
+    cells_ = std::move(cells);
     rows_ = order.size();
 }
 

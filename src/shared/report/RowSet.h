@@ -44,19 +44,21 @@ private:
     enum class Kind : unsigned char { Invalid, Null, Int, LongLong, Real, Date, LocalDateTime, Pooled };
     struct Cell {
         qint64 n = 0;          // the number (a real's bits), the day's Julian day
-        quint32 extra = 0;     // the time's ms of the day, or the place in the pool
+        quint32 extra = 0;     // the time's ms of the day, or the place in the column's pool
         Kind kind = Kind::Invalid;
     };
     struct Column {
-        std::vector<Cell> cells;
         std::vector<QVariant> pool;   // every other value (texts, NULLs of another type)
         QVariant null;
         bool hasNull = false;
     };
-    void add(Column &c, QVariant v);
+    Cell cellOf(int column, QVariant v);
+    void add(int column, QVariant v);
     void added();
+    void widen(int columns);
 
-    // A local date-time is made once, on its first read, and kept in place of its parts.
+    // Row after row. A local date-time is made once, on its first read, and kept in its place.
+    mutable std::vector<Cell> cells_;
     mutable std::vector<Column> columns_;
     size_t rows_ = 0;
     int next_ = 0;   // the column of the next value of a row being added
