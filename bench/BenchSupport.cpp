@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QUuid>
 #include <algorithm>
+#include "shared/db/Schema.h"
 
 namespace orv::bench {
 
@@ -54,6 +55,21 @@ PgScratchDb::~PgScratchDb()
             ->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
     } catch (const DbError &) {
     }
+}
+
+BenchDb::BenchDb(DbEngine engine)
+{
+    if (engine == DbEngine::SQLite) {
+        params_.file = dir_.filePath(QStringLiteral("bench.db"));
+        params_.createFile = true;
+    } else {
+        scratch_.emplace();
+        params_ = scratch_->params();
+    }
+    db_ = Database::open(params_);
+    params_.createFile = false;
+    createSchema(*db_);
+    db_->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
 }
 
 } // namespace orv::bench

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
 #include <vector>
 #include "shared/db/Database.h"
 
@@ -39,6 +42,22 @@ public:
 
 private:
     QString name_;
+};
+
+// A new database with the schema and the ticket counter (0): a file in a temporary folder on
+// SQLite, a scratch database on the cluster for PostgreSQL; gone when this goes. Throws DbError.
+class BenchDb {
+public:
+    explicit BenchDb(DbEngine engine);
+    Database &db() { return *db_; }
+    // Opens another connection to it.
+    const ConnectionParams &params() const { return params_; }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<PgScratchDb> scratch_;   // declared before db_: dropped after it closes
+    ConnectionParams params_;
+    std::unique_ptr<Database> db_;
 };
 
 } // namespace orv::bench

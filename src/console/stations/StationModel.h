@@ -200,8 +200,6 @@ public:
     TTareaCliente *CrearTareaPuesto(int npuesto, bool resume);
     // One record per PUESTOS row, in the table's order; afterwards the closing flag is cleared.
     void CrearTareasPuestos(bool resume);
-    // Appends a blank free station with that number (tools, tests); its tick base is now.
-    TTareaCliente *AnadirTarea(int npuesto, bool resume = false);
     // Starts the ping of every station that is not deactivated (end of the start sequence).
     void ReanudarTareas();
 
