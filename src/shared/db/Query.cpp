@@ -627,6 +627,104 @@ void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
         row.append(read(int(i), columns[i]));
 }
 
+detail::Cell Query::cell(int i) const
+{
+    const detail::QueryState &d = *d_;
+    if (!d.st || d.viaQt)
+        return {};
+    return d.st->cell(i);
+}
+
+// Each reads in place only the kinds whose conversion is plain (an integer as an integer, a text
+// as a text, a NULL as zero); any other is left to value() and its conversion, which decide what
+// a text in a number column or a real in an integer column gives. An integer of width 0 is one
+// that value() reads in its own way.
+
+int Query::toInt(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return int(c.integer);   // QVariant keeps the low 32 bits of a wider integer, as this does
+    if (c.kind == detail::Cell::Kind::Null)
+        return 0;
+    return value(i).toInt();
+}
+
+qlonglong Query::toLongLong(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return c.integer;
+    if (c.kind == detail::Cell::Kind::Null)
+        return 0;
+    return value(i).toLongLong();
+}
+
+double Query::toDouble(int i) const
+{
+    const detail::Cell c = cell(i);
+    switch (c.kind) {
+    case detail::Cell::Kind::Real:
+        return c.real;
+    case detail::Cell::Kind::Integer:
+        if (c.width != 0)
+            return double(c.integer);
+        break;
+    case detail::Cell::Kind::Null:
+        return 0;
+    default:
+        break;
+    }
+    return value(i).toDouble();
+}
+
+QString Query::toString(int i) const
+{
+    // A NULL is left to value(): PostgreSQL's NULL of a number column reads as "0".
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Text)
+        return QString::fromUtf8(c.text, c.size);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return QString::number(c.integer);
+    return value(i).toString();
+}
+
+Money Query::toMoney(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return Money::fromRaw(c.integer);
+    if (c.kind == detail::Cell::Kind::Null)
+        return Money();
+    if (c.kind == detail::Cell::Kind::Text)
+        if (const auto units = moneyText(c.text, c.size))
+            return Money::fromRaw(*units);
+    return Dialect::toMoney(value(i));
+}
+
+QDateTime Query::toDateTime(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Null)
+        return {};
+    // A text that is a stored date-time as it is has nothing for Dialect::toDateTime() to trim.
+    if (c.kind == detail::Cell::Kind::Text && (c.size == 10 || c.size == 19 || c.size == 23))
+        if (QDateTime stamp = detail::storedDateTime(QLatin1String(c.text, c.size)); stamp.isValid())
+            return stamp;
+    return Dialect::toDateTime(value(i));
+}
+
+QDate Query::toDate(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Null)
+        return {};
+    if (c.kind == detail::Cell::Kind::Text && c.size == 10)
+        if (const QDate day = detail::storedDate(QLatin1String(c.text, c.size)); day.isValid())
+            return day;
+    return Dialect::toDate(value(i));
+}
+
 QVariant Query::value(const QString &column) const
 {
     const detail::QueryState &d = *d_;

@@ -15,6 +15,7 @@ class Database;
 namespace detail {
 struct QueryState;
 struct Engine;
+struct Cell;
 class Guard;
 }
 
@@ -47,6 +48,17 @@ public:
     Query &execBatch();
     bool next();                                               // throws DbError when reading fails
     QVariant value(int i) const;
+    // The current row's column i exactly as value(i).toInt(), .toLongLong(), .toDouble() and
+    // .toString() give it, and as Dialect::toMoney(), toDateTime() and toDate() read value(i),
+    // whatever the column holds (NULL, another type). A value the engine already holds in the
+    // type asked for is read in place, without a QVariant: for rows read in loops.
+    int toInt(int i) const;
+    qlonglong toLongLong(int i) const;
+    double toDouble(int i) const;
+    QString toString(int i) const;
+    Money toMoney(int i) const;
+    QDateTime toDateTime(int i) const;
+    QDate toDate(int i) const;
     // How readRow() gives a column. Value: as value() does. MoneyUnits: Dialect::toMoney() of it,
     // as a qlonglong of 1/10000 units. Date: a day (a date column, or a stored "yyyy-MM-dd") as a
     // QDate, any other date or time as Dialect::toDateTime() reads it. NULL stays as value() gives it.
@@ -64,6 +76,7 @@ public:
 private:
     void run();
     QVariant read(int i, ReadAs as) const;
+    detail::Cell cell(int i) const;
     void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };
