@@ -75,6 +75,7 @@ Disposicion LeerDisposicion(const IniFile &ini)
     const QString up = SeccionDisposicion(ControlDisposicion::JvNavegacionUp);
     const int count = ini.readInt(up, QStringLiteral("MaximizedCount"), 2);
     d.maximizedCount = count >= 0 && count <= 2 ? count : 2;
+    d.alturaCuentasBajoPuestos = leerTamano(ini, up, "CuentasBajoPuestos", 0);
     for (int i = 1; i < NumControlesDisposicion; ++i) {
         const unsigned k = kSecciones[i].claves;
         const QString s = QString::fromLatin1(kSecciones[i].nombre);
@@ -116,8 +117,10 @@ bool EscribirDisposicion(IniFile &ini, const Disposicion &d)
         ini.writeInt(s, QStringLiteral("Floating"), c.floating ? 1 : 0);
         if (i == int(ControlDisposicion::FrmMain))
             ini.writeInt(s, QStringLiteral("Maximized"), d.maximized ? 1 : 0);
-        if (i == int(ControlDisposicion::JvNavegacionUp))
+        if (i == int(ControlDisposicion::JvNavegacionUp)) {
             ini.writeInt(s, QStringLiteral("MaximizedCount"), d.maximizedCount);
+            ini.writeInt(s, QStringLiteral("CuentasBajoPuestos"), d.alturaCuentasBajoPuestos);
+        }
     }
     const bool ok = ini.save();
     ini.setAutoSave(true);
@@ -143,6 +146,18 @@ EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int 
     };
     ceder(e.contenido, deseados.contenidoMinimo);
     ceder(e.accionesMensajes, deseados.accionesMinimo);
+    if (e.navegacion < deseados.navegacion) {
+        const int navegacion = w / 4;
+        const int acciones = qMax(w / 5, qMin(deseados.accionesMinimo, w - navegacion));
+        const int contenido = w - navegacion - acciones;
+        if (contenido >= qMax(deseados.navegacion, deseados.contenidoMinimo)) {
+            e.navegacion = navegacion;
+            e.accionesMensajes = acciones;
+            e.contenido = contenido;
+            e.cuentasBajoPuestos = true;
+            e.cuentas = h / 3;
+        }
+    }
     e.mensajes = h / 3;
     e.monitor = h / 4;
     return e;

@@ -2,8 +2,8 @@
 // The main window's layout as config.ini keeps it between runs, without any window: one section
 // per control (which panels are shown, their sizes, the two dockable windows' floating places),
 // the reading rules with their defaults, the writing of the common keys at close, the default
-// desktop's proportions, the reset of the content list's column sections, and the sharing of the
-// navigation panel's width when it is shown or hidden.
+// desktop's proportions and where it puts the accounts pane, the reset of the content list's
+// column sections, and the sharing of the navigation panel's width when it is shown or hidden.
 #include <QString>
 #include <array>
 
@@ -36,6 +36,10 @@ struct Disposicion {
     bool guardada = false;       // config.ini had a section "FrmMain"
     bool maximized = true;       // FrmMain
     int maximizedCount = 2;      // JvNavegacionUp: large page buttons
+    // JvNavegacionUp "CuentasBajoPuestos": the accounts pane's height under the station grid,
+    // where a narrow screen's default desktop puts it (the print monitor then sits under the
+    // navigation tree); 0: the pane in the navigation panel.
+    int alturaCuentasBajoPuestos = 0;
     std::array<EstadoControl, NumControlesDisposicion> controles{};
 
     EstadoControl &operator[](ControlDisposicion c) { return controles[size_t(c)]; }
@@ -49,7 +53,8 @@ struct Disposicion {
 Disposicion LeerDisposicion(const IniFile &ini);
 
 // Writes the ten sections with the common keys (booleans as 1/0), "Maximized" in "FrmMain" and
-// "MaximizedCount" in "JvNavegacionUp", as one write of the file. False when it cannot be written.
+// "MaximizedCount" and "CuentasBajoPuestos" in "JvNavegacionUp", as one write of the file. False
+// when it cannot be written.
 bool EscribirDisposicion(IniFile &ini, const Disposicion &d);
 
 // Sizes of the default desktop for a window (the screen's work area, since it is maximised).
@@ -59,6 +64,8 @@ struct EscritorioPredeterminado {
     int contenido = 0;           // what is left of the width
     int mensajes = 0;            // a third of the height
     int monitor = 0;             // a quarter of the height
+    bool cuentasBajoPuestos = false;   // the accounts pane under the content, the monitor in its place
+    int cuentas = 0;             // the accounts pane under the content: a third of the height
 };
 // What the panes' contents ask of the default desktop's widths (0: nothing).
 struct AnchosDeseados {
@@ -68,7 +75,9 @@ struct AnchosDeseados {
 };
 // An action column that needs more than its fifth takes it from the content; a navigation pane
 // that asks for more than its quarter takes it from the content, then from the action column,
-// each down to the least it needs.
+// each down to the least it needs. A screen too narrow for the pane beside the content, whose
+// content column would hold it, puts the pane under the content: the navigation keeps its
+// quarter and the content takes the rest.
 EscritorioPredeterminado CalcularEscritorioPredeterminado(int anchoVentana, int altoVentana, const AnchosDeseados &deseados = {});
 
 // The default desktop's reset of the content list's column sections JvContenidoListView0..4

@@ -184,6 +184,7 @@ private slots:
     void recorrido();
     void idiomaCambiadoEnMarcha();
     void anchosDeLaListaEntreArranques();
+    void lugarDeLaListaEntreArranques();
 };
 
 void TstCuentasRecorrido::recorrido_data()
@@ -210,15 +211,14 @@ void TstCuentasRecorrido::recorrido()
     PaginaCuentas *p = c.w->paginaCuentas();
     QCOMPARE(p->loginActual(), QStringLiteral("ANA"));
     r.ver(p, QStringLiteral("pagina"));
-    // A long name shows whole on the desk's screen (a new desktop gives the list room for it); on
-    // the counter's narrower one it may be cut, and resting the mouse on it shows it whole.
+    // A long name shows whole on the desk's screen and on the counter's narrower one (a new
+    // desktop gives the list room for it), and resting the mouse on it shows it too.
     {
         QTableView *g = p->grid();
         const QModelIndex celda = g->model()->index(0, 1);
         const QString nombre = celda.data().toString();
         QCOMPARE(nombre, QStringLiteral("Ana Maria Montes Villanueva"));
-        if (qEnvironmentVariable("ORV_SCREEN") == u"1280x800")
-            QVERIFY2(entera(g, celda), qPrintable(QStringLiteral("name column %1 px").arg(g->columnWidth(1))));
+        QVERIFY2(entera(g, celda), qPrintable(QStringLiteral("name column %1 px").arg(g->columnWidth(1))));
         QTest::mouseMove(g->viewport(), g->visualRect(celda).center());
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), nombre);
@@ -476,6 +476,87 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
     orvtest::guardarCaptura(p, QStringLiteral("cuentas-anchos-guardados-es"));
     c.w->menuAction(QStringLiteral("Salir"))->trigger();
     QCOMPARE(claves(), guardadas);
+}
+
+// Where the accounts pane sits: whether it is under the station grid (the print monitor then
+// under the navigation tree) and whether both are where they are said to be.
+static bool cuentasBajoLaRejilla(orvtest::ConsolaMontada &c)
+{
+    const QString cuentas = c.w->paginaCuentas()->parentWidget()->objectName();
+    const QString monitor = c.w->findChild<QWidget *>(QStringLiteral("JvMonitor"))->parentWidget()->objectName();
+    if (cuentas == u"SpMonitor" && monitor == u"SpNavegacionUp")
+        return true;
+    if (cuentas != u"SpNavegacionUp" || monitor != u"SpMonitor")
+        qWarning() << "accounts in" << cuentas << "monitor in" << monitor;
+    return false;
+}
+
+// The counter's screen puts the accounts pane under the station grid on a new desktop (there is no
+// room for a name beside the grid); the desk's keeps it in the navigation panel. Exit stores the
+// place with the pane's height and the next start shows it so. A venue's desktop stored before the
+// place was kept shows the pane in the navigation panel, until the default desktop is restored.
+void TstCuentasRecorrido::lugarDeLaListaEntreArranques()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    prepararBase(b, 0);
+    const bool estrecha = qEnvironmentVariable("ORV_SCREEN") == u"1024x768";
+    const auto clave = [] {
+        return IniFile(ProgramPaths::configIni()).readInt(QStringLiteral("JvNavegacionUp"), QStringLiteral("CuentasBajoPuestos"), -1);
+    };
+    const auto arrancarCon = [](orvtest::ConsolaMontada &c, const QByteArray &config) {
+        QFile f(c.home.path() + QStringLiteral("/database/config.ini"));
+        return f.open(QIODevice::WriteOnly) && f.write(config) == config.size();
+    };
+    QByteArray config;
+    int altura = 0;
+    {
+        orvtest::ConsolaMontada c(b);
+        QVERIFY(c.arrancar());
+        QTest::qWait(50);
+        QCOMPARE(cuentasBajoLaRejilla(c), estrecha);
+        altura = c.w->paginaCuentas()->height();
+        c.w->menuAction(QStringLiteral("Salir"))->trigger();
+        QCOMPARE(clave(), estrecha ? altura : 0);
+        QFile f(ProgramPaths::configIni());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        config = f.readAll();
+    }
+    {
+        orvtest::ConsolaMontada c(b);
+        QVERIFY(arrancarCon(c, config));
+        QVERIFY(c.arrancar());
+        QTest::qWait(50);
+        QCOMPARE(cuentasBajoLaRejilla(c), estrecha);
+        if (estrecha) {
+            QTRY_COMPARE(c.w->paginaCuentas()->height(), altura);
+            // The navigation panel hidden leaves the accounts in view; the monitor, under the
+            // tree, goes with it and brings it back when it is asked for.
+            QWidget *navegacion = c.w->findChild<QWidget *>(QStringLiteral("JvNavegacion"));
+            QWidget *monitor = c.w->findChild<QWidget *>(QStringLiteral("JvMonitor"));
+            c.w->menuAction(QStringLiteral("PanelDeNavegacion"))->trigger();
+            QVERIFY(!navegacion->isVisible());
+            QVERIFY(c.w->paginaCuentas()->isVisible());
+            c.w->menuAction(QStringLiteral("MonitorDeImpresiones"))->trigger();
+            QVERIFY(!monitor->isVisible());
+            c.w->menuAction(QStringLiteral("MonitorDeImpresiones"))->trigger();
+            QVERIFY(navegacion->isVisible());
+            QVERIFY(monitor->isVisible());
+        }
+        c.w->menuAction(QStringLiteral("Salir"))->trigger();
+    }
+    orvtest::ConsolaMontada c(b);
+    QByteArray antigua = config;
+    antigua.replace(QByteArray("CuentasBajoPuestos=") + QByteArray::number(estrecha ? altura : 0) + '\n', QByteArray());
+    QVERIFY(!antigua.contains("CuentasBajoPuestos"));
+    QVERIFY(arrancarCon(c, antigua));
+    QVERIFY(c.arrancar());
+    QTest::qWait(50);
+    QVERIFY(!cuentasBajoLaRejilla(c));
+    c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
+    QTest::qWait(50);
+    QCOMPARE(cuentasBajoLaRejilla(c), estrecha);
+    orvtest::guardarCaptura(c.w.get(), QStringLiteral("cuentas-escritorio-restaurado-es"));
+    c.w->menuAction(QStringLiteral("Salir"))->trigger();
 }
 
 QTEST_MAIN(TstCuentasRecorrido)

@@ -4,6 +4,7 @@
 // so the English run also shows that the language chosen at start reaches every window. With
 // ORV_SCREENSHOT_DIR set, each window's picture is saved for a look.
 #include <QApplication>
+#include <QSplitter>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -355,15 +356,26 @@ void TstConsolaRecorrido::ventanas()
                            Qt::NoModifier);
         QApplication::sendEvent(cabecera, &soltar);
     }
+    // The bar above a zone stays put, in whichever splitter the panel sits (on the counter's
+    // screen the monitor's panel is under the navigation tree).
+    const auto barraActiva = [&c](const char *panel) {
+        QWidget *p = c.w->findChild<QWidget *>(QLatin1String(panel));
+        auto *sp = qobject_cast<QSplitter *>(p->parentWidget());
+        return sp && sp->handle(sp->indexOf(p))->isEnabled();
+    };
     for (LayoutAnclaje *a : {c.w->anclajeMonitor(), c.w->anclajeMensajes()}) {
         QVERIFY(a->flotante());
         r.revisar(a->ventana(), QStringLiteral("flotante-") + a->ventana()->objectName());
     }
+    QVERIFY(!barraActiva("JvMonitor"));
+    QVERIFY(!barraActiva("JvMensajes"));
     r.revisar(c.w.get(), QStringLiteral("anclajes"));
     for (LayoutAnclaje *a : {c.w->anclajeMonitor(), c.w->anclajeMensajes()}) {
         QTest::mouseClick(a->etiqueta(), Qt::LeftButton);
         QVERIFY(!a->flotante());
     }
+    QVERIFY(barraActiva("JvMonitor"));
+    QVERIFY(barraActiva("JvMensajes"));
 
     // View: every panel hidden through its menu item, then the default desktop back.
     const auto elegir = [&](const QString &item) {

@@ -25,6 +25,7 @@ private slots:
         d.guardada = true;
         d.maximized = false;
         d.maximizedCount = 1;
+        d.alturaCuentasBajoPuestos = 256;
         for (int i = 0; i < NumControlesDisposicion; ++i)
             d.controles[size_t(i)] = {i % 2 == 0, 10 + i, 20 + i, 300 + i, 200 + i, 150 + i, 120 + i, i == 4};
         {
@@ -36,6 +37,7 @@ private slots:
         QCOMPARE(f.readString("Language", "Language"), QStringLiteral("2"));   // other sections kept
         QCOMPARE(f.readInt("FrmMain", "Maximized"), 0);
         QCOMPARE(f.readInt("JvNavegacionUp", "MaximizedCount"), 1);
+        QCOMPARE(f.readInt("JvNavegacionUp", "CuentasBajoPuestos"), 256);
         QCOMPARE(f.readInt("FrmColaMensajes", "Floating"), 1);
         for (int i = 0; i < NumControlesDisposicion; ++i)
             for (const char *k : {"Visible", "Left", "Top", "Width", "Height", "UndockWidth", "UndockHeight", "Floating"})
@@ -47,6 +49,7 @@ private slots:
         QVERIFY(r.guardada);
         QVERIFY(!r.maximized);
         QCOMPARE(r.maximizedCount, 1);
+        QCOMPARE(r.alturaCuentasBajoPuestos, 256);
         QCOMPARE(r[C::FrmMain].left, 10);
         QCOMPARE(r[C::FrmMain].height, 200);
         QCOMPARE(r[C::JvNavegacion].visible, false);
@@ -88,7 +91,7 @@ private slots:
         QFile raw(ini());
         QVERIFY(raw.open(QIODevice::WriteOnly));
         raw.write("[FrmMain]\nMaximized=no\n[JvNavegacion]\nVisible=\nWidth=-40\n"
-                  "[JvNavegacionUp]\nMaximizedCount=7\n[JvMensajes]\nHeight=99999999999\n"
+                  "[JvNavegacionUp]\nMaximizedCount=7\nCuentasBajoPuestos=-5\n[JvMensajes]\nHeight=99999999999\n"
                   "[FrmMonitor]\nLeft=abc\nFloating=0x1\nUndockWidth=250\n[JvAcciones]\nVisible=0\n");
         raw.close();
         const Disposicion r = LeerDisposicion(IniFile(ini()));
@@ -97,6 +100,7 @@ private slots:
         QVERIFY(r[C::JvNavegacion].visible);
         QCOMPARE(r[C::JvNavegacion].width, 100);
         QCOMPARE(r.maximizedCount, 2);
+        QCOMPARE(r.alturaCuentasBajoPuestos, 0);     // the pane in the navigation panel
         QCOMPARE(r[C::JvMensajes].height, 100);
         QCOMPARE(r[C::FrmMonitor].left, 0);
         QVERIFY(r[C::FrmMonitor].floating);
@@ -117,19 +121,29 @@ private slots:
 
         // A navigation pane asking for more takes it from the content, then from the action
         // column, never below what each needs; one asking for less keeps its quarter. An action
-        // column needing more than its fifth takes it from the content first.
+        // column needing more than its fifth takes it from the content first. A pane still short
+        // of its width goes under the content when the content column (the navigation keeping its
+        // quarter) holds both the pane and what the content needs; the pane then has a third of
+        // the height.
         struct Caso {
             int ancho, navegacion, contenidoMinimo, accionesMinimo;
             int esperadaNavegacion, esperadoContenido, esperadasAcciones;
+            bool bajoContenido;
         };
-        for (const Caso &c : {Caso{1280, 420, 460, 190, 420, 604, 256}, Caso{1024, 420, 460, 190, 374, 460, 190},
-                              Caso{1024, 300, 460, 190, 300, 520, 204}, Caso{1024, 200, 460, 190, 256, 564, 204},
-                              Caso{1024, 420, 700, 300, 256, 468, 300}, Caso{1024, 420, 436, 219, 369, 436, 219}}) {
+        for (const Caso &c : {Caso{1280, 420, 460, 190, 420, 604, 256, false}, Caso{1024, 300, 460, 190, 300, 520, 204, false},
+                              Caso{1024, 200, 460, 190, 256, 564, 204, false}, Caso{1024, 420, 580, 150, 310, 564, 150, false},
+                              Caso{1024, 420, 700, 300, 256, 468, 300, false}, Caso{1024, 420, 460, 190, 256, 564, 204, true},
+                              Caso{1024, 463, 457, 219, 256, 549, 219, true}, Caso{1024, 463, 560, 219, 256, 549, 219, false},
+                              Caso{1024, 550, 457, 219, 348, 457, 219, false}, Caso{800, 463, 457, 219, 200, 381, 219, false}}) {
             const EscritorioPredeterminado d =
                 CalcularEscritorioPredeterminado(c.ancho, 700, AnchosDeseados{c.navegacion, c.contenidoMinimo, c.accionesMinimo});
-            QCOMPARE(d.navegacion, c.esperadaNavegacion);
-            QCOMPARE(d.contenido, c.esperadoContenido);
-            QCOMPARE(d.accionesMensajes, c.esperadasAcciones);
+            const QByteArray caso = QByteArray::number(c.ancho) + ' ' + QByteArray::number(c.navegacion) + ' '
+                                    + QByteArray::number(c.contenidoMinimo) + ' ' + QByteArray::number(c.accionesMinimo);
+            QVERIFY2(d.navegacion == c.esperadaNavegacion, caso + " navigation " + QByteArray::number(d.navegacion));
+            QVERIFY2(d.contenido == c.esperadoContenido, caso + " content " + QByteArray::number(d.contenido));
+            QVERIFY2(d.accionesMensajes == c.esperadasAcciones, caso + " actions " + QByteArray::number(d.accionesMensajes));
+            QVERIFY2(d.cuentasBajoPuestos == c.bajoContenido, caso);
+            QCOMPARE(d.cuentas, c.bajoContenido ? 700 / 3 : 0);
             QCOMPARE(d.navegacion + d.contenido + d.accionesMensajes, c.ancho);
         }
     }

@@ -41,7 +41,7 @@ QLabel[orvHeader="true"] {
 }
 QWidget[orvBody="true"] { background: #ffffff; }
 QWidget#JvAccionesBody { background: #eef2f8; }
-QFrame#JvNavegacion QToolButton {
+QFrame#JvNavegacion QToolButton, QWidget#JvPaginaCuentas QToolButton {
     text-align: left; padding: 4px 8px; border: none; border-top: 1px solid #c3cbd6;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6fa, stop:1 #dde3ec);
     font-weight: bold;

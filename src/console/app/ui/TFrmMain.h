@@ -149,6 +149,9 @@ private:
     void mitadNavegacion();
     void setMenuShown(const QString &item, bool shown);
     void setMaximizedCount(int count);
+    // The accounts pane under the station grid and the print monitor under the navigation tree
+    // (a narrow screen's desktop), or each back in its own place.
+    void colocarCuentas(bool bajoPuestos);
     void restablecerRejilla();
     void cargarIconosEstado();
     void updateStatusWidths();
@@ -190,8 +193,9 @@ private:
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
     QSplitter *spNavegacion_ = nullptr;     // navigation | content | actions and messages
-    QSplitter *spContenido_ = nullptr;      // content over print monitor
-    QSplitter *spNavegacionUp_ = nullptr;   // navigation pane over the accounts pane
+    QSplitter *spContenido_ = nullptr;      // content over print monitor (or over the accounts pane)
+    QSplitter *spNavegacionUp_ = nullptr;   // navigation pane over the accounts pane (or over the monitor)
+    bool cuentasBajoPuestos_ = false;       // the accounts pane under the content
     bool mitadNavegacion_ = false;          // the default desktop's half, until the operator moves it
     QSplitter *spAccionesMensajes_ = nullptr;
     QWidget *jvNavegacion_ = nullptr;

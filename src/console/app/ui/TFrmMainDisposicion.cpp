@@ -100,7 +100,10 @@ void TFrmMain::AplicarDisposicion()
     const int col = jvAccionesMensajes_->isHidden() ? 0 : d[C::JvAccionesMensajes].width;
     const int w = qMax(spNavegacion_->width(), nav + col + 100);
     spNavegacion_->setSizes({nav, w - nav - col, col});
-    const int mon = jvMonitor_->isHidden() ? 0 : d[C::JvMonitor].height;
+    // The accounts pane where the stored desktop had it: under the grid with its stored height
+    // (the monitor, under the tree, then takes what the tree leaves of the navigation panel).
+    colocarCuentas(d.alturaCuentasBajoPuestos > 0);
+    const int mon = cuentasBajoPuestos_ ? d.alturaCuentasBajoPuestos : jvMonitor_->isHidden() ? 0 : d[C::JvMonitor].height;
     spContenido_->setSizes({qMax(spContenido_->height(), mon + 100) - mon, mon});
     const int men = jvMensajes_->isHidden() ? 0 : d[C::JvMensajes].height;
     spAccionesMensajes_->setSizes({qMax(spAccionesMensajes_->height(), men + 100) - men, men});
@@ -137,16 +140,24 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
     AnchosDeseados deseados;
     if (cuentas_)
         deseados.navegacion = cuentas_->anchoPreferido();
+    // The grid's titles in the panel's frame, or the panel's other contents (the room summary
+    // under the grid) when they need more.
     deseados.contenidoMinimo = minimo(jvContenido_);
-    if (grid_ && grid_->vista())   // the grid's titles, and the panel's frame around it
-        deseados.contenidoMinimo += qMax(0, grid_->vista()->anchoMinimo() - grid_->vista()->minimumSizeHint().width());
+    if (grid_ && grid_->vista()) {
+        const auto *marco = qobject_cast<const QFrame *>(jvContenido_);
+        deseados.contenidoMinimo = qMax(deseados.contenidoMinimo, grid_->vista()->anchoMinimo() + (marco ? 2 * marco->frameWidth() : 0));
+    }
     // The splitter's two handles, and a little for the window's frame: the content gives them up.
     deseados.contenidoMinimo += 2 * spNavegacion_->handleWidth() + 8;
     deseados.accionesMinimo = minimo(jvAccionesMensajes_);
     const EscritorioPredeterminado e = CalcularEscritorioPredeterminado(area.width(), area.height(), deseados);
     anchoNavegacion_ = e.navegacion;
     spNavegacion_->setSizes({e.navegacion, e.contenido, e.accionesMensajes});
-    spContenido_->setSizes({area.height() - e.monitor, e.monitor});
+    colocarCuentas(e.cuentasBajoPuestos);
+    // Under the grid the accounts pane has a third of the height; the monitor, under the tree,
+    // has half the navigation panel as the pane had there.
+    const int bajo = cuentasBajoPuestos_ ? e.cuentas : e.monitor;
+    spContenido_->setSizes({area.height() - bajo, bajo});
     spAccionesMensajes_->setSizes({area.height() - e.mensajes, e.mensajes});
     setMaximizedCount(2);
     mitadNavegacion_ = true;
@@ -226,6 +237,7 @@ Disposicion TFrmMain::disposicionActual() const
     d.guardada = true;
     d.maximized = isMaximized();
     d.maximizedCount = maximizedCount_;
+    d.alturaCuentasBajoPuestos = cuentasBajoPuestos_ ? qMax(1, cuentas_->height()) : 0;
     const auto estado = [](const QWidget *w, bool visible) {
         EstadoControl c;
         c.visible = visible;

@@ -2,6 +2,7 @@
 // actions and messages, how each is shown or hidden, and the room the window makes for them.
 #include "console/app/ui/TFrmMain.h"
 #include "console/app/PuestosSubsystems.h"
+#include "console/accounts/ui/PaginaCuentas.h"
 #include "console/layout/ui/LayoutAnclaje.h"
 #include <QAction>
 #include <QButtonGroup>
@@ -120,10 +121,10 @@ void TFrmMain::buildPanels()
     // The print monitor and the message queue float out of their panels and dock back.
     const QString titulo = QStringLiteral("Zona de anclaje");
     anclajeMonitor_ = new LayoutAnclaje(jvMonitor_, jvMonitor_->findChild<QWidget *>(QStringLiteral("JvMonitorHeader")),
-                                        spContenido_, QStringLiteral("JvMonitorAnclaje"), titulo,
+                                        QStringLiteral("JvMonitorAnclaje"), titulo,
                                         QStringLiteral("Aquí puede anclar el monitor de impresiones"));
     anclajeMensajes_ = new LayoutAnclaje(jvMensajes_, jvMensajes_->findChild<QWidget *>(QStringLiteral("JvMensajesHeader")),
-                                         spAccionesMensajes_, QStringLiteral("JvMensajesAnclaje"), titulo,
+                                         QStringLiteral("JvMensajesAnclaje"), titulo,
                                          QStringLiteral("Aquí puede anclar el panel de mensajes"));
     connect(anclajeMonitor_, &LayoutAnclaje::cerrada, this, [this] {
         if (!jvMonitor_->isHidden())
@@ -235,8 +236,11 @@ void TFrmMain::mitadNavegacion()
 void TFrmMain::MonitorDeImpresionesClick()
 {
     const bool show = jvMonitor_->isHidden();
-    if (show)
+    if (show && !cuentasBajoPuestos_)
         hacerSitio(spContenido_, jvContenido_, qMax(jvMonitor_->height(), jvMonitor_->minimumSizeHint().height()));
+    // Under the tree it shares the navigation panel's height, and shows with that panel.
+    if (show && cuentasBajoPuestos_ && jvNavegacion_->isHidden())
+        setPanelNavegacion(true);
     jvMonitor_->setVisible(show);
     setMenuShown(QStringLiteral("MonitorDeImpresiones"), show);
     anclajeMonitor_->panelVisible(show);
@@ -267,6 +271,25 @@ void TFrmMain::setMaximizedCount(int count)
             l->setAlignment(b, grande ? Qt::Alignment() : Qt::AlignRight);
         b->setToolTip(grande ? QString() : b->text());
     }
+}
+
+void TFrmMain::colocarCuentas(bool bajoPuestos)
+{
+    if (!cuentas_ || !spNavegacionUp_ || bajoPuestos == cuentasBajoPuestos_)
+        return;
+    cuentasBajoPuestos_ = bajoPuestos;
+    // A splitter takes a widget from another one as it is, shown or hidden by the View menu.
+    QSplitter *bajoContenido = spContenido_;
+    QSplitter *bajoArbol = spNavegacionUp_;
+    if (!bajoPuestos)
+        std::swap(bajoContenido, bajoArbol);
+    bajoContenido->insertWidget(1, cuentas_);
+    bajoArbol->insertWidget(1, jvMonitor_);
+    // The grid and the lower pane of the navigation take what the window gains or loses.
+    spContenido_->setStretchFactor(0, 1);
+    spContenido_->setStretchFactor(1, 0);
+    spNavegacionUp_->setStretchFactor(0, 0);
+    spNavegacionUp_->setStretchFactor(1, 1);
 }
 
 void TFrmMain::setNavigationPage(int page)

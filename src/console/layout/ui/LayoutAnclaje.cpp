@@ -16,9 +16,9 @@ QVBoxLayout *cuerpoDe(QWidget *panel)
 }
 } // namespace
 
-LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitter, const QString &zona,
-                             const QString &titulo, const QString &texto)
-    : QObject(panel), panel_(panel), header_(header), splitter_(splitter)
+LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, const QString &zona, const QString &titulo,
+                             const QString &texto)
+    : QObject(panel), panel_(panel), header_(header)
 {
     QVBoxLayout *l = cuerpoDe(panel_);
     zona_ = new QWidget(l ? l->parentWidget() : panel_);
@@ -45,6 +45,7 @@ LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitte
     zona_->hide();
     if (header_)
         header_->installEventFilter(this);
+    panel_->installEventFilter(this);   // a bar of another splitter above it, after a move
     soltado_.setSingleShot(true);
     soltado_.setInterval(300);
     connect(&soltado_, &QTimer::timeout, this, &LayoutAnclaje::trasMover);
@@ -85,6 +86,8 @@ void LayoutAnclaje::desacoplar(const QRect &geometria)
         return;
     flotando_ = w;
     flotante_ = true;
+    minimoAcoplada_ = w->minimumSize();
+    maximoAcoplada_ = w->maximumSize();
     w->setParent(panel_->window(), Qt::Tool);
     w->installEventFilter(this);
     if (auto *cab = qobject_cast<QLabel *>(header_); cab && w->windowTitle().isEmpty())
@@ -108,6 +111,9 @@ void LayoutAnclaje::acoplar()
     w->removeEventFilter(this);
     w->hide();
     w->setWindowFlags(Qt::Widget);
+    // Docked, it is as narrow as its panel lets it be again, whatever its title asked of it.
+    w->setMinimumSize(minimoAcoplada_);
+    w->setMaximumSize(maximoAcoplada_);
     if (QVBoxLayout *l = cuerpoDe(panel_)) {
         w->setParent(l->parentWidget());
         l->insertWidget(0, w, 1);
@@ -123,17 +129,22 @@ void LayoutAnclaje::acoplar()
 void LayoutAnclaje::habilitarSeparador(bool on)
 {
     // Only the bar above the panel: disabling the splitter itself would disable its panels too.
-    if (!splitter_)
-        return;
-    const int i = splitter_->indexOf(panel_);
-    if (i > 0 && splitter_->handle(i))
-        splitter_->handle(i)->setEnabled(on);
+    QSplitter *sp = splitter();
+    const int i = sp ? sp->indexOf(panel_) : -1;
+    if (i > 0 && sp->handle(i))
+        sp->handle(i)->setEnabled(on);
 }
 
 bool LayoutAnclaje::separadorHabilitado() const
 {
-    const int i = splitter_ ? splitter_->indexOf(panel_) : -1;
-    return i > 0 && splitter_->handle(i) && splitter_->handle(i)->isEnabled();
+    QSplitter *sp = splitter();
+    const int i = sp ? sp->indexOf(panel_) : -1;
+    return i > 0 && sp->handle(i) && sp->handle(i)->isEnabled();
+}
+
+QSplitter *LayoutAnclaje::splitter() const
+{
+    return qobject_cast<QSplitter *>(panel_->parentWidget());
 }
 
 void LayoutAnclaje::panelVisible(bool shown)
@@ -150,6 +161,9 @@ bool LayoutAnclaje::eventFilter(QObject *o, QEvent *e)
     }
     if (flotante_ && o == flotando_ && e->type() == QEvent::Move && flotando_->isVisible())
         soltado_.start();
+    // The splitter makes the bar above a panel it takes only after the panel is its child.
+    if (o == panel_ && e->type() == QEvent::ParentChange)
+        QMetaObject::invokeMethod(this, [this] { habilitarSeparador(!flotante_); }, Qt::QueuedConnection);
     if (o == header_ && !flotante_) {
         auto *m = static_cast<QMouseEvent *>(e);
         if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {

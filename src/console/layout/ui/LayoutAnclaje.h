@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QTimer>
 
 class QLabel;
@@ -20,11 +21,11 @@ namespace orv {
 class LayoutAnclaje : public QObject {
     Q_OBJECT
 public:
-    // panel: the host (its body is panel->objectName() + "Body"); header: what is dragged out;
-    // splitter: the host's splitter, whose bar above the panel is disabled while the window floats; zona: the docking zone's
-    // name ("JvMonitorAnclaje"); texto: the zone's label.
-    LayoutAnclaje(QWidget *panel, QWidget *header, QSplitter *splitter, const QString &zona,
-                  const QString &titulo, const QString &texto);
+    // panel: the host (its body is panel->objectName() + "Body"), in a splitter whose bar above
+    // the panel is disabled while the window floats, also after the panel moves to another
+    // splitter; header: what is dragged out; zona: the docking zone's name ("JvMonitorAnclaje");
+    // texto: the zone's label.
+    LayoutAnclaje(QWidget *panel, QWidget *header, const QString &zona, const QString &titulo, const QString &texto);
 
     // The docked window: the first widget in the panel's body other than the zone; null without one.
     QWidget *ventana() const;
@@ -53,15 +54,16 @@ protected:
 
 private:
     void habilitarSeparador(bool on);
+    QSplitter *splitter() const;
     void trasMover();
 
     QWidget *panel_;
     QWidget *header_;
-    QPointer<QSplitter> splitter_;
     QWidget *zona_ = nullptr;
     QLabel *etiqueta_ = nullptr;
     QLabel *cabeceraZona_ = nullptr;
     QPointer<QWidget> flotando_;
+    QSize minimoAcoplada_, maximoAcoplada_;   // the docked window's limits (a window's title may widen them)
     bool flotante_ = false;
     bool arrastre_ = false;
     QPoint inicio_;
