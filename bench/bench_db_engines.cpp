@@ -8,8 +8,10 @@
 //   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction,
 //                   sent as one batch (PostgreSQL: through the pipeline, on both sides);
 //   ReadRows      - 1,000,000 rows of five columns (money, text, date, integer, bit) read into values;
-//   ReadRowsTyped - the same rows read as the listings read theirs (Query::readRow, typed columns;
-//                   its ratio is to ReadRows' raw side);
+//   ReadRowsTyped - the same rows read through the typed reads (Query::toMoney, toString ...), as
+//                   the ticket service reads its rows (its ratio is to ReadRows' raw side);
+//   ReadRowsListed- the same rows read as the listings read theirs (Query::readRow, typed columns,
+//                   into a list of values; its ratio is to ReadRows' raw side);
 //   DayListing    - tickets with their lines over a month, grouped by day (1,000,000 tickets).
 // Goals: SQLite at most 1.3 times raw, PostgreSQL at most 1.2 times raw.
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE (scripts/run-bench.sh
@@ -235,8 +237,10 @@ struct Pq {
 };
 
 // --- The work, through the layer --------------------------------------------------------------
+// Each side's work is a function of its own, never inlined, so that a profiler can count each side
+// alone (valgrind --tool=callgrind, inclusive cost of the function).
 
-void layerTickets(Database &db)
+[[gnu::noinline]] void layerTickets(Database &db)
 {
     Transaction tx(db);
     Query number(db, QString::fromLatin1(TicketNumber));
@@ -247,10 +251,10 @@ void layerTickets(Database &db)
     for (int i = 0; i < Tickets; ++i) {
         number.exec();
         number.next();
-        const int n = number.value(0).toInt();
+        const int n = number.toInt(0);
         ticket.bindText(QString::number(n)).bindMoney(Money::fromRaw(35000)).bindInt(i % 40).bindText(contador).bindText(admin).exec();
         ticket.next();
-        const qlonglong id = ticket.value(0).toLongLong();
+        const qlonglong id = ticket.toLongLong(0);
         line.bindInt(id).bindInt(-1).bindMoney(Money::fromRaw(25000)).bindReal(1.0).bindMoney(Money::fromRaw(25000))
             .bindText(tiempo).bindText(empty).bindInt(0).bindInt(1).exec();
         line.bindInt(id).bindInt(7).bindMoney(Money::fromRaw(10000)).bindReal(2.0).bindMoney(Money::fromRaw(5000))
@@ -261,7 +265,7 @@ void layerTickets(Database &db)
 
 // The same tickets through the ticket service, as a sale writes them (PostgreSQL: one statement
 // per ticket instead of four).
-void serviceTickets(Database &db)
+[[gnu::noinline]] void serviceTickets(Database &db)
 {
     Transaction tx(db);
     TicketService service(db, QStringLiteral("ADMIN"));
@@ -277,7 +281,7 @@ void serviceTickets(Database &db)
 }
 
 // As the console's close: every station's row bound and queued, then sent as one batch.
-void layerClose(Database &db, int round)
+[[gnu::noinline]] void layerClose(Database &db, int round)
 {
     Transaction tx(db);
     Query q(db, QString::fromLatin1(StationUpdate));
@@ -294,7 +298,7 @@ void layerClose(Database &db, int round)
     tx.commit();
 }
 
-qint64 layerRead(Database &db)
+[[gnu::noinline]] qint64 layerRead(Database &db)
 {
     Query q(db, QString::fromLatin1(ReadSql));
     q.exec();
@@ -310,7 +314,25 @@ qint64 layerRead(Database &db)
     return sum;
 }
 
-qint64 layerReadTyped(Database &db)
+[[gnu::noinline]] qint64 layerReadTyped(Database &db)
+{
+    Query q(db, QString::fromLatin1(ReadSql));
+    q.exec();
+    // The date as the raw side reads it: SQLite's stored text, PostgreSQL's date-time.
+    const bool lite = db.engine() == DbEngine::SQLite;
+    qint64 sum = 0;
+    while (q.next()) {
+        const Money m = q.toMoney(0);
+        const QString s = q.toString(1);
+        const bool dated = lite ? !q.toString(2).isNull() : !q.toDateTime(2).isNull();
+        const int n = q.toInt(3);
+        const bool b = q.toInt(4) != 0;
+        sum += m.raw() + s.size() + dated + n + b;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] qint64 layerReadListed(Database &db)
 {
     using As = Query::ReadAs;
     Query q(db, QString::fromLatin1(ReadSql));
@@ -327,7 +349,7 @@ qint64 layerReadTyped(Database &db)
     return sum;
 }
 
-qint64 layerListing(Database &db)
+[[gnu::noinline]] qint64 layerListing(Database &db)
 {
     const Dialect &d = db.dialect();
     Query q(db, listingSql(d));
@@ -340,7 +362,7 @@ qint64 layerListing(Database &db)
 
 // --- The same work, raw ------------------------------------------------------------------------
 
-void liteTickets(Lite &l, const Dialect &d)
+[[gnu::noinline]] void liteTickets(Lite &l, const Dialect &d)
 {
     l.exec("BEGIN IMMEDIATE");
     sqlite3_stmt *number = l.prepare(QString::fromLatin1(TicketNumber));
@@ -388,7 +410,7 @@ void liteTickets(Lite &l, const Dialect &d)
     l.exec("COMMIT");
 }
 
-void liteClose(Lite &l, int round)
+[[gnu::noinline]] void liteClose(Lite &l, int round)
 {
     l.exec("BEGIN IMMEDIATE");
     sqlite3_stmt *q = l.prepare(QString::fromLatin1(StationUpdate));
@@ -429,7 +451,7 @@ QString liteText(sqlite3_stmt *q, int i)
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(q, i)) : QString();
 }
 
-qint64 liteRead(Lite &l)
+[[gnu::noinline]] qint64 liteRead(Lite &l)
 {
     sqlite3_stmt *q = l.prepare(QString::fromLatin1(ReadSql));
     qint64 sum = 0;
@@ -445,7 +467,7 @@ qint64 liteRead(Lite &l)
     return sum;
 }
 
-qint64 liteListing(Lite &l, const Dialect &d)
+[[gnu::noinline]] qint64 liteListing(Lite &l, const Dialect &d)
 {
     sqlite3_stmt *q = l.prepare(listingSql(d));
     text(q, 1, "2026-03-01");
@@ -458,7 +480,7 @@ qint64 liteListing(Lite &l, const Dialect &d)
     return sum;
 }
 
-void pqTickets(Pq &p, const Dialect &d)
+[[gnu::noinline]] void pqTickets(Pq &p, const Dialect &d)
 {
     p.exec("BEGIN");
     p.prepare("num", TicketNumber, 0);
@@ -484,7 +506,7 @@ void pqTickets(Pq &p, const Dialect &d)
 
 // The same UPDATE for every station, sent through libpq's pipeline (one round trip), as the layer
 // sends a batch.
-void pqClose(Pq &p, int round)
+[[gnu::noinline]] void pqClose(Pq &p, int round)
 {
     p.exec("BEGIN");
     p.prepare("close", dollars(QString::fromLatin1(StationUpdate)), 21);
@@ -538,7 +560,7 @@ QDateTime pqStamp(const char *p, int len)
     return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), ms));
 }
 
-qint64 pqRead(Pq &p)
+[[gnu::noinline]] qint64 pqRead(Pq &p)
 {
     p.prepare("read", ReadSql, 0);
     PGresult *r = p.run("read", 0, nullptr);
@@ -557,7 +579,7 @@ qint64 pqRead(Pq &p)
     return sum;
 }
 
-qint64 pqListing(Pq &p, const Dialect &d)
+[[gnu::noinline]] qint64 pqListing(Pq &p, const Dialect &d)
 {
     p.prepare("list", dollars(listingSql(d)), 2);
     const char *v[] = {"2026-03-01", "2026-03-31"};
@@ -573,9 +595,10 @@ qint64 pqListing(Pq &p, const Dialect &d)
 
 // --- Registration ------------------------------------------------------------------------------
 
-enum class Work { Tickets, Service, Close, Read, ReadTyped, Listing };
+enum class Work { Tickets, Service, Close, Read, ReadTyped, ReadListed, Listing };
 
-bool needsTickets(Work w) { return w == Work::Read || w == Work::ReadTyped || w == Work::Listing; }
+bool readsRows(Work w) { return w == Work::Read || w == Work::ReadTyped || w == Work::ReadListed; }
+bool needsTickets(Work w) { return readsRows(w) || w == Work::Listing; }
 bool reads(Work w) { return needsTickets(w); }
 
 double threadCpuMs()
@@ -631,7 +654,8 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             case Work::Service: lite ? liteTickets(*lite, d) : pqTickets(*pq, d); break;
             case Work::Close: lite ? liteClose(*lite, round) : pqClose(*pq, round); break;
             case Work::Read:
-            case Work::ReadTyped: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
+            case Work::ReadTyped:
+            case Work::ReadListed: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
             case Work::Listing: benchmark::DoNotOptimize(lite ? liteListing(*lite, d) : pqListing(*pq, d)); break;
             }
             const double raw = double(t.nsecsElapsed()) / 1e6;
@@ -646,6 +670,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             case Work::Close: layerClose(*db, round); break;
             case Work::Read: layerSum = layerRead(*db); break;
             case Work::ReadTyped: layerSum = layerReadTyped(*db); break;
+            case Work::ReadListed: layerSum = layerReadListed(*db); break;
             case Work::Listing: benchmark::DoNotOptimize(layerListing(*db)); break;
             }
             const double layer = double(t.nsecsElapsed()) / 1e6;
@@ -656,7 +681,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             layerMs.push_back(layer);
             state.SetIterationTime((raw + layer) / 1e3);
         }
-        if ((work == Work::Read || work == Work::ReadTyped) && rawSum != layerSum)
+        if (readsRows(work) && rawSum != layerSum)
             state.SkipWithError("layer and raw read different values");
         const double raw = medianOf(rawMs), layer = medianOf(layerMs);
         const double rc = medianOf(rawCpu), lc = medianOf(layerCpu);
@@ -679,6 +704,7 @@ const char *workName(Work w)
     case Work::Close: return "StationClose";
     case Work::Read: return "ReadRows";
     case Work::ReadTyped: return "ReadRowsTyped";
+    case Work::ReadListed: return "ReadRowsListed";
     case Work::Listing: return "DayListing";
     }
     return "";
@@ -687,7 +713,7 @@ const char *workName(Work w)
 void registerAll()
 {
     for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
-        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::ReadTyped, Work::Listing}) {
+        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::ReadTyped, Work::ReadListed, Work::Listing}) {
             const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite" : "/PostgreSQL");
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { runPair(st, engine, w); })
                 ->Unit(benchmark::kMillisecond)
