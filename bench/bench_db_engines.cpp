@@ -33,6 +33,7 @@
 #include <string>
 #include <tuple>
 #include <ctime>
+#include <sys/resource.h>
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -608,6 +609,22 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// What the machine did to this thread: page faults taken, waits it went into (a disk sync, a
+// lock), and times it was put off the processor for another (a loaded machine).
+struct MachineUse {
+    double faults = 0, waits = 0, preempted = 0;
+    static MachineUse now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {double(u.ru_minflt + u.ru_majflt), double(u.ru_nvcsw), double(u.ru_nivcsw)};
+    }
+    MachineUse since(const MachineUse &before) const
+    {
+        return {faults - before.faults, waits - before.waits, preempted - before.preempted};
+    }
+};
+
 double medianOf(std::vector<double> v)
 {
     if (v.empty())
@@ -619,8 +636,9 @@ double medianOf(std::vector<double> v)
 // One pair: every iteration runs the raw side and then the layer side, each timed alone, so
 // that what the machine's load does to one it does to the other (a ratio measured side by side).
 // The iteration's time is the two together; the counters are the medians of each side within
-// the repetition and their ratio, in wall time and in this thread's CPU time. The ticket
-// service is compared with the raw ticket writes.
+// the repetition and their ratio, in wall time and in this thread's CPU time, and what the
+// machine did to each side (MachineUse). The ticket service is compared with the raw ticket
+// writes.
 void runPair(benchmark::State &state, DbEngine engine, Work work)
 {
     if (engine == DbEngine::PostgreSQL && pgFolder().isEmpty()) {
@@ -642,6 +660,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             pq = std::make_unique<Pq>(vRaw->params());
         const bool writesTickets = work == Work::Tickets || work == Work::Service;
         std::vector<double> rawMs, layerMs, rawCpu, layerCpu;
+        std::vector<double> rawFaults, layerFaults, rawWaits, layerWaits, rawPreempted, layerPreempted;
         qint64 rawSum = 0, layerSum = 0;
         int round = 0;
         for (auto _ : state) {
@@ -649,6 +668,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             QElapsedTimer t;
             t.start();
             double c0 = threadCpuMs();
+            MachineUse m0 = MachineUse::now();
             switch (work) {
             case Work::Tickets:
             case Work::Service: lite ? liteTickets(*lite, d) : pqTickets(*pq, d); break;
@@ -660,10 +680,12 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             }
             const double raw = double(t.nsecsElapsed()) / 1e6;
             rawCpu.push_back(threadCpuMs() - c0);
+            const MachineUse rawUse = MachineUse::now().since(m0);
             if (!reads(work))
                 tidy(*rawTidy, writesTickets);
             t.restart();
             c0 = threadCpuMs();
+            m0 = MachineUse::now();
             switch (work) {
             case Work::Tickets: layerTickets(*db); break;
             case Work::Service: serviceTickets(*db); break;
@@ -675,6 +697,10 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             }
             const double layer = double(t.nsecsElapsed()) / 1e6;
             layerCpu.push_back(threadCpuMs() - c0);
+            const MachineUse layerUse = MachineUse::now().since(m0);
+            rawFaults.push_back(rawUse.faults), layerFaults.push_back(layerUse.faults);
+            rawWaits.push_back(rawUse.waits), layerWaits.push_back(layerUse.waits);
+            rawPreempted.push_back(rawUse.preempted), layerPreempted.push_back(layerUse.preempted);
             if (!reads(work))
                 tidy(*db, writesTickets);
             rawMs.push_back(raw);
@@ -691,6 +717,12 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
         state.counters["raw_cpu_ms"] = rc;
         state.counters["layer_cpu_ms"] = lc;
         state.counters["cpu_ratio"] = rc > 0 ? lc / rc : 0;
+        state.counters["raw_faults"] = medianOf(rawFaults);
+        state.counters["layer_faults"] = medianOf(layerFaults);
+        state.counters["raw_waits"] = medianOf(rawWaits);
+        state.counters["layer_waits"] = medianOf(layerWaits);
+        state.counters["raw_preempted"] = medianOf(rawPreempted);
+        state.counters["layer_preempted"] = medianOf(layerPreempted);
     } catch (const DbError &e) {
         state.SkipWithError(e.what());
     }
@@ -715,15 +747,19 @@ void registerAll()
     for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
         for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::ReadTyped, Work::ReadListed, Work::Listing}) {
             const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite" : "/PostgreSQL");
+            // Long enough for several rounds of the longest pair (about 0.6 s a round), so that a
+            // repetition's median is one of several rounds, not the slower of two.
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { runPair(st, engine, w); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
-                ->MinTime(0.6);
+                ->MinTime(2.5);
         }
 }
 
 // Prints what the console reporter prints, then one line per pair over its repetitions: the
-// median of each side, the median ratio and the highest ratio of any repetition.
+// median of each side, the median ratio and the highest ratio of any repetition; then, for that
+// worst repetition, its CPU ratio and what the machine did to each side (off-processor time,
+// faults, waits, preemptions), which tells a slow layer from a slow moment.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -740,6 +776,10 @@ public:
             s.rawCpu.push_back(at("raw_cpu_ms"));
             s.layerCpu.push_back(at("layer_cpu_ms"));
             s.cpuRatio.push_back(at("cpu_ratio"));
+            if (s.ratio.back() >= s.worst.ratio)
+                s.worst = {s.ratio.back(), s.cpuRatio.back(), s.raw.back() - s.rawCpu.back(), s.layer.back() - s.layerCpu.back(),
+                           at("raw_faults"), at("layer_faults"), at("raw_waits"), at("layer_waits"), at("raw_preempted"),
+                           at("layer_preempted")};
         }
     }
     void Finalize() override
@@ -753,11 +793,25 @@ public:
             std::printf("%-26s %10.2f %10.2f %7.2f %7.2f %10.2f %10.2f %7.2f\n", name.c_str(), medianOf(s.raw),
                         medianOf(s.layer), medianOf(s.ratio), *std::max_element(s.ratio.begin(), s.ratio.end()),
                         medianOf(s.rawCpu), medianOf(s.layerCpu), medianOf(s.cpuRatio));
+        std::printf("\n%-26s %7s %7s %15s %15s %15s %15s\n", "worst repetition", "ratio", "cpu", "off-cpu ms r/l",
+                    "faults r/l", "waits r/l", "preempted r/l");
+        for (const auto &[name, s] : samples_) {
+            const Worst &w = s.worst;
+            std::printf("%-26s %7.2f %7.2f %7.1f/%-7.1f %7.0f/%-7.0f %7.0f/%-7.0f %7.0f/%-7.0f\n", name.c_str(), w.ratio, w.cpuRatio,
+                        w.rawOff, w.layerOff, w.rawFaults, w.layerFaults, w.rawWaits, w.layerWaits, w.rawPreempted,
+                        w.layerPreempted);
+        }
         std::fflush(stdout);
     }
 private:
+    // The medians of one repetition (off-processor time: its wall time less its CPU time).
+    struct Worst {
+        double ratio = 0, cpuRatio = 0, rawOff = 0, layerOff = 0, rawFaults = 0, layerFaults = 0, rawWaits = 0,
+               layerWaits = 0, rawPreempted = 0, layerPreempted = 0;
+    };
     struct Samples {
         std::vector<double> raw, layer, ratio, rawCpu, layerCpu, cpuRatio;
+        Worst worst;
     };
     std::map<std::string, Samples> samples_;
 };
