@@ -281,14 +281,15 @@ struct Pq {
     tx.commit();
 }
 
-// As the console's close: every station's row bound and queued, then sent as one batch.
+// As the console's close: every station's row bound and queued, then sent as one batch. The
+// texts are made as the raw side makes them (a prefix and a number, an empty password).
 [[gnu::noinline]] void layerClose(Database &db, int round)
 {
     Transaction tx(db);
     Query q(db, QString::fromLatin1(StationUpdate));
-    const QString zero = QStringLiteral("0"), normal = QStringLiteral("Normal"), n = QStringLiteral("N"), none;
+    const QString zero = QStringLiteral("0"), normal = QStringLiteral("Normal"), n = QStringLiteral("N"), empty = QStringLiteral("");
     for (int i = 1; i <= Stations; ++i) {
-        q.bindText(zero).bindText(QStringLiteral("CUENTA%1").arg(i % 50)).bindText(none).bindInt(0)
+        q.bindText(zero).bindText(QLatin1String("CUENTA") + QString::number(i % 50)).bindText(empty).bindInt(0)
             .bindInt(round * 60 + i).bindMoney(Money::fromRaw(12500 + i))
             .bindMoney(Money::fromRaw(0)).bindMoney(Money::fromRaw(5000))
             .bindInt(false).bindInt(0).bindMoney(Money::fromUnits(0)).bindText(normal)
