@@ -2,6 +2,7 @@
 // it that is gone when the benchmark ends, and where the programs' test builds are.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -24,6 +25,18 @@ QString pgFolder();
 // started unattended through ORV_AUTOLOGIN, ORV_STARTUP_TRACE, ORV_CONSOLE_PORT), in <build>/tests
 // beside <build>/bench.
 QString programaDePrueba(const QString &name);
+
+// Fills a programs' folder for a test build: binDir's language files, and database/bench.db made
+// by venue-db on SQLite (operator ADMIN with that password). Returns the database file; empty,
+// with the reason on the standard error, when venue-db failed.
+QString prepararCarpetaProgramas(const QString &home, const QString &binDir, const QString &adminPassword);
+// Writes that folder's database/config.ini: the SQLite file, the ADMIN operator, then extra.
+bool escribirConfigIni(const QString &home, const QString &db, const QString &extra = {});
+
+// The environment that starts a test build unattended: that programs' folder, a runtime folder of
+// its own (no other run's single-instance lock is there), offscreen, the start trace on, and the
+// login answered as ADMIN with that password.
+QProcessEnvironment entornoDesatendido(const QString &home, const QString &runtime, const QString &adminPassword);
 
 // Connection to one database of that cluster as user postgres (trust auth).
 ConnectionParams pgParams(const QString &database);

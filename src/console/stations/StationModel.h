@@ -209,8 +209,8 @@ public:
     // A change to a session that no ticket goes with (its start by a login or a counter open, a
     // stop or resume, a swap, a tariff reported by the station) is saved at once, so a crash
     // before the next autosave keeps it. Several stations go in one transaction (a swap moves a
-    // session between two rows). Never throws: what the database refuses is tried again at the
-    // next ticks, and the autosave saves it anyway. A station whose close waits in the journal is
+    // session between two rows). Never throws: what the database refuses, or what waits for a
+    // connection, is tried again at the next ticks, and the autosave saves it anyway. A station whose close waits in the journal is
     // left to that close.
     void GuardarSesion(const TTareaCliente &t) { GuardarSesiones({&t}); }
     void GuardarSesiones(const QList<const TTareaCliente *> &puestos);
