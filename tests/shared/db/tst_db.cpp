@@ -11,6 +11,7 @@
 #include "common/TestDb.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
+#include "shared/report/RowSet.h"
 
 using namespace orv;
 using orvtest::TestDb;
@@ -770,6 +771,21 @@ QVariant asBefore(Query::ReadAs as, const QVariant &v)
     return Dialect::toDateTime(v);
 }
 
+// readRow()'s typed form into a report's columns, counting the date-times left to be made.
+struct IntoTable final : Query::RowSink {
+    report::Table table;
+    int deferred = 0;
+    void null(const QVariant &v) override { table.addNull(v); }
+    void integer(qlonglong n, bool narrow) override { table.addInteger(n, narrow); }
+    void real(double x) override { table.addReal(x); }
+    void localDateTime(QDate day, QTime time) override
+    {
+        ++deferred;
+        table.addLocalDateTime(day, time);
+    }
+    void value(QVariant v) override { table.addValue(std::move(v)); }
+};
+
 } // namespace
 
 // readRow() gives what value() and the conversions gave, value for value and type for type, on
@@ -803,9 +819,15 @@ void TstDb::rowsReadAsTyped()
     Query insert(db, QStringLiteral("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, SALDO_MOV, CONCEPTO, SALDOTI_MOV) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     const int rows = 150;
+    int steadyStamps = 0;   // FECHA values that are date-times of a day the clocks keep
     for (int i = 0; i < rows; ++i) {
         const char *stamp = db.engine() == DbEngine::SQLite && i % 13 == 12 ? odd[i / 13 % std::size(odd)]
                                                                             : stamps[i % std::size(stamps)];
+        const bool odd = db.engine() == DbEngine::SQLite && i % 13 == 12;
+        const QByteArray s(stamp ? stamp : "");
+        if (!odd && !s.isEmpty() && !s.startsWith("2026-03-29") && !s.startsWith("2026-10-25")
+            && (db.engine() == DbEngine::PostgreSQL || s.size() > 10))
+            ++steadyStamps;
         const char *text = texts[i % std::size(texts)];
         insert.bindText(QStringLiteral("C%1").arg(i)).bindInt(i % 3)
             .bindText(stamp ? QString::fromLatin1(stamp) : QString())
@@ -825,16 +847,24 @@ void TstDb::rowsReadAsTyped()
     const std::vector<As> typed{As::Value, As::Value, As::Value, As::Date, As::Date, As::Date, As::MoneyUnits, As::Value,
                                 As::MoneyUnits, As::MoneyUnits, As::MoneyUnits, As::MoneyUnits};
     // The same statement read both ways, twice (a second run starts its columns afresh).
+    // The typed form runs beside them; its values are compared once its table is whole.
     for (int run = 0; run < 2; ++run) {
-        Query before(db, sql), after(db, sql);
+        Query before(db, sql), after(db, sql), sunk(db, sql);
         before.exec();
         after.exec();
+        sunk.exec();
+        IntoTable into;
+        into.table.setColumnCount(int(typed.size()));
+        std::vector<QVariantList> listed;
         int n = 0;
         for (; before.next(); ++n) {
             QVERIFY(after.next());
+            QVERIFY(sunk.next());
+            sunk.readRow(typed, into);
             QVariantList row{QStringLiteral("kept")}, asIs;
             after.readRow(typed, row);
             after.readRow(std::vector<As>(typed.size(), As::Value), asIs);
+            listed.push_back(row.mid(1));
             QCOMPARE(row.size(), qsizetype(typed.size()) + 1);
             QCOMPARE(row.front().toString(), QStringLiteral("kept"));
             for (int c = 0; c < int(typed.size()); ++c) {
@@ -866,6 +896,26 @@ void TstDb::rowsReadAsTyped()
         }
         QVERIFY(!after.next());
         QCOMPARE(n, rows);
+        QCOMPARE(into.table.size(), size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < int(typed.size()); ++c) {
+                const QString where = QStringLiteral("typed row %1 column %2").arg(r).arg(c);
+                const QVariant now = into.table.value(size_t(r), c), old = listed[size_t(r)].at(c);
+                QVERIFY2(now.metaType() == old.metaType(), qPrintable(where + u' ' + now.typeName() + u' ' + old.typeName()));
+                QCOMPARE(now.isNull(), old.isNull());
+                if (old.metaType().id() == QMetaType::QDateTime) {
+                    QCOMPARE(now.toDateTime().toString(Qt::ISODateWithMs), old.toDateTime().toString(Qt::ISODateWithMs));
+                    QCOMPARE(now.toDateTime().isValid(), old.toDateTime().isValid());
+                    QCOMPARE(now.toDateTime().timeSpec(), old.toDateTime().timeSpec());
+                } else {
+                    QVERIFY2(now == old, qPrintable(where + u' ' + now.toString() + u' ' + old.toString()));
+                }
+                // A date-time is made once: a second read gives the same.
+                QCOMPARE(into.table.value(size_t(r), c), now);
+            }
+        // Date-times of ordinary days are left to be made when read; none of the days the clocks
+        // change (every HORA is on one).
+        QCOMPARE(into.deferred, steadyStamps);
     }
 }
 
