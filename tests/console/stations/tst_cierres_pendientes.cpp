@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <condition_variable>
+#include <mutex>
 
 using namespace orv;
 using S = StationState;
@@ -63,6 +65,35 @@ void bloquear(Database &otra)
     }
 }
 
+// Holds the journal's worker before each batch of disk work until that batch is let through.
+struct Compuerta {
+    std::mutex m;
+    std::condition_variable cv;
+    int permisos = 0;
+    int esperando = 0;
+    void pasar()
+    {
+        std::unique_lock<std::mutex> l(m);
+        ++esperando;
+        cv.wait(l, [this] { return permisos > 0; });
+        --permisos;
+        --esperando;
+    }
+    void permitir(int n)
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            permisos += n;
+        }
+        cv.notify_all();
+    }
+    bool retenido()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return esperando > 0;
+    }
+};
+
 } // namespace
 
 class TstCierresPendientes : public QObject {
@@ -72,6 +103,8 @@ private slots:
     void refusedClosesWaitAndApplyOnce();
     void journalAtStartAppliedOnce_data() { orvtest::addEngineRows(); }
     void journalAtStartAppliedOnce();
+    void closesWaitForTheDisk_data() { orvtest::addEngineRows(); }
+    void closesWaitForTheDisk();
 };
 
 void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
@@ -101,8 +134,9 @@ void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
     QCOMPARE(p1->Estado, S::Libre);
     QVERIFY(p1->Cuenta.isEmpty());
     QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
-    QCOMPARE(c.diario(), 1);
-    QVERIFY(c.model().fallandoDesde().isValid());
+    // Tried once its entry is on disk.
+    QTRY_COMPARE(c.diario(), 1);
+    QTRY_VERIFY(c.model().fallandoDesde().isValid());
     QCOMPARE(c.subs.avisos().aperturas(), 1);
     QVERIFY(c.subs.avisos().abierto(AvisosConsola::Cierres));
     // A second close meanwhile waits behind it, without another notice; ticks stay short.
@@ -126,7 +160,7 @@ void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
         c.tick(2000);
     QCOMPARE(c.model().cierresPendientes().size(), std::size_t(0));
     QVERIFY(!c.model().fallandoDesde().isValid());
-    QCOMPARE(c.diario(), 0);
+    QTRY_COMPARE(c.diario(), 0);
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
     QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
     QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - coste);
@@ -174,7 +208,8 @@ void TstCierresPendientes::journalAtStartAppliedOnce()
             QCOMPARE(p1->Estado, S::Libre);
             if (qstrcmp(momento, "despues") == 0)
                 ++esperado;
-            QCOMPARE(c.movimientos(QStringLiteral("ANA")), esperado);
+            QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), esperado);
+            QTRY_VERIFY(!copia.isEmpty());
             c.model().setPuntoCierre({});
             // As after a power cut: the station's row is whatever was committed.
         }
@@ -206,6 +241,85 @@ void TstCierresPendientes::journalAtStartAppliedOnce()
         QFile::remove(copia);
     }
     QCOMPARE(esperado, 2);
+}
+
+void TstCierresPendientes::closesWaitForTheDisk()
+{
+    // The journal's disk held: a logout is answered at once and the station is free, but its
+    // close waits, and so does the row of the next session there. Once the disk answers, the close
+    // is applied; a second close of the station is applied only after the first one's entry has
+    // left the disk, so no entry of the station is ever on disk behind its last applied close.
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    Compuerta compuerta;
+    Consola c(b);
+    c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
+    const QString carpeta = c.subs.carpetaCierres();
+    QStringList alAplicar;   // the journal's entries at each close's transaction
+    int detras = 0;
+    c.model().setPuntoCierre([&](const char *p) {
+        if (qstrcmp(p, "dentro") == 0)
+            alAplicar << QDir(carpeta).entryList({QStringLiteral("*.cierre")}).join(QLatin1Char(','));
+        if (qstrcmp(p, "detras") == 0)
+            ++detras;
+    });
+    const auto fila = [&] {
+        return c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString();
+    };
+    TTareaCliente *p1 = c.model().at(0);
+    auto c1 = c.cliente(1);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+    c.tick();
+    c.tick(10 * 60 * 1000);
+    const Money costeAna = p1->Coste;
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(p1->Estado, S::Libre);
+    QTRY_VERIFY(compuerta.retenido());
+    for (int i = 0; i < 3; ++i) {
+        reloj.restart();
+        c.tick();
+        QVERIFY2(reloj.elapsed() < 700, qPrintable(QString::number(reloj.elapsed())));
+    }
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+    // EVA at the same station meanwhile: her session runs, its row waits for ANA's close.
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tEVA\tSECRET")));
+    QCOMPARE(p1->Estado, S::Contador);
+    QCOMPARE(fila(), QStringLiteral("ANA"));
+
+    // The entry is written: ANA's close is applied with the station's row as it is now (EVA's).
+    // Its removal is held.
+    compuerta.permitir(1);
+    QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(0));
+    QCOMPARE(fila(), QStringLiteral("EVA"));
+    QCOMPARE(alAplicar.size(), 1);
+    QVERIFY(!alAplicar.first().isEmpty());
+    const QString entradaAna = alAplicar.first();
+    QTRY_VERIFY(compuerta.retenido());
+    QCOMPARE(c.diario(), 1);
+
+    // EVA leaves while ANA's entry is still on disk: her close waits behind its removal.
+    c.tick(5 * 60 * 1000);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    c.tick();
+    QVERIFY(detras > 0);
+    QCOMPARE(c.movimientos(QStringLiteral("EVA")), 0);
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
+    compuerta.permitir(1000);
+    QTRY_COMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+    QCOMPARE(alAplicar.size(), 2);
+    QVERIFY2(!alAplicar.at(1).contains(entradaAna), qPrintable(alAplicar.at(1)));
+    QTRY_COMPARE(c.diario(), 0);
+    QCOMPARE(fila(), QString());
+    QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - costeAna);
+    for (int i = 0; i < 3; ++i)
+        c.tick(5000);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstCierresPendientes)
