@@ -282,7 +282,9 @@ public:
     // is on disk, and a close of a station waits until the removal of that station's earlier
     // close is on disk too: the station's row holds the id of its last close only, so an earlier
     // entry still on disk after a later close was applied would be charged again after a crash.
-    // Meanwhile the station's row is left to its close, as for a close the database refused.
+    // No close of a station is applied while a later one of it is still on its way to the disk
+    // (the row it writes already shows that session ended). Meanwhile the station's row is left
+    // to its close, as for a close the database refused.
     void setCarpetaCierres(const QString &folder);
     DiarioCierres &diario() { return diario_; }
     // The closes not applied yet, oldest first.

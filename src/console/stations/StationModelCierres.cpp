@@ -263,12 +263,19 @@ int StationModel::aplicarListos(bool *rechazado, bool enCamino)
     // never from inside another one.
     if (Database *d = database(); d && d->transactionDepth() > 0)
         return 0;
+    // A station with a close still on its way to the disk applies none: an earlier close writes
+    // the station's row as it is now, which already shows the later session ended, and only that
+    // later close's entry would keep it.
     QSet<int> detenidos;
+    if (!enCamino)
+        for (const CierreSesion &c : std::as_const(pendientes_))
+            if (enCamino_.contains(c.id))
+                detenidos.insert(c.npuesto);
     for (std::size_t i = 0; i < pendientes_.size();) {
         const CierreSesion c = pendientes_[i];
         const bool esperaRetirada = std::any_of(quitando_.cbegin(), quitando_.cend(),
                                                 [&c](int n) { return n == c.npuesto; });
-        if (detenidos.contains(c.npuesto) || (!enCamino && enCamino_.contains(c.id)) || esperaRetirada) {
+        if (detenidos.contains(c.npuesto) || esperaRetirada) {
             if (esperaRetirada)
                 punto("detras");
             detenidos.insert(c.npuesto);

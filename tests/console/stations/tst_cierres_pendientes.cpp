@@ -246,13 +246,19 @@ void TstCierresPendientes::journalAtStartAppliedOnce()
 void TstCierresPendientes::closesWaitForTheDisk()
 {
     // The journal's disk held: a logout is answered at once and the station is free, but its
-    // close waits, and so does the row of the next session there. Once the disk answers, the close
-    // is applied; a second close of the station is applied only after the first one's entry has
-    // left the disk, so no entry of the station is ever on disk behind its last applied close.
+    // close waits, and so does the row of the next session there. A station's closes are applied
+    // only once none of them is still on its way to the disk, and a later one only after the
+    // earlier one's entry has left it: no entry of a station is ever on disk behind its last
+    // applied close, and none is needed that is not there.
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
     venue(b.db());
     Compuerta compuerta;
     Consola c(b);
+    // Whatever happens, the worker is let go before the console goes.
+    struct Abrir {
+        Compuerta &c;
+        ~Abrir() { c.permitir(1000); }
+    } abrir{compuerta};
     c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
     const QString carpeta = c.subs.carpetaCierres();
     QStringList alAplicar;   // the journal's entries at each close's transaction
@@ -285,34 +291,40 @@ void TstCierresPendientes::closesWaitForTheDisk()
     }
     QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
-    // EVA at the same station meanwhile: her session runs, its row waits for ANA's close.
+    // EVA at the same station meanwhile: her session runs, its row waits for ANA's close; then
+    // she leaves too.
     QVERIFY(c.dice(*c1, QStringLiteral("CLI\tEVA\tSECRET")));
     QCOMPARE(p1->Estado, S::Contador);
     QCOMPARE(fila(), QStringLiteral("ANA"));
-
-    // The entry is written: ANA's close is applied with the station's row as it is now (EVA's).
-    // Its removal is held.
-    compuerta.permitir(1);
-    QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), 1);
-    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(0));
-    QCOMPARE(fila(), QStringLiteral("EVA"));
-    QCOMPARE(alAplicar.size(), 1);
-    QVERIFY(!alAplicar.first().isEmpty());
-    const QString entradaAna = alAplicar.first();
-    QTRY_VERIFY(compuerta.retenido());
-    QCOMPARE(c.diario(), 1);
-
-    // EVA leaves while ANA's entry is still on disk: her close waits behind its removal.
+    c.tick();
     c.tick(5 * 60 * 1000);
     QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(2));
+
+    // ANA's entry is on disk, EVA's not yet: ANA's close would write the row as free, so it waits.
+    compuerta.permitir(1);
+    QTRY_VERIFY(compuerta.retenido());
+    QTRY_COMPARE(c.diario(), 1);
+    c.tick();
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+    QCOMPARE(fila(), QStringLiteral("ANA"));
+
+    // EVA's is on disk: ANA's close is applied; EVA's waits for ANA's entry to leave the disk.
+    compuerta.permitir(1);
+    QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QTRY_VERIFY(compuerta.retenido());
     c.tick();
     QVERIFY(detras > 0);
     QCOMPARE(c.movimientos(QStringLiteral("EVA")), 0);
-    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
+    QCOMPARE(c.diario(), 2);
+    QCOMPARE(alAplicar.size(), 1);
+    const QStringList entradas = alAplicar.first().split(QLatin1Char(','));
+    QCOMPARE(entradas.size(), 2);
+
     compuerta.permitir(1000);
     QTRY_COMPARE(c.movimientos(QStringLiteral("EVA")), 1);
     QCOMPARE(alAplicar.size(), 2);
-    QVERIFY2(!alAplicar.at(1).contains(entradaAna), qPrintable(alAplicar.at(1)));
+    QCOMPARE(alAplicar.at(1), entradas.at(1));
     QTRY_COMPARE(c.diario(), 0);
     QCOMPARE(fila(), QString());
     QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - costeAna);
