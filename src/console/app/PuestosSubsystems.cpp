@@ -127,10 +127,9 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
     };
     StationModel::Progreso progreso;
     progreso.step = forward;
-    // The closes still waiting get one more chance, once the journal's disk work is done (a disk
-    // that does not answer in time does not keep a close from the database); those the database
-    // refuses stay in the journal.
-    model_->VaciarDiario(EscritorCierres::tiempoMaximoMs, true);
+    // The closes still waiting get one more chance, once the journal's disk work is done; those
+    // the database refuses stay in the journal.
+    model_->VaciarDiario(EscritorCierres::tiempoMaximoMs);
     model_->ReintentarCierres(true);
     // Their entries leave the journal before the console goes.
     struct Vaciar {

@@ -290,11 +290,11 @@ public:
     // The closes not applied yet, oldest first.
     const std::vector<CierreSesion> &cierresPendientes() const { return pendientes_; }
     bool tieneCierrePendiente(int npuesto) const;
-    // Waits for the journal's disk work, at most ms, and applies the closes it made ready (the
-    // start and the console's closing, which must not leave a close half way). With forzar, a
-    // close whose entry is still not on disk when time runs out is applied anyway: committed, it
-    // no longer needs the journal. False when disk work was still pending at the end.
-    bool VaciarDiario(int ms, bool forzar = false);
+    // Waits for the journal's disk work, at most ms, and applies the closes it made ready: the
+    // start and the console's closing, which must not leave a close half way, and an operator's
+    // action that reads or removes what a close writes. False when disk work was still pending
+    // at the end (those closes wait on, as for a close the database refused).
+    bool VaciarDiario(int ms);
     // Called on the journal's worker before each batch of disk work ("diario"); none by default.
     // A build of the console that must hold or stop the journal there installs it through
     // ArranqueConsola, before the first close.
@@ -357,8 +357,8 @@ private:
     // One close's transaction; false (with the database's text) when it was refused.
     bool aplicarCierre(const CierreSesion &c, QString *error);
     // The closes that may go now, oldest first (see setCarpetaCierres); stops at the first the
-    // database refuses (rechazado). With enCamino, closes whose entry is not on disk yet go too.
-    int aplicarListos(bool *rechazado, bool enCamino = false);
+    // database refuses (rechazado).
+    int aplicarListos(bool *rechazado);
     // aplicarListos unless the database is refusing closes (the retry's back-off knocks then).
     void aplicarPendientes();
     // A close committed: its entry leaves the journal.

@@ -137,7 +137,8 @@ bool StationModel::atenderDiario()
             quitando_.remove(r.id);
             continue;
         }
-        // A close applied before its entry reached the disk (see VaciarDiario) owes nothing more here.
+        // A close applied before its entry reached the disk (a sale's transaction that waited for
+        // the disk in vain took it) owes nothing more here.
         if (!enCamino_.remove(r.id))
             continue;
         const auto it = std::find_if(pendientes_.begin(), pendientes_.end(),
@@ -159,7 +160,7 @@ bool StationModel::atenderDiario()
     return !hechos.empty();
 }
 
-bool StationModel::VaciarDiario(int ms, bool forzar)
+bool StationModel::VaciarDiario(int ms)
 {
     if (!escritor_)
         return true;
@@ -172,13 +173,8 @@ bool StationModel::VaciarDiario(int ms, bool forzar)
         if (libre && !habia)
             return true;
         if (plazo.hasExpired())
-            break;
+            return false;
     }
-    if (forzar && !fallandoDesde_.isValid()) {
-        bool rechazado = false;
-        aplicarListos(&rechazado, true);
-    }
-    return !escritor_->ocupado();
 }
 
 void StationModel::registrarCierre(const CierreSesion &c, bool unaVez)
@@ -256,7 +252,7 @@ bool StationModel::tieneCierrePendiente(int npuesto) const
     });
 }
 
-int StationModel::aplicarListos(bool *rechazado, bool enCamino)
+int StationModel::aplicarListos(bool *rechazado)
 {
     int hechos = 0;
     // Each close is a transaction of its own, whose entry leaves the journal once it committed:
@@ -267,8 +263,7 @@ int StationModel::aplicarListos(bool *rechazado, bool enCamino)
     // the station's row as it is now, which already shows the later session ended, and only that
     // later close's entry would keep it.
     QSet<int> detenidos;
-    if (!enCamino)
-        for (const CierreSesion &c : std::as_const(pendientes_))
+    for (const CierreSesion &c : std::as_const(pendientes_))
             if (enCamino_.contains(c.id))
                 detenidos.insert(c.npuesto);
     for (std::size_t i = 0; i < pendientes_.size();) {

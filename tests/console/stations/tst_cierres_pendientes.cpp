@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace orv;
 using S = StationState;
@@ -94,6 +96,12 @@ struct Compuerta {
     }
 };
 
+// Whatever a test's end, the worker is let go before the console goes.
+struct AbrirAlFinal {
+    Compuerta &c;
+    ~AbrirAlFinal() { c.permitir(1000); }
+};
+
 } // namespace
 
 class TstCierresPendientes : public QObject {
@@ -105,6 +113,8 @@ private slots:
     void journalAtStartAppliedOnce();
     void closesWaitForTheDisk_data() { orvtest::addEngineRows(); }
     void closesWaitForTheDisk();
+    void aSaleAtTheStationTakesItsCloseAlong_data() { orvtest::addEngineRows(); }
+    void aSaleAtTheStationTakesItsCloseAlong();
 };
 
 void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
@@ -254,11 +264,7 @@ void TstCierresPendientes::closesWaitForTheDisk()
     venue(b.db());
     Compuerta compuerta;
     Consola c(b);
-    // Whatever happens, the worker is let go before the console goes.
-    struct Abrir {
-        Compuerta &c;
-        ~Abrir() { c.permitir(1000); }
-    } abrir{compuerta};
+    AbrirAlFinal abrir{compuerta};
     c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
     const QString carpeta = c.subs.carpetaCierres();
     QStringList alAplicar;   // the journal's entries at each close's transaction
@@ -332,6 +338,52 @@ void TstCierresPendientes::closesWaitForTheDisk()
         c.tick(5000);
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
     QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+}
+
+void TstCierresPendientes::aSaleAtTheStationTakesItsCloseAlong()
+{
+    // A prepaid session sold at a station a moment after its logout, while that close still
+    // waits for the disk: the sale waits for the disk too, and the close is applied in the sale's
+    // transaction, so the new session's row is never written before the close that freed the
+    // station (a crash between the two would lose that close).
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    Compuerta compuerta;
+    Consola c(b);
+    AbrirAlFinal abrir{compuerta};
+    c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
+    TTareaCliente *p1 = c.model().at(0);
+    auto c1 = c.cliente(1);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+    c.tick();
+    c.tick(10 * 60 * 1000);
+    const Money coste = p1->Coste;
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QTRY_VERIFY(compuerta.retenido());
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+
+    // The disk answers a moment later, while the sale waits for it.
+    std::thread disco([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        compuerta.permitir(1000);
+    });
+    SeleccionPuesto sp;
+    sp.NPuesto = 1;
+    sp.Segundos = 3600;
+    sp.Importe = Money::fromUnits(3);
+    c.subs.sesionTickets().AbrirSesionesPuestos({sp}, 2, QStringLiteral("Fija"), false, Money::fromUnits(3));
+    disco.join();
+    QCOMPARE(p1->Estado, S::Prepago);
+    // Committed with the sale: ANA charged, the row the new session's.
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QVERIFY(c.db().scalar(QStringLiteral("SELECT seg_prepago FROM puestos WHERE npuesto = 1")).toLongLong() > 0);
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QString());
+    QVERIFY(c.model().cierresPendientes().empty());
+    QTRY_COMPARE(c.diario(), 0);
+    QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - coste);
+    for (int i = 0; i < 3; ++i)
+        c.tick(5000);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstCierresPendientes)

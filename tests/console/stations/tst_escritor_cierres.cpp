@@ -99,7 +99,8 @@ void TstEscritorCierres::inOrderAndInOneBatch()
     }
     // Two batches: the first write alone, then the four that waited for it.
     QCOMPARE(compuerta.lotes.load(), 2);
-    QCOMPARE(avisos.load(), 2);
+    // The notice follows the results.
+    QTRY_COMPARE(avisos.load(), 2);
     QVERIFY(avisoEnOtroHilo.load());
     QVERIFY(e.tomar().empty());
     // Only B is left, whole, and nothing half written.
