@@ -2,7 +2,11 @@
 // it that is gone when the benchmark ends, and where the programs' test builds are.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
 #include <vector>
 #include "shared/db/Database.h"
 
@@ -22,6 +26,18 @@ QString pgFolder();
 // beside <build>/bench.
 QString programaDePrueba(const QString &name);
 
+// Fills a programs' folder for a test build: binDir's language files, and database/bench.db made
+// by venue-db on SQLite (operator ADMIN with that password). Returns the database file; empty,
+// with the reason on the standard error, when venue-db failed.
+QString prepararCarpetaProgramas(const QString &home, const QString &binDir, const QString &adminPassword);
+// Writes that folder's database/config.ini: the SQLite file, the ADMIN operator, then extra.
+bool escribirConfigIni(const QString &home, const QString &db, const QString &extra = {});
+
+// The environment that starts a test build unattended: that programs' folder, a runtime folder of
+// its own (no other run's single-instance lock is there), offscreen, the start trace on, and the
+// login answered as ADMIN with that password.
+QProcessEnvironment entornoDesatendido(const QString &home, const QString &runtime, const QString &adminPassword);
+
 // Connection to one database of that cluster as user postgres (trust auth).
 ConnectionParams pgParams(const QString &database);
 
@@ -39,6 +55,22 @@ public:
 
 private:
     QString name_;
+};
+
+// A new database with the schema and the ticket counter (0): a file in a temporary folder on
+// SQLite, a scratch database on the cluster for PostgreSQL; gone when this goes. Throws DbError.
+class BenchDb {
+public:
+    explicit BenchDb(DbEngine engine);
+    Database &db() { return *db_; }
+    // Opens another connection to it.
+    const ConnectionParams &params() const { return params_; }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<PgScratchDb> scratch_;   // declared before db_: dropped after it closes
+    ConnectionParams params_;
+    std::unique_ptr<Database> db_;
 };
 
 } // namespace orv::bench

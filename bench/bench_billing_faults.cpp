@@ -53,6 +53,7 @@
 #include "shared/db/Database.h"
 #include "BenchSupport.h"
 #include "common/ArranqueDesatendido.h"
+#include "common/ConsolaProceso.h"
 #include "shared/login/ui/ProgramLogin.h"
 
 namespace {
@@ -179,13 +180,8 @@ struct Consola {
     quint16 port = puertoLibre();
     Consola(Sala &s)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ORVENDA_HOME", s.home.path());
-        env.insert("XDG_RUNTIME_DIR", s.runtime.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env = orv::bench::entornoDesatendido(s.home.path(), s.runtime.path(), QStringLiteral("admin"));
         env.insert("ORV_CONSOLE_PORT", QString::number(port));
-        env.insert("ORV_AUTOLOGIN", "ADMIN:admin");
-        env.insert("ORV_STARTUP_TRACE", "1");
         p.setProcessEnvironment(env);
         p.start(orv::bench::programaDePrueba("orvenda_prueba"), {});
         p.waitForStarted(10000);
@@ -219,56 +215,7 @@ struct Consola {
 };
 
 // A station client that notes when its lines arrive.
-struct Cliente {
-    QTcpSocket s;
-    QString nombre, ip;
-    QByteArray buf;
-    QStringList lineas;
-    QList<qint64> momentos;
-    QElapsedTimer reloj;
-    Cliente(quint16 port, QString n, QString i) : nombre(std::move(n)), ip(std::move(i))
-    {
-        reloj.start();
-        s.connectToHost(QHostAddress::LocalHost, port);
-        s.waitForConnected(3000);
-        QObject::connect(&s, &QTcpSocket::readyRead, [this] {
-            buf += s.readAll();
-            qsizetype i;
-            while ((i = buf.indexOf('\r')) >= 0) {
-                lineas << QString::fromLatin1(buf.left(i));
-                momentos << reloj.elapsed();
-                buf.remove(0, i + 1);
-            }
-        });
-    }
-    void dice(const QString &l)
-    {
-        s.write((nombre + '\t' + ip + '\t' + l + '\r').toLatin1());
-        s.flush();
-    }
-    bool oye(const QString &texto, int ms)
-    {
-        const qsizetype desde = lineas.size();
-        return esperarA([&] {
-            for (qsizetype i = desde; i < lineas.size(); ++i)
-                if (lineas.at(i).contains(texto))
-                    return true;
-            return false;
-        }, ms);
-    }
-    qint64 mayorHueco(qint64 desde) const
-    {
-        qint64 mayor = 0, previo = -1;
-        for (qint64 m : momentos) {
-            if (m < desde)
-                continue;
-            if (previo >= 0)
-                mayor = std::max(mayor, m - previo);
-            previo = m;
-        }
-        return mayor;
-    }
-};
+using Cliente = orvtest::Oyente;
 
 void GapUnderSqliteLock(benchmark::State &state)
 {
@@ -285,11 +232,11 @@ void GapUnderSqliteLock(benchmark::State &state)
         a.dice("CLI\tANA\tana1");
         b.dice("CLI\tPEDRO\tpedro1");
         c.dice("ACK\t");
-        if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+        if (!a.espera("\tANA\t", 10000) || !b.espera("\tPEDRO\t", 10000))
             return state.SkipWithError("no login");
         QSqlDatabase otra = sala.abrir("bench_lock");
         QSqlQuery(otra).exec("BEGIN IMMEDIATE");
-        const qint64 desde = c.reloj.elapsed();
+        const qint64 desde = c.ahora();
         esperar(lockMs / 4);
         a.dice("CLINO\t");
         b.dice("CLINO\t");
@@ -380,7 +327,7 @@ void PgBackToApplied(benchmark::State &state)
                 return state.SkipWithError("the console did not start");
             Cliente a(consola.port, "PC03", "192.168.1.103");
             a.dice("CLI\tANA\tana1");
-            if (!a.oye("\tANA\t", 10000))
+            if (!a.espera("\tANA\t", 10000))
                 return state.SkipWithError("no login");
             const int antes = sala.movimientos("ANA");
             cluster.stop();
@@ -420,11 +367,11 @@ void GapUnderPgHang(benchmark::State &state)
             a.dice("CLI\tANA\tana1");
             b.dice("CLI\tPEDRO\tpedro1");
             c.dice("ACK\t");
-            if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+            if (!a.espera("\tANA\t", 10000) || !b.espera("\tPEDRO\t", 10000))
                 return state.SkipWithError("no login");
             const int anaAntes = sala.movimientos("ANA"), pedroAntes = sala.movimientos("PEDRO");
             cluster.senal(SIGSTOP);
-            const qint64 desde = c.reloj.elapsed();
+            const qint64 desde = c.ahora();
             esperar(hangMs / 4);
             a.dice("CLINO\t");
             b.dice("CLINO\t");
@@ -470,10 +417,10 @@ void GapUnderCommitWait(benchmark::State &state)
                 c(consola.port, "PC05", "192.168.1.105");
             c.dice("ACK\t");
             esperar(1500);
-            const qint64 desde = c.reloj.elapsed();
+            const qint64 desde = c.ahora();
             a.dice("CLI\tANA\tana1");
             b.dice("CLI\tPEDRO\tpedro1");
-            if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+            if (!a.espera("\tANA\t", 10000) || !b.espera("\tPEDRO\t", 10000))
                 return state.SkipWithError("no login");
             esperar(waitMs / 3);
             a.dice("CLINO\t");
@@ -539,7 +486,7 @@ void GapOperatorUnderSqliteLock(benchmark::State &state)
             a.dice("CLI\tANA\tana1");
             b.dice("CLI\tPEDRO\tpedro1");
             c.dice("ACK\t");
-            if (!a.oye("\tANA\t", 10000) || !b.oye("\tPEDRO\t", 10000))
+            if (!a.espera("\tANA\t", 10000) || !b.espera("\tPEDRO\t", 10000))
                 return state.SkipWithError("no login");
 
             // What the account editor's OK does, on the console's own connection and thread.
@@ -567,7 +514,7 @@ void GapOperatorUnderSqliteLock(benchmark::State &state)
 
             QSqlDatabase otra = sala.abrir("bench_lock");
             QSqlQuery(otra).exec("BEGIN IMMEDIATE");
-            const qint64 desde = c.reloj.elapsed();
+            const qint64 desde = c.ahora();
             QElapsedTimer t;
             t.start();
             int siguiente = 500;
@@ -626,7 +573,7 @@ void ChatFloodMemory(benchmark::State &state)
         QByteArray bloque;
         for (int i = 0; i < 32; ++i)
             bloque += linea;
-        const qint64 desde = buena.reloj.elapsed();
+        const qint64 desde = buena.ahora();
         QElapsedTimer t;
         t.start();
         qint64 enviados = 0;

@@ -19,7 +19,6 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 #include <map>
 
@@ -31,27 +30,12 @@ QTemporaryDir *gRuntime = nullptr;
 const QString kPassword = QStringLiteral("bench-pw");
 const int kStations = 500;
 
-bool run(const QString &exe, const QStringList &args)
-{
-    QProcess p;
-    p.start(exe, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(exe), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
 bool prepare()
 {
     gHome = new QTemporaryDir;
     gRuntime = new QTemporaryDir;
-    QDir(gHome->path()).mkpath("database");
-    QDir(gHome->path()).mkpath("language");
-    for (const QString &f : QDir(gBin + "/language").entryList(QDir::Files))
-        QFile::copy(gBin + "/language/" + f, gHome->path() + "/language/" + f);
-    const QString db = gHome->path() + "/database/bench.db";
-    if (!run(gBin + "/venue-db", {"create", "--sqlite", db, "--admin-password", kPassword}))
+    const QString db = orv::bench::prepararCarpetaProgramas(gHome->path(), gBin, kPassword);
+    if (db.isEmpty())
         return false;
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "bench");
@@ -75,11 +59,7 @@ bool prepare()
         c.commit();
     }
     QSqlDatabase::removeDatabase("bench");
-    QFile ini(gHome->path() + "/database/config.ini");
-    if (!ini.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream(&ini) << "[CONNECTION]\nTYPE=0\n[DBOFILES]\n" << db << "=\n[OPERATOR]\nADMIN=\n";
-    return true;
+    return orv::bench::escribirConfigIni(gHome->path(), db);
 }
 
 // How long one start may take before the run counts as failed (never as a figure).
@@ -103,14 +83,7 @@ Start startOnce()
     const quint16 port = probe.serverPort();
     probe.close();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORVENDA_HOME", gHome->path());
-    // A runtime folder of its own: no console of another run (or of the user) holds the
-    // single-instance lock there.
-    env.insert("XDG_RUNTIME_DIR", gRuntime->path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ORV_STARTUP_TRACE", "1");
-    env.insert("ORV_AUTOLOGIN", "ADMIN:" + kPassword);
+    QProcessEnvironment env = orv::bench::entornoDesatendido(gHome->path(), gRuntime->path(), kPassword);
     env.insert("ORV_CONSOLE_PORT", QString::number(port));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(gHome->path());

@@ -9,15 +9,12 @@
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE, or ORV_BENCH_PG.
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <memory>
-#include <optional>
 #include "BenchSupport.h"
 #include "console/accounts/ModeloLista.h"
 #include "console/accounts/ServicioCuentas.h"
 #include "console/sessions/Cuentas.h"
 #include "shared/db/Database.h"
-#include "shared/db/Schema.h"
 #include "shared/options/Options.h"
 
 using namespace orv;
@@ -25,45 +22,30 @@ using orv::bench::pgFolder;
 
 namespace {
 
-class BenchDb {
+// The shared scratch database with the options row and one time voucher.
+class BenchDb : public bench::BenchDb {
 public:
-    explicit BenchDb(DbEngine engine)
+    explicit BenchDb(DbEngine engine) : bench::BenchDb(engine)
     {
-        if (engine == DbEngine::SQLite) {
-            params_.file = dir_.filePath(QStringLiteral("bench.db"));
-            params_.createFile = true;
-        } else {
-            scratch_.emplace();
-            params_ = scratch_->params();
-        }
-        db_ = Database::open(params_);
-        createSchema(*db_);
-        insertOptionsRow(*db_, defaultOptions());
-        db_->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
-        db_->exec(QStringLiteral("INSERT INTO bonos (codigo, descripcion, precio, tiempo_bono) VALUES ('B60', 'Bono 1 hora', 20000, 60)"));
+        insertOptionsRow(db(), defaultOptions());
+        db().exec(QStringLiteral("INSERT INTO bonos (codigo, descripcion, precio, tiempo_bono) VALUES ('B60', 'Bono 1 hora', 20000, 60)"));
     }
-    Database &db() { return *db_; }
     // 100,000 accounts (every tenth a code), half created on 2026-01-01 and half on 2026-03-01.
     void cienMil()
     {
-        db_->exec(QStringLiteral("DELETE FROM cuentas"));
+        db().exec(QStringLiteral("DELETE FROM cuentas"));
         // Two statements, one per creation day: a bound value inside CASE has no type on PostgreSQL.
         for (int par = 0; par < 2; ++par) {
             const QDateTime alta(QDate(2026, par == 0 ? 1 : 3, 1), QTime(12, 0));
-            db_->exec(QStringLiteral(
+            db().exec(QStringLiteral(
                 "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 100000) "
                 "INSERT INTO cuentas (login, nombre, tipo, alta, ultima, bonotiempo, credito) "
                 "SELECT 'U' || i, 'Nombre ' || (100000 - i), CASE WHEN i % 10 = 0 THEN '9' ELSE '0' END, "
                 "?, ?, i % 3600, 0 FROM s WHERE i % 2 = ?"),
-                {db_->dialect().dateTimeValue(alta),
-                 db_->dialect().dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(12, 0))), par == 0 ? 0 : 1});
+                {db().dialect().dateTimeValue(alta),
+                 db().dialect().dateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(12, 0))), par == 0 ? 0 : 1});
         }
     }
-private:
-    QTemporaryDir dir_;
-    std::optional<bench::PgScratchDb> scratch_;
-    ConnectionParams params_;
-    std::unique_ptr<Database> db_;
 };
 
 bool motor(benchmark::State &st, DbEngine e)

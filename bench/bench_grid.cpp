@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <vector>
+#include "common/AltaPuestos.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/RejillaVista.h"
 #include "shared/tariffs/Tarifas.h"
@@ -23,9 +24,10 @@ namespace {
 constexpr int Stations = 500;
 
 struct Sala {
+    bench::BenchDb base{DbEngine::SQLite};
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(15, 0))};
     TarifasCache tarifas{nullptr, &clock};
-    StationModel model{[] { return static_cast<Database *>(nullptr); }, tarifas, &clock};
+    StationModel model{[this] { return &base.db(); }, tarifas, &clock};
     RejillaPuestos rejilla{model};
     RejillaVista vista{rejilla, [](int n) {
                            static QList<QPixmap> pics = [] {
@@ -46,8 +48,9 @@ struct Sala {
         f.CosHora = Money::fromUnits(3);
         tarifas.CargarTarifa(f);
         model.CrearLista();
+        orvtest::altaPuestos(model, Stations);
         for (int i = 1; i <= Stations; ++i) {
-            TTareaCliente *t = model.AnadirTarea(i);
+            TTareaCliente *t = model.at(i - 1);
             t->TipoTarifa = QStringLiteral("0");
             t->Tarifa = QStringLiteral("FIJA");
             if (i % 3 == 0) {

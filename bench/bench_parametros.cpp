@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 #include <map>
 #include "BenchSupport.h"
@@ -35,34 +34,16 @@ bool prepare()
 {
     gHome = new QTemporaryDir;
     gRuntime = new QTemporaryDir;
-    QDir(gHome->path()).mkpath("database");
-    QDir(gHome->path()).mkpath("language");
-    for (const QString &f : QDir(gBin + "/language").entryList(QDir::Files))
-        QFile::copy(gBin + "/language/" + f, gHome->path() + "/language/" + f);
-    const QString db = gHome->path() + "/database/bench.db";
-    QProcess p;
-    p.start(gBin + "/venue-db", {"create", "--sqlite", db, "--admin-password", kPassword});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return false;
-    QFile ini(gHome->path() + "/database/config.ini");
-    if (!ini.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream(&ini) << "[CONNECTION]\nTYPE=0\n[DBOFILES]\n" << db << "=\n[OPERATOR]\nADMIN=\n"
-                      << "[Languages]\n" << QStringLiteral("Español=0\nEnglish=1\n");
-    return true;
+    const QString db = bench::prepararCarpetaProgramas(gHome->path(), gBin, kPassword);
+    return !db.isEmpty()
+           && bench::escribirConfigIni(gHome->path(), db, QStringLiteral("[Languages]\nEspañol=0\nEnglish=1\n"));
 }
 
 std::map<std::string, double> startOnce(bool &ok)
 {
     std::map<std::string, double> wall;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORVENDA_HOME", gHome->path());
-    env.insert("XDG_RUNTIME_DIR", gRuntime->path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ORV_STARTUP_TRACE", "1");
-    env.insert("ORV_AUTOLOGIN", "ADMIN:" + kPassword);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(bench::entornoDesatendido(gHome->path(), gRuntime->path(), kPassword));
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();

@@ -17,9 +17,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <memory>
-#include <optional>
 #include "BenchSupport.h"
 #include "pos/browser/BrowserTickets.h"
 #include "pos/sale/Catalogo.h"
@@ -27,7 +25,6 @@
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/options/Options.h"
 #include "shared/db/Database.h"
-#include "shared/db/Schema.h"
 #include "shared/tickets/TicketService.h"
 
 using namespace orv;
@@ -35,28 +32,7 @@ using orv::bench::pgFolder;
 
 namespace {
 
-class BenchDb {
-public:
-    explicit BenchDb(DbEngine engine)
-    {
-        if (engine == DbEngine::SQLite) {
-            params_.file = dir_.filePath(QStringLiteral("bench.db"));
-            params_.createFile = true;
-        } else {
-            scratch_.emplace();
-            params_ = scratch_->params();
-        }
-        db_ = Database::open(params_);
-        createSchema(*db_);
-        db_->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
-    }
-    Database &db() { return *db_; }
-private:
-    QTemporaryDir dir_;
-    std::optional<bench::PgScratchDb> scratch_;
-    ConnectionParams params_;
-    std::unique_ptr<Database> db_;
-};
+using bench::BenchDb;
 
 void articulos(Database &db, int n)
 {

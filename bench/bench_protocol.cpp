@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include "common/AltaPuestos.h"
 #include "console/stations/StationModel.h"
 #include "console/protocol/ServidorPuestos.h"
 #include "console/protocol/StationProtocol.h"
@@ -83,8 +84,9 @@ void BM_ProtocolStations(benchmark::State &state)
         StationProtocol proto(model);
         model.setLink(&proto);
         ElevarLimiteDescriptores();   // as the console does when it installs the protocol
-        for (int i = 1; i <= estaciones; ++i)
-            model.AnadirTarea(i)->IdPuesto = QStringLiteral("10.200.%1.%2").arg(i / 256).arg(i % 256);
+        orvtest::altaPuestos(model, estaciones, [](int i) {
+            return orvtest::DatosPuesto{.clave = QStringLiteral("10.200.%1.%2").arg(i / 256).arg(i % 256)};
+        });
 
         // Each read of a connection carrying a login is timed around the protocol's own reader.
         ServidorPuestos server;

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "shared/options/Options.h"
 #include "BenchSupport.h"
+#include "common/AltaPuestos.h"
 #include "common/StationModelRecorder.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -99,17 +100,19 @@ void abrirSesion(TTareaCliente &t, int i)
 
 void BM_StationTick(benchmark::State &state)
 {
+    bench::BenchDb base(DbEngine::SQLite);
     FakeClock clock(QDateTime(QDate(2026, 1, 5), QTime(15, 0)));
     TarifasCache tarifas(nullptr, &clock);
     cargarTarifas(tarifas);
-    StationModel model([] { return static_cast<Database *>(nullptr); }, tarifas, &clock);
+    StationModel model([&base] { return &base.db(); }, tarifas, &clock);
     orvtest::StationModelRecorder rec;
     rec.conectar(model);
     model.setGrid(nullptr);   // no grid drawn: the model's own cost is measured
     model.setAlarmaCredito(Money::fromUnits(2));
     model.CrearLista();
+    orvtest::altaPuestos(model, Stations);
     for (int i = 0; i < Stations; ++i)
-        abrirSesion(*model.AnadirTarea(i + 1), i);
+        abrirSesion(*model.at(i), i);
     clock.advanceMs(1000);
     model.TimerPuestosTimer();   // every session opened
     std::vector<qint64> ns;

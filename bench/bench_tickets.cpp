@@ -13,44 +13,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <memory>
-#include <optional>
 #include "shared/tickets/TicketService.h"
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
-#include "shared/db/Schema.h"
 
 using namespace orv;
 using orv::bench::pgFolder;
 
 namespace {
 
-// A new database with the schema and the ticket counter; dropped (PostgreSQL) or deleted with it.
-class BenchDb {
-public:
-    explicit BenchDb(DbEngine engine)
-    {
-        if (engine == DbEngine::SQLite) {
-            params_.file = dir_.filePath(QStringLiteral("bench.db"));
-            params_.createFile = true;
-        } else {
-            scratch_.emplace();
-            params_ = scratch_->params();
-        }
-        db_ = Database::open(params_);
-        createSchema(*db_);
-        db_->exec(QStringLiteral("INSERT INTO contador (num_ticket) VALUES (0)"));
-        params_.createFile = false;
-    }
-    Database &db() { return *db_; }
-    const ConnectionParams &params() const { return params_; }
-private:
-    QTemporaryDir dir_;
-    std::optional<bench::PgScratchDb> scratch_; // declared before db_: dropped after it closes
-    ConnectionParams params_;
-    std::unique_ptr<Database> db_;
-};
+using bench::BenchDb;
 
 QList<LineaTicket> tresLineas()
 {

@@ -37,16 +37,24 @@ void addBalanceChange(ListingRows &rows)
     const int before = rows.field(u"SALDOTI_ANT_BONO");
     const int after = rows.field(u"SALDOTI_FIN_BONO");
     rows.fields << QStringLiteral("MOVIMIENTO") << QStringLiteral("ABONO") << QStringLiteral("CARGO");
-    for (QVariantList &row : rows.rows) {
-        const QVariant a = before < 0 ? QVariant() : row.value(before);
-        const QVariant b = after < 0 ? QVariant() : row.value(after);
+    QVariantList change, abono, cargo;
+    for (size_t r = 0; r < rows.rows.size(); ++r) {
+        const QVariant a = before < 0 ? QVariant() : rows.rows.value(r, before);
+        const QVariant b = after < 0 ? QVariant() : rows.rows.value(r, after);
         if (a.isNull() || b.isNull()) {
-            row << QVariant() << QVariant() << QVariant();
+            change << QVariant();
+            abono << QVariant();
+            cargo << QVariant();
             continue;
         }
-        const qlonglong change = b.toLongLong() - a.toLongLong();
-        row << change << std::max(change, 0LL) << std::min(change, 0LL);
+        const qlonglong c = b.toLongLong() - a.toLongLong();
+        change << c;
+        abono << std::max(c, 0LL);
+        cargo << std::min(c, 0LL);
     }
+    rows.rows.addColumn(change);
+    rows.rows.addColumn(abono);
+    rows.rows.addColumn(cargo);
 }
 
 } // namespace

@@ -413,10 +413,27 @@ int ListingRows::field(QStringView name) const
 QVariant ListingRows::value(int row, QStringView name) const
 {
     const int f = field(name);
-    if (row < 0 || row >= int(rows.size()) || f < 0)
+    if (row < 0 || f < 0)
         return {};
-    return rows[size_t(row)].value(f);
+    return rows.value(size_t(row), f);
 }
+
+namespace {
+
+// The statement's values straight into the listing's columns.
+class IntoTable final : public Query::RowSink {
+public:
+    explicit IntoTable(report::Table &t) : t_(t) {}
+    void null(const QVariant &v) override { t_.addNull(v); }
+    void integer(qlonglong n, bool narrow) override { t_.addInteger(n, narrow); }
+    void real(double x) override { t_.addReal(x); }
+    void localDateTime(QDate day, QTime time) override { t_.addLocalDateTime(day, time); }
+    void value(QVariant v) override { t_.addValue(std::move(v)); }
+private:
+    report::Table &t_;
+};
+
+} // namespace
 
 ListingRows runStatement(Database &db, const Statement &s)
 {
@@ -441,11 +458,10 @@ ListingRows runStatement(Database &db, const Statement &s)
         out.fields << name;
         columns.push_back(readAsOf(name));
     }
-    while (q.next()) {
-        QVariantList row;
-        q.readRow(columns, row);
-        out.rows.push_back(std::move(row));
-    }
+    out.rows.setColumnCount(int(columns.size()));
+    IntoTable into(out.rows);
+    while (q.next())
+        q.readRow(columns, into);
     return out;
 }
 

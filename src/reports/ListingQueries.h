@@ -4,6 +4,7 @@
 // ranges on the stored date-time ("FECHA >= day AND FECHA < day after"), which both engines answer
 // from an index; every listing has a stable order (tickets in issue order, by id).
 #include "reports/Filters.h"
+#include "shared/report/RowSet.h"
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
@@ -31,7 +32,7 @@ Statement buildStatement(int kind, const Filters &filters, const Dialect &dialec
 // are QDateTime, days (the FECHA of kinds 0 and 1, the summaries' days) QDate.
 struct ListingRows {
     QStringList fields;
-    std::vector<QVariantList> rows;
+    report::Table rows;
     int field(QStringView name) const;   // ignoring letter case; -1 when absent
     QVariant value(int row, QStringView field) const;
 };

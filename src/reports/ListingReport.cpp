@@ -100,7 +100,7 @@ report::Formatters listingFormatters(int kindTag, const Translator *tr)
 
 report::RowSet rowSet(const ListingRows &rows)
 {
-    return report::RowSet::fromRows(rows.fields, rows.rows);
+    return report::RowSet::fromTable(rows.fields, rows.rows);
 }
 
 void translateTemplateTexts(report::Template &t, const Translator &tr)

@@ -2,6 +2,7 @@
 // Header-only (the support library does not link the console): the console's station subsystems
 // with one tariff, the station protocol installed and a loopback server the stations connect to,
 // and the helpers tests use to talk through it.
+#include "common/AltaPuestos.h"
 #include "common/StationClient.h"
 #include "common/TestDb.h"
 #include "console/app/PuestosSubsystems.h"
@@ -41,12 +42,8 @@ struct ConsolaLoopback {
     }
     orv::Database &db() { return base.db(); }
     orv::StationModel &model() { return subs.puestos(); }
-    orv::TTareaCliente *puesto(int n)
-    {
-        orv::TTareaCliente *t = model().AnadirTarea(n);
-        t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
-        return t;
-    }
+    // Station n keyed 10.0.0.n.
+    orv::TTareaCliente *puesto(int n) { return altaPuesto(model(), n); }
     std::unique_ptr<StationClient> cliente(int n)
     {
         auto c = std::make_unique<StationClient>(QStringLiteral("PC%1").arg(n), QStringLiteral("10.0.0.%1").arg(n),

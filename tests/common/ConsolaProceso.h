@@ -328,3 +328,18 @@ private:
 };
 
 } // namespace orvtest
+
+// Declares `orvtest::Venue var` made by venue-db, on the test cluster when pg holds (its socket
+// folder and a new name come from common/TestDb.h, which the test includes). Skips the test when
+// the programs or the cluster are missing; fails it when the venue cannot be made.
+#define ORV_VENUE_PROCESO(var, pg)                                                                  \
+    QString var##_falta;                                                                           \
+    if (!orvtest::programsBuilt(&var##_falta))                                                     \
+        QSKIP(qPrintable(var##_falta));                                                            \
+    if ((pg) && orvtest::pgSocketFolder().isEmpty())                                               \
+        QSKIP("No PostgreSQL test cluster");                                                       \
+    orvtest::Venue var((pg) ? orvtest::pgSocketFolder() : QString(), (pg) ? orvtest::uniqueDbName() : QString()); \
+    {                                                                                              \
+        const QString var##_error = var.make();                                                    \
+        QVERIFY2(var##_error.isEmpty(), qPrintable(var##_error));                                  \
+    }

@@ -1,12 +1,14 @@
 #pragma once
 // Station records for the console's unit tests: a fake clock, its tariff cache and the station
 // model over them and a seeded SQLite venue (so a session's close is the console's own
-// transaction), with the recorder plugged in for every piece, optionally with the grid, and the
-// tariffs the cases load. Header-only: it needs orv_console, which the test support library does
+// transaction), with the recorder plugged in for every piece, optionally with the grid (its
+// stations written by the station editor and loaded from their rows), and the tariffs the cases
+// load. Header-only: it needs orv_console, which the test support library does
 // not link.
 #include <QList>
 #include <QString>
 #include "console/grid/RejillaPuestos.h"
+#include "common/AltaPuestos.h"
 #include "common/StationModelRecorder.h"
 #include "common/TestDb.h"
 #include "console/stations/StationModel.h"
@@ -54,9 +56,8 @@ struct GridVenue : StationVenue {
     orv::RejillaPuestos rejilla{model};
     orv::TTareaCliente *puesto(int n, orv::StationState estado = orv::StationState::Libre, const QString &grupo = {})
     {
-        orv::TTareaCliente *t = model.AnadirTarea(n);
+        orv::TTareaCliente *t = altaPuesto(model, n, {.grupo = grupo});
         t->Estado = estado;
-        t->Grupo = grupo;
         t->Oido = true;   // its client has spoken: online unless a send fails
         return t;
     }

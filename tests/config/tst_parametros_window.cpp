@@ -1,6 +1,7 @@
 // The configuration program's windows offscreen, built as main() builds them: the login, the
 // links gated by the rights (a real click on each), the options window saving a page through its
 // own OK button, the restart notice, the operators window, and pictures of the windows.
+#include <QDir>
 #include <QtTest>
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/TestDb.h"
+#include "common/AltaPuestos.h"
 #include "common/CajaInesperada.h"
 #include "ParametrosMontado.h"
 #include "config/app/ConfigLinks.h"
@@ -290,7 +292,7 @@ private slots:
         StationModel model([&t] { return &t.db(); }, tarifas, &clock);
         model.CrearLista();
         model.LeerOpciones();
-        TTareaCliente *s = model.AnadirTarea(1);
+        TTareaCliente *s = orvtest::altaPuesto(model, 1);
         s->Estado = StationState::Prepago;
         s->SegPrepago = 10;
         s->CostePrepago = Money::fromUnits(1);
@@ -819,6 +821,7 @@ private slots:
         TFrmConsola &frm = *p.frm;
         QVERIFY(p.started);
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR", QStringLiteral("/tmp"));
+        QVERIFY(QDir().mkpath(dir));
         QVERIFY(frm.grab().save(dir + "/parametros-main.png"));
         for (const char *link : {"JvLabel1", "JvLabel4", "JvLabel7"}) {
             ModalAnswer a;

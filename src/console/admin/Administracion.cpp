@@ -93,7 +93,7 @@ bool AdministracionPuestos::existe(const QString &sqlWhere, const QVariant &valo
            > 0;
 }
 
-Rechazo AdministracionPuestos::validarDireccion(const EdicionPuesto &e, bool porHost, bool claves)
+RechazoPuesto AdministracionPuestos::validarDireccion(const EdicionPuesto &e, bool porHost, bool claves)
 {
     // claves: the save's keys; the MAC-learning button has its own, in lower case.
     const int yo = e.modificando ? e.numero.trimmed().toInt() : -1;
@@ -127,12 +127,12 @@ Rechazo AdministracionPuestos::validarDireccion(const EdicionPuesto &e, bool por
     return {};
 }
 
-Rechazo AdministracionPuestos::ValidarDireccionWol(const EdicionPuesto &e, bool porHost)
+RechazoPuesto AdministracionPuestos::ValidarDireccionWol(const EdicionPuesto &e, bool porHost)
 {
     return validarDireccion(e, porHost, false);
 }
 
-Rechazo AdministracionPuestos::ValidarPuesto(const EdicionPuesto &e, bool porHost)
+RechazoPuesto AdministracionPuestos::ValidarPuesto(const EdicionPuesto &e, bool porHost)
 {
     const QString numero = e.numero.trimmed();
     bool numOk = false;
@@ -143,7 +143,7 @@ Rechazo AdministracionPuestos::ValidarPuesto(const EdicionPuesto &e, bool porHos
         return {QStringLiteral("NumeroPuesto"), CampoPuesto::Numero, false};
     if (!e.modificando && db_.scalar(QStringLiteral("SELECT COUNT(*) FROM puestos WHERE npuesto = ?"), {n}).toInt() > 0)
         return {QStringLiteral("Dupli"), CampoPuesto::Numero, false};
-    if (Rechazo r = validarDireccion(e, porHost, true); !r.ok())
+    if (RechazoPuesto r = validarDireccion(e, porHost, true); !r.ok())
         return r;
     if (!e.mac.isEmpty() && !e.mac.first().trimmed().isEmpty()) {
         const std::optional<QString> mac = TextoMac(e.mac);
@@ -155,9 +155,9 @@ Rechazo AdministracionPuestos::ValidarPuesto(const EdicionPuesto &e, bool porHos
     return {};
 }
 
-Rechazo AdministracionPuestos::GuardarPuesto(const EdicionPuesto &e, bool porHost)
+RechazoPuesto AdministracionPuestos::GuardarPuesto(const EdicionPuesto &e, bool porHost)
 {
-    if (Rechazo r = ValidarPuesto(e, porHost); !r.ok())
+    if (RechazoPuesto r = ValidarPuesto(e, porHost); !r.ok())
         return r;
     const int n = e.numero.trimmed().toInt();
     QVariant mac;   // NULL when the first box is empty, whatever the others hold

@@ -19,7 +19,7 @@ enum class CampoPuesto { Ninguno, Numero, Ip, Host, Mac };
 
 // A refusal of the editor or the group dialog: the key of the dialog's language file, the box at
 // fault and whether it is shown with the error icon (else a warning). Empty key: accepted.
-struct Rechazo {
+struct RechazoPuesto {
     QString clave;
     CampoPuesto campo = CampoPuesto::Ninguno;
     bool error = false;
@@ -73,13 +73,13 @@ public:
     void setModoHost(bool host);
 
     // The checks of the save in their order (session, number, duplicates, address or host, MAC).
-    Rechazo ValidarPuesto(const EdicionPuesto &e, bool porHost);
+    RechazoPuesto ValidarPuesto(const EdicionPuesto &e, bool porHost);
     // The address or host checks of the editor's MAC-learning button (lower-case keys).
-    Rechazo ValidarDireccionWol(const EdicionPuesto &e, bool porHost);
+    RechazoPuesto ValidarDireccionWol(const EdicionPuesto &e, bool porHost);
     // Validates, then writes the row (one transaction) and re-creates the station's record: the
     // old record's session is first written to the row, and its line carried over when the
     // station keeps its key. Returns the refusal, or an empty one when saved. Throws DbError.
-    Rechazo GuardarPuesto(const EdicionPuesto &e, bool porHost);
+    RechazoPuesto GuardarPuesto(const EdicionPuesto &e, bool porHost);
 
     // Whether a station may be deleted: not in session, and holding no session hidden behind a
     // deactivation, administrator mode or pause (its cost, ticket or login would be lost).
@@ -98,7 +98,7 @@ public:
 
 private:
     bool existe(const QString &sqlWhere, const QVariant &valor, int excluir);
-    Rechazo validarDireccion(const EdicionPuesto &e, bool porHost, bool claves);
+    RechazoPuesto validarDireccion(const EdicionPuesto &e, bool porHost, bool claves);
     Database &db_;
     StationModel *puestos_;
 };

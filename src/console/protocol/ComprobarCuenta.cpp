@@ -44,104 +44,95 @@ std::optional<CuentaLeida> LeerCuentaLogin(Database &db, const QString &login)
     return c;
 }
 
-Comprobacion ComprobarCuenta(const protocolo::Credenciales &cred, const std::optional<CuentaLeida> &fila,
-                             const OpcionesLogin &opciones, const TarifasCache &tarifas, const Clock &clock,
-                             const std::function<bool(const QString &)> &cuentaEnUso, int porcentaje,
-                             const QLocale &locale)
-{
-    using namespace protocolo;
-    Comprobacion r;
-    r.resultado = LoginDesconocido;
-    if (!fila || cred.login.isEmpty())
-        return r;
-    const CuentaLeida &c = *fila;
+namespace {
 
-    if (c.Pass.trimmed().toUpper() != cred.password.toUpper()) {
-        if (c.Intropass) {
-            r.CuentaNuevaClave = c.Login;
-            r.resultado = LoginNuevaClave;
-        } else {
-            r.resultado = LoginClaveErronea;
-        }
-        return r;
-    }
-    if (c.Desactivada) {
-        r.resultado = LoginDesactivada;
-        return r;
-    }
-    const QDateTime ahora = clock.now();
+using namespace protocolo;
+
+// What the row alone refuses, in this order: the password (or, for an account whose password is
+// still to be chosen, that choice), the deactivation, the expiry (never for a prepaid code), and a
+// password still to be chosen. LoginAceptado when it refuses nothing.
+int rechazoDeLaCuenta(const Credenciales &cred, const CuentaLeida &c, const OpcionesLogin &opciones,
+                      const QDateTime &ahora)
+{
+    if (c.Pass.trimmed().toUpper() != cred.password.toUpper())
+        return c.Intropass ? LoginNuevaClave : LoginClaveErronea;
+    if (c.Desactivada)
+        return LoginDesactivada;
     if (c.Tipo != u"9") {
         const QDateTime limite(ahora.date().addDays(-qint64(opciones.dias_cad_cue)), QTime(0, 0));
-        if ((opciones.cad_cue == 0 && anterior(c.Alta, limite)) || (opciones.cad_cue == 1 && anterior(c.Ultima, limite))) {
-            r.resultado = LoginCaducada;
-            return r;
-        }
+        if ((opciones.cad_cue == 0 && anterior(c.Alta, limite)) || (opciones.cad_cue == 1 && anterior(c.Ultima, limite)))
+            return LoginCaducada;
     }
-    if (c.Intropass) {
-        r.CuentaNuevaClave = c.Login;
-        r.resultado = LoginNuevaClave;
-        return r;
-    }
+    if (c.Intropass)
+        return LoginNuevaClave;
+    return LoginAceptado;
+}
 
-    SesionLogin &s = r.sesion;
-    Money minimo;
-    if (c.Tipo == u"0" || c.Tipo == u"1") {
-        if (c.Tipo == u"0") {
-            s.Tarifa = c.Tarifa;
-        } else {
-            if (tarifas.FranjasHoy().isEmpty()) {
-                r.resultado = LoginSinTarifa;
-                return r;
-            }
-            const int i = tarifas.IndiceFranja(MsDelDia(ahora));
-            if (i < 0) {
-                r.resultado = LoginSinTarifa;
-                return r;
-            }
-            s.Tarifa = tarifas.FranjasHoy().at(i).tarifa;
-        }
-        s.TarifaActual = tarifas.BuscarTarifa(s.Tarifa);
-        if (!s.TarifaActual) {
-            r.resultado = LoginSinTarifa;
-            return r;
-        }
-        // The credit as the locale shows it (to cents for the euro).
-        std::int64_t paso = Money::Scale;
-        for (int d = DecimalesMoneda(locale); d > 0 && paso > 1; --d)
-            paso /= 10;
-        const Money credito = c.Credito.roundToStep(Money::fromRaw(paso));
-        if (s.TarifaActual->esFija()) {
-            s.TarifaFija = true;
-            minimo = s.TarifaActual->CosMin;
-            if (c.Bloquear && credito - minimo <= Money()) {
-                r.resultado = LoginSinCredito;
-                return r;
-            }
-        } else {
-            s.TarifaFija = false;
-            minimo = s.TarifaActual->Intervalos.isEmpty() ? Money() : s.TarifaActual->Intervalos.first().precio;
-            if (c.Bloquear && credito - minimo < Money()) {
-                r.resultado = LoginSinCredito;
-                return r;
-            }
-        }
-        if (c.Tipo == u"1" && tarifas.CambioTarifa() == 0)
-            s.Tarifa = QStringLiteral("FRANJAS");
-    } else if (c.Tipo == u"2" || c.Tipo == u"9") {
-        if (c.BonoTiempo <= 0) {
-            r.resultado = LoginSinCredito;
-            return r;
-        }
+// The credit as the locale shows it (to cents for the euro).
+Money creditoMostrado(Money credito, const QLocale &locale)
+{
+    std::int64_t paso = Money::Scale;
+    for (int d = DecimalesMoneda(locale); d > 0 && paso > 1; --d)
+        paso /= 10;
+    return credito.roundToStep(Money::fromRaw(paso));
+}
+
+// A money account (kind "0" by its tariff, "1" by the time band's): the session's tariff and its
+// minimum charge, or the refusal when there is no tariff or a blocked account's credit does not
+// cover that minimum.
+int tarifaDeDinero(const CuentaLeida &c, const TarifasCache &tarifas, const QDateTime &ahora, const QLocale &locale,
+                   SesionLogin &s, Money &minimo)
+{
+    if (c.Tipo == u"0") {
+        s.Tarifa = c.Tarifa;
+    } else {
+        if (tarifas.FranjasHoy().isEmpty())
+            return LoginSinTarifa;
+        const int i = tarifas.IndiceFranja(MsDelDia(ahora));
+        if (i < 0)
+            return LoginSinTarifa;
+        s.Tarifa = tarifas.FranjasHoy().at(i).tarifa;
+    }
+    s.TarifaActual = tarifas.BuscarTarifa(s.Tarifa);
+    if (!s.TarifaActual)
+        return LoginSinTarifa;
+    const Money credito = creditoMostrado(c.Credito, locale);
+    if (s.TarifaActual->esFija()) {
+        s.TarifaFija = true;
+        minimo = s.TarifaActual->CosMin;
+        if (c.Bloquear && credito - minimo <= Money())
+            return LoginSinCredito;
+    } else {
+        s.TarifaFija = false;
+        minimo = s.TarifaActual->Intervalos.isEmpty() ? Money() : s.TarifaActual->Intervalos.first().precio;
+        if (c.Bloquear && credito - minimo < Money())
+            return LoginSinCredito;
+    }
+    if (c.Tipo == u"1" && tarifas.CambioTarifa() == 0)
+        s.Tarifa = QStringLiteral("FRANJAS");
+    return LoginAceptado;
+}
+
+// The tariff of the session by the account's kind: money (see tarifaDeDinero), time ("2") or a
+// prepaid code ("9"), which need time left; any other kind opens without one.
+int tarifaDeLaSesion(const CuentaLeida &c, const TarifasCache &tarifas, const QDateTime &ahora, const QLocale &locale,
+                     SesionLogin &s, Money &minimo)
+{
+    if (c.Tipo == u"0" || c.Tipo == u"1")
+        return tarifaDeDinero(c, tarifas, ahora, locale, s, minimo);
+    if (c.Tipo == u"2" || c.Tipo == u"9") {
+        if (c.BonoTiempo <= 0)
+            return LoginSinCredito;
         s.Tarifa = QStringLiteral("BONO TIEMPO");
     }
+    return LoginAceptado;
+}
 
-    r.CuentaComprobada = cred.login;
-    if (cuentaEnUso && cuentaEnUso(cred.login)) {
-        r.CuentaComprobada.clear();
-        r.resultado = LoginEnUso;
-        return r;
-    }
-
+// The rest of an accepted login's session: who, the credit, a kind "0" session's minimum and the
+// time its credit buys, and the print settings.
+void completarSesion(SesionLogin &s, const Credenciales &cred, const CuentaLeida &c, const TarifasCache &tarifas,
+                     Money minimo, int porcentaje, const QDateTime &ahora)
+{
     s.Cuenta = cred.login;
     s.Pass = cred.password;
     s.SeguridadUsuario = c.ID_Level;
@@ -165,7 +156,39 @@ Comprobacion ComprobarCuenta(const protocolo::Credenciales &cred, const std::opt
     s.Aci = c.BonoCopias_act;
     s.CreditoImpresion = c.BonoCopias;
     s.PausarImpresion = c.PausarCopias;
-    r.resultado = LoginAceptado;
+}
+
+} // namespace
+
+Comprobacion ComprobarCuenta(const protocolo::Credenciales &cred, const std::optional<CuentaLeida> &fila,
+                             const OpcionesLogin &opciones, const TarifasCache &tarifas, const Clock &clock,
+                             const std::function<bool(const QString &)> &cuentaEnUso, int porcentaje,
+                             const QLocale &locale)
+{
+    Comprobacion r;
+    r.resultado = LoginDesconocido;
+    if (!fila || cred.login.isEmpty())
+        return r;
+    const CuentaLeida &c = *fila;
+    const QDateTime ahora = clock.now();
+
+    r.resultado = rechazoDeLaCuenta(cred, c, opciones, ahora);
+    if (r.resultado == LoginNuevaClave)
+        r.CuentaNuevaClave = c.Login;
+    if (r.resultado != LoginAceptado)
+        return r;
+    Money minimo;
+    r.resultado = tarifaDeLaSesion(c, tarifas, ahora, locale, r.sesion, minimo);
+    if (r.resultado != LoginAceptado)
+        return r;
+
+    r.CuentaComprobada = cred.login;
+    if (cuentaEnUso && cuentaEnUso(cred.login)) {
+        r.CuentaComprobada.clear();
+        r.resultado = LoginEnUso;
+        return r;
+    }
+    completarSesion(r.sesion, cred, c, tarifas, minimo, porcentaje, ahora);
     return r;
 }
 

@@ -113,14 +113,6 @@ TTareaCliente *StationModel::anadir(std::unique_ptr<TTareaCliente> t, bool resum
     return p;
 }
 
-TTareaCliente *StationModel::AnadirTarea(int npuesto, bool resume)
-{
-    auto t = std::make_unique<TTareaCliente>(&entorno_);
-    t->NPuesto = npuesto;
-    t->UltimoTick = clock().monotonicMs();
-    return anadir(std::move(t), resume);
-}
-
 void StationModel::ReanudarTareas()
 {
     for (const auto &t : tareas_)

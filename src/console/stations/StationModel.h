@@ -203,8 +203,6 @@ public:
     TTareaCliente *CrearTareaPuesto(int npuesto, bool resume);
     // One record per PUESTOS row, in the table's order; afterwards the closing flag is cleared.
     void CrearTareasPuestos(bool resume);
-    // Appends a blank free station with that number (tools, tests); its tick base is now.
-    TTareaCliente *AnadirTarea(int npuesto, bool resume = false);
     // Starts the ping of every station that is not deactivated (end of the start sequence).
     void ReanudarTareas();
 
@@ -214,8 +212,8 @@ public:
     // A change to a session that no ticket goes with (its start by a login or a counter open, a
     // stop or resume, a swap, a tariff reported by the station) is saved at once, so a crash
     // before the next autosave keeps it. Several stations go in one transaction (a swap moves a
-    // session between two rows). Never throws: what the database refuses is tried again at the
-    // next ticks, and the autosave saves it anyway. A station whose close waits in the journal is
+    // session between two rows). Never throws: what the database refuses, or what waits for a
+    // connection, is tried again at the next ticks, and the autosave saves it anyway. A station whose close waits in the journal is
     // left to that close.
     void GuardarSesion(const TTareaCliente &t) { GuardarSesiones({&t}); }
     void GuardarSesiones(const QList<const TTareaCliente *> &puestos);

@@ -289,18 +289,14 @@ void StationModel::GuardarSesiones(const QList<const TTareaCliente *> &puestos)
 
 bool StationModel::guardarSinGuardar()
 {
-    Database *d = database();
-    if (!d) {
-        sinGuardar_.clear();
-        return true;
-    }
     // While the database refuses the closes, the retry is what knocks.
     if (fallandoDesde_.isValid())
         return false;
     try {
-        EsperaBreve espera(*d, esperaBreveMs());
-        Transaction tx(*d);
-        Query q = d->query(UpdatePuesto);
+        Database &d = requireDb();
+        EsperaBreve espera(d, esperaBreveMs());
+        Transaction tx(d);
+        Query q = d.query(UpdatePuesto);
         for (int n : std::as_const(sinGuardar_)) {
             const TTareaCliente *t = BuscarPuesto(n);
             if (t && !tieneCierrePendiente(n))

@@ -17,5 +17,7 @@ qint64 monotonicMs();
 // invalid for any other text.
 QDate storedDate(QLatin1String text);
 QDateTime storedDateTime(QLatin1String text);
+// The day and time storedDateTime() makes its value of (QDateTime(day, time)); false when it makes none.
+bool storedDayTime(QLatin1String text, QDate &day, QTime &time);
 
 } // namespace orv::detail

@@ -106,23 +106,36 @@ QDate storedDateOf(View s)
 }
 
 template<typename View>
-QDateTime storedDateTimeOf(View s)
+bool storedDayTimeOf(View s, QDate &day, QTime &time)
 {
     const qsizetype n = s.size();
     if (n != 10 && n != 19 && n != 23)
-        return {};
+        return false;
     const QDate d = storedDateOf(s);
     if (!d.isValid())
-        return {};
-    if (n == 10)
-        return QDateTime(d, QTime(0, 0));
+        return false;
+    if (n == 10) {
+        day = d;
+        time = QTime(0, 0);
+        return true;
+    }
     if ((at(s, 10) != u' ' && at(s, 10) != u'T') || at(s, 13) != u':' || at(s, 16) != u':' || (n == 23 && at(s, 19) != u'.'))
-        return {};
+        return false;
     const int h = fixedDigits(s, 11, 2), m = fixedDigits(s, 14, 2), sec = fixedDigits(s, 17, 2);
     const int ms = n == 23 ? fixedDigits(s, 20, 3) : 0;
     if (h < 0 || m < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, m, sec, ms))
-        return {};
-    return QDateTime(d, QTime(h, m, sec, ms));
+        return false;
+    day = d;
+    time = QTime(h, m, sec, ms);
+    return true;
+}
+
+template<typename View>
+QDateTime storedDateTimeOf(View s)
+{
+    QDate d;
+    QTime t;
+    return storedDayTimeOf(s, d, t) ? QDateTime(d, t) : QDateTime();
 }
 
 QDate storedDate(QStringView s)
@@ -202,6 +215,11 @@ QDate storedDate(QLatin1String text)
 QDateTime storedDateTime(QLatin1String text)
 {
     return storedDateTimeOf(text);
+}
+
+bool storedDayTime(QLatin1String text, QDate &day, QTime &time)
+{
+    return storedDayTimeOf(text, day, time);
 }
 
 } // namespace detail

@@ -98,6 +98,10 @@ struct Cell {
     int size = 0;
 };
 
+// The day and time of a PostgreSQL timestamp's text ("yyyy-MM-dd HH:mm:ss[.ffffff]"), of which
+// value() makes QDateTime(day, time); false for another shape (value() reads that otherwise).
+bool pgTimestamp(const char *text, int size, QDate &day, QTime &time);
+
 class Statement {
 public:
     virtual ~Statement() = default;

@@ -241,6 +241,19 @@ QDate pgDate(const char *p, int len)
     return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
 }
 
+} // namespace
+
+bool pgTimestamp(const char *p, int len, QDate &day, QTime &time)
+{
+    if (len < 19 || p[10] != ' ')
+        return false;
+    day = pgDate(p, 10);
+    time = pgTime(p + 11, len - 11);
+    return day.isValid() && time.isValid();
+}
+
+namespace {
+
 QVariant pgValue(const PGresult *r, int row, int col, Oid oid)
 {
     if (PQgetisnull(r, row, col))
@@ -280,12 +293,10 @@ QVariant pgValue(const PGresult *r, int row, int col, Oid oid)
     case TimeOid:
         return QVariant(pgTime(p, len));
     case TimestampOid: {
-        if (len >= 19 && p[10] == ' ') {
-            const QDate d = pgDate(p, 10);
-            const QTime t = pgTime(p + 11, len - 11);
-            if (d.isValid() && t.isValid())
-                return QVariant(QDateTime(d, t));
-        }
+        QDate d;
+        QTime t;
+        if (pgTimestamp(p, len, d, t))
+            return QVariant(QDateTime(d, t));
         return QVariant(QDateTime::fromString(QString::fromLatin1(p, len), Qt::ISODateWithMs));
     }
     case TimestampTzOid: {

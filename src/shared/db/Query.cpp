@@ -162,6 +162,39 @@ struct QueryState {
     // readRow()'s values of this run, per column (made on first use).
     std::vector<std::unique_ptr<ColumnCache>> cache;
     unsigned generation = 1;
+    // Days of stored date-times seen by readRow(): whether the local offset is the same all day.
+    std::array<std::pair<qint64, bool>, 16> steadyDays{};
+
+    // On such a day every time is a valid local time that QDateTime(day, time) gives the same
+    // whenever it is made. On a day the clocks change, a time in the gap takes the reader's own
+    // path and an hour that comes twice may stand for either instant by the C library's last
+    // conversion, so those days are made at once, as ever. (A day with two changes that cancel
+    // out is in no zone's rules.)
+    ColumnCache &columnCache(int i)
+    {
+        if (size_t(i) >= cache.size())
+            cache.resize(size_t(i) + 1);
+        auto &c = cache[size_t(i)];
+        if (!c)
+            c = std::make_unique<ColumnCache>();
+        return *c;
+    }
+    // A NULL is what value() gives for it, the same all down the column.
+    const QVariant &nullOf(int i)
+    {
+        return columnCache(i).null(generation, [&] { return st->value(i); });
+    }
+
+    bool steady(const QDate &day)
+    {
+        const qint64 jd = day.toJulianDay();
+        auto &slot = steadyDays[size_t(jd) % steadyDays.size()];
+        if (slot.first != jd + 1) {
+            slot.first = jd + 1;
+            slot.second = day.startOfDay().offsetFromUtc() == day.endOfDay().offsetFromUtc();
+        }
+        return slot.second;
+    }
 
     QSqlQuery &qt()
     {
@@ -557,7 +590,12 @@ QVariant Query::read(int i, ReadAs as) const
     detail::QueryState &d = *d_;
     if (!d.st || d.viaQt)
         return readAs(as, value(i));
-    const detail::Cell c = d.st->cell(i);
+    return readCell(i, as, d.st->cell(i));
+}
+
+QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
+{
+    detail::QueryState &d = *d_;
     switch (c.kind) {
     case detail::Cell::Kind::Null:
         break;
@@ -587,14 +625,9 @@ QVariant Query::read(int i, ReadAs as) const
             return readAs(as, d.st->value(i));
         break;
     }
-    if (size_t(i) >= d.cache.size())
-        d.cache.resize(size_t(i) + 1);
-    auto &cache = d.cache[size_t(i)];
-    if (!cache)
-        cache = std::make_unique<detail::ColumnCache>();
-    // A NULL is what value() gives for it, the same all down the column.
+    detail::ColumnCache *cache = &d.columnCache(i);
     if (c.kind == detail::Cell::Kind::Null)
-        return cache->null(d.generation, [&] { return d.st->value(i); });
+        return d.nullOf(i);
     // Texts come as value() makes them; the rest (the engine's dates) through value(). A day or
     // date-time stored in its usual layout is read from the engine's text in place.
     const auto made = [&] {
@@ -625,6 +658,159 @@ void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
     row.reserve(row.size() + qsizetype(columns.size()));
     for (size_t i = 0; i < columns.size(); ++i)
         row.append(read(int(i), columns[i]));
+}
+
+void Query::readRow(const std::vector<ReadAs> &columns, RowSink &sink) const
+{
+    detail::QueryState &d = *d_;
+    if (!d.st || d.viaQt) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            sink.value(read(int(i), columns[i]));
+        return;
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int i = int(k);
+        const ReadAs as = columns[k];
+        const detail::Cell c = d.st->cell(i);
+        QDate day;
+        QTime time;
+        switch (c.kind) {
+        case detail::Cell::Kind::Integer:
+            // As read() makes them.
+            if (as == ReadAs::MoneyUnits || (as == ReadAs::Value && c.width == 8)) {
+                sink.integer(c.integer, false);
+                continue;
+            }
+            if (as == ReadAs::Value && c.width == 4) {
+                sink.integer(c.integer, true);
+                continue;
+            }
+            break;
+        case detail::Cell::Kind::Real:
+            if (as == ReadAs::Value && d.engine == DbEngine::SQLite) {
+                sink.real(c.real);
+                continue;
+            }
+            break;
+        case detail::Cell::Kind::Text:
+            if (as == ReadAs::Date && (c.size == 19 || c.size == 23)
+                && detail::storedDayTime(QLatin1String(c.text, c.size), day, time) && d.steady(day)) {
+                sink.localDateTime(day, time);
+                continue;
+            }
+            break;
+        case detail::Cell::Kind::Stamp:
+            if (as == ReadAs::Date && detail::pgTimestamp(c.text, c.size, day, time) && d.steady(day)) {
+                sink.localDateTime(day, time);
+                continue;
+            }
+            break;
+        case detail::Cell::Kind::Null:
+            sink.null(d.nullOf(i));
+            continue;
+        default:
+            break;
+        }
+        sink.value(readCell(i, as, c));
+    }
+}
+
+detail::Cell Query::cell(int i) const
+{
+    const detail::QueryState &d = *d_;
+    if (!d.st || d.viaQt)
+        return {};
+    return d.st->cell(i);
+}
+
+// Each reads in place only the kinds whose conversion is plain (an integer as an integer, a text
+// as a text, a NULL as zero); any other is left to value() and its conversion, which decide what
+// a text in a number column or a real in an integer column gives. An integer of width 0 is one
+// that value() reads in its own way.
+
+int Query::toInt(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return int(c.integer);   // QVariant keeps the low 32 bits of a wider integer, as this does
+    if (c.kind == detail::Cell::Kind::Null)
+        return 0;
+    return value(i).toInt();
+}
+
+qlonglong Query::toLongLong(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return c.integer;
+    if (c.kind == detail::Cell::Kind::Null)
+        return 0;
+    return value(i).toLongLong();
+}
+
+double Query::toDouble(int i) const
+{
+    const detail::Cell c = cell(i);
+    switch (c.kind) {
+    case detail::Cell::Kind::Real:
+        return c.real;
+    case detail::Cell::Kind::Integer:
+        if (c.width != 0)
+            return double(c.integer);
+        break;
+    case detail::Cell::Kind::Null:
+        return 0;
+    default:
+        break;
+    }
+    return value(i).toDouble();
+}
+
+QString Query::toString(int i) const
+{
+    // A NULL is left to value(): PostgreSQL's NULL of a number column reads as "0".
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Text)
+        return QString::fromUtf8(c.text, c.size);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return QString::number(c.integer);
+    return value(i).toString();
+}
+
+Money Query::toMoney(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
+        return Money::fromRaw(c.integer);
+    if (c.kind == detail::Cell::Kind::Null)
+        return Money();
+    if (c.kind == detail::Cell::Kind::Text)
+        if (const auto units = moneyText(c.text, c.size))
+            return Money::fromRaw(*units);
+    return Dialect::toMoney(value(i));
+}
+
+QDateTime Query::toDateTime(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Null)
+        return {};
+    // A text that is a stored date-time as it is has nothing for Dialect::toDateTime() to trim.
+    if (c.kind == detail::Cell::Kind::Text && (c.size == 10 || c.size == 19 || c.size == 23))
+        if (QDateTime stamp = detail::storedDateTime(QLatin1String(c.text, c.size)); stamp.isValid())
+            return stamp;
+    return Dialect::toDateTime(value(i));
+}
+
+QDate Query::toDate(int i) const
+{
+    const detail::Cell c = cell(i);
+    if (c.kind == detail::Cell::Kind::Null)
+        return {};
+    if (c.kind == detail::Cell::Kind::Text && c.size == 10)
+        if (const QDate day = detail::storedDate(QLatin1String(c.text, c.size)); day.isValid())
+            return day;
+    return Dialect::toDate(value(i));
 }
 
 QVariant Query::value(const QString &column) const

@@ -15,6 +15,7 @@ class Database;
 namespace detail {
 struct QueryState;
 struct Engine;
+struct Cell;
 class Guard;
 }
 
@@ -47,6 +48,17 @@ public:
     Query &execBatch();
     bool next();                                               // throws DbError when reading fails
     QVariant value(int i) const;
+    // The current row's column i exactly as value(i).toInt(), .toLongLong(), .toDouble() and
+    // .toString() give it, and as Dialect::toMoney(), toDateTime() and toDate() read value(i),
+    // whatever the column holds (NULL, another type). A value the engine already holds in the
+    // type asked for is read in place, without a QVariant: for rows read in loops.
+    int toInt(int i) const;
+    qlonglong toLongLong(int i) const;
+    double toDouble(int i) const;
+    QString toString(int i) const;
+    Money toMoney(int i) const;
+    QDateTime toDateTime(int i) const;
+    QDate toDate(int i) const;
     // How readRow() gives a column. Value: as value() does. MoneyUnits: Dialect::toMoney() of it,
     // as a qlonglong of 1/10000 units. Date: a day (a date column, or a stored "yyyy-MM-dd") as a
     // QDate, any other date or time as Dialect::toDateTime() reads it. NULL stays as value() gives it.
@@ -55,6 +67,23 @@ public:
     // QVariant on the way). Texts, dates and date-times are made once per distinct stored value
     // of their column within a run: a long listing of the same days and names builds each once.
     void readRow(const std::vector<ReadAs> &columns, QVariantList &row) const;
+    // The same values handed over one by one in their own types, for a reader that keeps rows
+    // typed: a number, a NULL and a local date-time cost no QVariant. What the QVariantList form
+    // gives, the calls say: null(v) and value(v) give v itself (null(v) the same v all down a
+    // column within a run); integer(n, true) QVariant(int(n)), integer(n, false)
+    // QVariant(qlonglong(n)); real(x) QVariant(x); localDateTime(day, time) QVariant(QDateTime(day,
+    // time)), left for the reader to make (only for a value that makes the same QDateTime whenever
+    // it is made).
+    class RowSink {
+    public:
+        virtual ~RowSink() = default;
+        virtual void null(const QVariant &v) = 0;
+        virtual void integer(qlonglong n, bool narrow) = 0;
+        virtual void real(double x) = 0;
+        virtual void localDateTime(QDate day, QTime time) = 0;
+        virtual void value(QVariant v) = 0;
+    };
+    void readRow(const std::vector<ReadAs> &columns, RowSink &sink) const;
     QVariant value(const QString &column) const;
     QSqlRecord record() const;
     int numRowsAffected() const;
@@ -64,6 +93,8 @@ public:
 private:
     void run();
     QVariant read(int i, ReadAs as) const;
+    QVariant readCell(int i, ReadAs as, const detail::Cell &c) const;
+    detail::Cell cell(int i) const;
     void takeStatement();
     std::shared_ptr<detail::QueryState> d_;
 };

@@ -321,8 +321,20 @@ public:
 
     Cell cell(int i) const override
     {
-        if (!current_ || buffered_ || uint(i) >= uint(columns_))
+        if (!current_ || uint(i) >= uint(columns_))
             return {};
+        if (buffered_) {
+            // A write's returned row (a ticket's id and number): its numbers and NULLs as kept.
+            const QVariant &v = rows_[size_t(row_) * size_t(columns_) + size_t(i)];
+            Cell c;
+            if (v.isNull())
+                c.kind = Cell::Kind::Null;
+            else if (v.metaType().id() == QMetaType::LongLong)
+                c.kind = Cell::Kind::Integer, c.width = 8, c.integer = *static_cast<const qlonglong *>(v.constData());
+            else if (v.metaType().id() == QMetaType::Double)
+                c.kind = Cell::Kind::Real, c.real = *static_cast<const double *>(v.constData());
+            return c;
+        }
         return liteCell(s_, i, engine_->unlocked());
     }
 

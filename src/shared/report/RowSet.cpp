@@ -1,10 +1,165 @@
 #include "shared/report/RowSet.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <bit>
+#include <numeric>
 
 namespace orv::report {
+
+QVariant Table::value(size_t row, int column) const
+{
+    if (row >= rows_ || column < 0 || column >= columnCount())
+        return {};
+    Cell &cell = cells_[row * columns_.size() + size_t(column)];
+    Column &c = columns_[size_t(column)];
+    switch (cell.kind) {
+    case Kind::Invalid: return {};
+    case Kind::Null: return c.null;
+    case Kind::Int: return QVariant(int(cell.n));
+    case Kind::LongLong: return QVariant(qlonglong(cell.n));
+    case Kind::Real: return QVariant(std::bit_cast<double>(cell.n));
+    case Kind::Date: return QVariant(QDate::fromJulianDay(cell.n));
+    case Kind::LocalDateTime:
+        c.pool.emplace_back(QDateTime(QDate::fromJulianDay(cell.n), QTime::fromMSecsSinceStartOfDay(int(cell.extra))));
+        cell.kind = Kind::Pooled;
+        cell.extra = quint32(c.pool.size() - 1);
+        return c.pool.back();
+    case Kind::Pooled: return c.pool[cell.extra];
+    }
+    return {};
+}
+
+void Table::push_back(const QVariantList &row)
+{
+    if (row.size() > columnCount()) {
+        // The rows before had no such column: they read as invalid there.
+        widen(int(row.size()));
+    }
+    for (int i = 0; i < columnCount(); ++i) {
+        if (i < row.size())
+            add(i, row.at(i));
+        else
+            cells_.push_back(Cell{});
+    }
+    ++rows_;
+    next_ = 0;
+}
+
+void Table::widen(int n)
+{
+    const size_t was = columns_.size();
+    std::vector<Cell> cells(rows_ * size_t(n));
+    for (size_t r = 0; r < rows_; ++r)
+        std::copy_n(cells_.begin() + qsizetype(r * was), was, cells.begin() + qsizetype(r * size_t(n)));
+    cells_ = std::move(cells);
+    columns_.resize(size_t(n));
+}
+
+void Table::setColumnCount(int n)
+{
+    columns_.resize(size_t(n));
+    next_ = 0;
+}
+
+void Table::added()
+{
+    if (++next_ == int(columns_.size())) {
+        next_ = 0;
+        ++rows_;
+    }
+}
+
+void Table::addNull(const QVariant &null)
+{
+    Column &c = columns_[size_t(next_)];
+    if (!c.hasNull) {
+        c.null = null;
+        c.hasNull = true;
+    }
+    cells_.push_back(Cell{0, 0, Kind::Null});
+    added();
+}
+
+void Table::addInteger(qlonglong n, bool narrow)
+{
+    cells_.push_back(Cell{n, 0, narrow ? Kind::Int : Kind::LongLong});
+    added();
+}
+
+void Table::addReal(double x)
+{
+    cells_.push_back(Cell{std::bit_cast<qint64>(x), 0, Kind::Real});
+    added();
+}
+
+void Table::addLocalDateTime(QDate day, QTime time)
+{
+    cells_.push_back(Cell{day.toJulianDay(), quint32(time.msecsSinceStartOfDay()), Kind::LocalDateTime});
+    added();
+}
+
+void Table::addValue(QVariant v)
+{
+    add(next_, std::move(v));
+    added();
+}
+
+Table::Cell Table::cellOf(int column, QVariant v)
+{
+    if (!v.isValid())
+        return Cell{};
+    if (!v.isNull()) {
+        switch (v.typeId()) {
+        case QMetaType::Int: return Cell{*static_cast<const int *>(v.constData()), 0, Kind::Int};
+        case QMetaType::LongLong: return Cell{*static_cast<const qlonglong *>(v.constData()), 0, Kind::LongLong};
+        case QMetaType::Double:
+            return Cell{std::bit_cast<qint64>(*static_cast<const double *>(v.constData())), 0, Kind::Real};
+        case QMetaType::QDate: return Cell{static_cast<const QDate *>(v.constData())->toJulianDay(), 0, Kind::Date};
+        default: break;
+        }
+    }
+    std::vector<QVariant> &pool = columns_[size_t(column)].pool;
+    pool.push_back(std::move(v));
+    return Cell{0, quint32(pool.size() - 1), Kind::Pooled};
+}
+
+void Table::add(int column, QVariant v)
+{
+    cells_.push_back(cellOf(column, std::move(v)));
+}
+
+void Table::addColumn(const QVariantList &values)
+{
+    const int column = columnCount();
+    widen(column + 1);
+    for (size_t r = 0; r < rows_ && r < size_t(values.size()); ++r)
+        cells_[r * columns_.size() + size_t(column)] = cellOf(column, values.at(qsizetype(r)));
+}
+
+Table Table::slice(size_t first, size_t count) const
+{
+    Table t;
+    first = std::min(first, rows_);
+    count = std::min(count, rows_ - first);
+    t.columns_ = columns_;
+    const size_t n = columns_.size();
+    t.cells_.assign(cells_.begin() + qsizetype(first * n), cells_.begin() + qsizetype((first + count) * n));
+    t.rows_ = count;
+    return t;
+}
+
+void Table::reorder(const std::vector<size_t> &order)
+{
+    const size_t n = columns_.size();
+    std::vector<Cell> cells(order.size() * n);
+    for (size_t i = 0; i < order.size(); ++i)
+        std::copy_n(cells_.begin() + qsizetype(order[i] * n), n, cells.begin() + qsizetype(i * n));
+    cells_ = std::move(cells);
+    rows_ = order.size();
+}
 
 RowSet RowSet::fromQuery(QSqlQuery &q)
 {
@@ -12,17 +167,23 @@ RowSet RowSet::fromQuery(QSqlQuery &q)
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         r.fields_ << rec.fieldName(i);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
+    r.rows_.setColumnCount(rec.count());
+    while (q.next())
         for (int i = 0; i < rec.count(); ++i)
-            row << q.value(i);
-        r.rows_.push_back(std::move(row));
-    }
+            r.rows_.addValue(q.value(i));
     return r;
 }
 
 RowSet RowSet::fromRows(QStringList fields, std::vector<QVariantList> rows)
+{
+    RowSet r;
+    r.fields_ = std::move(fields);
+    for (const QVariantList &row : rows)
+        r.rows_.push_back(row);
+    return r;
+}
+
+RowSet RowSet::fromTable(QStringList fields, Table rows)
 {
     RowSet r;
     r.fields_ = std::move(fields);
@@ -42,8 +203,7 @@ QVariant RowSet::value(int row, int field) const
 {
     if (row < 0 || row >= size() || field < 0)
         return {};
-    const QVariantList &r = rows_[size_t(row)];
-    return field < r.size() ? r[field] : QVariant();
+    return rows_.value(size_t(row), field);
 }
 
 RowSet RowSet::slice(int first, int count) const
@@ -52,7 +212,7 @@ RowSet RowSet::slice(int first, int count) const
     r.fields_ = fields_;
     first = std::clamp(first, 0, size());
     count = std::clamp(count, 0, size() - first);
-    r.rows_.assign(rows_.begin() + first, rows_.begin() + first + count);
+    r.rows_ = rows_.slice(size_t(first), size_t(count));
     return r;
 }
 
@@ -64,9 +224,11 @@ void RowSet::sort(const QList<SortKey> &keys)
             idx << std::make_pair(f, k.descending);
     if (idx.isEmpty())
         return;
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const QVariantList &a, const QVariantList &b) {
+    std::vector<size_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (const auto &[f, desc] : idx) {
-            const QVariant va = f < a.size() ? a[f] : QVariant(), vb = f < b.size() ? b[f] : QVariant();
+            const QVariant va = rows_.value(a, f), vb = rows_.value(b, f);
             const auto c = QVariant::compare(va, vb);
             int o = c == QPartialOrdering::Less ? -1 : c == QPartialOrdering::Greater ? 1 : 0;
             if (o == 0 && c == QPartialOrdering::Unordered)
@@ -76,6 +238,7 @@ void RowSet::sort(const QList<SortKey> &keys)
         }
         return false;
     });
+    rows_.reorder(order);
 }
 
 } // namespace orv::report

@@ -1,7 +1,9 @@
 #pragma once
 // Rows handed to a report, held in memory; fields are found by name ignoring letter case (the first
 // of two equal names wins), because PostgreSQL lower-cases column aliases that SQLite keeps.
+#include <QDate>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <vector>
 
@@ -14,11 +16,60 @@ struct SortKey {
     bool descending = false;
 };
 
+// Values in columns, each kept in its own type: a number, a day or a local date-time is no
+// QVariant until it is read, and a row is no list of its own. value() gives what was put in.
+class Table {
+public:
+    size_t size() const { return rows_; }
+    bool empty() const { return rows_ == 0; }
+    int columnCount() const { return int(columns_.size()); }
+    QVariant value(size_t row, int column) const;   // invalid out of range or past a short row
+
+    // One row; a row shorter than the others reads as invalid past its end.
+    void push_back(const QVariantList &row);
+    // A row value by value, in column order, once the count is set.
+    void setColumnCount(int n);
+    void addNull(const QVariant &null);            // a column's NULLs are one value, kept once
+    void addInteger(qlonglong n, bool narrow);     // narrow: read back as an int
+    void addReal(double x);
+    void addLocalDateTime(QDate day, QTime time);  // QDateTime(day, time), made when first read
+    void addValue(QVariant v);
+    // One more column, a value per row.
+    void addColumn(const QVariantList &values);
+
+    Table slice(size_t first, size_t count) const;
+    void reorder(const std::vector<size_t> &order);   // row i becomes the old row order[i]
+
+private:
+    enum class Kind : unsigned char { Invalid, Null, Int, LongLong, Real, Date, LocalDateTime, Pooled };
+    struct Cell {
+        qint64 n = 0;          // the number (a real's bits), the day's Julian day
+        quint32 extra = 0;     // the time's ms of the day, or the place in the column's pool
+        Kind kind = Kind::Invalid;
+    };
+    struct Column {
+        std::vector<QVariant> pool;   // every other value (texts, NULLs of another type)
+        QVariant null;
+        bool hasNull = false;
+    };
+    Cell cellOf(int column, QVariant v);
+    void add(int column, QVariant v);
+    void added();
+    void widen(int columns);
+
+    // Row after row. A local date-time is made once, on its first read, and kept in its place.
+    mutable std::vector<Cell> cells_;
+    mutable std::vector<Column> columns_;
+    size_t rows_ = 0;
+    int next_ = 0;   // the column of the next value of a row being added
+};
+
 class RowSet {
 public:
     RowSet() = default;
     static RowSet fromQuery(QSqlQuery &q);      // every row of an executed SELECT
     static RowSet fromRows(QStringList fields, std::vector<QVariantList> rows);
+    static RowSet fromTable(QStringList fields, Table rows);
 
     int field(QStringView name) const;          // -1 when absent
     QVariant value(int row, int field) const;   // null when out of range
@@ -31,7 +82,7 @@ public:
 
 private:
     QStringList fields_;
-    std::vector<QVariantList> rows_;
+    Table rows_;
 };
 
 } // namespace orv::report

@@ -186,7 +186,7 @@ void TstAdmin::validaciones()
         {"modify to other's ip", mod(nuevo("1", "10.0.0.2"), "10.0.0.1"), false, "Dupli_IP", CampoPuesto::Ip, false},
     };
     for (const Caso &c : casos) {
-        const Rechazo r = a.ValidarPuesto(c.e, c.host);
+        const RechazoPuesto r = a.ValidarPuesto(c.e, c.host);
         QVERIFY2(r.clave == c.clave, qPrintable(QString::fromLatin1(c.nombre) + QStringLiteral(": ") + r.clave));
         QVERIFY2(r.campo == c.campo, c.nombre);
         QVERIFY2(r.error == c.error, c.nombre);

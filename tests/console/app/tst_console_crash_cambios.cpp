@@ -106,14 +106,7 @@ void TstConsoleCrashCambios::recargaPrepago()
 {
     QFETCH(bool, pg);
     QFETCH(int, espera);
-    QString missing;
-    if (!programsBuilt(&missing))
-        QSKIP(qPrintable(missing));
-    if (pg && pgSocketFolder().isEmpty())
-        QSKIP("No PostgreSQL test cluster");
-    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
-    const QString made = venue.make();
-    QVERIFY2(made.isEmpty(), qPrintable(made));
+    ORV_VENUE_PROCESO(venue, pg);
     const quint16 port = freePort();
 
     const QString fallo = operarYMatar(venue, port, {"prepago:3:1800:1", "recarga:3:1"}, espera);
@@ -143,14 +136,7 @@ void TstConsoleCrashCambios::ticketAnotado()
 {
     QFETCH(bool, pg);
     QFETCH(int, espera);
-    QString missing;
-    if (!programsBuilt(&missing))
-        QSKIP(qPrintable(missing));
-    if (pg && pgSocketFolder().isEmpty())
-        QSKIP("No PostgreSQL test cluster");
-    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
-    const QString made = venue.make();
-    QVERIFY2(made.isEmpty(), qPrintable(made));
+    ORV_VENUE_PROCESO(venue, pg);
     const quint16 port = freePort();
     const auto db = venue.db();
     const TicketEmitido venta = TicketService(*db, "TPV").EmitirTicket(Money::fromUnits(5), 0, QString(), true);

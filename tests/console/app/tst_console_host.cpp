@@ -25,14 +25,7 @@ private slots:
 void TstConsoleHost::sesionDeSuDireccionTrasReiniciar()
 {
     QFETCH(bool, pg);
-    QString missing;
-    if (!programsBuilt(&missing))
-        QSKIP(qPrintable(missing));
-    if (pg && pgSocketFolder().isEmpty())
-        QSKIP("No PostgreSQL test cluster");
-    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
-    const QString made = venue.make();
-    QVERIFY2(made.isEmpty(), qPrintable(made));
+    ORV_VENUE_PROCESO(venue, pg);
     venue.db()->exec("UPDATE opciones SET Host = 1");
     const auto movimientos = [&] {
         return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();

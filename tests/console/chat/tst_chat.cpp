@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include "common/StationClient.h"
+#include "common/AltaPuestos.h"
 #include "common/TestDb.h"
 #include "console/chat/ColaMensajes.h"
 #include "console/app/PuestosSubsystems.h"
@@ -46,8 +47,7 @@ void TstChat::bothWaysInOrder()
     ServidorPuestos server;
     QObject::connect(&server, &ServidorPuestos::conexionNueva, [&](ConexionPuesto *c) { subs.clientConnected(c); });
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    TTareaCliente *p1 = subs.puestos().AnadirTarea(1);
-    p1->IdPuesto = QStringLiteral("10.0.0.1");
+    TTareaCliente *p1 = orvtest::altaPuesto(subs.puestos(), 1);
     orvtest::StationClient c(QStringLiteral("PC1"), QStringLiteral("10.0.0.1"), server.serverPort());
     QVERIFY(c.conectado());
     auto dice = [&](const QString &l) {
@@ -110,10 +110,11 @@ void TstChat::bothWaysInOrder()
 
 void TstChat::queueEntries()
 {
+    orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
     TarifasCache tarifas;
     FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(9, 5))};
-    StationModel model([]() -> Database * { return nullptr; }, tarifas, &clock);
-    model.AnadirTarea(7);
+    StationModel model([&base] { return &base.db(); }, tarifas, &clock);
+    orvtest::altaPuesto(model, 7);
     ColaMensajes cola(model);
     TFrmColaMensajes frm(cola, 1);
 

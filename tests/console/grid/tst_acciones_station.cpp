@@ -3,6 +3,8 @@
 // reaching it as the station's next lines.
 #include <QtTest>
 #include <QProcess>
+#include "common/AltaPuestos.h"
+#include "common/TestDb.h"
 #include "console/protocol/ServidorPuestos.h"
 #include "console/grid/AccionesPuestos.h"
 #include "console/protocol/StationProtocol.h"
@@ -23,9 +25,10 @@ void TstAccionesStation::apagadoLlegaAlPuesto()
     const QString programa = qEnvironmentVariable("ORV_BIN_DIR") + QStringLiteral("/station-sim");
     if (!QFileInfo(programa).isExecutable())
         QSKIP("station-sim is not built");
+    orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
     FakeClock clock;
     TarifasCache tarifas{nullptr, &clock};
-    StationModel model{[] { return static_cast<Database *>(nullptr); }, tarifas, &clock};
+    StationModel model{[&base] { return &base.db(); }, tarifas, &clock};
     StationProtocol proto{model};
     ServidorPuestos server;
     model.CrearLista();
@@ -34,10 +37,8 @@ void TstAccionesStation::apagadoLlegaAlPuesto()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     RejillaPuestos rejilla{model};
     AccionesPuestos acciones{model, &rejilla};
-    TTareaCliente *libre = model.AnadirTarea(5);
-    libre->IdPuesto = QStringLiteral("10.0.0.5");
-    TTareaCliente *ocupado = model.AnadirTarea(6);
-    ocupado->IdPuesto = QStringLiteral("10.0.0.6");
+    TTareaCliente *libre = orvtest::altaPuesto(model, 5);
+    TTareaCliente *ocupado = orvtest::altaPuesto(model, 6);
     ocupado->Estado = S::Contador;
 
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
+#include "common/AltaPuestos.h"
 #include "common/TestDb.h"
 #include "common/CajaInesperada.h"
 #include "console/grid/AccionesPuestos.h"
@@ -44,7 +45,7 @@ struct Sala {
         subs.sesionTickets().setIdTaxGeneral([this] { return idTax; });
         subs.sesionTickets().setOperador([] { return QStringLiteral("ADMIN"); });
         for (int n : {1, 2, 3})
-            subs.puestos().AnadirTarea(n);
+            orvtest::altaPuesto(subs.puestos(), n);
         acciones = std::make_unique<AccionesPuestos>(subs.puestos(), nullptr);
     }
     TTareaCliente *puesto(int n) { return subs.puestos().BuscarPuesto(n); }

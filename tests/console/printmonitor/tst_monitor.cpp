@@ -379,8 +379,9 @@ void TstMonitor::copiesOnAPaidPrepaidTicket()
 // cancel all tells every station to cancel at that printer with job 0.
 void TstMonitor::monitorOffAndOperatorActions()
 {
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
     TarifasCache tarifas;
-    StationModel model([]() -> Database * { return nullptr; }, tarifas);
+    StationModel model([&b] { return &b.db(); }, tarifas);
     CuentasConsola cuentas([]() -> Database * { return nullptr; }, &model);
     MonitorImpresion monitor(model, cuentas, {});
     TFrmMonitor w(monitor, 1);
@@ -390,8 +391,8 @@ void TstMonitor::monitorOffAndOperatorActions()
     QCOMPARE(w.arbol()->topLevelItem(1)->text(0), QStringLiteral("Trabajos impresos - 0"));
 
     monitor.ConstruirMonitor(true, {TImpresora{QStringLiteral("HP"), {}}, TImpresora{QStringLiteral("LASER"), {}}});
-    TTareaCliente *p1 = model.AnadirTarea(1);
-    TTareaCliente *p2 = model.AnadirTarea(2);
+    TTareaCliente *p1 = orvtest::altaPuesto(model, 1);
+    TTareaCliente *p2 = orvtest::altaPuesto(model, 2);
     p1->Aci = false;
     p1->PausarImpresion = true;
     monitor.TrabajoPausado(*p1, protocolo::Imppau{QStringLiteral("HP"), 5, QStringLiteral("a.pdf"), 1, 2});

@@ -248,8 +248,7 @@ void TstProtocolHostile::hostSessionKeptByItsAddress()
     c.db().exec(QStringLiteral("UPDATE opciones SET Host = 1"));
     c.model().LeerOpciones();
     QVERIFY(c.model().Host());
-    TTareaCliente *p = c.model().AnadirTarea(1);
-    p->IdPuesto = QStringLiteral("PC1");
+    TTareaCliente *p = orvtest::altaPuesto(c.model(), 1, {.clave = QStringLiteral("PC1")});
     const quint16 port = c.server.serverPort();
     orvtest::StationClient duena(QStringLiteral("PC1"), QStringLiteral("10.0.0.1"), port, QStringLiteral("127.0.0.2"));
     orvtest::StationClient otra(QStringLiteral("PC1"), QStringLiteral("10.0.0.9"), port, QStringLiteral("127.0.0.3"));

@@ -105,8 +105,8 @@ void TstProtocolNetns::linesFromOtherHosts()
     c.server.close();
     QVERIFY(c.server.listen(QHostAddress::AnyIPv4, 0));
     c.model().setHost(porNombre);
-    TTareaCliente *t = c.model().AnadirTarea(3);
-    t->IdPuesto = porNombre ? QStringLiteral("PC03") : (suDireccion ? espacio.propia : QStringLiteral("192.168.1.50"));
+    TTareaCliente *t = orvtest::altaPuesto(
+        c.model(), 3, {.clave = porNombre ? QStringLiteral("PC03") : (suDireccion ? espacio.propia : QStringLiteral("192.168.1.50"))});
     // The client names the station both ways; the console matches one of them.
     QTemporaryDir dir;
     const QString script = dir.filePath("s.txt");

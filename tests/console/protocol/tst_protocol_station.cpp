@@ -5,6 +5,7 @@
 #include <QtTest>
 #include "console/protocol/ServidorPuestos.h"
 #include "SimStation.h"
+#include "common/AltaPuestos.h"
 #include "common/StationModelRecorder.h"
 #include "common/TestDb.h"
 #include "console/app/ConsoleData.h"
@@ -95,9 +96,7 @@ struct Venue {
     // Station n keyed "10.0.0.n", and its client connected.
     std::pair<TTareaCliente *, SimStation *> puesto(int n, int nivel = 2)
     {
-        TTareaCliente *t = model.AnadirTarea(n);
-        t->IdPuesto = QStringLiteral("10.0.0.%1").arg(n);
-        t->NivelSeguridad = t->SeguridadUsuario = nivel;
+        TTareaCliente *t = orvtest::altaPuesto(model, n, {.nivel = nivel});
         sims.push_back(std::make_unique<SimStation>(QStringLiteral("PC%1").arg(n), t->IdPuesto));
         SimStation *s = sims.back().get();
         const int antes = proto.conexiones();
@@ -190,9 +189,9 @@ void TstProtocolStation::statusLinesAndLogin()
     QCOMPARE(v.ping(t2, s2), QStringLiteral("GNIP\t"));
 
     // free use, administrator mode, pause
-    auto [t3, s3] = v.puesto(5, 6);
+    auto [t3, s3] = v.puesto(5, 3);
     t3->Estado = S::UsoLibre;
-    QCOMPARE(v.ping(t3, s3), QStringLiteral("PING\tUSOLIBRE\t6"));
+    QCOMPARE(v.ping(t3, s3), QStringLiteral("PING\tUSOLIBRE\t3"));
     t3->Estado = S::Pausado;
     QCOMPARE(v.ping(t3, s3), QStringLiteral("PING\tPAUSADO\t"));
 }
@@ -408,8 +407,7 @@ void TstProtocolStation::offline()
 {
     Venue v;
     // a station that never spoke has no connection: offline at its first send
-    TTareaCliente *mudo = v.model.AnadirTarea(9);
-    mudo->IdPuesto = QStringLiteral("10.0.0.9");
+    TTareaCliente *mudo = orvtest::altaPuesto(v.model, 9);
     QVERIFY(mudo->Desconectado());   // shown offline before any send: its client never spoke
     mudo->Ping();
     QVERIFY(mudo->SinConexion);
@@ -499,8 +497,7 @@ void TstProtocolStation::consoleWiring()
     QTemporaryDir logs;
     PuestosSubsystems subs([&] { return &base.db(); }, &clock, logs.path());
     subs.createStationLists();
-    TTareaCliente *t = subs.puestos().AnadirTarea(3);
-    t->IdPuesto = QStringLiteral("10.0.0.3");
+    TTareaCliente *t = orvtest::altaPuesto(subs.puestos(), 3);
     QObject ventana;
     StationProtocol *proto = InstalarProtocolo(subs, &ventana);
     QVERIFY(proto);

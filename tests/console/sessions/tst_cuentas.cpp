@@ -2,6 +2,7 @@
 // the pushes of a top-up into a session, and the account writers on both engines.
 #include <QtTest>
 #include <QSqlRecord>
+#include "common/AltaPuestos.h"
 #include "common/TestDb.h"
 #include "console/sessions/Cuentas.h"
 #include "console/stations/StationModel.h"
@@ -149,15 +150,16 @@ void TstCuentas::accountsInUse()
 
 void TstCuentas::pushes()
 {
+    orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
     FakeClock clock;
     TarifasCache tarifas(nullptr, &clock);
-    StationModel model([] { return static_cast<Database *>(nullptr); }, tarifas, &clock);
+    StationModel model([&base] { return &base.db(); }, tarifas, &clock);
     model.CrearLista();
     CuentasConsola c([] { return static_cast<Database *>(nullptr); }, &model);
-    TTareaCliente *otro = model.AnadirTarea(1);
-    TTareaCliente *tiempo = model.AnadirTarea(2);
-    TTareaCliente *dinero = model.AnadirTarea(3);
-    TTareaCliente *dos = model.AnadirTarea(4);
+    TTareaCliente *otro = orvtest::altaPuesto(model, 1);
+    TTareaCliente *tiempo = orvtest::altaPuesto(model, 2);
+    TTareaCliente *dinero = orvtest::altaPuesto(model, 3);
+    TTareaCliente *dos = orvtest::altaPuesto(model, 4);
     otro->Cuenta = QStringLiteral("OTRO");
     tiempo->Cuenta = QStringLiteral("tim");
     tiempo->TipoTarifa = QStringLiteral("2");

@@ -6,6 +6,7 @@
 // without a general tax.
 #include <QtTest>
 #include <QSqlRecord>
+#include "common/AltaPuestos.h"
 #include "common/TestDb.h"
 #include "console/sessions/Cuentas.h"
 #include "console/app/PuestosSubsystems.h"
@@ -43,7 +44,7 @@ struct Consola {
     SesionTickets &tickets() { return subs.sesionTickets(); }
     CuentasConsola &cuentas() { return subs.cuentas(); }
     Database &db() { return base.db(); }
-    TTareaCliente *puesto(int n) { return model().AnadirTarea(n); }
+    TTareaCliente *puesto(int n) { return orvtest::altaPuesto(model(), n); }
     void tick(int n = 1)
     {
         for (int i = 0; i < n; ++i) {

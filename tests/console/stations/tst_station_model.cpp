@@ -37,10 +37,7 @@ struct Venue : orvtest::StationVenue {
     }
     TTareaCliente *puesto(int n, int nivel = 2)
     {
-        TTareaCliente *t = model.AnadirTarea(n);
-        t->NivelSeguridad = nivel;
-        t->SeguridadUsuario = nivel;
-        return t;
+        return orvtest::altaPuesto(model, n, {.nivel = nivel});
     }
     // A counter session opened and started by one tick.
     TTareaCliente *contador(int n, const QString &tarifa, const QString &cuenta = {}, Money pagado = {})
@@ -446,17 +443,24 @@ void TstStationModel::deactivatedStationDoesNotJump()
 {
     // A station created over a running counter session and deactivated: when it is activated
     // an hour later, the session counts from the record's creation, not from the machine's start.
+    orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
     FakeClock clock(QDateTime(QDate(2026, 1, 5), QTime(10, 0)), 5'000'000'000);
     TarifasCache tarifas(nullptr, &clock);
     orvtest::StationModelRecorder rec;
-    StationModel model([] { return static_cast<Database *>(nullptr); }, tarifas, &clock);
+    StationModel model([&base] { return &base.db(); }, tarifas, &clock);
     rec.conectar(model);
     model.CrearLista();
-    TTareaCliente *t = model.AnadirTarea(1);
-    QCOMPARE(t->UltimoTick, clock.monotonicMs());
+    TTareaCliente *t = orvtest::altaPuesto(model, 1);
     t->Estado = S::Desactivado;
     t->EstadoAnterior = S::Contador;
     t->Tiempo = 60000;
+    model.GuardarPuesto(*t);
+    // The console starts again: the record is made from the saved row.
+    model.CrearLista();
+    t = model.CrearTareaPuesto(1, false);
+    QCOMPARE(t->Estado, S::Desactivado);
+    QCOMPARE(t->Tiempo, 60000);
+    QCOMPARE(t->UltimoTick, clock.monotonicMs());
     clock.advanceMs(1000);
     model.TimerPuestosTimer();
     QVERIFY(rec.filas.contains(t->Indice));
@@ -538,7 +542,7 @@ void TstStationModel::closeWaitsForTheConnection()
     // A session that ends while the model has no connection is kept, not dropped, and applied
     // once when the connection is there.
     orvtest::TestDb base(DbEngine::SQLite, orvtest::TestDb::Seeded);
-    Database *db = nullptr;
+    Database *db = &base.db();
     FakeClock clock;
     TarifasCache tarifas(nullptr, &clock);
     tarifas.CargarTarifa(fija(QStringLiteral("FIJA6"), 60000, 0));
@@ -552,7 +556,8 @@ void TstStationModel::closeWaitsForTheConnection()
             model.TimerPuestosTimer();
         }
     };
-    TTareaCliente *t = model.AnadirTarea(1);
+    TTareaCliente *t = orvtest::altaPuesto(model, 1);
+    db = nullptr;   // the connection is lost after the start
     t->Estado = S::Contador;
     t->TipoTarifa = QStringLiteral("0");
     t->Tarifa = QStringLiteral("FIJA6");

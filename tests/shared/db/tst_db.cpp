@@ -11,6 +11,7 @@
 #include "common/TestDb.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
+#include "shared/report/RowSet.h"
 
 using namespace orv;
 using orvtest::TestDb;
@@ -51,6 +52,8 @@ private slots:
     void rowsReadAsTyped();
     void storedTextsRead_data();
     void storedTextsRead();
+    void typedReads_data() { orvtest::addEngineRows(); }
+    void typedReads();
 };
 
 static QString openError(const ConnectionParams &p)
@@ -768,6 +771,21 @@ QVariant asBefore(Query::ReadAs as, const QVariant &v)
     return Dialect::toDateTime(v);
 }
 
+// readRow()'s typed form into a report's columns, counting the date-times left to be made.
+struct IntoTable final : Query::RowSink {
+    report::Table table;
+    int deferred = 0;
+    void null(const QVariant &v) override { table.addNull(v); }
+    void integer(qlonglong n, bool narrow) override { table.addInteger(n, narrow); }
+    void real(double x) override { table.addReal(x); }
+    void localDateTime(QDate day, QTime time) override
+    {
+        ++deferred;
+        table.addLocalDateTime(day, time);
+    }
+    void value(QVariant v) override { table.addValue(std::move(v)); }
+};
+
 } // namespace
 
 // readRow() gives what value() and the conversions gave, value for value and type for type, on
@@ -801,9 +819,15 @@ void TstDb::rowsReadAsTyped()
     Query insert(db, QStringLiteral("INSERT INTO movcuentas (CUENTA, TIPOMOV, FECHA, HORA, SALDO_MOV, CONCEPTO, SALDOTI_MOV) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     const int rows = 150;
+    int steadyStamps = 0;   // FECHA values that are date-times of a day the clocks keep
     for (int i = 0; i < rows; ++i) {
         const char *stamp = db.engine() == DbEngine::SQLite && i % 13 == 12 ? odd[i / 13 % std::size(odd)]
                                                                             : stamps[i % std::size(stamps)];
+        const bool odd = db.engine() == DbEngine::SQLite && i % 13 == 12;
+        const QByteArray s(stamp ? stamp : "");
+        if (!odd && !s.isEmpty() && !s.startsWith("2026-03-29") && !s.startsWith("2026-10-25")
+            && (db.engine() == DbEngine::PostgreSQL || s.size() > 10))
+            ++steadyStamps;
         const char *text = texts[i % std::size(texts)];
         insert.bindText(QStringLiteral("C%1").arg(i)).bindInt(i % 3)
             .bindText(stamp ? QString::fromLatin1(stamp) : QString())
@@ -823,16 +847,24 @@ void TstDb::rowsReadAsTyped()
     const std::vector<As> typed{As::Value, As::Value, As::Value, As::Date, As::Date, As::Date, As::MoneyUnits, As::Value,
                                 As::MoneyUnits, As::MoneyUnits, As::MoneyUnits, As::MoneyUnits};
     // The same statement read both ways, twice (a second run starts its columns afresh).
+    // The typed form runs beside them; its values are compared once its table is whole.
     for (int run = 0; run < 2; ++run) {
-        Query before(db, sql), after(db, sql);
+        Query before(db, sql), after(db, sql), sunk(db, sql);
         before.exec();
         after.exec();
+        sunk.exec();
+        IntoTable into;
+        into.table.setColumnCount(int(typed.size()));
+        std::vector<QVariantList> listed;
         int n = 0;
         for (; before.next(); ++n) {
             QVERIFY(after.next());
+            QVERIFY(sunk.next());
+            sunk.readRow(typed, into);
             QVariantList row{QStringLiteral("kept")}, asIs;
             after.readRow(typed, row);
             after.readRow(std::vector<As>(typed.size(), As::Value), asIs);
+            listed.push_back(row.mid(1));
             QCOMPARE(row.size(), qsizetype(typed.size()) + 1);
             QCOMPARE(row.front().toString(), QStringLiteral("kept"));
             for (int c = 0; c < int(typed.size()); ++c) {
@@ -864,7 +896,121 @@ void TstDb::rowsReadAsTyped()
         }
         QVERIFY(!after.next());
         QCOMPARE(n, rows);
+        QCOMPARE(into.table.size(), size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < int(typed.size()); ++c) {
+                const QString where = QStringLiteral("typed row %1 column %2").arg(r).arg(c);
+                const QVariant now = into.table.value(size_t(r), c), old = listed[size_t(r)].at(c);
+                QVERIFY2(now.metaType() == old.metaType(), qPrintable(where + u' ' + now.typeName() + u' ' + old.typeName()));
+                QCOMPARE(now.isNull(), old.isNull());
+                if (old.metaType().id() == QMetaType::QDateTime) {
+                    QCOMPARE(now.toDateTime().toString(Qt::ISODateWithMs), old.toDateTime().toString(Qt::ISODateWithMs));
+                    QCOMPARE(now.toDateTime().isValid(), old.toDateTime().isValid());
+                    QCOMPARE(now.toDateTime().timeSpec(), old.toDateTime().timeSpec());
+                } else {
+                    QVERIFY2(now == old, qPrintable(where + u' ' + now.toString() + u' ' + old.toString()));
+                }
+                // A date-time is made once: a second read gives the same.
+                QCOMPARE(into.table.value(size_t(r), c), now);
+            }
+        // Date-times of ordinary days are left to be made when read; none of the days the clocks
+        // change (every HORA is on one).
+        QCOMPARE(into.deferred, steadyStamps);
     }
+}
+
+// The typed reads (toInt(i) ...) give what value(i) and its conversion gave, for every kind of
+// value a column may hold: numbers in number columns and out of int's range, texts that are
+// numbers, money, dates or neither, reals in integer columns, NULLs of every type, an exact
+// numeric, and the row a write returns. Each value is bound by the layer as the programs bind.
+void TstDb::typedReads()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    const bool lite = db.engine() == DbEngine::SQLite;
+    db.exec(QStringLiteral("CREATE TABLE lecturas (id INTEGER, n INTEGER, g BIGINT, r DOUBLE PRECISION, x TEXT, "
+                           "m NUMERIC(20, 4), d DATE, s TIMESTAMP, b BOOLEAN)"));
+    const QStringList columns{QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("r"), QStringLiteral("x"),
+                              QStringLiteral("m"), QStringLiteral("d"), QStringLiteral("s"), QStringLiteral("b")};
+    struct Case {
+        const char *column;
+        QVariant value;
+    };
+    const auto text = [](const char *t) { return QVariant(QString::fromUtf8(t)); };
+    QList<Case> cases{
+        {"n", 0}, {"n", -7}, {"n", std::numeric_limits<int>::max()}, {"n", std::numeric_limits<int>::min()},
+        {"g", 5000000000LL}, {"g", -5000000000LL}, {"g", 9007199254740993LL}, {"g", std::numeric_limits<qlonglong>::max()},
+        {"g", std::numeric_limits<qlonglong>::min()},
+        {"r", 2.5}, {"r", -2.5}, {"r", 0.1}, {"r", 1e30}, {"r", 3.0},
+        {"x", text("12")}, {"x", text(" 12 ")}, {"x", text("12.7")}, {"x", text("-3")}, {"x", text("9999999999")},
+        {"x", text("abc")}, {"x", text("")}, {"x", text("Ñandú")}, {"x", text("1234.5000")}, {"x", text("-0.5")},
+        {"x", text("99999999999999999999.5")}, {"x", text("2026-03-10")}, {"x", text("2026-03-10 08:15:00")},
+        {"x", text("2026-03-10 08:15:00.250")}, {"x", text("2026-03-10T08:15:00.250")}, {"x", text(" 2026-03-10")},
+        {"x", text("2026-13-10")}, {"x", text("2026-03-10 25:00:00")}, {"x", text("2026-03-10 08:15")},
+        {"m", 1234.5}, {"m", -0.5}, {"m", 0},
+        {"d", QDate(2026, 3, 10)}, {"s", QDateTime(QDate(2026, 3, 10), QTime(8, 15, 0, 250))}, {"b", true}, {"b", false},
+    };
+    if (lite) {
+        // SQLite keeps what a column's affinity cannot convert: any kind in any column.
+        cases += {{"n", text("abc")}, {"n", text("12")}, {"n", 2.5}, {"n", text("2026-03-10")}, {"g", 1e30},
+                  {"x", 42}, {"x", 2.5}, {"r", 3}, {"m", text("1234.5000")}, {"m", text("abc")}};
+    }
+    for (int i = 0; i < cases.size(); ++i)
+        db.exec(QStringLiteral("INSERT INTO lecturas (id, %1) VALUES (?, ?)").arg(QLatin1String(cases[i].column)),
+                {i, cases[i].value});
+    db.exec(QStringLiteral("INSERT INTO lecturas (id) VALUES (?)"), {int(cases.size())});   // NULL everywhere
+    // A real and a running sum: SQLite's own numbers, PostgreSQL's exact numerics.
+    const QString half = lite ? QStringLiteral("n * 0.5") : QStringLiteral("CAST(n AS NUMERIC) / 2");
+    const QString sum = lite ? QStringLiteral("SUM(n)") : QStringLiteral("SUM(g)");
+    const QString select = QStringLiteral("id, n, g, r, x, m, d, s, b, %1, %2 OVER (ORDER BY id)").arg(half, sum);
+    const auto same = [](const Query &q, const QString &where) {
+        for (int c = 0; c < 11; ++c) {
+            const QString at = where + QStringLiteral(" column %1: ").arg(c) + q.value(c).toString();
+            const QVariant v = q.value(c);
+            QVERIFY2(q.toInt(c) == v.toInt(), qPrintable(at));
+            QVERIFY2(q.toLongLong(c) == v.toLongLong(), qPrintable(at));
+            QVERIFY2(q.toDouble(c) == v.toDouble() || (qIsNaN(q.toDouble(c)) && qIsNaN(v.toDouble())), qPrintable(at));
+            QVERIFY2(q.toString(c) == v.toString() && q.toString(c).isNull() == v.toString().isNull(), qPrintable(at));
+            QVERIFY2(q.toMoney(c) == Dialect::toMoney(v), qPrintable(at));
+            const QDateTime stamp = Dialect::toDateTime(v);
+            QVERIFY2(q.toDateTime(c) == stamp && q.toDateTime(c).isValid() == stamp.isValid(), qPrintable(at));
+            QVERIFY2(q.toDate(c) == Dialect::toDate(v) && q.toDate(c).isValid() == Dialect::toDate(v).isValid(), qPrintable(at));
+        }
+    };
+    Query rows(db, QStringLiteral("SELECT %1 FROM lecturas ORDER BY id").arg(select));
+    rows.exec();
+    int n = 0;
+    for (; rows.next(); ++n) {
+        same(rows, QStringLiteral("row %1").arg(n));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(n, cases.size() + 1);
+    // Spot checks of what the conversions give, so the comparison above is not between two
+    // equally wrong readings.
+    rows.exec();
+    QVERIFY(rows.next() && rows.next() && rows.next());
+    QCOMPARE(rows.toInt(1), std::numeric_limits<int>::max());
+    QCOMPARE(rows.toString(1), QStringLiteral("2147483647"));
+    QCOMPARE(rows.toInt(2), 0);   // NULL
+    QVERIFY(rows.next() && rows.next());
+    QCOMPARE(rows.toLongLong(2), 5000000000LL);
+    QCOMPARE(rows.toInt(2), int(5000000000LL));   // its low 32 bits, as QVariant gives them
+    // The row a write returns, read the same way (SQLite keeps it apart).
+    Query back(db, QStringLiteral("UPDATE lecturas SET id = id WHERE id = ? RETURNING id, n, g, r, x, m, d, s, b, %1, 0").arg(half));
+    for (int i = 0; i <= int(cases.size()); ++i) {
+        back.bindInt(i).exec();
+        QVERIFY(back.next());
+        same(back, QStringLiteral("returned row %1").arg(i));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!back.next());
+    }
+    // No row, and past the last column: as value() gives nothing.
+    QVERIFY(!back.next());
+    QCOMPARE(back.toString(0), QString());
+    QCOMPARE(back.toLongLong(0), 0);
+    QCOMPARE(back.toMoney(0), Money());
 }
 
 #include "tst_db.moc"

@@ -84,6 +84,7 @@ private slots:
     void groupHeadersKeepWithTheirRows();
     void templateProblemsNameItemAndLine();
     void emptyRowSetPrintsOnePage();
+    void rowsGiveBackWhatWasPut();
     void variables_data();
     void variables();
     void variableProblems();
@@ -567,6 +568,69 @@ void TstReportEngine::dataRichTextKeepsItsRuns()
     }
     QVERIFY(secondRow >= lastG - 1e-6);
     QVERIFY(d.diagnostics.isEmpty());
+}
+
+// Rows keep each value in its own type and give back the very QVariant put in (type, null-ness,
+// value), whether added as a list or value by value; a local date-time is made on its first read.
+void TstReportEngine::rowsGiveBackWhatWasPut()
+{
+    const QDateTime stamp(QDate(2026, 3, 10), QTime(8, 15, 0, 250));
+    const QVariantList values{1, QVariant::fromValue<qlonglong>(-12345678901234), 2.5, QDate(2026, 3, 10), QDate(),
+                              QStringLiteral("Ñandú"), QVariant(QMetaType::fromType<QString>()),
+                              QVariant(QMetaType::fromType<int>()), QVariant(), true, stamp,
+                              QVariant::fromValue<qlonglong>(0)};
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.metaType() == b.metaType() && a.isNull() == b.isNull() && a.isValid() == b.isValid() && a == b;
+    };
+    Table listed;
+    listed.push_back(values);
+    listed.push_back({QStringLiteral("short")});   // reads as invalid past its end
+    QCOMPARE(listed.size(), size_t(2));
+    for (int c = 0; c < values.size(); ++c) {
+        QVERIFY2(same(listed.value(0, c), values.at(c)), qPrintable(QString::number(c)));
+        QVERIFY(!listed.value(1, c + 1).isValid());
+    }
+    QVERIFY(!listed.value(0, int(values.size())).isValid());
+    QVERIFY(!listed.value(2, 0).isValid());
+
+    Table typed;
+    typed.setColumnCount(6);
+    const QVariant null(QMetaType::fromType<QString>());
+    for (int r = 0; r < 3; ++r) {
+        typed.addNull(null);
+        typed.addInteger(r, true);
+        typed.addInteger(qlonglong(r) << 40, false);
+        typed.addReal(r / 4.0);
+        typed.addLocalDateTime(stamp.date(), stamp.time().addSecs(-3600 * r));
+        typed.addValue(QStringLiteral("T%1").arg(r));
+    }
+    QCOMPARE(typed.size(), size_t(3));
+    for (int r = 0; r < 3; ++r) {
+        QVERIFY(same(typed.value(size_t(r), 0), null));
+        QVERIFY(same(typed.value(size_t(r), 1), QVariant(r)));
+        QVERIFY(same(typed.value(size_t(r), 2), QVariant::fromValue<qlonglong>(qlonglong(r) << 40)));
+        QVERIFY(same(typed.value(size_t(r), 3), QVariant(r / 4.0)));
+        QVERIFY(same(typed.value(size_t(r), 4), QVariant(stamp.addSecs(-3600 * r))));
+        QVERIFY(same(typed.value(size_t(r), 4), QVariant(stamp.addSecs(-3600 * r))));   // kept once made
+        QVERIFY(same(typed.value(size_t(r), 5), QVariant(QStringLiteral("T%1").arg(r))));
+    }
+    typed.addColumn({QStringLiteral("a"), QStringLiteral("b")});   // a value per row, the last row none
+    QCOMPARE(typed.columnCount(), 7);
+    QCOMPARE(typed.value(1, 6).toString(), QStringLiteral("b"));
+    QVERIFY(!typed.value(2, 6).isValid());
+
+    // Sorted by the date-times (made in the sort) and sliced, the rows keep their values together.
+    RowSet rows = RowSet::fromTable({"N", "I", "L", "R", "WHEN", "T", "X"}, typed);
+    rows.sort({SortKey{QStringLiteral("when"), false}});
+    QCOMPARE(rows.value(0, rows.field(u"T")).toString(), QStringLiteral("T2"));
+    QCOMPARE(rows.value(0, rows.field(u"WHEN")).toDateTime(), stamp.addSecs(-7200));
+    QVERIFY(!rows.value(0, rows.field(u"X")).isValid());
+    QCOMPARE(rows.value(2, rows.field(u"X")).toString(), QStringLiteral("a"));
+    const RowSet part = rows.slice(1, 5);
+    QCOMPARE(part.size(), 2);
+    QCOMPARE(part.value(0, 1), QVariant(1));
+    QCOMPARE(part.value(1, 4).toDateTime(), stamp);
+    QVERIFY(!part.value(2, 0).isValid());
 }
 
 void TstReportEngine::emptyRowSetPrintsOnePage()

@@ -274,7 +274,7 @@ EdicionPuesto TFrmnpuestos::edicion() const
     return e;
 }
 
-void TFrmnpuestos::aviso(const Rechazo &r)
+void TFrmnpuestos::aviso(const RechazoPuesto &r)
 {
     const QString caption = t(QStringLiteral("Atencion"), QStringLiteral("Atención"));
     const QString texto = t(r.clave, r.clave);
@@ -291,10 +291,10 @@ void TFrmnpuestos::aviso(const Rechazo &r)
     }
 }
 
-bool TFrmnpuestos::admitido(const std::function<Rechazo()> &comprobar)
+bool TFrmnpuestos::admitido(const std::function<RechazoPuesto()> &comprobar)
 {
     try {
-        const Rechazo r = comprobar();
+        const RechazoPuesto r = comprobar();
         if (!r.ok()) {
             aviso(r);
             return false;

@@ -44,9 +44,9 @@ private:
     void saltosAlTeclear();
     QString t(const QString &key, const QString &def) const;
     void llenarGrupos(int idGrupo);
-    void aviso(const Rechazo &r);
+    void aviso(const RechazoPuesto &r);
     // What a check refuses, or the database's error, shown; true when it passed.
-    bool admitido(const std::function<Rechazo()> &comprobar);
+    bool admitido(const std::function<RechazoPuesto()> &comprobar);
     AdministracionPuestos &admin_;
     int language_;
     bool porHost_;
