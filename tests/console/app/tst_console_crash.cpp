@@ -185,14 +185,7 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow()
 {
     QFETCH(bool, pg);
     QFETCH(QString, punto);
-    QString missing;
-    if (!programsBuilt(&missing))
-        QSKIP(qPrintable(missing));
-    if (pg && pgSocketFolder().isEmpty())
-        QSKIP("No PostgreSQL test cluster");
-    Venue venue(pg ? pgSocketFolder() : QString(), pg ? uniqueDbName() : QString());
-    const QString made = venue.make();
-    QVERIFY2(made.isEmpty(), qPrintable(made));
+    ORV_VENUE_PROCESO(venue, pg);
     const auto credito = [&] { return Dialect::toMoney(venue.db()->scalar("SELECT credito FROM cuentas WHERE login = 'ANA'")); };
     const auto movimientos = [&] {
         return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();
