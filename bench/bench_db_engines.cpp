@@ -8,8 +8,10 @@
 //   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction,
 //                   sent as one batch (PostgreSQL: through the pipeline, on both sides);
 //   ReadRows      - 1,000,000 rows of five columns (money, text, date, integer, bit) read into values;
-//   ReadRowsTyped - the same rows read as the listings read theirs (Query::readRow, typed columns;
-//                   its ratio is to ReadRows' raw side);
+//   ReadRowsTyped - the same rows read through the typed reads (Query::toMoney, toString ...), as
+//                   the ticket service reads its rows (its ratio is to ReadRows' raw side);
+//   ReadRowsListed- the same rows read as the listings read theirs (Query::readRow, typed columns,
+//                   into a list of values; its ratio is to ReadRows' raw side);
 //   DayListing    - tickets with their lines over a month, grouped by day (1,000,000 tickets).
 // Goals: SQLite at most 1.3 times raw, PostgreSQL at most 1.2 times raw.
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE (scripts/run-bench.sh
@@ -31,6 +33,7 @@
 #include <string>
 #include <tuple>
 #include <ctime>
+#include <sys/resource.h>
 #include "BenchSupport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -235,8 +238,10 @@ struct Pq {
 };
 
 // --- The work, through the layer --------------------------------------------------------------
+// Each side's work is a function of its own, never inlined, so that a profiler can count each side
+// alone (valgrind --tool=callgrind, inclusive cost of the function).
 
-void layerTickets(Database &db)
+[[gnu::noinline]] void layerTickets(Database &db)
 {
     Transaction tx(db);
     Query number(db, QString::fromLatin1(TicketNumber));
@@ -247,10 +252,10 @@ void layerTickets(Database &db)
     for (int i = 0; i < Tickets; ++i) {
         number.exec();
         number.next();
-        const int n = number.value(0).toInt();
+        const int n = number.toInt(0);
         ticket.bindText(QString::number(n)).bindMoney(Money::fromRaw(35000)).bindInt(i % 40).bindText(contador).bindText(admin).exec();
         ticket.next();
-        const qlonglong id = ticket.value(0).toLongLong();
+        const qlonglong id = ticket.toLongLong(0);
         line.bindInt(id).bindInt(-1).bindMoney(Money::fromRaw(25000)).bindReal(1.0).bindMoney(Money::fromRaw(25000))
             .bindText(tiempo).bindText(empty).bindInt(0).bindInt(1).exec();
         line.bindInt(id).bindInt(7).bindMoney(Money::fromRaw(10000)).bindReal(2.0).bindMoney(Money::fromRaw(5000))
@@ -261,7 +266,7 @@ void layerTickets(Database &db)
 
 // The same tickets through the ticket service, as a sale writes them (PostgreSQL: one statement
 // per ticket instead of four).
-void serviceTickets(Database &db)
+[[gnu::noinline]] void serviceTickets(Database &db)
 {
     Transaction tx(db);
     TicketService service(db, QStringLiteral("ADMIN"));
@@ -276,14 +281,15 @@ void serviceTickets(Database &db)
     tx.commit();
 }
 
-// As the console's close: every station's row bound and queued, then sent as one batch.
-void layerClose(Database &db, int round)
+// As the console's close: every station's row bound and queued, then sent as one batch. The
+// texts are made as the raw side makes them (a prefix and a number, an empty password).
+[[gnu::noinline]] void layerClose(Database &db, int round)
 {
     Transaction tx(db);
     Query q(db, QString::fromLatin1(StationUpdate));
-    const QString zero = QStringLiteral("0"), normal = QStringLiteral("Normal"), n = QStringLiteral("N"), none;
+    const QString zero = QStringLiteral("0"), normal = QStringLiteral("Normal"), n = QStringLiteral("N"), empty = QStringLiteral("");
     for (int i = 1; i <= Stations; ++i) {
-        q.bindText(zero).bindText(QStringLiteral("CUENTA%1").arg(i % 50)).bindText(none).bindInt(0)
+        q.bindText(zero).bindText(QLatin1String("CUENTA") + QString::number(i % 50)).bindText(empty).bindInt(0)
             .bindInt(round * 60 + i).bindMoney(Money::fromRaw(12500 + i))
             .bindMoney(Money::fromRaw(0)).bindMoney(Money::fromRaw(5000))
             .bindInt(false).bindInt(0).bindMoney(Money::fromUnits(0)).bindText(normal)
@@ -294,7 +300,7 @@ void layerClose(Database &db, int round)
     tx.commit();
 }
 
-qint64 layerRead(Database &db)
+[[gnu::noinline]] qint64 layerRead(Database &db)
 {
     Query q(db, QString::fromLatin1(ReadSql));
     q.exec();
@@ -310,7 +316,25 @@ qint64 layerRead(Database &db)
     return sum;
 }
 
-qint64 layerReadTyped(Database &db)
+[[gnu::noinline]] qint64 layerReadTyped(Database &db)
+{
+    Query q(db, QString::fromLatin1(ReadSql));
+    q.exec();
+    // The date as the raw side reads it: SQLite's stored text, PostgreSQL's date-time.
+    const bool lite = db.engine() == DbEngine::SQLite;
+    qint64 sum = 0;
+    while (q.next()) {
+        const Money m = q.toMoney(0);
+        const QString s = q.toString(1);
+        const bool dated = lite ? !q.toString(2).isNull() : !q.toDateTime(2).isNull();
+        const int n = q.toInt(3);
+        const bool b = q.toInt(4) != 0;
+        sum += m.raw() + s.size() + dated + n + b;
+    }
+    return sum;
+}
+
+[[gnu::noinline]] qint64 layerReadListed(Database &db)
 {
     using As = Query::ReadAs;
     Query q(db, QString::fromLatin1(ReadSql));
@@ -327,7 +351,7 @@ qint64 layerReadTyped(Database &db)
     return sum;
 }
 
-qint64 layerListing(Database &db)
+[[gnu::noinline]] qint64 layerListing(Database &db)
 {
     const Dialect &d = db.dialect();
     Query q(db, listingSql(d));
@@ -340,7 +364,7 @@ qint64 layerListing(Database &db)
 
 // --- The same work, raw ------------------------------------------------------------------------
 
-void liteTickets(Lite &l, const Dialect &d)
+[[gnu::noinline]] void liteTickets(Lite &l, const Dialect &d)
 {
     l.exec("BEGIN IMMEDIATE");
     sqlite3_stmt *number = l.prepare(QString::fromLatin1(TicketNumber));
@@ -388,7 +412,7 @@ void liteTickets(Lite &l, const Dialect &d)
     l.exec("COMMIT");
 }
 
-void liteClose(Lite &l, int round)
+[[gnu::noinline]] void liteClose(Lite &l, int round)
 {
     l.exec("BEGIN IMMEDIATE");
     sqlite3_stmt *q = l.prepare(QString::fromLatin1(StationUpdate));
@@ -429,7 +453,7 @@ QString liteText(sqlite3_stmt *q, int i)
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(q, i)) : QString();
 }
 
-qint64 liteRead(Lite &l)
+[[gnu::noinline]] qint64 liteRead(Lite &l)
 {
     sqlite3_stmt *q = l.prepare(QString::fromLatin1(ReadSql));
     qint64 sum = 0;
@@ -445,7 +469,7 @@ qint64 liteRead(Lite &l)
     return sum;
 }
 
-qint64 liteListing(Lite &l, const Dialect &d)
+[[gnu::noinline]] qint64 liteListing(Lite &l, const Dialect &d)
 {
     sqlite3_stmt *q = l.prepare(listingSql(d));
     text(q, 1, "2026-03-01");
@@ -458,7 +482,7 @@ qint64 liteListing(Lite &l, const Dialect &d)
     return sum;
 }
 
-void pqTickets(Pq &p, const Dialect &d)
+[[gnu::noinline]] void pqTickets(Pq &p, const Dialect &d)
 {
     p.exec("BEGIN");
     p.prepare("num", TicketNumber, 0);
@@ -484,7 +508,7 @@ void pqTickets(Pq &p, const Dialect &d)
 
 // The same UPDATE for every station, sent through libpq's pipeline (one round trip), as the layer
 // sends a batch.
-void pqClose(Pq &p, int round)
+[[gnu::noinline]] void pqClose(Pq &p, int round)
 {
     p.exec("BEGIN");
     p.prepare("close", dollars(QString::fromLatin1(StationUpdate)), 21);
@@ -538,7 +562,7 @@ QDateTime pqStamp(const char *p, int len)
     return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), ms));
 }
 
-qint64 pqRead(Pq &p)
+[[gnu::noinline]] qint64 pqRead(Pq &p)
 {
     p.prepare("read", ReadSql, 0);
     PGresult *r = p.run("read", 0, nullptr);
@@ -557,7 +581,7 @@ qint64 pqRead(Pq &p)
     return sum;
 }
 
-qint64 pqListing(Pq &p, const Dialect &d)
+[[gnu::noinline]] qint64 pqListing(Pq &p, const Dialect &d)
 {
     p.prepare("list", dollars(listingSql(d)), 2);
     const char *v[] = {"2026-03-01", "2026-03-31"};
@@ -573,9 +597,10 @@ qint64 pqListing(Pq &p, const Dialect &d)
 
 // --- Registration ------------------------------------------------------------------------------
 
-enum class Work { Tickets, Service, Close, Read, ReadTyped, Listing };
+enum class Work { Tickets, Service, Close, Read, ReadTyped, ReadListed, Listing };
 
-bool needsTickets(Work w) { return w == Work::Read || w == Work::ReadTyped || w == Work::Listing; }
+bool readsRows(Work w) { return w == Work::Read || w == Work::ReadTyped || w == Work::ReadListed; }
+bool needsTickets(Work w) { return readsRows(w) || w == Work::Listing; }
 bool reads(Work w) { return needsTickets(w); }
 
 double threadCpuMs()
@@ -584,6 +609,22 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// What the machine did to this thread: page faults taken, waits it went into (a disk sync, a
+// lock), and times it was put off the processor for another (a loaded machine).
+struct MachineUse {
+    double faults = 0, waits = 0, preempted = 0;
+    static MachineUse now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {double(u.ru_minflt + u.ru_majflt), double(u.ru_nvcsw), double(u.ru_nivcsw)};
+    }
+    MachineUse since(const MachineUse &before) const
+    {
+        return {faults - before.faults, waits - before.waits, preempted - before.preempted};
+    }
+};
 
 double medianOf(std::vector<double> v)
 {
@@ -596,8 +637,9 @@ double medianOf(std::vector<double> v)
 // One pair: every iteration runs the raw side and then the layer side, each timed alone, so
 // that what the machine's load does to one it does to the other (a ratio measured side by side).
 // The iteration's time is the two together; the counters are the medians of each side within
-// the repetition and their ratio, in wall time and in this thread's CPU time. The ticket
-// service is compared with the raw ticket writes.
+// the repetition and their ratio, in wall time and in this thread's CPU time, and what the
+// machine did to each side (MachineUse). The ticket service is compared with the raw ticket
+// writes.
 void runPair(benchmark::State &state, DbEngine engine, Work work)
 {
     if (engine == DbEngine::PostgreSQL && pgFolder().isEmpty()) {
@@ -619,6 +661,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             pq = std::make_unique<Pq>(vRaw->params());
         const bool writesTickets = work == Work::Tickets || work == Work::Service;
         std::vector<double> rawMs, layerMs, rawCpu, layerCpu;
+        std::vector<double> rawFaults, layerFaults, rawWaits, layerWaits, rawPreempted, layerPreempted;
         qint64 rawSum = 0, layerSum = 0;
         int round = 0;
         for (auto _ : state) {
@@ -626,37 +669,46 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             QElapsedTimer t;
             t.start();
             double c0 = threadCpuMs();
+            MachineUse m0 = MachineUse::now();
             switch (work) {
             case Work::Tickets:
             case Work::Service: lite ? liteTickets(*lite, d) : pqTickets(*pq, d); break;
             case Work::Close: lite ? liteClose(*lite, round) : pqClose(*pq, round); break;
             case Work::Read:
-            case Work::ReadTyped: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
+            case Work::ReadTyped:
+            case Work::ReadListed: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
             case Work::Listing: benchmark::DoNotOptimize(lite ? liteListing(*lite, d) : pqListing(*pq, d)); break;
             }
             const double raw = double(t.nsecsElapsed()) / 1e6;
             rawCpu.push_back(threadCpuMs() - c0);
+            const MachineUse rawUse = MachineUse::now().since(m0);
             if (!reads(work))
                 tidy(*rawTidy, writesTickets);
             t.restart();
             c0 = threadCpuMs();
+            m0 = MachineUse::now();
             switch (work) {
             case Work::Tickets: layerTickets(*db); break;
             case Work::Service: serviceTickets(*db); break;
             case Work::Close: layerClose(*db, round); break;
             case Work::Read: layerSum = layerRead(*db); break;
             case Work::ReadTyped: layerSum = layerReadTyped(*db); break;
+            case Work::ReadListed: layerSum = layerReadListed(*db); break;
             case Work::Listing: benchmark::DoNotOptimize(layerListing(*db)); break;
             }
             const double layer = double(t.nsecsElapsed()) / 1e6;
             layerCpu.push_back(threadCpuMs() - c0);
+            const MachineUse layerUse = MachineUse::now().since(m0);
+            rawFaults.push_back(rawUse.faults), layerFaults.push_back(layerUse.faults);
+            rawWaits.push_back(rawUse.waits), layerWaits.push_back(layerUse.waits);
+            rawPreempted.push_back(rawUse.preempted), layerPreempted.push_back(layerUse.preempted);
             if (!reads(work))
                 tidy(*db, writesTickets);
             rawMs.push_back(raw);
             layerMs.push_back(layer);
             state.SetIterationTime((raw + layer) / 1e3);
         }
-        if ((work == Work::Read || work == Work::ReadTyped) && rawSum != layerSum)
+        if (readsRows(work) && rawSum != layerSum)
             state.SkipWithError("layer and raw read different values");
         const double raw = medianOf(rawMs), layer = medianOf(layerMs);
         const double rc = medianOf(rawCpu), lc = medianOf(layerCpu);
@@ -666,6 +718,12 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
         state.counters["raw_cpu_ms"] = rc;
         state.counters["layer_cpu_ms"] = lc;
         state.counters["cpu_ratio"] = rc > 0 ? lc / rc : 0;
+        state.counters["raw_faults"] = medianOf(rawFaults);
+        state.counters["layer_faults"] = medianOf(layerFaults);
+        state.counters["raw_waits"] = medianOf(rawWaits);
+        state.counters["layer_waits"] = medianOf(layerWaits);
+        state.counters["raw_preempted"] = medianOf(rawPreempted);
+        state.counters["layer_preempted"] = medianOf(layerPreempted);
     } catch (const DbError &e) {
         state.SkipWithError(e.what());
     }
@@ -679,6 +737,7 @@ const char *workName(Work w)
     case Work::Close: return "StationClose";
     case Work::Read: return "ReadRows";
     case Work::ReadTyped: return "ReadRowsTyped";
+    case Work::ReadListed: return "ReadRowsListed";
     case Work::Listing: return "DayListing";
     }
     return "";
@@ -687,17 +746,21 @@ const char *workName(Work w)
 void registerAll()
 {
     for (DbEngine engine : {DbEngine::SQLite, DbEngine::PostgreSQL})
-        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::ReadTyped, Work::Listing}) {
+        for (Work w : {Work::Tickets, Work::Service, Work::Close, Work::Read, Work::ReadTyped, Work::ReadListed, Work::Listing}) {
             const std::string name = std::string(workName(w)) + (engine == DbEngine::SQLite ? "/SQLite" : "/PostgreSQL");
+            // Long enough for several rounds of the longest pair (about 0.6 s a round), so that a
+            // repetition's median is one of several rounds, not the slower of two.
             benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &st) { runPair(st, engine, w); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
-                ->MinTime(0.6);
+                ->MinTime(2.5);
         }
 }
 
 // Prints what the console reporter prints, then one line per pair over its repetitions: the
-// median of each side, the median ratio and the highest ratio of any repetition.
+// median of each side, the median ratio and the highest ratio of any repetition; then, for that
+// worst repetition, its CPU ratio and what the machine did to each side (off-processor time,
+// faults, waits, preemptions), which tells a slow layer from a slow moment.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -714,6 +777,10 @@ public:
             s.rawCpu.push_back(at("raw_cpu_ms"));
             s.layerCpu.push_back(at("layer_cpu_ms"));
             s.cpuRatio.push_back(at("cpu_ratio"));
+            if (s.ratio.back() >= s.worst.ratio)
+                s.worst = {s.ratio.back(), s.cpuRatio.back(), s.raw.back() - s.rawCpu.back(), s.layer.back() - s.layerCpu.back(),
+                           at("raw_faults"), at("layer_faults"), at("raw_waits"), at("layer_waits"), at("raw_preempted"),
+                           at("layer_preempted")};
         }
     }
     void Finalize() override
@@ -727,11 +794,25 @@ public:
             std::printf("%-26s %10.2f %10.2f %7.2f %7.2f %10.2f %10.2f %7.2f\n", name.c_str(), medianOf(s.raw),
                         medianOf(s.layer), medianOf(s.ratio), *std::max_element(s.ratio.begin(), s.ratio.end()),
                         medianOf(s.rawCpu), medianOf(s.layerCpu), medianOf(s.cpuRatio));
+        std::printf("\n%-26s %7s %7s %15s %15s %15s %15s\n", "worst repetition", "ratio", "cpu", "off-cpu ms r/l",
+                    "faults r/l", "waits r/l", "preempted r/l");
+        for (const auto &[name, s] : samples_) {
+            const Worst &w = s.worst;
+            std::printf("%-26s %7.2f %7.2f %7.1f/%-7.1f %7.0f/%-7.0f %7.0f/%-7.0f %7.0f/%-7.0f\n", name.c_str(), w.ratio, w.cpuRatio,
+                        w.rawOff, w.layerOff, w.rawFaults, w.layerFaults, w.rawWaits, w.layerWaits, w.rawPreempted,
+                        w.layerPreempted);
+        }
         std::fflush(stdout);
     }
 private:
+    // The medians of one repetition (off-processor time: its wall time less its CPU time).
+    struct Worst {
+        double ratio = 0, cpuRatio = 0, rawOff = 0, layerOff = 0, rawFaults = 0, layerFaults = 0, rawWaits = 0,
+               layerWaits = 0, rawPreempted = 0, layerPreempted = 0;
+    };
     struct Samples {
         std::vector<double> raw, layer, ratio, rawCpu, layerCpu, cpuRatio;
+        Worst worst;
     };
     std::map<std::string, Samples> samples_;
 };

@@ -546,7 +546,7 @@ QVariant readAs(Query::ReadAs as, const QVariant &v)
     if (as == Query::ReadAs::Value || !v.isValid() || v.isNull())
         return v;
     if (as == Query::ReadAs::MoneyUnits)
-        return QVariant::fromValue<qlonglong>(Dialect::toMoney(v).raw());
+        return QVariant(qlonglong(Dialect::toMoney(v).raw()));
     if (v.metaType().id() == QMetaType::QDate)
         return v;
     if (v.metaType().id() == QMetaType::QString && static_cast<const QString *>(v.constData())->size() == 10)
@@ -600,8 +600,10 @@ QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
     case detail::Cell::Kind::Null:
         break;
     case detail::Cell::Kind::Integer:
+        // QVariant(qlonglong), not fromValue(): the same value, without QMetaType's generic
+        // construction (ten times the instructions).
         if (as == ReadAs::MoneyUnits)
-            return QVariant::fromValue<qlonglong>(c.integer);
+            return QVariant(c.integer);
         // In the width value() gives them (PostgreSQL's int and smallint as int).
         if (as == ReadAs::Value && c.width == 8)
             return QVariant(c.integer);
@@ -615,7 +617,7 @@ QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
     case detail::Cell::Kind::Text:
         if (as == ReadAs::MoneyUnits) {
             const auto units = moneyText(c.text, c.size);
-            return units ? QVariant::fromValue<qlonglong>(*units) : readAs(as, d.st->value(i));
+            return units ? QVariant(qlonglong(*units)) : readAs(as, d.st->value(i));
         }
         break;
     case detail::Cell::Kind::Day:

@@ -16,15 +16,15 @@ QString modoGuardado(const QString &modo)
 TicketLeido leerTicket(const Query &q)
 {
     TicketLeido t;
-    t.idTick = q.value(0).toInt();
-    t.numero = q.value(1).toString();
-    t.fecha = Dialect::toDateTime(q.value(2));
-    t.importe = Dialect::toMoney(q.value(3));
-    t.npuesto = q.value(4).toInt();
-    t.modo = q.value(5).toString();
-    t.conta = q.value(6).toInt();
-    t.operador = q.value(7).toString();
-    t.observaciones = q.value(8).toString();
+    t.idTick = q.toInt(0);
+    t.numero = q.toString(1);
+    t.fecha = q.toDateTime(2);
+    t.importe = q.toMoney(3);
+    t.npuesto = q.toInt(4);
+    t.modo = q.toString(5);
+    t.conta = q.toInt(6);
+    t.operador = q.toString(7);
+    t.observaciones = q.toString(8);
     return t;
 }
 
@@ -100,7 +100,7 @@ int TicketService::SiguienteNumTicket()
     q.exec();
     if (!q.next())
         throw DbError(QStringLiteral("The ticket counter (table contador) has no row: no ticket number can be issued."));
-    const int n = q.value(0).toInt();
+    const int n = q.toInt(0);
     if (q.next())
         throw DbError(QStringLiteral("The ticket counter (table contador) has more than one row."));
     return n;
@@ -133,7 +133,7 @@ int TicketService::InsertarTicket(const QString &numero, Money importe, int npue
     q.bindText(numero).bindMoney(importe).bindInt(npuesto).bindText(modoGuardado(modo)).bindInt(contabilizado).bindText(operador_).exec();
     if (!q.next())
         throw DbError(QStringLiteral("The insert returned no row."));
-    return q.value(0).toInt();
+    return q.toInt(0);
 }
 
 void TicketService::InsertarLinTicket(int idTick, int idArt, Money importe, double cant, Money precio,
@@ -237,8 +237,8 @@ TicketEmitido TicketService::emitirDeUnaVez(Money importe, int npuesto, const QS
     if (!q.next())
         throw DbError(QStringLiteral("The ticket counter (table contador) has no row: no ticket number can be issued."));
     TicketEmitido t;
-    t.idTick = q.value(0).toInt();
-    t.numero = q.value(1).toInt();
+    t.idTick = q.toInt(0);
+    t.numero = q.toInt(1);
     return t;
 }
 
@@ -306,14 +306,14 @@ QList<LineaLeida> TicketService::LineasTicket(int idTick)
     QList<LineaLeida> r;
     while (q.next()) {
         LineaLeida l;
-        l.idArt = q.value(0).toInt();
-        l.importe = Dialect::toMoney(q.value(1));
-        l.cant = q.value(2).toDouble();
-        l.precio = Dialect::toMoney(q.value(3));
-        l.articulo = q.value(4).toString();
-        l.codigo = q.value(5).toString();
-        l.bono = q.value(6).toInt() != 0;
-        l.idTax = q.value(7).toInt();
+        l.idArt = q.toInt(0);
+        l.importe = q.toMoney(1);
+        l.cant = q.toDouble(2);
+        l.precio = q.toMoney(3);
+        l.articulo = q.toString(4);
+        l.codigo = q.toString(5);
+        l.bono = q.toInt(6) != 0;
+        l.idTax = q.toInt(7);
         r << l;
     }
     return r;
