@@ -233,9 +233,15 @@ bool AdministracionPuestos::PuedeQuitarse(int npuesto) const
 bool AdministracionPuestos::QuitarPuesto(int npuesto)
 {
     // A session that ended but is not closed yet is closed before its station goes.
-    if (puestos_)
+    // Its closes are applied, and out of the journal, before its row (which holds the id of its
+    // last close) goes.
+    if (puestos_) {
         if (TTareaCliente *t = puestos_->BuscarPuesto(npuesto))
             puestos_->CerrarSesionPendiente(*t);
+        puestos_->VaciarDiario(EscritorCierres::tiempoMaximoMs);
+        if (puestos_->tieneCierrePendiente(npuesto))
+            return false;
+    }
     if (!PuedeQuitarse(npuesto))
         return false;
     db_.exec(QStringLiteral("DELETE FROM puestos WHERE npuesto = ?"), {npuesto});

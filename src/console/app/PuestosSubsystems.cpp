@@ -127,8 +127,15 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
     };
     StationModel::Progreso progreso;
     progreso.step = forward;
-    // The closes still waiting get one more chance; those the database refuses stay in the journal.
+    // The closes still waiting get one more chance, once the journal's disk work is done; those
+    // the database refuses stay in the journal.
+    model_->VaciarDiario(EscritorCierres::tiempoMaximoMs);
     model_->ReintentarCierres(true);
+    // Their entries leave the journal before the console goes.
+    struct Vaciar {
+        StationModel &m;
+        ~Vaciar() { m.VaciarDiario(EscritorCierres::tiempoMaximoMs); }
+    } vaciar{*model_};
     Database *d = model_->database();
     try {
         // At closing a busy database gets a couple of seconds, not the whole busy timeout.

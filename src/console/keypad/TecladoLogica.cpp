@@ -68,6 +68,9 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
         // Frees the station and closes its session at once (its ticket completed now).
         model.FinalizarSesion(*t);
     }
+    // The tickets read below are the ones these closes complete: they are applied first, which
+    // waits for their entries to be on disk.
+    model.VaciarDiario(EscritorCierres::tiempoMaximoMs);
     r.errores = model.tomarErrores();
 
     // What is owed now: each ticket's whole amount (its sessions and any sale on it), and the

@@ -24,7 +24,7 @@ QString base36(std::uint64_t v, int ancho)
 }
 
 // fsync of a file or a folder by path; errno text when it fails.
-QString sincronizar(const QString &path, bool carpeta)
+QString sincronizarRuta(const QString &path, bool carpeta)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), carpeta ? O_RDONLY | O_DIRECTORY : O_RDONLY);
     if (fd < 0)
@@ -114,7 +114,7 @@ QString DiarioCierres::ruta(const QString &id) const
     return folder_ + QLatin1Char('/') + id + Extension;
 }
 
-bool DiarioCierres::guardar(const CierreSesion &c)
+bool DiarioCierres::guardar(const CierreSesion &c, bool sincronizar)
 {
     error_.clear();
     if (folder_.isEmpty())
@@ -146,7 +146,15 @@ bool DiarioCierres::guardar(const CierreSesion &c)
         QFile::remove(tmp);
         return false;
     }
-    const QString e = sincronizar(folder_, true);
+    return !sincronizar || sincronizarCarpeta();
+}
+
+bool DiarioCierres::sincronizarCarpeta()
+{
+    error_.clear();
+    if (folder_.isEmpty())
+        return true;
+    const QString e = sincronizarRuta(folder_, true);
     if (!e.isEmpty()) {
         error_ = QStringLiteral("\"%1\": %2").arg(folder_, e);
         return false;
@@ -154,7 +162,7 @@ bool DiarioCierres::guardar(const CierreSesion &c)
     return true;
 }
 
-bool DiarioCierres::quitar(const QString &id)
+bool DiarioCierres::quitar(const QString &id, bool sincronizar)
 {
     error_.clear();
     if (folder_.isEmpty())
@@ -164,7 +172,8 @@ bool DiarioCierres::quitar(const QString &id)
         error_ = QStringLiteral("\"%1\"").arg(r);
         return false;
     }
-    sincronizar(folder_, true);
+    if (sincronizar)
+        sincronizarRuta(folder_, true);
     return true;
 }
 

@@ -51,10 +51,14 @@ public:
     QString folder() const { return folder_; }
     bool enDisco() const { return !folder_.isEmpty(); }
 
-    // Writes the close and syncs it to disk; false (with error()) when it could not.
-    bool guardar(const CierreSesion &c);
-    // Removes it (synced); false when it could not (it will be found again and skipped).
-    bool quitar(const QString &id);
+    // Writes the close and syncs it to disk; false (with error()) when it could not. Without
+    // sincronizar the folder is left to a later sincronizarCarpeta(), which makes the rename
+    // durable.
+    bool guardar(const CierreSesion &c, bool sincronizar = true);
+    // Removes it (synced unless told otherwise); false when it could not (it will be found again
+    // and skipped).
+    bool quitar(const QString &id, bool sincronizar = true);
+    bool sincronizarCarpeta();
     // Every close kept, oldest first. Unreadable files are skipped and named in error(). A close
     // a crash left half written (never renamed into the journal, so never begun) is removed.
     QList<CierreSesion> cargar();

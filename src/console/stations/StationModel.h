@@ -15,9 +15,11 @@
 #include "shared/stationlog/SessionLog.h"
 #include "console/stations/TareaCliente.h"
 #include "console/stations/CierresPendientes.h"
+#include "console/stations/EscritorCierres.h"
 #include "console/core/TextosAvisos.h"
 #include <QDateTime>
 #include "shared/money/Money.h"
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -27,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class QSqlRecord;
 
 namespace orv {
@@ -268,14 +271,32 @@ public:
     void EscribirLog(const TTareaCliente &t, const QString &cuenta, std::int64_t segundos, std::int64_t copias,
                      int modo, SessionLogEvent evento, const QString &ticket);
 
-    // --- Closes the database refused ---
+    // --- Closes not applied yet ---
     // Every close is kept in this folder's journal until its transaction committed (empty: kept
     // in memory only). Set it before CargarCierresPendientes().
-    void setCarpetaCierres(const QString &folder) { diario_.setFolder(folder); }
+    //
+    // The journal's disk work runs on a worker (EscritorCierres), so the station timer and the
+    // stations' lines never wait on the disk. A close waits in cierresPendientes() until its entry
+    // is on disk, and a close of a station waits until the removal of that station's earlier
+    // close is on disk too: the station's row holds the id of its last close only, so an earlier
+    // entry still on disk after a later close was applied would be charged again after a crash.
+    // No close of a station is applied while a later one of it is still on its way to the disk
+    // (the row it writes already shows that session ended). Meanwhile the station's row is left
+    // to its close, as for a close the database refused.
+    void setCarpetaCierres(const QString &folder);
     DiarioCierres &diario() { return diario_; }
     // The closes not applied yet, oldest first.
     const std::vector<CierreSesion> &cierresPendientes() const { return pendientes_; }
     bool tieneCierrePendiente(int npuesto) const;
+    // Waits for the journal's disk work, at most ms, and applies the closes it made ready: the
+    // start and the console's closing, which must not leave a close half way, and an operator's
+    // action that reads or removes what a close writes. False when disk work was still pending
+    // at the end (those closes wait on, as for a close the database refused).
+    bool VaciarDiario(int ms);
+    // Called on the journal's worker before each batch of disk work ("diario"); none by default.
+    // A build of the console that must hold or stop the journal there installs it through
+    // ArranqueConsola, before the first close.
+    void setPuntoDiario(std::function<void(const char *)> f);
     // The database refused a close and has not taken one since: when that began (local time),
     // invalid while it takes them.
     QDateTime fallandoDesde() const { return fallandoDesde_; }
@@ -288,8 +309,10 @@ public:
     int ReintentarCierres(bool forzar = false);
     // Checks (and reopens) the connection before a retry; false with the reason when it is down.
     void setAsegurarConexion(std::function<bool(QString *)> f) { asegurarConexion_ = std::move(f); }
-    // Called at the moments of a close ("antes": kept, not begun; "dentro": written, not committed;
-    // "despues": committed, still in the journal); none by default. A build of the console that
+    // Called at the moments of a close ("cerrado": the session ended and its entry is on its way
+    // to the disk; "antes": kept, not begun; "dentro": written, not committed; "despues":
+    // committed, still in the journal; "detras": a close waits for the removal of its station's
+    // earlier one); none by default. A build of the console that
     // must stop at an exact point of a close installs it through ArranqueConsola.
     void setPuntoCierre(std::function<void(const char *)> f) { puntoCierre_ = std::move(f); }
 
@@ -331,6 +354,23 @@ private:
     void limpiarSesion(TTareaCliente &t);
     // One close's transaction; false (with the database's text) when it was refused.
     bool aplicarCierre(const CierreSesion &c, QString *error);
+    // The closes that may go now, oldest first (see setCarpetaCierres); stops at the first the
+    // database refuses (rechazado).
+    int aplicarListos(bool *rechazado);
+    // aplicarListos unless the database is refusing closes (the retry's back-off knocks then).
+    void aplicarPendientes();
+    // A close committed: its entry leaves the journal.
+    void quitarDelDiario(const CierreSesion &c);
+    // Takes the worker's results; true when there were any.
+    bool atenderDiario();
+    EscritorCierres &escritor();
+    friend class CambioSesiones;
+    // The pending closes of that station applied inside the caller's transaction (throws DbError);
+    // their ids, to confirm once it committed.
+    QStringList aplicarCierresDentro(int npuesto);
+    // The station's row already holds that close (its id is the last applied there).
+    bool cierreAplicado(const CierreSesion &c) const;
+    void cierresConfirmados(const QStringList &ids);
     void registrarCierre(const CierreSesion &c, bool unaVez);
     void fallo(int npuesto, const QString &texto);
     void punto(const char *p) { if (puntoCierre_) puntoCierre_(p); }
@@ -361,6 +401,11 @@ private:
     DiarioCierres diario_;
     bool avisoDiario_ = false;
     std::vector<CierreSesion> pendientes_;
+    QSet<QString> enCamino_;             // closes whose entry is not on disk yet
+    QHash<QString, int> quitando_;       // close id -> station, its removal not on disk yet
+    std::function<void(const char *)> puntoDiario_;
+    std::unique_ptr<QObject> contexto_;  // where the worker's notices are delivered
+    std::unique_ptr<EscritorCierres> escritor_;
     QSet<int> sinGuardar_;   // stations whose changed session the database has not taken yet
     bool guardarSinGuardar();
     QDateTime fallandoDesde_;
@@ -391,7 +436,7 @@ public:
     // The noted stations' rows, in the caller's transaction (throws DbError).
     void guardar();
     // The transaction committed: the changes stay.
-    void confirmar() { antes_.clear(); }
+    void confirmar();
 
 private:
     struct Antes {
@@ -407,6 +452,7 @@ private:
     };
     StationModel *model_;
     std::vector<Antes> antes_;
+    QStringList cierres_;   // closes of the noted stations applied in this transaction
 };
 
 } // namespace orv

@@ -3,7 +3,10 @@
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
+#include <QDeadlineTimer>
+#include <QObject>
 #include <algorithm>
+#include <atomic>
 #include "shared/db/MensajesBD.h"
 
 // The close of a session: taken from the station into the journal, applied in one transaction,
@@ -37,8 +40,10 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     while (!t.ChatRecibido.isEmpty())
         chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());
 
-    // The close is kept on disk before anything else: from here a crash can neither lose it nor
-    // bring the session back (the journal is applied at the next start). Its log line goes with it.
+    // The close goes to the journal before anything else: once its entry is on disk a crash can
+    // neither lose it nor bring the session back (the journal is applied at the next start), and
+    // before that the station's row still holds the session, as a crash a moment earlier would
+    // have left it. Its log line is written when the entry is on disk.
     if (factura) {
         const QDateTime ahora = clock().now();
         c.id = CierreSesion::nuevoId(ahora.toMSecsSinceEpoch());
@@ -56,14 +61,14 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
                                                    : std::max<std::int64_t>(c.segPrepago - c.tiempo / 1000, 0);
             }
         }
-        if (diario_.enDisco() && !diario_.guardar(c)) {
-            if (!avisoDiario_)
-                aviso(QStringLiteral("cierres"), conPuesto(t.NPuesto, textoAviso(TextoAviso::Diario).arg(diario_.error())));
-            avisoDiario_ = true;
+        pendientes_.push_back(c);
+        if (diario_.enDisco()) {
+            enCamino_.insert(c.id);
+            escritor().guardar(c);
+            punto("cerrado");
         } else {
-            avisoDiario_ = false;
+            punto("antes");
         }
-        punto("antes");
     }
 
     // The station is cleared now: whatever the database does, this close is not run again.
@@ -74,20 +79,101 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
 
     if (!factura)
         return;
+    // Without a journal on disk the close is kept as it is, and applied at once.
+    if (!diario_.enDisco())
+        registrarCierre(c, false);
+    // The ticket, the charge and the station's row: one transaction, applied once, when its entry
+    // is on disk. A close the database refuses waits, behind any earlier one, and is retried.
+    aplicarPendientes();
+}
 
-    // Written before the close can leave the journal, so a crash after it cannot lose the line.
-    registrarCierre(c, false);
+void StationModel::setCarpetaCierres(const QString &folder)
+{
+    diario_.setFolder(folder);
+    // A journal elsewhere gets a worker of its own; the old one finishes what it was given.
+    escritor_.reset();
+}
 
-    // The ticket, the charge and the station's row: one transaction, applied once. A close the
-    // database refuses waits in the journal, behind any earlier one, and is retried.
-    const bool esperar = fallandoDesde_.isValid() || tieneCierrePendiente(c.npuesto);
-    QString error;
-    if (esperar || !aplicarCierre(c, &error)) {
-        pendientes_.push_back(c);
-        if (!esperar)
-            fallo(c.npuesto, error);
-    } else {
-        diario_.quitar(c.id);
+void StationModel::setPuntoDiario(std::function<void(const char *)> f)
+{
+    puntoDiario_ = std::move(f);
+    if (escritor_)
+        escritor_->setPunto(puntoDiario_);
+}
+
+EscritorCierres &StationModel::escritor()
+{
+    if (!escritor_) {
+        if (!contexto_)
+            contexto_ = std::make_unique<QObject>();
+        // The worker's notice becomes a call on this thread; one waiting call is enough, since
+        // each takes every result there is.
+        QObject *contexto = contexto_.get();
+        auto pedido = std::make_shared<std::atomic<bool>>(false);
+        escritor_ = std::make_unique<EscritorCierres>(diario_.folder(), [this, contexto, pedido] {
+            if (pedido->exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                contexto,
+                [this, pedido] {
+                    pedido->store(false);
+                    if (atenderDiario())
+                        aplicarPendientes();
+                },
+                Qt::QueuedConnection);
+        });
+        escritor_->setPunto(puntoDiario_);
+    }
+    return *escritor_;
+}
+
+bool StationModel::atenderDiario()
+{
+    if (!escritor_)
+        return false;
+    const std::vector<EscritorCierres::Resultado> hechos = escritor_->tomar();
+    for (const EscritorCierres::Resultado &r : hechos) {
+        if (!r.guardar) {
+            quitando_.remove(r.id);
+            continue;
+        }
+        // A close applied before its entry reached the disk (a sale's transaction that waited for
+        // the disk in vain took it) owes nothing more here.
+        if (!enCamino_.remove(r.id))
+            continue;
+        const auto it = std::find_if(pendientes_.begin(), pendientes_.end(),
+                                     [&r](const CierreSesion &p) { return p.id == r.id; });
+        if (!r.ok) {
+            // Kept in memory only: still applied, as soon as the database takes it.
+            if (!avisoDiario_)
+                aviso(QStringLiteral("cierres"),
+                      conPuesto(it != pendientes_.end() ? it->npuesto : 0, textoAviso(TextoAviso::Diario).arg(r.error)));
+            avisoDiario_ = true;
+        } else {
+            avisoDiario_ = false;
+        }
+        punto("antes");
+        // Written before the close can leave the journal, so a crash after it cannot lose the line.
+        if (it != pendientes_.end())
+            registrarCierre(*it, false);
+    }
+    return !hechos.empty();
+}
+
+bool StationModel::VaciarDiario(int ms)
+{
+    if (!escritor_)
+        return true;
+    QDeadlineTimer plazo(std::max(ms, 0));
+    for (;;) {
+        const bool libre = escritor_->esperar(int(std::max<qint64>(plazo.remainingTime(), 0)));
+        const bool habia = atenderDiario();
+        if (habia)
+            aplicarPendientes();
+        if (libre && !habia)
+            return true;
+        if (plazo.hasExpired())
+            return false;
     }
 }
 
@@ -138,7 +224,6 @@ bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
             *error = mensajeError(e);
         return false;
     }
-    punto("despues");
     return true;
 }
 
@@ -167,12 +252,74 @@ bool StationModel::tieneCierrePendiente(int npuesto) const
     });
 }
 
+int StationModel::aplicarListos(bool *rechazado)
+{
+    int hechos = 0;
+    // Each close is a transaction of its own, whose entry leaves the journal once it committed:
+    // never from inside another one.
+    if (Database *d = database(); d && d->transactionDepth() > 0)
+        return 0;
+    // A station with a close still on its way to the disk applies none: an earlier close writes
+    // the station's row as it is now, which already shows the later session ended, and only that
+    // later close's entry would keep it.
+    QSet<int> detenidos;
+    for (const CierreSesion &c : std::as_const(pendientes_))
+            if (enCamino_.contains(c.id))
+                detenidos.insert(c.npuesto);
+    for (std::size_t i = 0; i < pendientes_.size();) {
+        const CierreSesion c = pendientes_[i];
+        const bool esperaRetirada = std::any_of(quitando_.cbegin(), quitando_.cend(),
+                                                [&c](int n) { return n == c.npuesto; });
+        if (detenidos.contains(c.npuesto) || esperaRetirada) {
+            if (esperaRetirada)
+                punto("detras");
+            detenidos.insert(c.npuesto);
+            ++i;
+            continue;
+        }
+        QString error;
+        if (!aplicarCierre(c, &error)) {
+            fallo(c.npuesto, error);
+            *rechazado = true;
+            return hechos;
+        }
+        punto("despues");
+        pendientes_.erase(pendientes_.begin() + std::ptrdiff_t(i));
+        quitarDelDiario(c);
+        ++hechos;
+    }
+    return hechos;
+}
+
+void StationModel::aplicarPendientes()
+{
+    if (fallandoDesde_.isValid() || pendientes_.empty())
+        return;
+    bool rechazado = false;
+    aplicarListos(&rechazado);
+}
+
+void StationModel::quitarDelDiario(const CierreSesion &c)
+{
+    enCamino_.remove(c.id);
+    if (!diario_.enDisco())
+        return;
+    quitando_.insert(c.id, c.npuesto);
+    escritor().quitar(c.id);
+}
+
 int StationModel::ReintentarCierres(bool forzar)
 {
+    atenderDiario();
     if (pendientes_.empty()) {
         fallandoDesde_ = QDateTime();
         esperaReintento_ = 0;
         return 0;
+    }
+    if (!fallandoDesde_.isValid()) {
+        // Not refused: what waits, waits for the disk, and is applied as soon as it is there.
+        bool rechazado = false;
+        return aplicarListos(&rechazado);
     }
     if (!forzar && clock().monotonicMs() < proximoIntento_)
         return 0;
@@ -181,20 +328,54 @@ int StationModel::ReintentarCierres(bool forzar)
         fallo(pendientes_.front().npuesto, error);
         return 0;
     }
-    int hechos = 0;
-    while (!pendientes_.empty()) {
-        const CierreSesion c = pendientes_.front();
-        if (!aplicarCierre(c, &error)) {
-            fallo(c.npuesto, error);
-            return hechos;
-        }
-        diario_.quitar(c.id);
-        pendientes_.erase(pendientes_.begin());
-        ++hechos;
+    bool rechazado = false;
+    const int hechos = aplicarListos(&rechazado);
+    if (!rechazado && (hechos > 0 || pendientes_.empty())) {
+        fallandoDesde_ = QDateTime();
+        esperaReintento_ = 0;
     }
-    fallandoDesde_ = QDateTime();
-    esperaReintento_ = 0;
     return hechos;
+}
+
+QStringList StationModel::aplicarCierresDentro(int npuesto)
+{
+    QStringList ids;
+    if (!tieneCierrePendiente(npuesto))
+        return ids;
+    // Rare (a change with a ticket a moment after the station's close): the disk is waited for
+    // here, so the station's new row is never written before its earlier close is kept. Inside
+    // the caller's transaction nothing is applied on its own: only what is confirmed with it.
+    if (escritor_) {
+        QDeadlineTimer plazo(EscritorCierres::tiempoMaximoMs);
+        while (escritor_->ocupado() && !plazo.hasExpired())
+            escritor_->esperar(int(std::max<qint64>(plazo.remainingTime(), 0)));
+        atenderDiario();
+    }
+    for (const CierreSesion &c : std::as_const(pendientes_)) {
+        if (c.npuesto != npuesto)
+            continue;
+        // An earlier close whose removal the disk still holds keeps this one waiting.
+        if (std::any_of(quitando_.cbegin(), quitando_.cend(), [npuesto](int n) { return n == npuesto; }))
+            break;
+        QString error;
+        if (!aplicarCierre(c, &error))
+            throw DbError(error);
+        ids << c.id;
+    }
+    return ids;
+}
+
+void StationModel::cierresConfirmados(const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        const auto it = std::find_if(pendientes_.begin(), pendientes_.end(),
+                                     [&id](const CierreSesion &p) { return p.id == id; });
+        if (it == pendientes_.end())
+            continue;
+        const CierreSesion c = *it;
+        pendientes_.erase(it);
+        quitarDelDiario(c);
+    }
 }
 
 void StationModel::CargarCierresPendientes()
@@ -205,6 +386,13 @@ void StationModel::CargarCierresPendientes()
     for (const CierreSesion &c : kept) {
         if (std::any_of(pendientes_.begin(), pendientes_.end(), [&c](const CierreSesion &p) { return p.id == c.id; }))
             continue;
+        // Applied before the crash, its removal not yet on disk: the station's row is the truth
+        // (a later session may have been saved in it since), and only the entry is left to go.
+        if (cierreAplicado(c)) {
+            registrarCierre(c, true);
+            quitarDelDiario(c);
+            continue;
+        }
         pendientes_.push_back(c);
         // Its log line may or may not have been written before the crash: once, either way.
         registrarCierre(c, true);
@@ -227,6 +415,21 @@ void StationModel::CargarCierresPendientes()
         }
     }
     ReintentarCierres(true);
+    // The start may wait for the disk: the stations begin with the journal settled.
+    VaciarDiario(EscritorCierres::tiempoMaximoMs);
+}
+
+bool StationModel::cierreAplicado(const CierreSesion &c) const
+{
+    Database *d = database();
+    if (!d)
+        return false;
+    try {
+        return d->scalar(QStringLiteral("SELECT desktop FROM puestos WHERE npuesto = ?"), {c.npuesto}).toString() == c.id;
+    } catch (const DbError &) {
+        // Unknown: taken as owed, and its transaction tells.
+        return false;
+    }
 }
 
 } // namespace orv

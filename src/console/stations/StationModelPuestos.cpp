@@ -356,8 +356,19 @@ void CambioSesiones::guardar()
 {
     if (!model_)
         return;
-    for (const Antes &a : antes_)
+    for (const Antes &a : antes_) {
+        // A close of the station still waiting goes first, in the same transaction.
+        cierres_ << model_->aplicarCierresDentro(a.t->NPuesto);
         model_->GuardarPuesto(*a.t);
+    }
+}
+
+void CambioSesiones::confirmar()
+{
+    antes_.clear();
+    if (model_)
+        model_->cierresConfirmados(cierres_);
+    cierres_.clear();
 }
 
 void StationModel::GuardarPuestos(const Progreso &progreso)

@@ -1,12 +1,16 @@
 // The console as a venue runs it, started the way a test or a benchmark needs it
 // (common/ArranqueDesatendido.h: ORV_AUTOLOGIN, ORV_STARTUP_TRACE), and:
 //   ORV_CONSOLE_PORT  the stations' port, in place of the venue's;
-//   ORV_CRASH_AT      antes|dentro|despues: a session's close kills the process at that moment, as a
-//                     power cut would.
+//   ORV_CRASH_AT      cerrado|antes|dentro|despues|detras: a session's close kills the process at
+//                     that moment, as a power cut would;
+//   ORV_DIARIO_LENTO_MS  the close journal's disk work waits that long before each batch, as a
+//                     busy disk would make it.
 #include "common/ArranqueDesatendido.h"
 #include "console/app/ui/ConsoleMain.h"
 #include <QByteArray>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 int main(int argc, char **argv)
 {
@@ -21,5 +25,7 @@ int main(int argc, char **argv)
             if (at == punto)
                 ::raise(SIGKILL);
         };
+    if (const int lento = qEnvironmentVariableIntValue("ORV_DIARIO_LENTO_MS"); lento > 0)
+        arranque.puntoDiario = [lento](const char *) { std::this_thread::sleep_for(std::chrono::milliseconds(lento)); };
     return orv::ejecutarConsola(argc, argv, arranque);
 }

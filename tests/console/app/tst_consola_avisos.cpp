@@ -60,7 +60,8 @@ void TstConsolaAvisos::registroIlegible()
     c.clock.advanceMs(60 * 1000);
     c.subs.timerPuestos();
     c.subs.puestos().FinalizarSesion(*c.puesto(1));
-    QVERIFY(c.subs.avisos().abierto(AvisosConsola::Registro));
+    // The close's line is written once its journal entry is on disk.
+    QTRY_VERIFY(c.subs.avisos().abierto(AvisosConsola::Registro));
     auto *box = c.w->findChild<QMessageBox *>(QStringLiteral("Aviso_registro"));
     QVERIFY(box);
     QVERIFY(box->isVisible());

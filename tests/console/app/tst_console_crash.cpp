@@ -5,7 +5,10 @@
 // kept on disk but its transaction not begun; "dentro": written but not committed; "despues":
 // committed, still in the journal); "externo" is a kill from outside 0.6 s after the logout.
 // The daily log holds the session's line exactly once whatever the moment. A session killed a few
-// seconds after its login (before any autosave) comes back and is charged at its logout.
+// seconds after its login (before any autosave) comes back and is charged at its logout. With the
+// journal's disk slowed (ORV_DIARIO_LENTO_MS): a kill after a logout whose entry is not on disk
+// yet ("cerrado") brings the session back, to be charged at its logout; a kill while a second close
+// of the station waits for the removal of the first one's entry ("detras") charges both once.
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
 #include "shared/stationlog/SessionLog.h"
@@ -21,6 +24,8 @@ private slots:
     void killedAroundTheClose();
     void killedSoonAfterTheLogin_data();
     void killedSoonAfterTheLogin();
+    void killedWhileTheDiskIsSlow_data();
+    void killedWhileTheDiskIsSlow();
 };
 
 namespace {
@@ -165,6 +170,77 @@ void TstConsoleCrash::killedSoonAfterTheLogin()
     QVERIFY(cargo < Money());
     QCOMPARE(credito(), antes + cargo);
     QCOMPARE(lineasFin(venue, 3, "ANA"), 1);
+}
+
+void TstConsoleCrash::killedWhileTheDiskIsSlow_data()
+{
+    QTest::addColumn<bool>("pg");
+    QTest::addColumn<QString>("punto");
+    for (bool pg : {false, true})
+        for (const char *p : {"cerrado", "detras"})
+            QTest::newRow(qPrintable(QString(pg ? "postgres-" : "sqlite-") + p)) << pg << QString(p);
+}
+
+void TstConsoleCrash::killedWhileTheDiskIsSlow()
+{
+    QFETCH(bool, pg);
+    QFETCH(QString, punto);
+    ORV_VENUE_PROCESO(venue, pg);
+    const auto credito = [&] { return Dialect::toMoney(venue.db()->scalar("SELECT credito FROM cuentas WHERE login = 'ANA'")); };
+    const auto movimientos = [&] {
+        return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();
+    };
+    const Money antes = credito();
+    const int movAntes = movimientos();
+    const quint16 port = freePort();
+    QTemporaryDir scripts;
+    const bool dos = punto == "detras";
+
+    {
+        // Each batch of the journal's disk work waits 3 s: a second session at the station ends
+        // while the first one's close is still on its way.
+        QMap<QString, QString> env{{"ORV_CRASH_AT", punto}, {"ORV_DIARIO_LENTO_MS", "3000"}};
+        Console console(venue, port, env);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        const QString guion = dos ? "login ANA ana1\nwait 2500\nlogout\nwait 300\nlogin ANA ana1\nwait 1200\nlogout\nwait 30000\n"
+                                  : "login ANA ana1\nwait 2500\nlogout\nwait 30000\n";
+        Station pc03(port, "PC03", "192.168.1.103", guion, scripts.path());
+        QVERIFY2(console.p.waitForFinished(30000), "the console did not reach the crash point");
+        QCOMPARE(console.p.exitStatus(), QProcess::CrashExit);
+        // Charged at the crash: nothing at "cerrado"; at "detras" the first close only.
+        QCOMPARE(movimientos(), movAntes + (dos ? 1 : 0));
+    }
+
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        if (dos) {
+            // Both closes owed: the station is free and ANA can log in elsewhere.
+            Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 30000\n", scripts.path());
+            QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| LIBRE"), 15000), qPrintable(pc03.heard()));
+            Station pc04(port, "PC04", "192.168.1.104", "login ANA ana1\nwait 30000\n", scripts.path());
+            QVERIFY2(pc04.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000),
+                     qPrintable(pc04.heard()));
+        } else {
+            // The entry never reached the disk: the session is back at its station, and its
+            // logout charges it.
+            Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 2500\nlogout\nwait 30000\n", scripts.path());
+            QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000),
+                     qPrintable(pc03.heard()));
+            const qsizetype desde = pc03.heard().lastIndexOf("| ANA |");
+            QVERIFY2(QTest::qWaitFor([&] { return pc03.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
+                     qPrintable(pc03.heard()));
+        }
+        QVERIFY(console.terminate());
+    }
+    QCOMPARE(movimientos(), movAntes + (dos ? 2 : 1));
+    const Money cargos = Dialect::toMoney(venue.db()->scalar(
+        "SELECT SUM(saldo_mov) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1"));
+    QVERIFY(cargos < Money());
+    QCOMPARE(credito(), antes + cargos);
+    QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
+    QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
+    QCOMPARE(lineasFin(venue, 3, "ANA"), dos ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstConsoleCrash)

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace orv;
 using S = StationState;
@@ -63,6 +67,41 @@ void bloquear(Database &otra)
     }
 }
 
+// Holds the journal's worker before each batch of disk work until that batch is let through.
+struct Compuerta {
+    std::mutex m;
+    std::condition_variable cv;
+    int permisos = 0;
+    int esperando = 0;
+    void pasar()
+    {
+        std::unique_lock<std::mutex> l(m);
+        ++esperando;
+        cv.wait(l, [this] { return permisos > 0; });
+        --permisos;
+        --esperando;
+    }
+    void permitir(int n)
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            permisos += n;
+        }
+        cv.notify_all();
+    }
+    bool retenido()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return esperando > 0;
+    }
+};
+
+// Whatever a test's end, the worker is let go before the console goes.
+struct AbrirAlFinal {
+    Compuerta &c;
+    ~AbrirAlFinal() { c.permitir(1000); }
+};
+
 } // namespace
 
 class TstCierresPendientes : public QObject {
@@ -72,6 +111,10 @@ private slots:
     void refusedClosesWaitAndApplyOnce();
     void journalAtStartAppliedOnce_data() { orvtest::addEngineRows(); }
     void journalAtStartAppliedOnce();
+    void closesWaitForTheDisk_data() { orvtest::addEngineRows(); }
+    void closesWaitForTheDisk();
+    void aSaleAtTheStationTakesItsCloseAlong_data() { orvtest::addEngineRows(); }
+    void aSaleAtTheStationTakesItsCloseAlong();
 };
 
 void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
@@ -101,8 +144,9 @@ void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
     QCOMPARE(p1->Estado, S::Libre);
     QVERIFY(p1->Cuenta.isEmpty());
     QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
-    QCOMPARE(c.diario(), 1);
-    QVERIFY(c.model().fallandoDesde().isValid());
+    // Tried once its entry is on disk.
+    QTRY_COMPARE(c.diario(), 1);
+    QTRY_VERIFY(c.model().fallandoDesde().isValid());
     QCOMPARE(c.subs.avisos().aperturas(), 1);
     QVERIFY(c.subs.avisos().abierto(AvisosConsola::Cierres));
     // A second close meanwhile waits behind it, without another notice; ticks stay short.
@@ -126,7 +170,7 @@ void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
         c.tick(2000);
     QCOMPARE(c.model().cierresPendientes().size(), std::size_t(0));
     QVERIFY(!c.model().fallandoDesde().isValid());
-    QCOMPARE(c.diario(), 0);
+    QTRY_COMPARE(c.diario(), 0);
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
     QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
     QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - coste);
@@ -174,7 +218,8 @@ void TstCierresPendientes::journalAtStartAppliedOnce()
             QCOMPARE(p1->Estado, S::Libre);
             if (qstrcmp(momento, "despues") == 0)
                 ++esperado;
-            QCOMPARE(c.movimientos(QStringLiteral("ANA")), esperado);
+            QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), esperado);
+            QTRY_VERIFY(!copia.isEmpty());
             c.model().setPuntoCierre({});
             // As after a power cut: the station's row is whatever was committed.
         }
@@ -206,6 +251,139 @@ void TstCierresPendientes::journalAtStartAppliedOnce()
         QFile::remove(copia);
     }
     QCOMPARE(esperado, 2);
+}
+
+void TstCierresPendientes::closesWaitForTheDisk()
+{
+    // The journal's disk held: a logout is answered at once and the station is free, but its
+    // close waits, and so does the row of the next session there. A station's closes are applied
+    // only once none of them is still on its way to the disk, and a later one only after the
+    // earlier one's entry has left it: no entry of a station is ever on disk behind its last
+    // applied close, and none is needed that is not there.
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    Compuerta compuerta;
+    Consola c(b);
+    AbrirAlFinal abrir{compuerta};
+    c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
+    const QString carpeta = c.subs.carpetaCierres();
+    QStringList alAplicar;   // the journal's entries at each close's transaction
+    int detras = 0;
+    c.model().setPuntoCierre([&](const char *p) {
+        if (qstrcmp(p, "dentro") == 0)
+            alAplicar << QDir(carpeta).entryList({QStringLiteral("*.cierre")}).join(QLatin1Char(','));
+        if (qstrcmp(p, "detras") == 0)
+            ++detras;
+    });
+    const auto fila = [&] {
+        return c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString();
+    };
+    TTareaCliente *p1 = c.model().at(0);
+    auto c1 = c.cliente(1);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+    c.tick();
+    c.tick(10 * 60 * 1000);
+    const Money costeAna = p1->Coste;
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(p1->Estado, S::Libre);
+    QTRY_VERIFY(compuerta.retenido());
+    for (int i = 0; i < 3; ++i) {
+        reloj.restart();
+        c.tick();
+        QVERIFY2(reloj.elapsed() < 700, qPrintable(QString::number(reloj.elapsed())));
+    }
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+    // EVA at the same station meanwhile: her session runs, its row waits for ANA's close; then
+    // she leaves too.
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tEVA\tSECRET")));
+    QCOMPARE(p1->Estado, S::Contador);
+    QCOMPARE(fila(), QStringLiteral("ANA"));
+    c.tick();
+    c.tick(5 * 60 * 1000);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QCOMPARE(c.model().cierresPendientes().size(), std::size_t(2));
+
+    // ANA's entry is on disk, EVA's not yet: ANA's close would write the row as free, so it waits.
+    compuerta.permitir(1);
+    QTRY_VERIFY(compuerta.retenido());
+    QTRY_COMPARE(c.diario(), 1);
+    c.tick();
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+    QCOMPARE(fila(), QStringLiteral("ANA"));
+
+    // EVA's is on disk: ANA's close is applied; EVA's waits for ANA's entry to leave the disk.
+    compuerta.permitir(1);
+    QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QTRY_VERIFY(compuerta.retenido());
+    c.tick();
+    QVERIFY(detras > 0);
+    QCOMPARE(c.movimientos(QStringLiteral("EVA")), 0);
+    QCOMPARE(c.diario(), 2);
+    QCOMPARE(alAplicar.size(), 1);
+    const QStringList entradas = alAplicar.first().split(QLatin1Char(','));
+    QCOMPARE(entradas.size(), 2);
+
+    compuerta.permitir(1000);
+    QTRY_COMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+    QCOMPARE(alAplicar.size(), 2);
+    QCOMPARE(alAplicar.at(1), entradas.at(1));
+    QTRY_COMPARE(c.diario(), 0);
+    QCOMPARE(fila(), QString());
+    QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - costeAna);
+    for (int i = 0; i < 3; ++i)
+        c.tick(5000);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+}
+
+void TstCierresPendientes::aSaleAtTheStationTakesItsCloseAlong()
+{
+    // A prepaid session sold at a station a moment after its logout, while that close still
+    // waits for the disk: the sale waits for the disk too, and the close is applied in the sale's
+    // transaction, so the new session's row is never written before the close that freed the
+    // station (a crash between the two would lose that close).
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    Compuerta compuerta;
+    Consola c(b);
+    AbrirAlFinal abrir{compuerta};
+    c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
+    TTareaCliente *p1 = c.model().at(0);
+    auto c1 = c.cliente(1);
+    QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+    c.tick();
+    c.tick(10 * 60 * 1000);
+    const Money coste = p1->Coste;
+    QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+    QTRY_VERIFY(compuerta.retenido());
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+
+    // The disk answers a moment later, while the sale waits for it.
+    std::thread disco([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        compuerta.permitir(1000);
+    });
+    SeleccionPuesto sp;
+    sp.NPuesto = 1;
+    sp.Segundos = 3600;
+    sp.Importe = Money::fromUnits(3);
+    c.subs.sesionTickets().AbrirSesionesPuestos({sp}, 2, QStringLiteral("Fija"), false, Money::fromUnits(3));
+    disco.join();
+    QCOMPARE(p1->Estado, S::Prepago);
+    // Committed with the sale: ANA charged, the row the new session's.
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QVERIFY(c.db().scalar(QStringLiteral("SELECT seg_prepago FROM puestos WHERE npuesto = 1")).toLongLong() > 0);
+    QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QString());
+    QVERIFY(c.model().cierresPendientes().empty());
+    QTRY_COMPARE(c.diario(), 0);
+    QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - coste);
+    for (int i = 0; i < 3; ++i)
+        c.tick(5000);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstCierresPendientes)

@@ -532,6 +532,8 @@ void TstStationDb::subsystemsStartAndClose()
         clock.advanceMs(1000);
         subs.timerPuestos();
     }
+    // The close's line is written once its journal entry is on disk.
+    QVERIFY(subs.puestos().VaciarDiario(5000));
     const SessionLogContents log = LeerLog(subs.sessionLog().fileFor(QDate(2026, 1, 5)));
     QVERIFY2(log.opened, qPrintable(log.error));
     QCOMPARE(log.entries.size(), 1);
@@ -551,6 +553,7 @@ void TstStationDb::subsystemsStartAndClose()
     q->Estado = S::Libre;
     q->EstadoAnterior = S::Prepago;
     broken.timerPuestos();
+    QVERIFY(broken.puestos().VaciarDiario(5000));
     const int abiertos = broken.avisos().aperturas();
     broken.timerPuestos();
     QCOMPARE(broken.avisos().aperturas(), abiertos);

@@ -68,6 +68,8 @@ int ejecutarConsola(int argc, char **argv, const ArranqueConsola &arranque)
     subsystems.setOperador([&login] { return login.operatorName(); });
     if (arranque.puntoCierre)
         subsystems.puestos().setPuntoCierre(arranque.puntoCierre);
+    if (arranque.puntoDiario)
+        subsystems.puestos().setPuntoDiario(arranque.puntoDiario);
     TFrmMain frmMain(subsystems, data, login);
     if (arranque.puerto)
         frmMain.startup().setPort(arranque.puerto);

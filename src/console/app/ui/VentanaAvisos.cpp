@@ -24,7 +24,9 @@ QString textoEstado(PuestosSubsystems &p)
     const QString caida = p.inaccesibleDesde().isValid()
         ? a.texto(TextoAviso::EstadoInaccesible).arg(p.inaccesibleDesde().toString(hora))
         : QString();
-    if (n == 0)
+    // A close waits for the disk a moment after every logout: counted only while the database
+    // is away or refusing, when the count means something.
+    if (n == 0 || (caida.isEmpty() && !m.fallandoDesde().isValid()))
         return caida;
     QString t;
     if (!caida.isEmpty())

@@ -1,0 +1,152 @@
+// The close journal's worker: requests done in the order they were made, the ones waiting when
+// it wakes done together, a journal it cannot write reported, and everything drained at the end.
+#include "console/stations/EscritorCierres.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace orv;
+
+namespace {
+
+CierreSesion cierre(const QString &id, int npuesto)
+{
+    CierreSesion c;
+    c.id = id;
+    c.npuesto = npuesto;
+    c.anterior = 1;
+    c.coste = Money::fromUnits(2);
+    return c;
+}
+
+// Holds the worker before its next batch until opened.
+struct Compuerta {
+    std::mutex m;
+    std::condition_variable cv;
+    bool abierta = false;
+    std::atomic<int> lotes{0};
+    void operator()()
+    {
+        ++lotes;
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [this] { return abierta; });
+    }
+    void abrir()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            abierta = true;
+        }
+        cv.notify_all();
+    }
+};
+
+QStringList enDisco(const QString &carpeta)
+{
+    return QDir(carpeta).entryList({QStringLiteral("*.cierre*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TstEscritorCierres : public QObject {
+    Q_OBJECT
+private slots:
+    void inOrderAndInOneBatch();
+    void aJournalItCannotWriteIsReported();
+    void drainedWhenItGoes();
+};
+
+void TstEscritorCierres::inOrderAndInOneBatch()
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("cierres"));
+    Compuerta compuerta;
+    std::atomic<int> avisos{0};
+    std::atomic<bool> avisoEnOtroHilo{false};
+    const auto principal = std::this_thread::get_id();
+    EscritorCierres e(carpeta, [&] {
+        ++avisos;
+        avisoEnOtroHilo = std::this_thread::get_id() != principal;
+    });
+    e.setPunto([&](const char *) { compuerta(); });
+
+    // A first write holds the worker; the requests made meanwhile wait, in their order.
+    e.guardar(cierre(QStringLiteral("A"), 5));
+    QTRY_COMPARE(compuerta.lotes.load(), 1);
+    QVERIFY(e.ocupado());
+    QVERIFY(!e.esperar(50));
+    e.quitar(QStringLiteral("A"));
+    e.guardar(cierre(QStringLiteral("B"), 5));
+    e.guardar(cierre(QStringLiteral("C"), 6));
+    e.quitar(QStringLiteral("C"));
+    QVERIFY(e.tomar().empty());
+    compuerta.abrir();
+    QVERIFY(e.esperar(10000));
+    QVERIFY(!e.ocupado());
+
+    const std::vector<EscritorCierres::Resultado> r = e.tomar();
+    QCOMPARE(r.size(), std::size_t(5));
+    const QStringList esperado{QStringLiteral("+A"), QStringLiteral("-A"), QStringLiteral("+B"), QStringLiteral("+C"),
+                               QStringLiteral("-C")};
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        QCOMPARE((r[i].guardar ? QStringLiteral("+") : QStringLiteral("-")) + r[i].id, esperado.at(int(i)));
+        QVERIFY2(r[i].ok, qPrintable(r[i].error));
+    }
+    // Two batches: the first write alone, then the four that waited for it.
+    QCOMPARE(compuerta.lotes.load(), 2);
+    // The notice follows the results.
+    QTRY_COMPARE(avisos.load(), 2);
+    QVERIFY(avisoEnOtroHilo.load());
+    QVERIFY(e.tomar().empty());
+    // Only B is left, whole, and nothing half written.
+    QCOMPARE(enDisco(carpeta), QStringList{QStringLiteral("B.cierre")});
+    DiarioCierres diario(carpeta);
+    const QList<CierreSesion> kept = diario.cargar();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().npuesto, 5);
+    QCOMPARE(kept.first().coste, Money::fromUnits(2));
+}
+
+void TstEscritorCierres::aJournalItCannotWriteIsReported()
+{
+    // A folder that cannot be made (its parent is a file): as a read-only disk, also for root.
+    QTemporaryDir dir;
+    QFile archivo(dir.filePath(QStringLiteral("archivo")));
+    QVERIFY(archivo.open(QIODevice::WriteOnly));
+    archivo.close();
+    const QString carpeta = archivo.fileName() + QStringLiteral("/cierres");
+    EscritorCierres e(carpeta, {});
+    e.guardar(cierre(QStringLiteral("A"), 1));
+    e.quitar(QStringLiteral("A"));
+    e.guardar(cierre(QStringLiteral("B"), 2));
+    QVERIFY(e.esperar(10000));
+    const std::vector<EscritorCierres::Resultado> r = e.tomar();
+    QCOMPARE(r.size(), std::size_t(3));
+    QVERIFY(!r[0].ok);
+    QVERIFY2(r[0].error.contains(carpeta), qPrintable(r[0].error));
+    QVERIFY(!r[2].ok);
+    QCOMPARE(r[2].id, QStringLiteral("B"));
+}
+
+void TstEscritorCierres::drainedWhenItGoes()
+{
+    // What was asked before the owner goes is on disk when it has gone, even from a slow disk.
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("cierres"));
+    {
+        EscritorCierres e(carpeta, {});
+        e.setPunto([](const char *) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+        e.guardar(cierre(QStringLiteral("A"), 1));
+        e.guardar(cierre(QStringLiteral("B"), 2));
+        e.quitar(QStringLiteral("A"));
+    }
+    QCOMPARE(enDisco(carpeta), QStringList{QStringLiteral("B.cierre")});
+}
+
+QTEST_GUILESS_MAIN(TstEscritorCierres)
+#include "tst_escritor_cierres.moc"
