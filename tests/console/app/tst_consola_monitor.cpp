@@ -160,8 +160,20 @@ void TstConsolaMonitor::imagenes()
         QVERIFY(a->isSeparator() || conImagen(a->icon()));
     c.grid().arbol(1)->setCurrentItem(c.grid().arbol(1)->topLevelItem(2));
     QCOMPARE(listas->tag(), int(SupervisionListas::TagTickets));
+    // On the default desktop, whose columns all start at one width, each station's kind still
+    // shows whole ("Usuario debe identificarse" was cut).
+    c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
     listas->MostrarListaPuestos(-1);
     QCOMPARE(listas->lista()->topLevelItemCount(), 2);
+    QStringList tipos;
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidget *l = listas->lista();
+        const QString tipo = l->topLevelItem(i)->text(SupervisionListas::ColTipo);
+        tipos << tipo;
+        QVERIFY2(l->columnWidth(SupervisionListas::ColTipo) >= l->fontMetrics().horizontalAdvance(tipo) + 6,
+                 qPrintable(tipo));
+    }
+    QVERIFY(tipos.contains(QStringLiteral("Usuario debe identificarse")));
     for (int i = 0; i < 2; ++i)
         QVERIFY(conImagen(listas->lista()->topLevelItem(i)->icon(0)));
     for (const char *n : {"add0", "mod0", "erase0", "HabWOL0", "add1", "ordIP2", "ordHost2"})

@@ -106,6 +106,7 @@ public:
     static constexpr int TagPorHost = TagListaGrupos;
     static constexpr int ColIp = 1;
     static constexpr int ColHost = 2;
+    static constexpr int ColTipo = 3;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -16,6 +16,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include "shared/db/Database.h"
+#include <algorithm>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -66,6 +67,11 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
     lista_->setColumnHidden(ColHost, tag_ == TagPorIp);
     lista_->setColumnHidden(ColIp, tag_ == TagPorHost);
     leerAnchos();
+    // A station's kind is never cut: the default desktop's one width for every column is too
+    // narrow for "Usuario debe identificarse".
+    const int anchoTipo = lista_->columnWidth(ColTipo);
+    lista_->resizeColumnToContents(ColTipo);
+    lista_->setColumnWidth(ColTipo, std::max(anchoTipo, lista_->columnWidth(ColTipo)));
     lista_->setDragEnabled(true);
     barras({{QStringLiteral("accionespuestos"),
              {{QStringLiteral("add"), 0, [this] { AnadirPuesto(); }},
