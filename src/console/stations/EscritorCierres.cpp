@@ -1,4 +1,6 @@
 #include "console/stations/EscritorCierres.h"
+#include "shared/db/SincroniaWal.h"
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,44 +23,95 @@ struct EscritorCierres::Estado {
     bool trabajando = false;
     bool fin = false;
     bool arrancado = false;
+    bool terminado = false;
+    bool sucio = false;          // a commit the log's last sync did not cover
+    bool sinCopiar = false;      // a commit since the last checkpoint
+    int frames = 0;              // in the log at the last commit
     std::function<void()> listo;
     std::function<void(const char *)> punto;
     DiarioCierres diario;   // touched by the worker only once it runs
+    std::unique_ptr<SincroniaWal> base;   // likewise
+    std::chrono::steady_clock::time_point ultimaCopia;
 
     void bucle();
+    void commit(int n)
+    {
+        bool avisar = false;
+        {
+            std::lock_guard<std::mutex> l(m);
+            avisar = !sucio;
+            sucio = true;
+            sinCopiar = true;
+            frames = n;
+        }
+        if (avisar)
+            cambio.notify_all();
+    }
 };
 
 void EscritorCierres::Estado::bucle()
 {
     for (;;) {
         std::deque<Peticion> lote;
-        {
-            std::unique_lock<std::mutex> l(m);
-            cambio.wait(l, [this] { return fin || !cola.empty(); });
-            if (cola.empty())
-                return;
-            lote.swap(cola);
-            trabajando = true;
-        }
+        bool sincronizar = false;
+        bool copiar = false;
+        bool ultimo = false;
         std::function<void(const char *)> p;
         {
-            std::lock_guard<std::mutex> l(m);
+            std::unique_lock<std::mutex> l(m);
+            cambio.wait(l, [this] { return fin || !cola.empty() || (sucio && base); });
+            // A commit alone gives others a moment to join its sync; a request or the end does not wait.
+            if (cola.empty() && !fin)
+                cambio.wait_for(l, std::chrono::milliseconds(intervaloMs), [this] { return fin || !cola.empty(); });
+            ultimo = fin && cola.empty();
+            if (ultimo && !base)
+                break;
+            lote.swap(cola);
+            const bool quita = std::any_of(lote.begin(), lote.end(), [](const Peticion &x) { return !x.guardar; });
+            sincronizar = base && (sucio || quita || ultimo);
+            if (sincronizar)
+                sucio = false;
+            const auto ahora = std::chrono::steady_clock::now();
+            copiar = base && sinCopiar
+                && (ultimo || (frames >= framesCopia && ahora - ultimaCopia >= std::chrono::seconds(1)));
+            if (copiar) {
+                sinCopiar = false;
+                frames = 0;
+                ultimaCopia = ahora;
+            }
+            trabajando = !lote.empty();
             p = punto;
         }
         if (p)
             p("diario");
+        // Every commit made before its removal was asked is in the log by now: synced before the
+        // close leaves the journal. When the log cannot be synced the entry stays; the close's
+        // mark in the station's row tells after a restart whether it was applied.
+        bool enDisco = true;
+        QString errorBase;
+        if (sincronizar) {
+            enDisco = base->sincronizar();
+            errorBase = base->error();
+        }
         std::vector<Resultado> r;
         r.reserve(lote.size());
         for (const Peticion &p : lote) {
             Resultado x;
             x.guardar = p.guardar;
             x.id = p.cierre.id;
-            x.ok = p.guardar ? diario.guardar(p.cierre, false) : diario.quitar(p.cierre.id, false);
-            x.error = diario.error();
+            if (p.guardar) {
+                x.ok = diario.guardar(p.cierre, false);
+                x.error = diario.error();
+            } else if (enDisco) {
+                x.ok = diario.quitar(p.cierre.id, false);
+                x.error = diario.error();
+            } else {
+                x.error = errorBase;
+            }
             r.push_back(std::move(x));
         }
         // One sync of the folder for the whole batch: each rename and unlink in it is durable after.
-        if (!diario.sincronizarCarpeta()) {
+        if (!lote.empty() && !diario.sincronizarCarpeta()) {
             for (Resultado &x : r)
                 if (x.ok) {
                     x.ok = false;
@@ -71,12 +124,22 @@ void EscritorCierres::Estado::bucle()
             for (Resultado &x : r)
                 hechos.push_back(std::move(x));
             trabajando = false;
-            avisar = listo;
+            avisar = lote.empty() ? nullptr : listo;
         }
         cambio.notify_all();
         if (avisar)
             avisar();
+        // Copied after the results are out: the owner does not wait for it. A refusal (another
+        // checkpoint under way) is tried again at the next one.
+        if (copiar)
+            base->copiar();
+        if (ultimo)
+            break;
     }
+    std::lock_guard<std::mutex> l(m);
+    base.reset();
+    terminado = true;
+    cambio.notify_all();
 }
 
 EscritorCierres::EscritorCierres(const QString &folder, std::function<void()> listo)
@@ -94,7 +157,38 @@ EscritorCierres::~EscritorCierres()
         e_->listo = nullptr;
     }
     e_->cambio.notify_all();
-    esperar(tiempoMaximoMs);
+    std::unique_lock<std::mutex> l(e_->m);
+    e_->cambio.wait_for(l, std::chrono::milliseconds(tiempoMaximoMs), [this] { return !e_->arrancado || e_->terminado; });
+}
+
+void EscritorCierres::setBase(const QString &archivo)
+{
+    {
+        std::lock_guard<std::mutex> l(e_->m);
+        if (e_->arrancado || archivo.isEmpty())
+            return;
+        e_->base = std::make_unique<SincroniaWal>(archivo);
+    }
+    arrancar();
+}
+
+std::function<void(int)> EscritorCierres::avisoCommit() const
+{
+    return [w = std::weak_ptr<Estado>(e_)](int frames) {
+        if (const std::shared_ptr<Estado> e = w.lock())
+            e->commit(frames);
+    };
+}
+
+void EscritorCierres::arrancar()
+{
+    std::lock_guard<std::mutex> l(e_->m);
+    if (e_->arrancado)
+        return;
+    e_->arrancado = true;
+    // Detached: it holds the state it needs, so a disk that never answers cannot hold the
+    // program's exit.
+    std::thread([e = e_] { e->bucle(); }).detach();
 }
 
 void EscritorCierres::setPunto(std::function<void(const char *)> f)
@@ -108,13 +202,8 @@ void EscritorCierres::pedir(bool guardar, const CierreSesion &c)
     {
         std::lock_guard<std::mutex> l(e_->m);
         e_->cola.push_back({guardar, c});
-        if (!e_->arrancado) {
-            e_->arrancado = true;
-            // Detached: it holds the state it needs, so a disk that never answers cannot hold
-            // the program's exit.
-            std::thread([e = e_] { e->bucle(); }).detach();
-        }
     }
+    arrancar();
     e_->cambio.notify_all();
 }
 

@@ -4,6 +4,12 @@
 // The requests waiting when the worker wakes are done together and end with one sync of the
 // folder, which makes every rename and unlink of the batch durable.
 //
+// With a database set (setBase), the worker also makes that database's commits durable: its
+// connection leaves them to it (Database::setSincroniaAparte), and a batch with a removal begins
+// with a sync of the write-ahead log, so a close leaves the journal only once its commit is on
+// disk whatever happens to the machine. Other commits are synced within intervaloMs, and the log
+// is copied into the file when it grows and at the end.
+//
 // Results are collected until the owner takes them (tomar). The worker calls the notice given to
 // the constructor after each batch, on its own thread: the owner posts a call to its own thread
 // from it and never touches its state there.
@@ -47,9 +53,22 @@ public:
     void setPunto(std::function<void(const char *)> f);
     static constexpr int tiempoMaximoMs = 10000;
 
+    // The SQLite file whose connection set its disk work aside; before the first request. Empty:
+    // none (a removal follows its commit as it is).
+    void setBase(const QString &archivo);
+    // What the connection calls after each commit (Database::setSincroniaAparte): cheap, and
+    // safe after this object is gone.
+    std::function<void(int)> avisoCommit() const;
+    // A commit not made durable by a removal's sync waits at most this long for its sync.
+    static constexpr int intervaloMs = 500;
+    // The log is copied into the file once it holds this many frames (SQLite's own default),
+    // at most once a second.
+    static constexpr int framesCopia = 1000;
+
 private:
     struct Estado;
     void pedir(bool guardar, const CierreSesion &c);
+    void arrancar();
     std::shared_ptr<Estado> e_;
 };
 

@@ -364,6 +364,8 @@ private:
     // Takes the worker's results; true when there were any.
     bool atenderDiario();
     EscritorCierres &escritor();
+    // With a journal on disk and a SQLite database, the worker takes the connection's syncs.
+    void prepararEscritor();
     friend class CambioSesiones;
     // The pending closes of that station applied inside the caller's transaction (throws DbError);
     // their ids, to confirm once it committed.

@@ -4,6 +4,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QObject>
 #include <algorithm>
 #include <atomic>
@@ -92,6 +93,28 @@ void StationModel::setCarpetaCierres(const QString &folder)
     diario_.setFolder(folder);
     // A journal elsewhere gets a worker of its own; the old one finishes what it was given.
     escritor_.reset();
+    prepararEscritor();
+}
+
+void StationModel::prepararEscritor()
+{
+    Database *d = database();
+    if (!d || d->engine() != DbEngine::SQLite)
+        return;
+    try {
+        if (!diario_.enDisco()) {
+            // Nobody to sync them: the connection's commits wait for the disk again.
+            d->setSincroniaAparte(nullptr);
+            return;
+        }
+        // The commits of this program (closes, sales, station rows) no longer wait for the disk on
+        // this thread: the journal's worker syncs them, before any close leaves the journal.
+        EscritorCierres &e = escritor();
+        e.setBase(QFileInfo(d->params().file).absoluteFilePath());
+        d->setSincroniaAparte(e.avisoCommit());
+    } catch (const DbError &) {
+        // The connection keeps its own syncs, as before: slower, as safe.
+    }
 }
 
 void StationModel::setPuntoDiario(std::function<void(const char *)> f)
@@ -380,6 +403,7 @@ void StationModel::cierresConfirmados(const QStringList &ids)
 
 void StationModel::CargarCierresPendientes()
 {
+    prepararEscritor();
     const QList<CierreSesion> kept = diario_.cargar();
     if (!diario_.error().isEmpty())
         aviso(QStringLiteral("cierres"), textoAviso(TextoAviso::DiarioIlegible).arg(diario_.error()));

@@ -316,6 +316,30 @@ void Database::setStatementTimeout(int ms)
     statementTimeout_ = ms;
 }
 
+void Database::setSincroniaAparte(std::function<void(int)> trasCommit)
+{
+    if (engine() != DbEngine::SQLite || !db_.isOpen())
+        return;
+    const QVariant handle = db_.driver()->handle();
+    if (!trasCommit) {
+        if (!trasCommit_)
+            return;
+        detail::setCommitHook(handle, nullptr);
+        trasCommit_.reset();
+        // A number of ours: PRAGMA takes no parameter.
+        exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronousPropio_));
+        return;
+    }
+    if (!trasCommit_)
+        synchronousPropio_ = scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+    exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The hook takes the new one before the old one goes.
+    auto f = std::make_unique<std::function<void(int)>>(std::move(trasCommit));
+    if (!detail::setCommitHook(handle, f.get()))
+        throw DbError(QStringLiteral("The SQLite library does not take a commit hook."));
+    trasCommit_ = std::move(f);
+}
+
 void Database::applyWaits()
 {
     // A new session starts with the server's defaults: the waits set on the connection stay.

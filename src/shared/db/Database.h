@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The database layer of all four programs. File mode is an SQLite file, engine mode a PostgreSQL
 // server. Every value reaches SQL as a bound parameter. A failed statement throws DbError with the
 // database's own text.
@@ -90,6 +91,14 @@ public:
     int answerCheck() const { return checkMs_; }
     void setStatementTimeout(int ms);
 
+    // SQLite: this connection's commits stop waiting for the disk (synchronous=NORMAL on the
+    // write-ahead log: a crash of the program loses none, only one of the system can lose the
+    // last ones) and it no longer copies the log into the file (no checkpoint); trasCommit is
+    // called on this connection's thread after each commit with the frames the log holds, so
+    // that its owner makes them durable off this thread (SincroniaWal). An empty trasCommit
+    // brings the defaults back. Nothing on PostgreSQL, whose server keeps its commits.
+    void setSincroniaAparte(std::function<void(int)> trasCommit);
+
 private:
     void startPgSession();
     void applyWaits();
@@ -115,6 +124,8 @@ private:
     QByteArray conninfo_;      // PostgreSQL: the connection's parameters, for libpq
     // Statements on the engine's own handle of this connection, prepared once and kept.
     std::shared_ptr<detail::Engine> engine_;
+    std::unique_ptr<std::function<void(int)>> trasCommit_;
+    int synchronousPropio_ = -1;   // the connection's own setting while set aside (-1: never)
 };
 
 // All or nothing: rolls back unless commit() was called.

@@ -168,3 +168,27 @@ bool installCaseRules(const QVariant &handle)
 }
 
 } // namespace orv::detail
+
+namespace orv::detail {
+
+// 1000 frames: SQLite's own default.
+bool setCommitHook(const QVariant &handle, std::function<void(int)> *f)
+{
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        return false;
+    if (!f)
+        return sqlite3_wal_autocheckpoint(h, 1000) == SQLITE_OK;
+    sqlite3_wal_hook(
+        h,
+        [](void *p, sqlite3 *, const char *, int frames) {
+            (*static_cast<std::function<void(int)> *>(p))(frames);
+            return SQLITE_OK;
+        },
+        f);
+    return true;
+}
+
+} // namespace orv::detail

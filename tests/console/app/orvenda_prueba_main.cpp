@@ -4,10 +4,14 @@
 //   ORV_CRASH_AT      cerrado|antes|dentro|despues|detras: a session's close kills the process at
 //                     that moment, as a power cut would;
 //   ORV_DIARIO_LENTO_MS  the close journal's disk work waits that long before each batch, as a
-//                     busy disk would make it.
+//                     busy disk would make it;
+//   ORV_TRAZA_DISCO   the moments of a session's close are appended to that file, among the
+//                     syncs and removals the preloaded traza_disco writes there.
 #include "common/ArranqueDesatendido.h"
 #include "console/app/ui/ConsoleMain.h"
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -20,8 +24,15 @@ int main(int argc, char **argv)
     const int port = qEnvironmentVariableIntValue("ORV_CONSOLE_PORT", &ok);
     if (ok && port > 0 && port < 65536)
         arranque.puerto = quint16(port);
-    if (const QByteArray at = qgetenv("ORV_CRASH_AT"); !at.isEmpty())
-        arranque.puntoCierre = [at](const char *punto) {
+    const QByteArray at = qgetenv("ORV_CRASH_AT");
+    const QByteArray traza = qgetenv("ORV_TRAZA_DISCO");
+    if (!at.isEmpty() || !traza.isEmpty())
+        arranque.puntoCierre = [at, traza](const char *punto) {
+            if (!traza.isEmpty()) {
+                QFile f(QString::fromLocal8Bit(traza));
+                if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                    f.write(QByteArray::number(QDeadlineTimer::current().deadline()) + " M punto " + punto + "\n");
+            }
             if (at == punto)
                 ::raise(SIGKILL);
         };

@@ -9,6 +9,9 @@
 // journal's disk slowed (ORV_DIARIO_LENTO_MS): a kill after a logout whose entry is not on disk
 // yet ("cerrado") brings the session back, to be charged at its logout; a kill while a second close
 // of the station waits for the removal of the first one's entry ("detras") charges both once.
+// On SQLite, the console's main thread leaves the database's syncs to the journal's worker, which
+// syncs the write-ahead log holding a close's commit before that close leaves the journal (a
+// preloaded log of the console's syncs and removals shows the order).
 #include "common/ConsolaProceso.h"
 #include "common/TestDb.h"
 #include "shared/stationlog/SessionLog.h"
@@ -26,6 +29,7 @@ private slots:
     void killedSoonAfterTheLogin();
     void killedWhileTheDiskIsSlow_data();
     void killedWhileTheDiskIsSlow();
+    void commitsSyncedBeforeLeavingTheJournal();
 };
 
 namespace {
@@ -241,6 +245,86 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow()
     QCOMPARE(venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString(), QString());
     QCOMPARE(QDir(venue.home() + "/database/cierres").entryList({"*.cierre"}).size(), 0);
     QCOMPARE(lineasFin(venue, 3, "ANA"), dos ? 2 : 1);
+}
+
+void TstConsoleCrash::commitsSyncedBeforeLeavingTheJournal()
+{
+    // SQLite's own file: a PostgreSQL server keeps its commits itself.
+    ORV_VENUE_PROCESO(venue, false);
+    const QString preload = QFileInfo(consolaDePrueba()).absolutePath() + "/traza_disco.so";
+    QVERIFY2(QFileInfo::exists(preload), qPrintable(preload));
+    const auto movimientos = [&] {
+        return venue.db()->scalar("SELECT COUNT(*) FROM movcuentas WHERE cuenta = 'ANA' AND tipomov = 1").toInt();
+    };
+    const int movAntes = movimientos();
+    const QString cierres = venue.home() + "/database/cierres";
+    const QString base = QFileInfo(venue.params().file).canonicalFilePath();
+    const QString log = base + "-wal";
+    QTemporaryDir dir;
+    const QString traza = dir.path() + "/traza";
+    const quint16 port = freePort();
+    QTemporaryDir scripts;
+    qint64 escucha = 0;
+
+    {
+        Console console(venue, port, {{"LD_PRELOAD", preload}, {"ORV_TRAZA_DISCO", traza}});
+        QVERIFY2(console.waitListening(), console.err().constData());
+        escucha = QDeadlineTimer::current().deadline();
+        // Two sessions at one station, the second ended while the first one's entry may still be
+        // on its way out of the journal.
+        Station pc03(port, "PC03", "192.168.1.103",
+                     "login ANA ana1\nwait 2500\nlogout\nwait 300\nlogin ANA ana1\nwait 1200\nlogout\nwait 30000\n",
+                     scripts.path());
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return movimientos() == movAntes + 2 && QDir(cierres).entryList({"*.cierre"}).isEmpty();
+                 }, 20000),
+                 qPrintable(pc03.heard()));
+        console.killHard();
+    }
+    // Killed right after: nothing is charged again at the restart.
+    {
+        Console console(venue, port);
+        QVERIFY2(console.waitListening(), console.err().constData());
+        QVERIFY(console.terminate());
+    }
+    QCOMPARE(movimientos(), movAntes + 2);
+
+    QFile f(traza);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    int quitadas = 0, sincronias = 0, cabeceras = 0;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        // A path may hold blanks (a deleted file's ends in " (deleted)").
+        const QStringList c = lineas[i].section(' ', 0, 2).split(' ') << lineas[i].section(' ', 3);
+        QVERIFY2(c.size() == 4 && !c[3].isEmpty(), qPrintable(lineas[i]));
+        const bool sync = c[2] == "fsync" || c[2] == "fdatasync";
+        if (sync && (c[3] == base || c[3] == log)) {
+            // Once running, the main thread waits for the database's disk only when the log
+            // starts over: SQLite syncs its new header before the first commit in it.
+            if (c[1] == "M" && c[0].toLongLong() >= escucha) {
+                QVERIFY2(c[3] == log && i > 0 && lineas[i - 1].endsWith(" M pwrite-header " + log),
+                         qPrintable(lineas.mid(std::max<qsizetype>(i - 3, 0), 4).join('\n')));
+                ++cabeceras;
+            }
+            if (c[1] == "W" && c[3] == log)
+                ++sincronias;
+        }
+        if (c[2] != "unlink" || !c[3].startsWith(cierres) || !c[3].endsWith(".cierre"))
+            continue;
+        // The close's commit came at its last "despues"; the log was synced after it.
+        ++quitadas;
+        bool sincronizado = false;
+        qsizetype j = i - 1;
+        for (; j >= 0 && !lineas[j].endsWith(" punto despues"); --j)
+            sincronizado = sincronizado || lineas[j].endsWith(" W fdatasync " + log);
+        QVERIFY2(j >= 0, qPrintable(lineas[i]));
+        QVERIFY2(sincronizado, qPrintable(lineas.mid(j, i - j + 1).join('\n')));
+    }
+    QCOMPARE(quitadas, 2);
+    QVERIFY(sincronias >= 2);
+    // The log was new at the start (the last program to close the file removed it); not again in
+    // a run this short.
+    QVERIFY(cabeceras <= 1);
 }
 
 QTEST_GUILESS_MAIN(TstConsoleCrash)
