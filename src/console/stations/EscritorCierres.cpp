@@ -161,15 +161,18 @@ EscritorCierres::~EscritorCierres()
     e_->cambio.wait_for(l, std::chrono::milliseconds(tiempoMaximoMs), [this] { return !e_->arrancado || e_->terminado; });
 }
 
-void EscritorCierres::setBase(const QString &archivo)
+bool EscritorCierres::setBase(const QString &archivo)
 {
     {
         std::lock_guard<std::mutex> l(e_->m);
+        if (e_->base)
+            return e_->base->archivo() == archivo;
         if (e_->arrancado || archivo.isEmpty())
-            return;
+            return false;
         e_->base = std::make_unique<SincroniaWal>(archivo);
     }
     arrancar();
+    return true;
 }
 
 std::function<void(int)> EscritorCierres::avisoCommit() const

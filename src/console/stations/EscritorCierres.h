@@ -53,9 +53,9 @@ public:
     void setPunto(std::function<void(const char *)> f);
     static constexpr int tiempoMaximoMs = 10000;
 
-    // The SQLite file whose connection set its disk work aside; before the first request. Empty:
-    // none (a removal follows its commit as it is).
-    void setBase(const QString &archivo);
+    // The SQLite file whose connection may set its disk work aside; before the first request.
+    // False when this worker does not sync that file (it began without one, or has another).
+    bool setBase(const QString &archivo);
     // What the connection calls after each commit (Database::setSincroniaAparte): cheap, and
     // safe after this object is gone.
     std::function<void(int)> avisoCommit() const;

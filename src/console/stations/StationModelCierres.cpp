@@ -110,8 +110,10 @@ void StationModel::prepararEscritor()
         // The commits of this program (closes, sales, station rows) no longer wait for the disk on
         // this thread: the journal's worker syncs them, before any close leaves the journal.
         EscritorCierres &e = escritor();
-        e.setBase(QFileInfo(d->params().file).absoluteFilePath());
-        d->setSincroniaAparte(e.avisoCommit());
+        if (e.setBase(QFileInfo(d->params().file).absoluteFilePath()))
+            d->setSincroniaAparte(e.avisoCommit());
+        else
+            d->setSincroniaAparte(nullptr);
     } catch (const DbError &) {
         // The connection keeps its own syncs, as before: slower, as safe.
     }

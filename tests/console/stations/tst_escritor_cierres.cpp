@@ -1,6 +1,10 @@
 // The close journal's worker: requests done in the order they were made, the ones waiting when
 // it wakes done together, a journal it cannot write reported, and everything drained at the end.
+// A SQLite connection that leaves its disk work to it neither syncs nor copies its log into the
+// file, and gets its own settings back when it takes that work again.
 #include "console/stations/EscritorCierres.h"
+#include <QSqlRecord>   // before Database.h, which uses it
+#include "shared/db/Database.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,6 +63,7 @@ private slots:
     void inOrderAndInOneBatch();
     void aJournalItCannotWriteIsReported();
     void drainedWhenItGoes();
+    void aConnectionLeavesItsDiskWork();
 };
 
 void TstEscritorCierres::inOrderAndInOneBatch()
@@ -146,6 +151,51 @@ void TstEscritorCierres::drainedWhenItGoes()
         e.quitar(QStringLiteral("A"));
     }
     QCOMPARE(enDisco(carpeta), QStringList{QStringLiteral("B.cierre")});
+}
+
+void TstEscritorCierres::aConnectionLeavesItsDiskWork()
+{
+    QTemporaryDir dir;
+    ConnectionParams p;
+    p.engine = DbEngine::SQLite;
+    p.file = dir.filePath(QStringLiteral("venue.db"));
+    p.createFile = true;
+    const std::unique_ptr<Database> db = Database::open(p);
+    db->exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    const int propio = db->scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+    QVERIFY(propio > 1);
+    // Frames the log holds, once every one of them is copied into the file.
+    const auto framesDelLog = [&] {
+        Query q = db->query(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        q.exec();
+        return q.next() ? q.value(1).toInt() : -1;
+    };
+    const auto commits = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            db->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {i});
+    };
+    {
+        Compuerta compuerta;
+        EscritorCierres e(dir.filePath(QStringLiteral("cierres")), {});
+        e.setPunto([&](const char *) { compuerta(); });
+        QVERIFY(e.setBase(p.file));
+        db->setSincroniaAparte(e.avisoCommit());
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 1);
+        // With the worker held, the connection's own checkpoint after 1000 frames would start the
+        // log over.
+        commits(1200);
+        QTRY_COMPARE(compuerta.lotes.load(), 1);
+        QVERIFY(framesDelLog() >= 1200);
+        compuerta.abrir();
+        // One worker syncs one file.
+        QVERIFY(!e.setBase(dir.filePath(QStringLiteral("otra.db"))));
+    }
+    db->setSincroniaAparte({});
+    QCOMPARE(db->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), propio);
+    // The connection copies its log again by itself.
+    commits(1200);
+    QVERIFY(framesDelLog() < 1000);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2400);
 }
 
 QTEST_GUILESS_MAIN(TstEscritorCierres)
