@@ -111,6 +111,7 @@ struct QueryState {
     int row = -1;
     int affected = -1;
     int returning = -1;   // unknown, 0 or 1
+    std::vector<Cell> rowCells;   // readRow()'s cells of the current row
     // readRow()'s values of this run, per column (made on first use).
     std::vector<std::unique_ptr<ColumnCache>> cache;
     unsigned generation = 1;
