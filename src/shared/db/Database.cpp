@@ -162,10 +162,13 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
         d->engine_ = detail::Engine::sqlite(d->db_.driver()->handle());
         try {
             // The first read of the file also tells a damaged or foreign file.
-            d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            d->wal_ = d->scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         } catch (const DbError &e) {
             throw DbError(QStringLiteral("The file \"%1\" is not a usable database file: %2").arg(shown, e.text().section(QLatin1Char('\n'), 0, 0)));
         }
+        // A commit is made durable after it released the write lock, not while holding it: a
+        // program whose disk is slow does not hold the others' writes meanwhile.
+        d->setSincroniaAparte({});
         return d;
     }
 
@@ -318,26 +321,25 @@ void Database::setStatementTimeout(int ms)
 
 void Database::setSincroniaAparte(std::function<void(int)> trasCommit)
 {
-    if (engine() != DbEngine::SQLite || !db_.isOpen())
+    // Without the write-ahead log (a file system that refuses it) SQLite's own syncs stay.
+    if (engine() != DbEngine::SQLite || !db_.isOpen() || !wal_)
         return;
     const QVariant handle = db_.driver()->handle();
-    if (!trasCommit) {
-        if (!trasCommit_)
-            return;
-        detail::setCommitHook(handle, nullptr);
-        trasCommit_.reset();
-        // A number of ours: PRAGMA takes no parameter.
-        exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronousPropio_));
-        return;
-    }
-    if (!trasCommit_)
-        synchronousPropio_ = scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+    std::function<int(int)> f;
+    if (trasCommit)
+        f = [t = std::move(trasCommit)](int frames) {
+            t(frames);
+            return 0;
+        };
+    else
+        f = detail::commitsSincronizados(handle, QFileInfo(params_.file.trimmed()).absoluteFilePath());
+    // NORMAL: a commit does not sync the log while it holds the write lock; the hook does after.
     exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // The hook takes the new one before the old one goes.
-    auto f = std::make_unique<std::function<void(int)>>(std::move(trasCommit));
-    if (!detail::setCommitHook(handle, f.get()))
+    auto nuevo = std::make_unique<std::function<int(int)>>(std::move(f));
+    if (!*nuevo || !detail::setCommitHook(handle, nuevo.get()))
         throw DbError(QStringLiteral("The SQLite library does not take a commit hook."));
-    trasCommit_ = std::move(f);
+    trasCommit_ = std::move(nuevo);
 }
 
 void Database::applyWaits()

@@ -91,12 +91,13 @@ public:
     int answerCheck() const { return checkMs_; }
     void setStatementTimeout(int ms);
 
-    // SQLite: this connection's commits stop waiting for the disk (synchronous=NORMAL on the
-    // write-ahead log: a crash of the program loses none, only one of the system can lose the
-    // last ones) and it no longer copies the log into the file (no checkpoint); trasCommit is
-    // called on this connection's thread after each commit with the frames the log holds, so
-    // that its owner makes them durable off this thread (SincroniaWal). An empty trasCommit
-    // brings the defaults back. Nothing on PostgreSQL, whose server keeps its commits.
+    // SQLite (on its write-ahead log): a connection syncs the log after each commit, once the
+    // write lock is released, and copies the log into the file past 1000 frames; the statement
+    // returns with its commit on disk. With trasCommit, this connection's commits no longer wait
+    // for the disk and it no longer copies its log: trasCommit is called on its thread after each
+    // commit with the frames the log holds, so that its owner makes them durable off this thread
+    // (SincroniaWal). A process crash loses none of them; a crash of the system may lose those
+    // not synced yet. An empty trasCommit brings the default back. Nothing on PostgreSQL.
     void setSincroniaAparte(std::function<void(int)> trasCommit);
 
 private:
@@ -124,8 +125,8 @@ private:
     QByteArray conninfo_;      // PostgreSQL: the connection's parameters, for libpq
     // Statements on the engine's own handle of this connection, prepared once and kept.
     std::shared_ptr<detail::Engine> engine_;
-    std::unique_ptr<std::function<void(int)>> trasCommit_;
-    int synchronousPropio_ = -1;   // the connection's own setting while set aside (-1: never)
+    std::unique_ptr<std::function<int(int)>> trasCommit_;
+    bool wal_ = false;   // SQLite: the file took the write-ahead log
 };
 
 // All or nothing: rolls back unless commit() was called.

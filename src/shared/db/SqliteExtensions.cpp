@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <algorithm>
+#include "shared/db/SincroniaWal.h"
+#include <memory>
 #include <sqlite3.h>
 
 namespace orv::detail {
@@ -171,24 +173,34 @@ bool installCaseRules(const QVariant &handle)
 
 namespace orv::detail {
 
-// 1000 frames: SQLite's own default.
-bool setCommitHook(const QVariant &handle, std::function<void(int)> *f)
+bool setCommitHook(const QVariant &handle, std::function<int(int)> *f)
 {
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
+    if (!h || !f)
         return false;
-    if (!f)
-        return sqlite3_wal_autocheckpoint(h, 1000) == SQLITE_OK;
     sqlite3_wal_hook(
         h,
-        [](void *p, sqlite3 *, const char *, int frames) {
-            (*static_cast<std::function<void(int)> *>(p))(frames);
-            return SQLITE_OK;
-        },
+        [](void *p, sqlite3 *, const char *, int frames) { return (*static_cast<std::function<int(int)> *>(p))(frames); },
         f);
     return true;
+}
+
+std::function<int(int)> commitsSincronizados(const QVariant &handle, const QString &archivo)
+{
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    auto wal = std::make_shared<SincroniaWal>(archivo);
+    return [h, wal](int frames) {
+        if (!wal->sincronizar())
+            return SQLITE_IOERR_FSYNC;
+        // SQLite's own checkpoint after commits, at its default of 1000 frames.
+        if (frames >= 1000)
+            sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    };
 }
 
 } // namespace orv::detail

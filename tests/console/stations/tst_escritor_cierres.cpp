@@ -1,7 +1,7 @@
 // The close journal's worker: requests done in the order they were made, the ones waiting when
 // it wakes done together, a journal it cannot write reported, and everything drained at the end.
 // A SQLite connection that leaves its disk work to it neither syncs nor copies its log into the
-// file, and gets its own settings back when it takes that work again.
+// file, and copies it again when it takes that work back.
 #include "console/stations/EscritorCierres.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
@@ -162,8 +162,6 @@ void TstEscritorCierres::aConnectionLeavesItsDiskWork()
     p.createFile = true;
     const std::unique_ptr<Database> db = Database::open(p);
     db->exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
-    const int propio = db->scalar(QStringLiteral("PRAGMA synchronous")).toInt();
-    QVERIFY(propio > 1);
     // Frames the log holds, once every one of them is copied into the file.
     const auto framesDelLog = [&] {
         Query q = db->query(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -191,7 +189,6 @@ void TstEscritorCierres::aConnectionLeavesItsDiskWork()
         QVERIFY(!e.setBase(dir.filePath(QStringLiteral("otra.db"))));
     }
     db->setSincroniaAparte({});
-    QCOMPARE(db->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), propio);
     // The connection copies its log again by itself.
     commits(1200);
     QVERIFY(framesDelLog() < 1000);
