@@ -429,6 +429,7 @@ public:
     void real(double x) override { t_.addReal(x); }
     void localDateTime(QDate day, QTime time) override { t_.addLocalDateTime(day, time); }
     void value(QVariant v) override { t_.addValue(std::move(v)); }
+    void text(const char *utf8, int size) override { t_.addUtf8(utf8, size); }
 private:
     report::Table &t_;
 };

@@ -128,6 +128,12 @@ public:
     virtual QVariant value(int i) const = 0;      // invalid when there is no current row or column
     // Other: read it through value(). Only on a current row and column.
     virtual Cell cell(int) const { return {}; }
+    // cell(0) ... cell(n - 1) into out: for readers of whole rows.
+    virtual void cells(Cell *out, int n) const
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = cell(i);
+    }
     virtual int columnCount() const = 0;
     virtual QString columnName(int i) const = 0;
     virtual QMetaType columnType(int i) const = 0;

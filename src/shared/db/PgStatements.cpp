@@ -317,6 +317,46 @@ QVariant pgValue(const PGresult *r, int row, int col, Oid oid)
     }
 }
 
+// What cell() makes of a column's values: Other is left to value().
+struct CellShape {
+    Cell::Kind kind = Cell::Kind::Other;
+    unsigned char width = 0;   // an Integer's, as value() gives it
+};
+
+CellShape shapeOf(Oid type)
+{
+    switch (type) {
+    case Int2Oid:
+    case Int4Oid: return {Cell::Kind::Integer, 4};
+    case Int8Oid: return {Cell::Kind::Integer, 8};
+    case OidOid: return {Cell::Kind::Integer, 0};
+    case BoolOid:
+    case ByteaOid:
+    case Float4Oid:
+    case Float8Oid:
+    case TimestampTzOid: return {};
+    case DateOid: return {Cell::Kind::Day, 0};
+    case TimeOid: return {Cell::Kind::TimeOfDay, 0};
+    case TimestampOid: return {Cell::Kind::Stamp, 0};
+    default: return {Cell::Kind::Text, 0};
+    }
+}
+
+// An integer as the server writes it ("-?[0-9]+" and the terminating NUL) of at most 18 digits,
+// so it cannot overflow: its length, or 0 for anything else (left to std::from_chars).
+int integerText(const char *p, qlonglong &out)
+{
+    const char *s = p + (*p == '-' ? 1 : 0);
+    const char *digits = s;
+    qlonglong v = 0;
+    for (; *s >= '0' && *s <= '9' && s - digits < 18; ++s)
+        v = v * 10 + (*s - '0');
+    if (s == digits || *s != '\0')
+        return 0;
+    out = *p == '-' ? -v : v;
+    return int(s - p);
+}
+
 class PgStatement : public Statement {
 public:
     PgStatement(std::shared_ptr<PgEngine> engine, const QString &sql) : engine_(std::move(engine)), sql_(sql) {}
@@ -363,8 +403,11 @@ public:
         rows_ = PQntuples(r);
         const int n = PQnfields(r);
         types_.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
+        columns_.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
             types_[size_t(i)] = PQftype(r, i);
+            columns_[size_t(i)] = shapeOf(types_[size_t(i)]);
+        }
         reads_ = st == PGRES_TUPLES_OK && PQcmdStatus(r) && std::strncmp(PQcmdStatus(r), "SELECT", 6) == 0;
     }
 
@@ -481,39 +524,19 @@ public:
     }
     Cell cell(int i) const override
     {
-        Cell c;
-        if (!onRow() || i < 0 || i >= int(types_.size()))
-            return c;
+        if (!onRow() || i < 0 || i >= int(columns_.size()))
+            return {};
+        return cellAt(result_.get(), i);
+    }
+    void cells(Cell *out, int n) const override
+    {
+        if (!onRow() || n > int(columns_.size())) {
+            Statement::cells(out, n);
+            return;
+        }
         const PGresult *r = result_.get();
-        if (PQgetisnull(r, row_, i)) {
-            c.kind = Cell::Kind::Null;
-            return c;
-        }
-        c.text = PQgetvalue(r, row_, i);
-        c.size = PQgetlength(r, row_, i);
-        switch (types_[size_t(i)]) {
-        case Int2Oid:
-        case Int4Oid:
-        case Int8Oid:
-        case OidOid:
-            if (std::from_chars(c.text, c.text + c.size, c.integer).ec == std::errc()) {
-                c.kind = Cell::Kind::Integer;
-                const Oid type = types_[size_t(i)];
-                c.width = type == Int8Oid ? 8 : type == OidOid ? 0 : 4;
-            }
-            break;
-        case BoolOid:
-        case ByteaOid:
-        case Float4Oid:
-        case Float8Oid:
-        case TimestampTzOid:
-            break;
-        case DateOid: c.kind = Cell::Kind::Day; break;
-        case TimeOid: c.kind = Cell::Kind::TimeOfDay; break;
-        case TimestampOid: c.kind = Cell::Kind::Stamp; break;
-        default: c.kind = Cell::Kind::Text; break;
-        }
-        return c;
+        for (int i = 0; i < n; ++i)
+            out[i] = cellAt(r, i);
     }
     int columnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
     QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_.get(), i)); }
@@ -529,6 +552,32 @@ public:
     bool onlyReads() const override { return reads_; }
 
 private:
+    Cell cellAt(const PGresult *r, int i) const
+    {
+        Cell c;
+        if (PQgetisnull(r, row_, i)) {
+            c.kind = Cell::Kind::Null;
+            return c;
+        }
+        c.text = PQgetvalue(r, row_, i);
+        const CellShape shape = columns_[size_t(i)];
+        if (shape.kind == Cell::Kind::Integer) {
+            if (const int n = integerText(c.text, c.integer); n > 0) {
+                c.size = n;
+            } else {
+                c.size = PQgetlength(r, row_, i);
+                if (std::from_chars(c.text, c.text + c.size, c.integer).ec != std::errc())
+                    return c;
+            }
+            c.kind = Cell::Kind::Integer;
+            c.width = shape.width;
+            return c;
+        }
+        c.size = PQgetlength(r, row_, i);
+        c.kind = shape.kind;
+        return c;
+    }
+
     static bool isStale(const PGresult *r)
     {
         const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -619,6 +668,7 @@ private:
     std::shared_ptr<const PgPrepared> prepared_;
     std::shared_ptr<PGresult> result_;
     std::vector<Oid> types_;
+    std::vector<CellShape> columns_;   // how cell() gives each column, by its type
     int rows_ = 0;
     int row_ = -1;
     bool reads_ = false;

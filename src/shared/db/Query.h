@@ -73,7 +73,7 @@ public:
     // column within a run); integer(n, true) QVariant(int(n)), integer(n, false)
     // QVariant(qlonglong(n)); real(x) QVariant(x); localDateTime(day, time) QVariant(QDateTime(day,
     // time)), left for the reader to make (only for a value that makes the same QDateTime whenever
-    // it is made).
+    // it is made); text(p, n) QVariant(QString::fromUtf8(p, n)), p valid only during the call.
     class RowSink {
     public:
         virtual ~RowSink() = default;
@@ -82,6 +82,7 @@ public:
         virtual void real(double x) = 0;
         virtual void localDateTime(QDate day, QTime time) = 0;
         virtual void value(QVariant v) = 0;
+        virtual void text(const char *utf8, int size) { value(QVariant(QString::fromUtf8(utf8, size))); }
     };
     void readRow(const std::vector<ReadAs> &columns, RowSink &sink) const;
     QVariant value(const QString &column) const;

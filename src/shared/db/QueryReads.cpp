@@ -236,10 +236,12 @@ void Query::readRow(const std::vector<ReadAs> &columns, RowSink &sink) const
             sink.value(read(int(i), columns[i]));
         return;
     }
+    d.rowCells.resize(columns.size());
+    d.st->cells(d.rowCells.data(), int(columns.size()));
     for (size_t k = 0; k < columns.size(); ++k) {
         const int i = int(k);
         const ReadAs as = columns[k];
-        const detail::Cell c = cellOf(d, i);
+        const detail::Cell &c = d.rowCells[k];
         QDate day;
         QTime time;
         switch (c.kind) {
@@ -261,6 +263,10 @@ void Query::readRow(const std::vector<ReadAs> &columns, RowSink &sink) const
             }
             break;
         case detail::Cell::Kind::Text:
+            if (as == ReadAs::Value) {
+                sink.text(c.text, c.size);
+                continue;
+            }
             if (as == ReadAs::Date && (c.size == 19 || c.size == 23)
                 && detail::storedDayTime(QLatin1String(c.text, c.size), day, time) && d.steady(day)) {
                 sink.localDateTime(day, time);

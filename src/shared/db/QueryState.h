@@ -168,6 +168,7 @@ struct QueryState {
     int row = -1;
     int affected = -1;
     int returning = -1;   // unknown, 0 or 1
+    std::vector<Cell> rowCells;   // readRow()'s cells of the current row
     // readRow()'s and value()'s values of this run, per column (made on first use), once the run
     // has reached more rows than a lookup or a single read would repay.
     std::vector<std::unique_ptr<ColumnCache>> cache;

@@ -336,6 +336,16 @@ public:
         }
         return liteCell(s_, i, engine_->unlocked());
     }
+    void cells(Cell *out, int n) const override
+    {
+        if (!current_ || buffered_ || n > columns_) {
+            Statement::cells(out, n);
+            return;
+        }
+        const bool unlocked = engine_->unlocked();
+        for (int i = 0; i < n; ++i)
+            out[i] = liteCell(s_, i, unlocked);
+    }
 
     int columnCount() const override { return columns_; }
     QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(s_, i)); }

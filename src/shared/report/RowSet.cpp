@@ -27,6 +27,11 @@ QVariant Table::value(size_t row, int column) const
         cell.kind = Kind::Pooled;
         cell.extra = quint32(c.pool.size() - 1);
         return c.pool.back();
+    case Kind::Utf8:
+        c.pool.emplace_back(QString::fromUtf8(QByteArrayView(utf8_.data() + cell.n, qsizetype(cell.extra))));
+        cell.kind = Kind::Pooled;
+        cell.extra = quint32(c.pool.size() - 1);
+        return c.pool.back();
     case Kind::Pooled: return c.pool[cell.extra];
     }
     return {};
@@ -64,47 +69,21 @@ void Table::setColumnCount(int n)
     next_ = 0;
 }
 
-void Table::added()
-{
-    if (++next_ == int(columns_.size())) {
-        next_ = 0;
-        ++rows_;
-    }
-}
-
-void Table::addNull(const QVariant &null)
-{
-    Column &c = columns_[size_t(next_)];
-    if (!c.hasNull) {
-        c.null = null;
-        c.hasNull = true;
-    }
-    cells_.push_back(Cell{0, 0, Kind::Null});
-    added();
-}
-
-void Table::addInteger(qlonglong n, bool narrow)
-{
-    cells_.push_back(Cell{n, 0, narrow ? Kind::Int : Kind::LongLong});
-    added();
-}
-
 void Table::addReal(double x)
 {
-    cells_.push_back(Cell{std::bit_cast<qint64>(x), 0, Kind::Real});
-    added();
+    push(Cell{std::bit_cast<qint64>(x), 0, Kind::Real});
 }
 
-void Table::addLocalDateTime(QDate day, QTime time)
+void Table::addUtf8(const char *utf8, int size)
 {
-    cells_.push_back(Cell{day.toJulianDay(), quint32(time.msecsSinceStartOfDay()), Kind::LocalDateTime});
-    added();
+    const qint64 at = qint64(utf8_.size());
+    utf8_.append(utf8, size_t(size));
+    push(Cell{at, quint32(size), Kind::Utf8});
 }
 
 void Table::addValue(QVariant v)
 {
-    add(next_, std::move(v));
-    added();
+    push(cellOf(next_, std::move(v)));
 }
 
 Table::Cell Table::cellOf(int column, QVariant v)
@@ -145,6 +124,7 @@ Table Table::slice(size_t first, size_t count) const
     first = std::min(first, rows_);
     count = std::min(count, rows_ - first);
     t.columns_ = columns_;
+    t.utf8_ = utf8_;
     const size_t n = columns_.size();
     t.cells_.assign(cells_.begin() + qsizetype(first * n), cells_.begin() + qsizetype((first + count) * n));
     t.rows_ = count;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <string>
 #include <vector>
 
 class QSqlQuery;
@@ -29,10 +30,27 @@ public:
     void push_back(const QVariantList &row);
     // A row value by value, in column order, once the count is set.
     void setColumnCount(int n);
-    void addNull(const QVariant &null);            // a column's NULLs are one value, kept once
-    void addInteger(qlonglong n, bool narrow);     // narrow: read back as an int
+    void addNull(const QVariant &null)             // a column's NULLs are one value, kept once
+    {
+        Column &c = columns_[size_t(next_)];
+        if (!c.hasNull) {
+            c.null = null;
+            c.hasNull = true;
+        }
+        push(Cell{0, 0, Kind::Null});
+    }
+    void addInteger(qlonglong n, bool narrow)      // narrow: read back as an int
+    {
+        push(Cell{n, 0, narrow ? Kind::Int : Kind::LongLong});
+    }
     void addReal(double x);
-    void addLocalDateTime(QDate day, QTime time);  // QDateTime(day, time), made when first read
+    void addLocalDateTime(QDate day, QTime time)   // QDateTime(day, time), made when first read
+    {
+        push(Cell{day.toJulianDay(), quint32(time.msecsSinceStartOfDay()), Kind::LocalDateTime});
+    }
+    // QString::fromUtf8() of the bytes, made when first read: most of a wide listing's texts are
+    // never printed.
+    void addUtf8(const char *utf8, int size);
     void addValue(QVariant v);
     // One more column, a value per row.
     void addColumn(const QVariantList &values);
@@ -41,10 +59,10 @@ public:
     void reorder(const std::vector<size_t> &order);   // row i becomes the old row order[i]
 
 private:
-    enum class Kind : unsigned char { Invalid, Null, Int, LongLong, Real, Date, LocalDateTime, Pooled };
+    enum class Kind : unsigned char { Invalid, Null, Int, LongLong, Real, Date, LocalDateTime, Utf8, Pooled };
     struct Cell {
-        qint64 n = 0;          // the number (a real's bits), the day's Julian day
-        quint32 extra = 0;     // the time's ms of the day, or the place in the column's pool
+        qint64 n = 0;          // the number (a real's bits), the day's Julian day, the text's place
+        quint32 extra = 0;     // the time's ms of the day, the text's size, the place in the pool
         Kind kind = Kind::Invalid;
     };
     struct Column {
@@ -54,12 +72,20 @@ private:
     };
     Cell cellOf(int column, QVariant v);
     void add(int column, QVariant v);
-    void added();
+    void push(Cell c)
+    {
+        cells_.push_back(c);
+        if (++next_ == int(columns_.size())) {
+            next_ = 0;
+            ++rows_;
+        }
+    }
     void widen(int columns);
 
     // Row after row. A local date-time is made once, on its first read, and kept in its place.
     mutable std::vector<Cell> cells_;
     mutable std::vector<Column> columns_;
+    std::string utf8_;   // the bytes of the texts not yet read, one after the other
     size_t rows_ = 0;
     int next_ = 0;   // the column of the next value of a row being added
 };

@@ -786,6 +786,7 @@ struct IntoTable final : Query::RowSink {
         table.addLocalDateTime(day, time);
     }
     void value(QVariant v) override { table.addValue(std::move(v)); }
+    void text(const char *utf8, int size) override { table.addUtf8(utf8, size); }
 };
 
 } // namespace
@@ -844,10 +845,10 @@ void TstDb::rowsReadAsTyped()
     const QString decimal = db.engine() == DbEngine::SQLite ? QStringLiteral("SALDO_MOV / 10000.0")
                                                             : QStringLiteral("CAST(SALDO_MOV AS NUMERIC) / 10000");
     const QString sql = QStringLiteral("SELECT ID, CUENTA, TIPOMOV, FECHA, HORA, %1, SALDO_MOV, CONCEPTO, SALDOTI_MOV, "
-                                       "SALDO_MOV * 1.0, %2, SUM(SALDO_MOV) OVER (ORDER BY ID) FROM movcuentas ORDER BY ID")
+                                       "SALDO_MOV * 1.0, %2, SUM(SALDO_MOV) OVER (ORDER BY ID), %2 FROM movcuentas ORDER BY ID")
                             .arg(d.dateOnly(QStringLiteral("FECHA")), decimal);
     const std::vector<As> typed{As::Value, As::Value, As::Value, As::Date, As::Date, As::Date, As::MoneyUnits, As::Value,
-                                As::MoneyUnits, As::MoneyUnits, As::MoneyUnits, As::MoneyUnits};
+                                As::MoneyUnits, As::MoneyUnits, As::MoneyUnits, As::MoneyUnits, As::Value};
     // The same statement read both ways, twice (a second run starts its columns afresh).
     // The typed form runs beside them; its values are compared once its table is whole.
     for (int run = 0; run < 2; ++run) {
@@ -890,6 +891,7 @@ void TstDb::rowsReadAsTyped()
             if (n == 2) {
                 QCOMPARE(row.at(7).toLongLong(), -123456);
                 QCOMPARE(row.at(11).toLongLong(), -12);   // -12.3456 read as money: its whole units
+                QCOMPARE(row.at(13).toDouble(), -12.3456);   // and as it is (PostgreSQL's exact text)
                 QCOMPARE(row.at(4).toDateTime(), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
                 QCOMPARE(row.at(6).toDate(), QDate(2026, 3, 29));
             }

@@ -594,8 +594,9 @@ void TstReportEngine::rowsGiveBackWhatWasPut()
     QVERIFY(!listed.value(2, 0).isValid());
 
     Table typed;
-    typed.setColumnCount(6);
+    typed.setColumnCount(8);
     const QVariant null(QMetaType::fromType<QString>());
+    const auto utf8 = [](int r) { return QStringLiteral("Ñandú %1 €").arg(r).toUtf8(); };
     for (int r = 0; r < 3; ++r) {
         typed.addNull(null);
         typed.addInteger(r, true);
@@ -603,9 +604,19 @@ void TstReportEngine::rowsGiveBackWhatWasPut()
         typed.addReal(r / 4.0);
         typed.addLocalDateTime(stamp.date(), stamp.time().addSecs(-3600 * r));
         typed.addValue(QStringLiteral("T%1").arg(r));
+        const QByteArray bytes = utf8(r);
+        typed.addUtf8(bytes.constData(), int(bytes.size()));
+        typed.addUtf8("", 0);
     }
     QCOMPARE(typed.size(), size_t(3));
+    Table unread = typed;   // its texts are read only once it was widened, sorted and sliced
     for (int r = 0; r < 3; ++r) {
+        // Texts handed over as bytes read as the QString::fromUtf8() of them, the empty one too
+        // (empty, not null), and the same on a second read.
+        QVERIFY(same(typed.value(size_t(r), 6), QVariant(QString::fromUtf8(utf8(r)))));
+        QVERIFY(same(typed.value(size_t(r), 6), QVariant(QString::fromUtf8(utf8(r)))));
+        QVERIFY(same(typed.value(size_t(r), 7), QVariant(QString::fromUtf8("", 0))));
+        QVERIFY(!typed.value(size_t(r), 7).toString().isNull());
         QVERIFY(same(typed.value(size_t(r), 0), null));
         QVERIFY(same(typed.value(size_t(r), 1), QVariant(r)));
         QVERIFY(same(typed.value(size_t(r), 2), QVariant::fromValue<qlonglong>(qlonglong(r) << 40)));
@@ -615,12 +626,18 @@ void TstReportEngine::rowsGiveBackWhatWasPut()
         QVERIFY(same(typed.value(size_t(r), 5), QVariant(QStringLiteral("T%1").arg(r))));
     }
     typed.addColumn({QStringLiteral("a"), QStringLiteral("b")});   // a value per row, the last row none
-    QCOMPARE(typed.columnCount(), 7);
-    QCOMPARE(typed.value(1, 6).toString(), QStringLiteral("b"));
-    QVERIFY(!typed.value(2, 6).isValid());
+    QCOMPARE(typed.columnCount(), 9);
+    QCOMPARE(typed.value(1, 8).toString(), QStringLiteral("b"));
+    QVERIFY(!typed.value(2, 8).isValid());
+    unread.addColumn({QStringLiteral("a")});
+    RowSet texts = RowSet::fromTable({"N", "I", "L", "R", "WHEN", "T", "U", "E", "X"}, unread);
+    texts.sort({SortKey{QStringLiteral("i"), true}});
+    QCOMPARE(texts.slice(1, 1).value(0, texts.field(u"U")).toString(), QString::fromUtf8(utf8(1)));
+    QCOMPARE(texts.value(0, texts.field(u"U")).toString(), QString::fromUtf8(utf8(2)));
+    QCOMPARE(texts.value(2, texts.field(u"X")).toString(), QStringLiteral("a"));
 
     // Sorted by the date-times (made in the sort) and sliced, the rows keep their values together.
-    RowSet rows = RowSet::fromTable({"N", "I", "L", "R", "WHEN", "T", "X"}, typed);
+    RowSet rows = RowSet::fromTable({"N", "I", "L", "R", "WHEN", "T", "U", "E", "X"}, typed);
     rows.sort({SortKey{QStringLiteral("when"), false}});
     QCOMPARE(rows.value(0, rows.field(u"T")).toString(), QStringLiteral("T2"));
     QCOMPARE(rows.value(0, rows.field(u"WHEN")).toDateTime(), stamp.addSecs(-7200));
@@ -630,6 +647,7 @@ void TstReportEngine::rowsGiveBackWhatWasPut()
     QCOMPARE(part.size(), 2);
     QCOMPARE(part.value(0, 1), QVariant(1));
     QCOMPARE(part.value(1, 4).toDateTime(), stamp);
+    QCOMPARE(part.value(1, 6).toString(), QString::fromUtf8(utf8(0)));
     QVERIFY(!part.value(2, 0).isValid());
 }
 
