@@ -76,10 +76,17 @@ const QVariant *sharedText(detail::QueryState &d, int i, const detail::Cell &c)
     return &cache.keep(c, as, d.generation, QVariant(cellText(c)));
 }
 
+// The text a kept value holds (made as a QVariant of a QString, which costs less than copying
+// the QVariant through its type's generic copy).
+const QString &heldText(const QVariant &v)
+{
+    return *static_cast<const QString *>(v.constData());
+}
+
 QVariant textValue(detail::QueryState &d, int i, const detail::Cell &c)
 {
     if (const QVariant *v = sharedText(d, i, c))
-        return *v;
+        return QVariant(heldText(*v));
     return QVariant(cellText(c));
 }
 
@@ -219,7 +226,7 @@ void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
             new (out + k) QVariant(c.integer);
         } else if (c.kind == detail::Cell::Kind::Text && as == ReadAs::Value) {
             if (const QVariant *v = sharedText(d, i, c))
-                new (out + k) QVariant(*v);
+                new (out + k) QVariant(heldText(*v));
             else
                 new (out + k) QVariant(cellText(c));
         } else {
@@ -343,7 +350,7 @@ QString Query::toString(int i) const
     const detail::Cell c = cell(i);
     if (c.kind == detail::Cell::Kind::Text) {
         if (const QVariant *v = sharedText(*d_, i, c))
-            return *static_cast<const QString *>(v->constData());
+            return heldText(*v);
         return cellText(c);
     }
     if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
