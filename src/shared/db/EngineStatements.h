@@ -85,10 +85,12 @@ public:
 private:
     Param &next()
     {
-        if (n_ == v_.size())
-            v_.emplace_back();
+        if (n_ == v_.size()) [[unlikely]]
+            grow();
         return v_[n_++];
     }
+    // Apart, so that a bind's usual path (a value of the run before reused) stays a few loads.
+    [[gnu::noinline]] void grow() { v_.emplace_back(); }
     std::vector<Param> v_;
     size_t n_ = 0;
 };
