@@ -6,7 +6,8 @@
 //   TicketService - the same tickets through the ticket service (layer only: its ratio is to
 //                   TicketWrites' raw side; on PostgreSQL it sends one statement per ticket);
 //   StationClose  - the console's close: 1,000 stations saved with one UPDATE each, one transaction,
-//                   sent as one batch (PostgreSQL: through the pipeline, on both sides);
+//                   sent as one batch (PostgreSQL: through the pipeline, on both sides), each
+//                   station's texts held as a station holds them;
 //   ReadRows      - 1,000,000 rows of five columns (money, text, date, integer, bit) read into values;
 //   ReadRowsTyped - the same rows read through the typed reads (Query::toMoney, toString ...), as
 //                   the ticket service reads its rows (its ratio is to ReadRows' raw side);
@@ -237,6 +238,22 @@ struct Pq {
     }
 };
 
+// The texts of each station's row that differ from station to station (its account and ticket),
+// made once as the console's stations hold them, in each side's own form.
+struct StationTexts {
+    std::vector<QString> cuenta, ticket;
+    std::vector<std::string> rawCuenta, rawTicket;
+    StationTexts()
+    {
+        for (int i = 1; i <= Stations; ++i) {
+            cuenta.push_back(QLatin1String("CUENTA") + QString::number(i % 50));
+            ticket.push_back(QString::number(i));
+            rawCuenta.push_back("CUENTA" + std::to_string(i % 50));
+            rawTicket.push_back(std::to_string(i));
+        }
+    }
+};
+
 // --- The work, through the layer --------------------------------------------------------------
 // Each side's work is a function of its own, never inlined, so that a profiler can count each side
 // alone (valgrind --tool=callgrind, inclusive cost of the function).
@@ -281,19 +298,19 @@ struct Pq {
     tx.commit();
 }
 
-// As the console's close: every station's row bound and queued, then sent as one batch. The
-// texts are made as the raw side makes them (a prefix and a number, an empty password).
-[[gnu::noinline]] void layerClose(Database &db, int round)
+// As the console's close: every station's row bound and queued, then sent as one batch, its
+// texts those the station holds (an empty password).
+[[gnu::noinline]] void layerClose(Database &db, int round, const StationTexts &texts)
 {
     Transaction tx(db);
     Query q(db, QString::fromLatin1(StationUpdate));
     const QString zero = QStringLiteral("0"), normal = QStringLiteral("Normal"), n = QStringLiteral("N"), empty = QStringLiteral("");
     for (int i = 1; i <= Stations; ++i) {
-        q.bindText(zero).bindText(QLatin1String("CUENTA") + QString::number(i % 50)).bindText(empty).bindInt(0)
+        q.bindText(zero).bindText(texts.cuenta[size_t(i - 1)]).bindText(empty).bindInt(0)
             .bindInt(round * 60 + i).bindMoney(Money::fromRaw(12500 + i))
             .bindMoney(Money::fromRaw(0)).bindMoney(Money::fromRaw(5000))
             .bindInt(false).bindInt(0).bindMoney(Money::fromUnits(0)).bindText(normal)
-            .bindText(n).bindInt(0).bindInt(true).bindInt(0).bindInt(false).bindText(QString::number(i))
+            .bindText(n).bindInt(0).bindInt(true).bindInt(0).bindInt(false).bindText(texts.ticket[size_t(i - 1)])
             .bindInt(2).bindInt(50).bindInt(i).queue();
     }
     q.execBatch();
@@ -412,12 +429,12 @@ struct Pq {
     l.exec("COMMIT");
 }
 
-[[gnu::noinline]] void liteClose(Lite &l, int round)
+[[gnu::noinline]] void liteClose(Lite &l, int round, const StationTexts &texts)
 {
     l.exec("BEGIN IMMEDIATE");
     sqlite3_stmt *q = l.prepare(QString::fromLatin1(StationUpdate));
     for (int i = 1; i <= Stations; ++i) {
-        const std::string cuenta = "CUENTA" + std::to_string(i % 50), ticket = std::to_string(i);
+        const std::string &cuenta = texts.rawCuenta[size_t(i - 1)], &ticket = texts.rawTicket[size_t(i - 1)];
         text(q, 1, "0");
         sqlite3_bind_text(q, 2, cuenta.c_str(), int(cuenta.size()), SQLITE_STATIC);
         text(q, 3, "");
@@ -508,7 +525,7 @@ QString liteText(sqlite3_stmt *q, int i)
 
 // The same UPDATE for every station, sent through libpq's pipeline (one round trip), as the layer
 // sends a batch.
-[[gnu::noinline]] void pqClose(Pq &p, int round)
+[[gnu::noinline]] void pqClose(Pq &p, int round, const StationTexts &texts)
 {
     p.exec("BEGIN");
     p.prepare("close", dollars(QString::fromLatin1(StationUpdate)), 21);
@@ -524,8 +541,8 @@ QString liteText(sqlite3_stmt *q, int i)
         ++read;
     };
     for (int i = 1; i <= Stations; ++i) {
-        const std::string cuenta = "CUENTA" + std::to_string(i % 50), ticket = std::to_string(i),
-                          tiempo = std::to_string(round * 60 + i), coste = std::to_string(12500 + i);
+        const std::string &cuenta = texts.rawCuenta[size_t(i - 1)], &ticket = texts.rawTicket[size_t(i - 1)];
+        const std::string tiempo = std::to_string(round * 60 + i), coste = std::to_string(12500 + i);
         const char *v[] = {"0", cuenta.c_str(), "", "0", tiempo.c_str(), coste.c_str(), "0", "5000", "0", "0", "0",
                            "Normal", "N", "0", "1", "0", "0", ticket.c_str(), "2", "50", ticket.c_str()};
         if (!PQsendQueryPrepared(p.c, "close", 21, v, nullptr, nullptr, 0))
@@ -660,6 +677,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
         else
             pq = std::make_unique<Pq>(vRaw->params());
         const bool writesTickets = work == Work::Tickets || work == Work::Service;
+        const StationTexts texts;
         std::vector<double> rawMs, layerMs, rawCpu, layerCpu;
         std::vector<double> rawFaults, layerFaults, rawWaits, layerWaits, rawPreempted, layerPreempted;
         qint64 rawSum = 0, layerSum = 0;
@@ -673,7 +691,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             switch (work) {
             case Work::Tickets:
             case Work::Service: lite ? liteTickets(*lite, d) : pqTickets(*pq, d); break;
-            case Work::Close: lite ? liteClose(*lite, round) : pqClose(*pq, round); break;
+            case Work::Close: lite ? liteClose(*lite, round, texts) : pqClose(*pq, round, texts); break;
             case Work::Read:
             case Work::ReadTyped:
             case Work::ReadListed: rawSum = lite ? liteRead(*lite) : pqRead(*pq); break;
@@ -690,7 +708,7 @@ void runPair(benchmark::State &state, DbEngine engine, Work work)
             switch (work) {
             case Work::Tickets: layerTickets(*db); break;
             case Work::Service: serviceTickets(*db); break;
-            case Work::Close: layerClose(*db, round); break;
+            case Work::Close: layerClose(*db, round, texts); break;
             case Work::Read: layerSum = layerRead(*db); break;
             case Work::ReadTyped: layerSum = layerReadTyped(*db); break;
             case Work::ReadListed: layerSum = layerReadListed(*db); break;

@@ -57,13 +57,17 @@ void dateText(const QDate &d, DbEngine engine, std::string &out);
 // The values of one run, in binding order; the elements are reused from run to run.
 class Params {
 public:
-    Param &add(const QString &name = QString())
+    Param &add()   // the next "?"
     {
-        if (n_ == v_.size())
-            v_.emplace_back();
-        Param &p = v_[n_++];
-        if (!name.isNull() || !p.name.isNull())
-            p.name = name;
+        Param &p = next();
+        if (!p.name.isNull())
+            p.name = QString();
+        return p;
+    }
+    Param &add(const QString &name)   // ":name"
+    {
+        Param &p = next();
+        p.name = name;
         return p;
     }
     int size() const { return int(n_); }
@@ -79,6 +83,14 @@ public:
             add() = o.at(i);
     }
 private:
+    Param &next()
+    {
+        if (n_ == v_.size()) [[unlikely]]
+            grow();
+        return v_[n_++];
+    }
+    // Apart, so that a bind's usual path (a value of the run before reused) stays a few loads.
+    [[gnu::noinline]] void grow() { v_.emplace_back(); }
     std::vector<Param> v_;
     size_t n_ = 0;
 };
@@ -101,6 +113,8 @@ struct Cell {
 // The day and time of a PostgreSQL timestamp's text ("yyyy-MM-dd HH:mm:ss[.ffffff]"), of which
 // value() makes QDateTime(day, time); false for another shape (value() reads that otherwise).
 bool pgTimestamp(const char *text, int size, QDate &day, QTime &time);
+
+struct LiteRow;
 
 class Statement {
 public:
@@ -128,6 +142,9 @@ public:
     virtual int numRowsAffected() const = 0;
     virtual bool onRow() const = 0;
     virtual bool onlyReads() const = 0;           // running it again changes nothing
+    // SQLite's row read in place (LiteRow.h), kept by the statement for its whole life; null on
+    // other engines and on a connection with a mutex.
+    virtual LiteRow *liteRow() { return nullptr; }
 };
 
 struct Engine {

@@ -242,10 +242,12 @@ void Query::takeStatement()
         // The connection was opened again since: its statements ended with the old one.
         d.st.reset();
         d.stEngine.reset();
+        d.lite = nullptr;
     }
     if (!d.viaQt && !d.st && d.db->engine_) {
         d.st = d.db->engine_->statement(d.sql);
         d.stEngine = d.db->engine_;
+        d.lite = d.st->liteRow();
     }
 }
 
@@ -294,6 +296,7 @@ void Query::run()
     d.pending.clear();
     d.batchAffected = -1;
     ++d.generation;
+    d.reached = 0;
     takeStatement();
     if (d.viaQt || !d.st) {
         d.execQt(d.bound);
@@ -370,8 +373,24 @@ Query &Query::execBatch()
 bool Query::next()
 {
     detail::QueryState &d = *d_;
-    if (d.st && !d.viaQt)
-        return d.executed && d.st->next();
+    if (d.st && !d.viaQt) {
+        if (!d.executed)
+            return false;
+        // A row SQLite streams: the next one straight from the engine; the end of the rows, or a
+        // fault, is the statement's to handle.
+        if (d.lite && d.lite->on) {
+            const int rc = sqlite3_step(d.lite->stmt);
+            if (rc == SQLITE_ROW) {
+                ++d.reached;
+                return true;
+            }
+            d.lite->ended = rc;
+        }
+        if (!d.st->next())
+            return false;
+        ++d.reached;
+        return true;
+    }
     if (!d.q)
         return false;
     if (!d.buffered)
@@ -382,18 +401,6 @@ bool Query::next()
     }
     ++d.row;
     return true;
-}
-
-QVariant Query::value(int i) const
-{
-    const detail::QueryState &d = *d_;
-    if (d.st && !d.viaQt)
-        return d.st->value(i);
-    if (!d.q)
-        return {};
-    if (!d.buffered)
-        return d.q->value(i);
-    return d.row >= 0 && d.row < d.rows.size() ? d.rows.at(d.row).value(i) : QVariant();
 }
 
 QVariant Query::value(const QString &column) const
@@ -458,6 +465,7 @@ QSqlQuery &Query::raw()
     detail::QueryState &d = *d_;
     if (d.viaQt || !d.st || !d.executed) {
         d.viaQt = true;
+        d.lite = nullptr;
         return d.qt();
     }
     // Run already on the engine's handle: a read runs once more through Qt's driver (from its
@@ -466,6 +474,7 @@ QSqlQuery &Query::raw()
         throw DbError(QStringLiteral("The statement was run already; it cannot be handed to Qt.\n") + d.sql);
     d.viaQt = true;
     d.st.reset();
+    d.lite = nullptr;
     d.execQt(d.bound);
     QSqlQuery &q = d.qt();
     // Qt's PostgreSQL driver may leave the query on its first row; a model starts before it.

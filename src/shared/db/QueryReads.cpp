@@ -51,14 +51,94 @@ std::optional<qlonglong> moneyText(const char *p, int n)
     return whole + (up ? (neg ? -1 : 1) : 0);
 }
 
+// A text of the engine's row as QString::fromUtf8() makes it. Nearly every stored text is ASCII,
+// where the UTF-8 decoder's work comes down to widening each byte: that is done at once.
+QString cellText(const detail::Cell &c)
+{
+    if (c.size > 0 && detail::ascii(c.text, c.size))
+        return QString::fromLatin1(c.text, c.size);
+    return QString::fromUtf8(c.text, c.size);
+}
+
+// The text of a cell as value() gives it, kept for the column once the run is warm and the
+// column's texts repeat: the same text is then handed out again (a shared QString) instead of
+// being made anew. Null when the column does not keep its texts.
+const QVariant *sharedText(detail::QueryState &d, int i, const detail::Cell &c)
+{
+    if (!d.warm())
+        return nullptr;
+    detail::ColumnCache &cache = d.columnCache(i);
+    if (!cache.worth(d.generation))
+        return nullptr;
+    const auto as = (unsigned char)Query::ReadAs::Value;
+    if (const QVariant *v = cache.find(c, as, d.generation))
+        return v;
+    return &cache.keep(c, as, d.generation, QVariant(cellText(c)));
+}
+
+// The text a kept value holds (made as a QVariant of a QString, which costs less than copying
+// the QVariant through its type's generic copy).
+const QString &heldText(const QVariant &v)
+{
+    return *static_cast<const QString *>(v.constData());
+}
+
+QVariant textValue(detail::QueryState &d, int i, const detail::Cell &c)
+{
+    if (const QVariant *v = sharedText(d, i, c))
+        return QVariant(heldText(*v));
+    return QVariant(cellText(c));
+}
+
+// Column i of the current row as the engine holds it; SQLite's read in place.
+inline detail::Cell cellOf(const detail::QueryState &d, int i)
+{
+    if (d.lite && d.lite->has(i))
+        return detail::liteCell(sqlite3_column_value(d.lite->stmt, i));
+    if (!d.st || d.viaQt)
+        return {};
+    return d.st->cell(i);
+}
+
 } // namespace
+
+QVariant Query::value(int i) const
+{
+    detail::QueryState &d = *d_;
+    // A row SQLite streams: its value made straight from the column, in the type the statement
+    // gives it (a number as one, a text once per distinct text of a warm run).
+    if (d.lite && d.lite->has(i)) {
+        const detail::Cell c = cellOf(d, i);
+        switch (c.kind) {
+        case detail::Cell::Kind::Integer:
+            return QVariant(c.integer);
+        case detail::Cell::Kind::Real:
+            return QVariant(c.real);
+        case detail::Cell::Kind::Text:
+            return textValue(d, i, c);
+        case detail::Cell::Kind::Null:
+            if (d.warm())
+                return d.nullOf(i);
+            break;
+        default:
+            break;
+        }
+    }
+    if (d.st && !d.viaQt)
+        return d.st->value(i);
+    if (!d.q)
+        return {};
+    if (!d.buffered)
+        return d.q->value(i);
+    return d.row >= 0 && d.row < d.rows.size() ? d.rows.at(d.row).value(i) : QVariant();
+}
 
 QVariant Query::read(int i, ReadAs as) const
 {
     detail::QueryState &d = *d_;
     if (!d.st || d.viaQt)
         return readAs(as, value(i));
-    return readCell(i, as, d.st->cell(i));
+    return readCell(i, as, cell(i));
 }
 
 QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
@@ -95,9 +175,10 @@ QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
             return readAs(as, d.st->value(i));
         break;
     }
-    detail::ColumnCache *cache = &d.columnCache(i);
     if (c.kind == detail::Cell::Kind::Null)
         return d.nullOf(i);
+    if (c.kind == detail::Cell::Kind::Text && as == ReadAs::Value)
+        return textValue(d, i, c);
     // Texts come as value() makes them; the rest (the engine's dates) through value(). A day or
     // date-time stored in its usual layout is read from the engine's text in place.
     const auto made = [&] {
@@ -110,24 +191,48 @@ QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
             if (const QDateTime stamp = detail::storedDateTime(QLatin1String(c.text, c.size)); stamp.isValid())
                 return QVariant(stamp);
         }
-        QVariant text(QString::fromUtf8(c.text, c.size));
-        if (as == ReadAs::Value)
-            return text;
-        return readAs(as, text);
+        return readAs(as, QVariant(cellText(c)));
     };
-    if (!cache->worth(d.generation))
+    if (!d.warm())
         return made();
-    if (const QVariant *v = cache->find(c, (unsigned char)as, d.generation))
+    detail::ColumnCache &cache = d.columnCache(i);
+    if (!cache.worth(d.generation))
+        return made();
+    if (const QVariant *v = cache.find(c, (unsigned char)as, d.generation))
         return *v;
-    return cache->keep(c, (unsigned char)as, d.generation, made());
+    return cache.keep(c, (unsigned char)as, d.generation, made());
 }
 
 void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
 {
-    // Each value is made in its place (not made empty and then assigned).
-    row.reserve(row.size() + qsizetype(columns.size()));
-    for (size_t i = 0; i < columns.size(); ++i)
-        row.append(read(int(i), columns[i]));
+    detail::QueryState &d = *d_;
+    if (!d.st || d.viaQt) {
+        row.reserve(row.size() + qsizetype(columns.size()));
+        for (size_t i = 0; i < columns.size(); ++i)
+            row.append(read(int(i), columns[i]));
+        return;
+    }
+    // The row's room is made at once; each value is then made in its place, over the empty
+    // QVariant resize() put there (which holds nothing that needs ending).
+    const qsizetype at = row.size();
+    row.resize(at + qsizetype(columns.size()));
+    QVariant *out = row.data() + at;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const int i = int(k);
+        const ReadAs as = columns[k];
+        const detail::Cell c = cellOf(d, i);
+        // The commonest values as readCell() makes them, without its other cases.
+        if (c.kind == detail::Cell::Kind::Integer && (as == ReadAs::MoneyUnits || (as == ReadAs::Value && c.width == 8))) {
+            new (out + k) QVariant(c.integer);
+        } else if (c.kind == detail::Cell::Kind::Text && as == ReadAs::Value) {
+            if (const QVariant *v = sharedText(d, i, c))
+                new (out + k) QVariant(heldText(*v));
+            else
+                new (out + k) QVariant(cellText(c));
+        } else {
+            out[k] = readCell(i, as, c);
+        }
+    }
 }
 
 void Query::readRow(const std::vector<ReadAs> &columns, RowSink &sink) const
@@ -193,10 +298,7 @@ void Query::readRow(const std::vector<ReadAs> &columns, RowSink &sink) const
 
 detail::Cell Query::cell(int i) const
 {
-    const detail::QueryState &d = *d_;
-    if (!d.st || d.viaQt)
-        return {};
-    return d.st->cell(i);
+    return cellOf(*d_, i);
 }
 
 // Each reads in place only the kinds whose conversion is plain (an integer as an integer, a text
@@ -246,8 +348,11 @@ QString Query::toString(int i) const
 {
     // A NULL is left to value(): PostgreSQL's NULL of a number column reads as "0".
     const detail::Cell c = cell(i);
-    if (c.kind == detail::Cell::Kind::Text)
-        return QString::fromUtf8(c.text, c.size);
+    if (c.kind == detail::Cell::Kind::Text) {
+        if (const QVariant *v = sharedText(*d_, i, c))
+            return heldText(*v);
+        return cellText(c);
+    }
     if (c.kind == detail::Cell::Kind::Integer && c.width != 0)
         return QString::number(c.integer);
     return value(i).toString();

@@ -1,5 +1,6 @@
 #include "shared/db/EngineStatements.h"
 #include "shared/db/Database.h"
+#include "shared/db/LiteRow.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <malloc.h>
 #endif
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace orv::detail {
@@ -168,22 +170,9 @@ QVariant liteValue(sqlite3_stmt *s, int i, bool unlocked)
 
 Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
 {
+    if (unlocked)
+        return orv::detail::liteCell(sqlite3_column_value(s, i));
     Cell c;
-    if (unlocked) {
-        sqlite3_value *v = sqlite3_column_value(s, i);
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_value_int64(v); break;
-        case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_value_double(v); break;
-        case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
-        case SQLITE_TEXT:
-            c.kind = Cell::Kind::Text;
-            c.text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-            c.size = sqlite3_value_bytes(v);
-            break;
-        default: break;
-        }
-        return c;
-    }
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_column_int64(s, i); break;
     case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_column_double(s, i); break;
@@ -201,6 +190,7 @@ Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
 class LiteStatement : public Statement {
 public:
     LiteStatement(std::shared_ptr<LiteEngine> engine, const QString &sql) : engine_(std::move(engine)), sql_(sql) {}
+    LiteRow *liteRow() override { return engine_->unlocked() ? &lite_ : nullptr; }
     ~LiteStatement() override
     {
         if (s_)
@@ -209,13 +199,15 @@ public:
 
     void exec(const Params &params) override
     {
+        // The last run's rows end here, whatever this run meets.
+        streaming_ = buffered_ = pending_ = current_ = lite_.on = false;
+        lite_.ended = 0;
         if (!s_ && !prepared_) {
             s_ = engine_->take(sql_);
             prepared_ = true;
         }
         if (engine_->closed())
             throw DbError(withSql(QStringLiteral("The database connection is closed."), sql_));
-        streaming_ = buffered_ = pending_ = current_ = false;
         rows_.clear();
         rowCount_ = 0;
         row_ = -1;
@@ -225,7 +217,9 @@ public:
                 throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
             return;
         }
-        sqlite3_reset(s_);
+        if (!clean_)
+            sqlite3_reset(s_);
+        clean_ = true;
         const int count = sqlite3_bind_parameter_count(s_);
         if (params.size() != count)
             throw DbError(withSql(QStringLiteral("Parameter count mismatch"), sql_));
@@ -244,10 +238,13 @@ public:
             }
             bindAt(index, v);
         }
+        clean_ = false;
         const int rc = sqlite3_step(s_);
         // Read once per run: the first step may have prepared the statement anew (the schema
         // changed), with another number of columns for a "SELECT *".
         columns_ = sqlite3_column_count(s_);
+        lite_.stmt = s_;
+        lite_.columns = columns_;
         if (rc == SQLITE_ROW) {
             if (sqlite3_stmt_readonly(s_)) {
                 streaming_ = pending_ = true;
@@ -274,6 +271,7 @@ public:
         if (!sqlite3_stmt_readonly(s_))
             affected_ = sqlite3_changes(engine_->handle());
         sqlite3_reset(s_);
+        clean_ = true;
     }
 
     void execBatch(const std::vector<Params> &runs, int count) override
@@ -297,16 +295,17 @@ public:
             return false;
         if (pending_) {
             pending_ = false;
-            current_ = true;
+            current_ = lite_.on = true;
             return true;
         }
-        const int rc = sqlite3_step(s_);
+        const int rc = lite_.ended ? std::exchange(lite_.ended, 0) : sqlite3_step(s_);
         if (rc == SQLITE_ROW)
             return true;
-        streaming_ = current_ = false;
+        streaming_ = current_ = lite_.on = false;
         if (rc != SQLITE_DONE)
             fail();
         sqlite3_reset(s_);
+        clean_ = true;
         return false;
     }
 
@@ -403,7 +402,8 @@ private:
         const QString text = QString::fromUtf8(sqlite3_errmsg(engine_->handle()));
         const DbError::Kind kind = liteKind(engine_->handle());
         sqlite3_reset(s_);
-        streaming_ = buffered_ = pending_ = current_ = false;
+        clean_ = true;
+        streaming_ = buffered_ = pending_ = current_ = lite_.on = false;
         rows_.clear();
         rowCount_ = 0;
         throw DbError(withSql(text, sql_), kind);
@@ -414,10 +414,13 @@ private:
     sqlite3_stmt *s_ = nullptr;
     int columns_ = 0;
     bool prepared_ = false;
+    // Reset since its last step (as a statement comes from the cache): the next run binds at once.
+    bool clean_ = true;
     bool streaming_ = false, pending_ = false, current_ = false, buffered_ = false;
     std::vector<QVariant> rows_;   // the buffered rows' values, row after row
     int rowCount_ = 0;
     int row_ = -1;
+    LiteRow lite_;   // the streamed row, for readers in place
     int affected_ = -1;
 };
 

@@ -16,15 +16,15 @@ void utf8Into(QStringView text, std::string &out)
 {
     const qsizetype n = text.size();
     const char16_t *in = text.utf16();
-    qsizetype ascii = 0;
-    while (ascii < n && in[ascii] < 0x80)
-        ++ascii;
-    if (ascii == n) {   // nearly every text: one byte each, no room beyond it
-        out.resize(size_t(n));
-        for (qsizetype i = 0; i < n; ++i)
-            out[size_t(i)] = char(in[i]);
-        return;
+    // Nearly every text is ASCII: one byte each, copied in one pass that also tells whether it was.
+    out.resize(size_t(n));
+    char16_t high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        high |= in[i];
+        out[size_t(i)] = char(in[i]);
     }
+    if (high < 0x80)
+        return;
     out.resize(size_t(n) * 3);
     char *o = out.data();
     for (qsizetype i = 0; i < n; ++i) {

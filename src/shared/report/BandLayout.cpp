@@ -331,19 +331,39 @@ private:
         if (cached == formatterOf_.end())
             cached = formatterOf_.emplace(&it, fmts_.find(it.format)).first;
         if (const Formatter *f = cached->second) {
-            const QString def = defaultText(v, locale_);
             try {
-                if (auto s = (*f)(FormatArgs{v, rows_, row, def, locale_}))
+                if (auto s = (*f)(FormatArgs{v, rows_, row, locale_}))
                     return *s;
             } catch (...) {
             }
-            return def;
+            return defaultText(v, locale_);
         }
         bool known = true;
         const QString s = fmts_.apply(it.format, v, locale_, rows_, row, &known);
         if (!known)
             diag(QStringLiteral("item \"%1\": unknown format \"%2\"").arg(it.name, it.format));
         return s;
+    }
+
+    // A stored local date-time, printed as it is or by a date formatter, straight from its day and
+    // time: no date-time of the zone is made for each row.
+    bool dayTimeText(const Item &it, int row, QString &out)
+    {
+        QDate day;
+        QTime time;
+        if (it.field.isEmpty() || row < 0 || !rows_ || !rows_->localDayTime(row, fieldIndex(it), day, time))
+            return false;
+        if (it.format.isEmpty()) {
+            out = defaultDateTimeText(day, time, locale_);
+            return true;
+        }
+        auto cached = dayTimeOf_.find(&it);
+        if (cached == dayTimeOf_.end())
+            cached = dayTimeOf_.emplace(&it, fmts_.findDayTime(it.format)).first;
+        if (!cached->second)
+            return false;
+        out = (*cached->second)(day, time, locale_);
+        return true;
     }
 
     QString textFor(const Item &it, int row)
@@ -354,6 +374,8 @@ private:
             return it.text;
         case ItemKind::DataText:
         case ItemKind::DataMemo:
+            if (QString s; dayTimeText(it, row, s))
+                return s;
             return format(it, valueFor(it, row), row);
         case ItemKind::DataRichText:
             return valueFor(it, row).toString();
@@ -734,6 +756,7 @@ private:
     std::map<const Item *, Parsed> expressions_;
     std::map<const Item *, int> fieldIdx_;
     std::unordered_map<const Item *, const Formatter *> formatterOf_;
+    std::unordered_map<const Item *, const DayTimeFormatter *> dayTimeOf_;
     std::map<QString, std::shared_ptr<const QImage>> images_;
     QSet<QString> diagSeen_;
     const Band *footer_ = nullptr;

@@ -100,7 +100,7 @@ QString defaultText(const QVariant &v, const QLocale &locale)
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return locale.toString(dt.date(), QLocale::ShortFormat) + u' ' + longTimeWithoutZone(dt.time(), locale);
+        return defaultDateTimeText(dt.date(), dt.time(), locale);
     }
     case QMetaType::QDate:
         return locale.toString(v.toDate(), QLocale::ShortFormat);
@@ -111,6 +111,11 @@ QString defaultText(const QVariant &v, const QLocale &locale)
     default:
         return v.toString();
     }
+}
+
+QString defaultDateTimeText(QDate day, QTime time, const QLocale &locale)
+{
+    return locale.toString(day, QLocale::ShortFormat) + u' ' + longTimeWithoutZone(time, locale);
 }
 
 Formatters Formatters::builtins()
@@ -137,20 +142,27 @@ Formatters Formatters::builtins()
         return QStringLiteral("%1%2:%3:%4").arg(s < 0 ? QStringLiteral("-") : QString())
             .arg(abs / 3600).arg((abs / 60) % 60, 2, 10, QChar(u'0')).arg(abs % 60, 2, 10, QChar(u'0'));
     });
-    auto dateFn = [](std::function<QString(const DayTime &, const QLocale &)> fn) {
-        return [fn](const FormatArgs &a) -> std::optional<QString> {
+    // Each date formatter also in its day-and-time form. One that prints only the day reads a
+    // QDate as it is (its start of day, a local date-time made for nothing, has that same day).
+    const auto addDate = [&f](const QString &name, bool dayOnly, QString (*fn)(const DayTime &, const QLocale &)) {
+        f.add(name, [fn, dayOnly](const FormatArgs &a) -> std::optional<QString> {
+            if (dayOnly && a.value.typeId() == QMetaType::QDate) {
+                const QDate day = *static_cast<const QDate *>(a.value.constData());
+                if (!day.isValid())
+                    return std::nullopt;
+                return fn(DayTime{day, QTime()}, a.locale);
+            }
             const DayTime dt = asDateTime(a.value);
             if (!dt.isValid())
                 return std::nullopt;
             return fn(dt, a.locale);
-        };
+        });
+        f.dayTime_.insert(name, [fn](QDate day, QTime time, const QLocale &l) { return fn(DayTime{day, time}, l); });
     };
-    f.add(QStringLiteral("time"), dateFn([](const DayTime &d, const QLocale &) { return d.time.toString(QStringLiteral("hh:mm:ss")); }));
-    f.add(QStringLiteral("shortdate"), dateFn([](const DayTime &d, const QLocale &l) { return l.toString(d.date, QLocale::ShortFormat); }));
-    f.add(QStringLiteral("longtime"), dateFn([](const DayTime &d, const QLocale &l) { return longTimeWithoutZone(d.time, l); }));
-    f.add(QStringLiteral("datetime"), dateFn([](const DayTime &d, const QLocale &l) {
-        return l.toString(d.date, QLocale::ShortFormat) + u' ' + longTimeWithoutZone(d.time, l);
-    }));
+    addDate(QStringLiteral("time"), false, [](const DayTime &d, const QLocale &) { return d.time.toString(QStringLiteral("hh:mm:ss")); });
+    addDate(QStringLiteral("shortdate"), true, [](const DayTime &d, const QLocale &l) { return l.toString(d.date, QLocale::ShortFormat); });
+    addDate(QStringLiteral("longtime"), false, [](const DayTime &d, const QLocale &l) { return longTimeWithoutZone(d.time, l); });
+    addDate(QStringLiteral("datetime"), false, [](const DayTime &d, const QLocale &l) { return defaultDateTimeText(d.date, d.time, l); });
     return f;
 }
 
@@ -160,6 +172,15 @@ void Formatters::add(const QString &name, Formatter f)
     if (!byName_.contains(key))
         order_ << name;
     byName_.insert(key, std::move(f));
+    dayTime_.remove(key);
+}
+
+const DayTimeFormatter *Formatters::findDayTime(QStringView name) const
+{
+    if (dayTime_.isEmpty())
+        return nullptr;
+    auto it = dayTime_.constFind(name.toString().toLower());
+    return it == dayTime_.constEnd() ? nullptr : &it.value();
 }
 
 const Formatter *Formatters::find(QStringView name) const
@@ -176,36 +197,37 @@ QStringList Formatters::names() const
 QString Formatters::apply(QStringView name, const QVariant &value, const QLocale &locale,
                           const RowSet *rows, int row, bool *known) const
 {
-    const QString def = defaultText(value, locale);
+    // The default text only where it is the answer: most values a formatter takes never need it.
+    const auto def = [&] { return defaultText(value, locale); };
     if (known)
         *known = true;
     if (name.isEmpty())
-        return def;
-    FormatArgs a{value, rows, row, def, locale};
+        return def();
+    FormatArgs a{value, rows, row, locale};
     try {
         if (const Formatter *f = find(name)) {
             if (auto s = (*f)(a))
                 return *s;
-            return def;
+            return def();
         }
         if (name.startsWith(u"number:")) {
             bool okDecimals = false, ok = false;
             const int decimals = name.mid(7).toInt(&okDecimals);
             const double d = value.toDouble(&ok);
             if (!ok || !okDecimals || decimals < 0 || decimals > 10)
-                return def;
+                return def();
             return locale.toString(d, 'f', decimals);
         }
         if (name.startsWith(u"date:")) {
             const DayTime dt = asDateTime(value);
-            return dt.isValid() ? locale.toString(dt.toDateTime(), name.mid(5).toString()) : def;
+            return dt.isValid() ? locale.toString(dt.toDateTime(), name.mid(5).toString()) : def();
         }
     } catch (...) {
-        return def;   // a handler that fails leaves the text as it was
+        return def();   // a handler that fails leaves the text as it was
     }
     if (known)
         *known = false;
-    return def;
+    return def();
 }
 
 } // namespace orv::report

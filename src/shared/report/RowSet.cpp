@@ -37,6 +37,18 @@ QVariant Table::value(size_t row, int column) const
     return {};
 }
 
+bool Table::localDayTime(size_t row, int column, QDate &day, QTime &time) const
+{
+    if (row >= rows_ || column < 0 || column >= columnCount())
+        return false;
+    const Cell &cell = cells_[row * columns_.size() + size_t(column)];
+    if (cell.kind != Kind::LocalDateTime)
+        return false;
+    day = QDate::fromJulianDay(cell.n);
+    time = QTime::fromMSecsSinceStartOfDay(int(cell.extra));
+    return true;
+}
+
 void Table::push_back(const QVariantList &row)
 {
     if (row.size() > columnCount()) {
@@ -184,6 +196,11 @@ QVariant RowSet::value(int row, int field) const
     if (row < 0 || row >= size() || field < 0)
         return {};
     return rows_.value(size_t(row), field);
+}
+
+bool RowSet::localDayTime(int row, int field, QDate &day, QTime &time) const
+{
+    return row >= 0 && row < size() && field >= 0 && rows_.localDayTime(size_t(row), field, day, time);
 }
 
 RowSet RowSet::slice(int first, int count) const

@@ -25,6 +25,8 @@ public:
     bool empty() const { return rows_ == 0; }
     int columnCount() const { return int(columns_.size()); }
     QVariant value(size_t row, int column) const;   // invalid out of range or past a short row
+    // A local date-time not yet made: its day and time, which QDateTime(day, time) keeps as they are.
+    bool localDayTime(size_t row, int column, QDate &day, QTime &time) const;
 
     // One row; a row shorter than the others reads as invalid past its end.
     void push_back(const QVariantList &row);
@@ -99,6 +101,7 @@ public:
 
     int field(QStringView name) const;          // -1 when absent
     QVariant value(int row, int field) const;   // null when out of range
+    bool localDayTime(int row, int field, QDate &day, QTime &time) const;   // as Table's
     QStringList fieldNames() const { return fields_; }
     int size() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }

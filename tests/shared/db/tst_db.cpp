@@ -54,6 +54,8 @@ private slots:
     void storedTextsRead();
     void typedReads_data() { orvtest::addEngineRows(); }
     void typedReads();
+    void valuesOfLongReads_data() { orvtest::addEngineRows(); }
+    void valuesOfLongReads();
 };
 
 static QString openError(const ConnectionParams &p)
@@ -1013,6 +1015,74 @@ void TstDb::typedReads()
     QCOMPARE(back.toString(0), QString());
     QCOMPARE(back.toLongLong(0), 0);
     QCOMPARE(back.toMoney(0), Money());
+}
+
+// value(), readRow() and toString() over long reads give what SQLite's values always were, Qt's
+// own driver's for the same rows (PostgreSQL's value(), read as ever, is the yardstick there),
+// type for type, also once a run is long enough for a column's repeated texts to be handed out
+// shared: names that repeat (ASCII or not, empty, NULL), texts seen once (short, long, not
+// ASCII), numbers, reals, bytes and NULLs among them; in two runs of one statement, the names
+// changed between them.
+void TstDb::valuesOfLongReads()
+{
+    ORV_TEST_DB(t);
+    Database &db = t.db();
+    const bool lite = db.engine() == DbEngine::SQLite;
+    db.exec(QStringLiteral("CREATE TABLE largas (id INTEGER, nombre TEXT, unico TEXT, n BIGINT, r DOUBLE PRECISION, b %1)")
+                .arg(lite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")));
+    const char *const names[] = {"ANA", "Ñandú", "", "OPERADOR 3", "José María de la Fuente y Sánchez", nullptr, "OPERADOR 4"};
+    const int rows = 120;
+    {
+        Transaction tx(db);
+        Query insert(db, QStringLiteral("INSERT INTO largas (id, nombre, unico, n, r, b) VALUES (?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < rows; ++i) {
+            const char *name = names[i % std::size(names)];
+            const QString once = i % 10 == 9 ? QString()
+                : i % 3 ? QStringLiteral("ticket %1").arg(i * 7919)
+                        : QStringLiteral("día %1 de un texto que no cabe en pocas palabras").arg(i);
+            insert.bindInt(i)
+                .bindText(name ? QString::fromUtf8(name) : QString())
+                .bindText(once)
+                .bind(i % 8 == 7 ? QVariant() : QVariant(qlonglong(i) * 5000000000LL))
+                .bind(i % 6 == 5 ? QVariant() : QVariant(i / 4.0))
+                .bind(i % 5 == 4 ? QVariant() : QVariant(QByteArray::number(i) + QByteArray(1, '\0') + "x"));
+            insert.exec();
+        }
+        tx.commit();
+    }
+    const QString sql = QStringLiteral("SELECT id, nombre, unico, n, r, b FROM largas ORDER BY id");
+    const int columns = 6;
+    const std::vector<Query::ReadAs> asValues(columns, Query::ReadAs::Value);
+    Query mine(db, sql);
+    for (int run = 0; run < 2; ++run) {
+        Query viaQt(db, sql);
+        QSqlQuery &qt = viaQt.raw();
+        if (lite)
+            viaQt.exec();
+        mine.exec();
+        int n = 0;
+        for (; mine.next(); ++n) {
+            QVERIFY(!lite || qt.next());
+            QVariantList row;
+            mine.readRow(asValues, row);
+            QCOMPARE(row.size(), columns);
+            for (int c = 0; c < columns; ++c) {
+                const QVariant got = mine.value(c), want = lite ? qt.value(c) : got;
+                const QString where = QStringLiteral("run %1 row %2 column %3: %4 / %5")
+                                          .arg(run).arg(n).arg(c).arg(QString::fromLatin1(got.typeName()), QString::fromLatin1(want.typeName()));
+                QVERIFY2(got.metaType() == want.metaType() && got.isNull() == want.isNull() && got == want, qPrintable(where));
+                QVERIFY2(got.toString().isNull() == want.toString().isNull(), qPrintable(where));
+                QVERIFY2(row.at(c).metaType() == want.metaType() && row.at(c).isNull() == want.isNull() && row.at(c) == want,
+                         qPrintable(where));
+                QVERIFY2(mine.toString(c) == want.toString() && mine.toString(c).isNull() == want.toString().isNull(),
+                         qPrintable(where));
+            }
+        }
+        QVERIFY(!lite || !qt.next());
+        QCOMPARE(n, rows);
+        // The second run reads other names than the first.
+        db.exec(QStringLiteral("UPDATE largas SET nombre = nombre || ' bis'"));
+    }
 }
 
 #include "tst_db.moc"

@@ -85,6 +85,7 @@ private slots:
     void templateProblemsNameItemAndLine();
     void emptyRowSetPrintsOnePage();
     void rowsGiveBackWhatWasPut();
+    void storedDateTimesPrintAsMade();
     void variables_data();
     void variables();
     void variableProblems();
@@ -649,6 +650,63 @@ void TstReportEngine::rowsGiveBackWhatWasPut()
     QCOMPARE(part.value(1, 4).toDateTime(), stamp);
     QCOMPARE(part.value(1, 6).toString(), QString::fromUtf8(utf8(0)));
     QVERIFY(!part.value(2, 0).isValid());
+}
+
+// A local date-time kept as day and time prints as the QDateTime made of them, by every date
+// format, by the default text and by a program's own formatter (which still gets the QDateTime),
+// also where the program replaced a built-in date format.
+void TstReportEngine::storedDateTimesPrintAsMade()
+{
+    const QStringList formats{"", "time", "shortdate", "longtime", "datetime", "date:dd/MM/yyyy HH:mm:ss.zzz", "kind", "mine"};
+    QString fields;
+    for (int i = 0; i < formats.size(); ++i)
+        fields += QStringLiteral("<field name=\"F%1\" x=\"0\" y=\"%2\" w=\"150\" h=\"5\" field=\"WHEN\" format=\"%3\"/>")
+                      .arg(i).arg(i * 6).arg(formats.at(i));
+    fields += QStringLiteral("<field name=\"Day\" x=\"0\" y=\"48\" w=\"60\" h=\"5\" field=\"DAY\" format=\"shortdate\"/>"
+                             "<field name=\"DayTime\" x=\"80\" y=\"48\" w=\"60\" h=\"5\" field=\"DAY\" format=\"time\"/>");
+    const Template t = Template::parse(wrapXml(QStringLiteral("<band kind=\"detail\" height=\"54\">%1</band>").arg(fields).toUtf8(),
+                                               "<page width=\"210\" height=\"297\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>"),
+                                       QStringLiteral("stamps"));
+    const std::vector<std::pair<QDate, QTime>> stamps{
+        {QDate(2026, 3, 10), QTime(8, 15, 0, 250)}, {QDate(2026, 3, 10), QTime(0, 0)},
+        {QDate(2025, 12, 31), QTime(23, 59, 59, 999)}, {QDate(2026, 7, 1), QTime(13, 5, 9)}};
+    Table stored, made;
+    stored.setColumnCount(2);
+    made.setColumnCount(2);
+    for (const auto &[day, time] : stamps) {
+        stored.addLocalDateTime(day, time);
+        stored.addValue(day);
+        made.addValue(QDateTime(day, time));
+        made.addValue(day);
+    }
+    const auto render = [&](Table rows, bool replaced) {
+        Formatters f = Formatters::builtins();
+        f.add(QStringLiteral("kind"), [](const FormatArgs &a) { return std::optional<QString>(a.value.typeName()); });
+        f.add(QStringLiteral("mine"), [](const FormatArgs &a) {
+            return std::optional<QString>(a.value.toDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        });
+        if (replaced)
+            f.add(QStringLiteral("TIME"), [](const FormatArgs &a) { return std::optional<QString>(u'@' + a.value.toDateTime().time().toString()); });
+        Report rep(t);
+        rep.setRows(RowSet::fromTable({QStringLiteral("WHEN"), QStringLiteral("DAY")}, std::move(rows)));
+        rep.setFormatters(f);
+        return rep.render();
+    };
+    for (bool replaced : {false, true}) {
+        const Document a = render(stored, replaced), b = render(made, replaced);
+        QStringList items{"Day", "DayTime"};
+        for (int i = 0; i < formats.size(); ++i)
+            items << QStringLiteral("F%1").arg(i);
+        for (const QString &item : items) {
+            const QStringList got = texts(a, item);
+            QCOMPARE(got.size(), int(stamps.size()));
+            QCOMPARE(got, texts(b, item));
+        }
+        QCOMPARE(texts(a, QStringLiteral("F1")).first(), replaced ? QStringLiteral("@08:15:00") : QStringLiteral("08:15:00"));
+        QCOMPARE(texts(a, QStringLiteral("F6")).first(), QStringLiteral("QDateTime"));
+        QCOMPARE(texts(a, QStringLiteral("F7")).last(), QStringLiteral("20260701-130509"));
+        QCOMPARE(nbsp(texts(a, QStringLiteral("F0")).first()), nbsp(defaultText(QDateTime(stamps[0].first, stamps[0].second), QLocale())));
+    }
 }
 
 void TstReportEngine::emptyRowSetPrintsOnePage()
