@@ -1,6 +1,7 @@
 #include "shared/db/SqliteExtensions.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include "shared/db/SincroniaWal.h"
 #include <memory>
@@ -194,8 +195,10 @@ std::function<int(int)> commitsSincronizados(const QVariant &handle, const QStri
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
     auto wal = std::make_shared<SincroniaWal>(archivo);
     return [h, wal](int frames) {
+        // The commit stands and every connection sees it: reported as failed, a sale would be
+        // made again. The next commit's sync covers this one's frames too.
         if (!wal->sincronizar())
-            return SQLITE_IOERR_FSYNC;
+            qWarning("The database's log could not be synced after a commit: %s", qUtf8Printable(wal->error()));
         // SQLite's own checkpoint after commits, at its default of 1000 frames.
         if (frames >= 1000)
             sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

@@ -15,7 +15,8 @@ bool installCaseRules(const QVariant &handle);
 bool setCommitHook(const QVariant &handle, std::function<int(int)> *f);
 // What a connection does after each commit unless its disk work is set aside: the log synced on
 // this thread, so the commit is on disk when the statement returns, as with synchronous=FULL but
-// without holding the write lock meanwhile, and SQLite's own checkpoint after commits.
+// without holding the write lock meanwhile, and SQLite's own checkpoint after commits. A log that
+// cannot be synced is logged, not reported to the statement: its commit stands.
 std::function<int(int)> commitsSincronizados(const QVariant &handle, const QString &archivo);
 
 } // namespace orv::detail

@@ -1,6 +1,9 @@
 // The database layer on both engines: opening, bound values, case, dates, money, transactions.
 #include <QtTest>
 #include <QFile>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <ctime>
@@ -21,6 +24,7 @@ class TstDb : public QObject {
 private slots:
     void openErrors();
     void openErrorsPostgres();
+    void commitStandsWhenItsLogCannotBeSynced();
     void boundTextAndCase_data() { orvtest::addEngineRows(); }
     void boundTextAndCase();
     void nowAndDay_data() { orvtest::addEngineRows(); }
@@ -134,6 +138,38 @@ void TstDb::openErrorsPostgres()
     // "folder:port" is read as the socket folder and a port.
     p.server = orvtest::pgSocketFolder() + QStringLiteral(":5432");
     QCOMPARE(Database::open(p)->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// A commit whose log cannot be synced after it (the folder's path no longer leads to it) has
+// still been made, and every connection sees it: the statement succeeds rather than have the
+// program record it a second time.
+void TstDb::commitStandsWhenItsLogCannotBeSynced()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString link = dir.filePath(QStringLiteral("venue"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), link));
+    ConnectionParams p;
+    p.engine = DbEngine::SQLite;
+    p.file = link + QStringLiteral("/venue.db");
+    p.createFile = true;
+    auto db = Database::open(p);
+    db->exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    // The connection keeps its files open; its path now ends at a plain file.
+    QVERIFY(QFile::remove(link));
+    QFile tapon(link);
+    QVERIFY(tapon.open(QIODevice::WriteOnly));
+    tapon.close();
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be synced")));
+        Transaction t(*db);
+        db->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {7});
+        t.commit();
+    }
+    QCOMPARE(db->scalar(QStringLiteral("SELECT SUM(x) FROM t")).toInt(), 7);
+    p.file = dir.filePath(QStringLiteral("real/venue.db"));
+    p.createFile = false;
+    QCOMPARE(Database::open(p)->scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
 }
 
 void TstDb::boundTextAndCase()
