@@ -12,7 +12,7 @@
 //   ReadRowsTyped - the same rows read through the typed reads (Query::toMoney, toString ...), as
 //                   the ticket service reads its rows (its ratio is to ReadRows' raw side);
 //   ReadRowsListed- the same rows read as the listings read theirs (Query::readRow, typed columns,
-//                   into a list of values; its ratio is to ReadRows' raw side);
+//                   each value handed over in its own type; its ratio is to ReadRows' raw side);
 //   DayListing    - tickets with their lines over a month, grouped by day (1,000,000 tickets).
 // Goals: SQLite at most 1.3 times raw, PostgreSQL at most 1.2 times raw.
 // PostgreSQL: the socket folder is the content of the file named by ORV_PG_STATE (scripts/run-bench.sh
@@ -351,21 +351,37 @@ struct StationTexts {
     return sum;
 }
 
+// The listings' reader: each value handed over in its own type, a text as its bytes made into a
+// QString here as the raw side makes it.
+struct SumaListado final : Query::RowSink {
+    qint64 sum = 0;
+    int column = 0;
+    void add(qint64 v)
+    {
+        switch (column++ % 5) {
+        case 2: sum += 1; break;             // a date that is there
+        case 4: sum += v != 0; break;
+        default: sum += v; break;
+        }
+    }
+    void null(const QVariant &) override { ++column; }
+    void integer(qlonglong n, bool) override { add(n); }
+    void real(double x) override { add(qint64(x)); }
+    void localDateTime(QDate, QTime) override { add(1); }
+    void value(QVariant v) override { add(column % 5 == 2 ? 1 : v.toLongLong()); }
+    void text(const char *utf8, int size) override { add(QString::fromUtf8(utf8, size).size()); }
+};
+
 [[gnu::noinline]] qint64 layerReadListed(Database &db)
 {
     using As = Query::ReadAs;
     Query q(db, QString::fromLatin1(ReadSql));
     q.exec();
     const std::vector<As> columns{As::MoneyUnits, As::Value, As::Value, As::Value, As::Value};
-    QVariantList row;
-    qint64 sum = 0;
-    while (q.next()) {
-        row.clear();
-        q.readRow(columns, row);
-        sum += row.at(0).toLongLong() + row.at(1).toString().size() + (row.at(2).isNull() ? 0 : 1) + row.at(3).toInt()
-            + (row.at(4).toInt() != 0);
-    }
-    return sum;
+    SumaListado suma;
+    while (q.next())
+        q.readRow(columns, suma);
+    return suma.sum;
 }
 
 [[gnu::noinline]] qint64 layerListing(Database &db)

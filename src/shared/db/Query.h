@@ -63,17 +63,14 @@ public:
     // as a qlonglong of 1/10000 units. Date: a day (a date column, or a stored "yyyy-MM-dd") as a
     // QDate, any other date or time as Dialect::toDateTime() reads it. NULL stays as value() gives it.
     enum class ReadAs : unsigned char { Value, MoneyUnits, Date };
-    // The current row's columns 0..n-1 appended to row, taken straight from the engine's row (no
-    // QVariant on the way). Texts, dates and date-times are made once per distinct stored value
-    // of their column within a run: a long listing of the same days and names builds each once.
-    void readRow(const std::vector<ReadAs> &columns, QVariantList &row) const;
-    // The same values handed over one by one in their own types, for a reader that keeps rows
-    // typed: a number, a NULL and a local date-time cost no QVariant. What the QVariantList form
-    // gives, the calls say: null(v) and value(v) give v itself (null(v) the same v all down a
-    // column within a run); integer(n, true) QVariant(int(n)), integer(n, false)
-    // QVariant(qlonglong(n)); real(x) QVariant(x); localDateTime(day, time) QVariant(QDateTime(day,
-    // time)), left for the reader to make (only for a value that makes the same QDateTime whenever
-    // it is made); text(p, n) QVariant(QString::fromUtf8(p, n)), p valid only during the call.
+    // The current row's columns 0..n-1 handed over one by one in their own types, taken straight
+    // from the engine's row, for a reader that keeps rows typed: a number, a NULL, a text and a
+    // local date-time cost no QVariant. As values, the calls stand for: null(v) and value(v) v
+    // itself (null(v) the same v all down a column within a run); integer(n, true)
+    // QVariant(int(n)), integer(n, false) QVariant(qlonglong(n)); real(x) QVariant(x);
+    // localDateTime(day, time) QVariant(QDateTime(day, time)), left for the reader to make (only
+    // for a value that makes the same QDateTime whenever it is made); text(p, n)
+    // QVariant(QString::fromUtf8(p, n)), p valid only during the call.
     class RowSink {
     public:
         virtual ~RowSink() = default;

@@ -203,38 +203,6 @@ QVariant Query::readCell(int i, ReadAs as, const detail::Cell &c) const
     return cache.keep(c, (unsigned char)as, d.generation, made());
 }
 
-void Query::readRow(const std::vector<ReadAs> &columns, QVariantList &row) const
-{
-    detail::QueryState &d = *d_;
-    if (!d.st || d.viaQt) {
-        row.reserve(row.size() + qsizetype(columns.size()));
-        for (size_t i = 0; i < columns.size(); ++i)
-            row.append(read(int(i), columns[i]));
-        return;
-    }
-    // The row's room is made at once; each value is then made in its place, over the empty
-    // QVariant resize() put there (which holds nothing that needs ending).
-    const qsizetype at = row.size();
-    row.resize(at + qsizetype(columns.size()));
-    QVariant *out = row.data() + at;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const int i = int(k);
-        const ReadAs as = columns[k];
-        const detail::Cell c = cellOf(d, i);
-        // The commonest values as readCell() makes them, without its other cases.
-        if (c.kind == detail::Cell::Kind::Integer && (as == ReadAs::MoneyUnits || (as == ReadAs::Value && c.width == 8))) {
-            new (out + k) QVariant(c.integer);
-        } else if (c.kind == detail::Cell::Kind::Text && as == ReadAs::Value) {
-            if (const QVariant *v = sharedText(d, i, c))
-                new (out + k) QVariant(heldText(*v));
-            else
-                new (out + k) QVariant(cellText(c));
-        } else {
-            out[k] = readCell(i, as, c);
-        }
-    }
-}
-
 void Query::readRow(const std::vector<ReadAs> &columns, RowSink &sink) const
 {
     detail::QueryState &d = *d_;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include "common/FilaValores.h"
 #include "common/TestDb.h"
 #include "shared/db/Database.h"
 #include "shared/db/Schema.h"
@@ -901,8 +902,8 @@ void TstDb::rowsReadAsTyped()
             QVERIFY(sunk.next());
             sunk.readRow(typed, into);
             QVariantList row{QStringLiteral("kept")}, asIs;
-            after.readRow(typed, row);
-            after.readRow(std::vector<As>(typed.size(), As::Value), asIs);
+            orvtest::leerFila(after, typed, row);
+            orvtest::leerFila(after, std::vector<As>(typed.size(), As::Value), asIs);
             listed.push_back(row.mid(1));
             QCOMPARE(row.size(), qsizetype(typed.size()) + 1);
             QCOMPARE(row.front().toString(), QStringLiteral("kept"));
@@ -1100,7 +1101,7 @@ void TstDb::valuesOfLongReads()
         for (; mine.next(); ++n) {
             QVERIFY(!lite || qt.next());
             QVariantList row;
-            mine.readRow(asValues, row);
+            orvtest::leerFila(mine, asValues, row);
             QCOMPARE(row.size(), columns);
             for (int c = 0; c < columns; ++c) {
                 const QVariant got = mine.value(c), want = lite ? qt.value(c) : got;
