@@ -161,19 +161,26 @@ void TstConsolaMonitor::imagenes()
     c.grid().arbol(1)->setCurrentItem(c.grid().arbol(1)->topLevelItem(2));
     QCOMPARE(listas->tag(), int(SupervisionListas::TagTickets));
     // On the default desktop, whose columns all start at one width, each station's kind still
-    // shows whole ("Usuario debe identificarse" was cut).
+    // shows whole ("Usuario debe identificarse" was cut): restored while the stations list is
+    // shown, and when the list is filled again.
+    const auto tiposEnteros = [&] {
+        QTreeWidget *l = listas->lista();
+        QStringList tipos;
+        for (int i = 0; i < l->topLevelItemCount(); ++i) {
+            const QString tipo = l->topLevelItem(i)->text(SupervisionListas::ColTipo);
+            tipos << tipo;
+            if (l->columnWidth(SupervisionListas::ColTipo) < l->fontMetrics().horizontalAdvance(tipo) + 6)
+                return QStringLiteral("cut: ") + tipo;
+        }
+        return tipos.contains(QStringLiteral("Usuario debe identificarse")) ? QString() : tipos.join(u',');
+    };
+    listas->MostrarListaPuestos(-1);
     c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
+    QCOMPARE(listas->tag(), int(SupervisionListas::TagPorIp));
+    QCOMPARE(tiposEnteros(), QString());
     listas->MostrarListaPuestos(-1);
     QCOMPARE(listas->lista()->topLevelItemCount(), 2);
-    QStringList tipos;
-    for (int i = 0; i < 2; ++i) {
-        QTreeWidget *l = listas->lista();
-        const QString tipo = l->topLevelItem(i)->text(SupervisionListas::ColTipo);
-        tipos << tipo;
-        QVERIFY2(l->columnWidth(SupervisionListas::ColTipo) >= l->fontMetrics().horizontalAdvance(tipo) + 6,
-                 qPrintable(tipo));
-    }
-    QVERIFY(tipos.contains(QStringLiteral("Usuario debe identificarse")));
+    QCOMPARE(tiposEnteros(), QString());
     for (int i = 0; i < 2; ++i)
         QVERIFY(conImagen(listas->lista()->topLevelItem(i)->icon(0)));
     for (const char *n : {"add0", "mod0", "erase0", "HabWOL0", "add1", "ordIP2", "ordHost2"})

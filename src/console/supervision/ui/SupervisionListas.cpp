@@ -290,6 +290,8 @@ void SupervisionListas::RestablecerAnchos()
 {
     for (int c = 0; c < lista_->columnCount(); ++c)
         lista_->setColumnWidth(c, AnchoColumnaPredeterminado);
+    if (tag_ == TagPorIp || tag_ == TagPorHost)
+        tipoEntero();
 }
 
 void SupervisionListas::guardarAnchos()

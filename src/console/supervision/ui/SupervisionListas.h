@@ -112,6 +112,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void tipoEntero();   // the stations list's Kind column widened to its longest text
     struct Item {
         QString clave;
         int imagen;

@@ -28,6 +28,15 @@
 
 namespace orv {
 
+// A station's kind is never cut: the default desktop's one width for every column is too narrow
+// for "Usuario debe identificarse".
+void SupervisionListas::tipoEntero()
+{
+    const int anchoTipo = lista_->columnWidth(ColTipo);
+    lista_->resizeColumnToContents(ColTipo);
+    lista_->setColumnWidth(ColTipo, std::max(anchoTipo, lista_->columnWidth(ColTipo)));
+}
+
 void SupervisionListas::MostrarListaPuestos(int idGrupo)
 {
     Database *d = db();
@@ -67,11 +76,7 @@ void SupervisionListas::MostrarListaPuestos(int idGrupo)
     lista_->setColumnHidden(ColHost, tag_ == TagPorIp);
     lista_->setColumnHidden(ColIp, tag_ == TagPorHost);
     leerAnchos();
-    // A station's kind is never cut: the default desktop's one width for every column is too
-    // narrow for "Usuario debe identificarse".
-    const int anchoTipo = lista_->columnWidth(ColTipo);
-    lista_->resizeColumnToContents(ColTipo);
-    lista_->setColumnWidth(ColTipo, std::max(anchoTipo, lista_->columnWidth(ColTipo)));
+    tipoEntero();
     lista_->setDragEnabled(true);
     barras({{QStringLiteral("accionespuestos"),
              {{QStringLiteral("add"), 0, [this] { AnadirPuesto(); }},
