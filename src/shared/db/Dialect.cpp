@@ -193,6 +193,8 @@ Money Dialect::toMoney(const QVariant &v)
     // The engines' integers (1/10000 units): read in place, not through QVariant's conversion.
     if (type == QMetaType::LongLong)
         return Money::fromRaw(*static_cast<const qlonglong *>(v.constData()));
+    if (type == QMetaType::Int)
+        return Money::fromRaw(*static_cast<const int *>(v.constData()));
     if (type == QMetaType::QString) {
         // An exact numeric from PostgreSQL, such as "1234" or "1234.5000" (raw units).
         const QString s = v.toString().trimmed();

@@ -21,6 +21,19 @@ struct LiteRow {
     bool has(int i) const { return on && unsigned(i) < unsigned(columns); }
 };
 
+// SQLite keeps every integer in up to eight bytes and names no width: one that fits an int is
+// handed out as an int, as PostgreSQL's INTEGER columns are, so that the usual toInt() on it is a
+// plain read instead of a conversion; a larger one (a big amount, an id past 2^31) as a qlonglong.
+inline unsigned char liteWidth(sqlite3_int64 n)
+{
+    return n == sqlite3_int64(int(n)) ? 4 : 8;
+}
+
+inline QVariant liteInteger(sqlite3_int64 n)
+{
+    return liteWidth(n) == 4 ? QVariant(int(n)) : QVariant(qlonglong(n));
+}
+
 // A column's value as a Cell: numbers and texts in place, NULL, and Other for bytes.
 inline Cell liteCell(sqlite3_value *v)
 {
@@ -28,8 +41,8 @@ inline Cell liteCell(sqlite3_value *v)
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         c.kind = Cell::Kind::Integer;
-        c.width = 8;
         c.integer = sqlite3_value_int64(v);
+        c.width = liteWidth(c.integer);
         break;
     case SQLITE_FLOAT:
         c.kind = Cell::Kind::Real;

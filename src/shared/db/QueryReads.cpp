@@ -108,15 +108,20 @@ QVariant Query::value(int i) const
     // A row SQLite streams: its value made straight from the column, in the type the statement
     // gives it (a number as one, a text once per distinct text of a warm run).
     if (d.lite && d.lite->has(i)) {
-        const detail::Cell c = cellOf(d, i);
-        switch (c.kind) {
-        case detail::Cell::Kind::Integer:
-            return QVariant(c.integer);
-        case detail::Cell::Kind::Real:
-            return QVariant(c.real);
-        case detail::Cell::Kind::Text:
+        sqlite3_value *v = sqlite3_column_value(d.lite->stmt, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return detail::liteInteger(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_TEXT: {
+            detail::Cell c;
+            c.kind = detail::Cell::Kind::Text;
+            c.text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            c.size = sqlite3_value_bytes(v);
             return textValue(d, i, c);
-        case detail::Cell::Kind::Null:
+        }
+        case SQLITE_NULL:
             if (d.warm())
                 return d.nullOf(i);
             break;

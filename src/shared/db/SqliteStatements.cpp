@@ -137,7 +137,7 @@ QVariant liteValue(sqlite3_stmt *s, int i, bool unlocked)
         sqlite3_value *v = sqlite3_column_value(s, i);
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_value_int64(v)));
+            return liteInteger(sqlite3_value_int64(v));
         case SQLITE_FLOAT:
             return QVariant(sqlite3_value_double(v));
         case SQLITE_NULL:
@@ -154,7 +154,7 @@ QVariant liteValue(sqlite3_stmt *s, int i, bool unlocked)
     }
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+        return liteInteger(sqlite3_column_int64(s, i));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(s, i));
     case SQLITE_NULL:
@@ -174,7 +174,9 @@ Cell liteCell(sqlite3_stmt *s, int i, bool unlocked)
         return orv::detail::liteCell(sqlite3_column_value(s, i));
     Cell c;
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: c.kind = Cell::Kind::Integer, c.width = 8, c.integer = sqlite3_column_int64(s, i); break;
+    case SQLITE_INTEGER:
+        c.kind = Cell::Kind::Integer, c.integer = sqlite3_column_int64(s, i), c.width = liteWidth(c.integer);
+        break;
     case SQLITE_FLOAT: c.kind = Cell::Kind::Real, c.real = sqlite3_column_double(s, i); break;
     case SQLITE_NULL: c.kind = Cell::Kind::Null; break;
     case SQLITE_TEXT:
@@ -330,6 +332,8 @@ public:
                 c.kind = Cell::Kind::Null;
             else if (v.metaType().id() == QMetaType::LongLong)
                 c.kind = Cell::Kind::Integer, c.width = 8, c.integer = *static_cast<const qlonglong *>(v.constData());
+            else if (v.metaType().id() == QMetaType::Int)
+                c.kind = Cell::Kind::Integer, c.width = 4, c.integer = *static_cast<const int *>(v.constData());
             else if (v.metaType().id() == QMetaType::Double)
                 c.kind = Cell::Kind::Real, c.real = *static_cast<const double *>(v.constData());
             return c;
@@ -365,6 +369,7 @@ public:
             return QMetaType::fromType<QString>();
         }
         switch (value(i).metaType().id()) {
+        case QMetaType::Int:
         case QMetaType::LongLong: return QMetaType::fromType<int>();
         case QMetaType::Double: return QMetaType::fromType<double>();
         case QMetaType::QByteArray: return QMetaType::fromType<QByteArray>();

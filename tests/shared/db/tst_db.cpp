@@ -543,15 +543,16 @@ void TstDb::valuesRoundTrip()
     QVERIFY(!q.next());
 
     // The types callers receive, a value and a NULL of each kind: SQLite's by the stored value
-    // (a NULL as a null text), PostgreSQL's by the column; a date-time is the local wall time.
+    // (an integer that fits an int as an int, a NULL as a null text), PostgreSQL's by the column;
+    // a date-time is the local wall time.
     const bool lite = db.engine() == DbEngine::SQLite;
     const struct {
         int value, null;
     } types[] = {
-        {QMetaType::LongLong, lite ? QMetaType::QString : QMetaType::LongLong},   // money
+        {QMetaType::LongLong, lite ? QMetaType::QString : QMetaType::LongLong},   // money past an int
         {QMetaType::QString, QMetaType::QString},                                 // text
         {lite ? QMetaType::QString : QMetaType::QDateTime, lite ? QMetaType::QString : QMetaType::QDateTime},
-        {lite ? QMetaType::LongLong : QMetaType::Int, lite ? QMetaType::QString : QMetaType::Int},
+        {QMetaType::Int, lite ? QMetaType::QString : QMetaType::Int},
     };
     q.exec();
     QVERIFY(q.next());
@@ -561,6 +562,10 @@ void TstDb::valuesRoundTrip()
         QCOMPARE(q.value(2).toDateTime().timeSpec(), Qt::LocalTime);
         QCOMPARE(q.value(2).toDateTime(), when);
     }
+    // An amount within an int: SQLite's as an int, read as money all the same.
+    QVERIFY(q.next() && q.next());
+    QCOMPARE(q.value(0).metaType().id(), lite ? QMetaType::Int : QMetaType::LongLong);
+    QCOMPARE(Dialect::toMoney(q.value(0)).raw(), -1);
     while (q.next()) {}
     q.exec();
     for (size_t k = 0; k <= std::size(rows); ++k)
@@ -1055,7 +1060,8 @@ void TstDb::typedReads()
 }
 
 // value(), readRow() and toString() over long reads give what SQLite's values always were, Qt's
-// own driver's for the same rows (PostgreSQL's value(), read as ever, is the yardstick there),
+// own driver's for the same rows, but for an integer within an int, given as an int as
+// PostgreSQL gives its INTEGER columns (PostgreSQL's value(), read as ever, is the yardstick there),
 // type for type, also once a run is long enough for a column's repeated texts to be handed out
 // shared: names that repeat (ASCII or not, empty, NULL), texts seen once (short, long, not
 // ASCII), numbers, reals, bytes and NULLs among them; in two runs of one statement, the names
@@ -1104,7 +1110,10 @@ void TstDb::valuesOfLongReads()
             orvtest::leerFila(mine, asValues, row);
             QCOMPARE(row.size(), columns);
             for (int c = 0; c < columns; ++c) {
-                const QVariant got = mine.value(c), want = lite ? qt.value(c) : got;
+                const QVariant got = mine.value(c);
+                QVariant want = lite ? qt.value(c) : got;
+                if (lite && want.metaType().id() == QMetaType::LongLong && !want.isNull() && want.toLongLong() == want.toInt())
+                    want = QVariant(want.toInt());
                 const QString where = QStringLiteral("run %1 row %2 column %3: %4 / %5")
                                           .arg(run).arg(n).arg(c).arg(QString::fromLatin1(got.typeName()), QString::fromLatin1(want.typeName()));
                 QVERIFY2(got.metaType() == want.metaType() && got.isNull() == want.isNull() && got == want, qPrintable(where));
