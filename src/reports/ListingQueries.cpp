@@ -460,6 +460,8 @@ ListingRows runStatement(Database &db, const Statement &s)
         columns.push_back(readAsOf(name));
     }
     out.rows.setColumnCount(int(columns.size()));
+    if (const int n = q.size(); n > 0)
+        out.rows.reserve(size_t(n));
     IntoTable into(out.rows);
     while (q.next())
         q.readRow(columns, into);

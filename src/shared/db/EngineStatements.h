@@ -140,6 +140,9 @@ public:
     virtual QString columnName(int i) const = 0;
     virtual QMetaType columnType(int i) const = 0;
     virtual int numRowsAffected() const = 0;
+    // The rows of the result when the engine holds them all (PostgreSQL); -1 while it streams
+    // them (SQLite).
+    virtual int rowCount() const { return -1; }
     virtual bool onRow() const = 0;
     virtual bool onlyReads() const = 0;           // running it again changes nothing
     // SQLite's row read in place (LiteRow.h), kept by the statement for its whole life; null on

@@ -548,6 +548,7 @@ public:
         const char *n = PQcmdTuples(result_.get());
         return *n ? std::atoi(n) : -1;
     }
+    int rowCount() const override { return result_ ? rows_ : -1; }
     bool onRow() const override { return result_ && row_ >= 0 && row_ < rows_; }
     bool onlyReads() const override { return reads_; }
 

@@ -448,6 +448,12 @@ QSqlRecord Query::record() const
     return r;
 }
 
+int Query::size() const
+{
+    const detail::QueryState &d = *d_;
+    return d.st && !d.viaQt && d.executed ? d.st->rowCount() : -1;
+}
+
 int Query::numRowsAffected() const
 {
     const detail::QueryState &d = *d_;

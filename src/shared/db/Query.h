@@ -85,6 +85,9 @@ public:
     QVariant value(const QString &column) const;
     QSqlRecord record() const;
     int numRowsAffected() const;
+    // The rows of the last read when the engine already holds them all (PostgreSQL), else -1
+    // (SQLite hands them out one by one): for a reader to make room for them at once.
+    int size() const;
     // The statement as a Qt query (for a QSqlQueryModel). Asked for before exec(), the statement
     // runs through Qt's driver; after exec(), a read runs again through it.
     QSqlQuery &raw();

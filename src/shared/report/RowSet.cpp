@@ -86,9 +86,21 @@ void Table::addReal(double x)
     push(Cell{std::bit_cast<qint64>(x), 0, Kind::Real});
 }
 
+void Table::reserve(size_t rows)
+{
+    expected_ = rows;
+    cells_.reserve(rows * columns_.size());
+}
+
 void Table::addUtf8(const char *utf8, int size)
 {
     const qint64 at = qint64(utf8_.size());
+    // The texts' bytes of the rows to come, as many as those of the rows so far: room made once
+    // or twice rather than at every doubling.
+    if (utf8_.size() + size_t(size) > utf8_.capacity() && expected_ > rows_) {
+        const size_t perRow = (utf8_.size() + size_t(size)) / (rows_ + 1) + 1;
+        utf8_.reserve(std::max(utf8_.capacity() * 2, perRow * expected_ + perRow * expected_ / 8));
+    }
     utf8_.append(utf8, size_t(size));
     push(Cell{at, quint32(size), Kind::Utf8});
 }

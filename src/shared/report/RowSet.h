@@ -53,6 +53,9 @@ public:
     // QString::fromUtf8() of the bytes, made when first read: most of a wide listing's texts are
     // never printed.
     void addUtf8(const char *utf8, int size);
+    // Room for so many rows in all (of the columns set): a big listing's cells are then made in
+    // place once, instead of being copied to ever larger blocks the system must hand over anew.
+    void reserve(size_t rows);
     void addValue(QVariant v);
     // One more column, a value per row.
     void addColumn(const QVariantList &values);
@@ -89,6 +92,7 @@ private:
     mutable std::vector<Column> columns_;
     std::string utf8_;   // the bytes of the texts not yet read, one after the other
     size_t rows_ = 0;
+    size_t expected_ = 0;   // rows announced by reserve()
     int next_ = 0;   // the column of the next value of a row being added
 };
 

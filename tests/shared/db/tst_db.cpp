@@ -555,6 +555,8 @@ void TstDb::valuesRoundTrip()
         {QMetaType::Int, lite ? QMetaType::QString : QMetaType::Int},
     };
     q.exec();
+    // The rows told before they are read where the engine already holds them all.
+    QCOMPARE(q.size(), lite ? -1 : int(std::size(rows)) + 1);
     QVERIFY(q.next());
     for (int i = 0; i < 4; ++i)
         QVERIFY2(q.value(i).metaType().id() == types[i].value, qPrintable(QStringLiteral("%1: %2").arg(i).arg(q.value(i).typeName())));

@@ -596,6 +596,7 @@ void TstReportEngine::rowsGiveBackWhatWasPut()
 
     Table typed;
     typed.setColumnCount(8);
+    typed.reserve(2);   // fewer rows announced than come: the rest still find their room
     const QVariant null(QMetaType::fromType<QString>());
     const auto utf8 = [](int r) { return QStringLiteral("Ñandú %1 €").arg(r).toUtf8(); };
     for (int r = 0; r < 3; ++r) {
