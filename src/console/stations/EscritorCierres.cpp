@@ -73,7 +73,7 @@ void EscritorCierres::Estado::bucle()
                 sucio = false;
             const auto ahora = std::chrono::steady_clock::now();
             copiar = base && sinCopiar
-                && (ultimo || (frames >= framesCopia && ahora - ultimaCopia >= std::chrono::seconds(1)));
+                && (ultimo || (frames >= SincroniaWal::framesCopia && ahora - ultimaCopia >= std::chrono::seconds(1)));
             if (copiar) {
                 sinCopiar = false;
                 frames = 0;

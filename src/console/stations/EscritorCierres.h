@@ -61,9 +61,8 @@ public:
     std::function<void(int)> avisoCommit() const;
     // A commit not made durable by a removal's sync waits at most this long for its sync.
     static constexpr int intervaloMs = 500;
-    // The log is copied into the file once it holds this many frames (SQLite's own default),
-    // at most once a second.
-    static constexpr int framesCopia = 1000;
+    // The log is copied into the file past SincroniaWal::framesCopia frames, at most once a
+    // second, and at the end.
 
 private:
     struct Estado;

@@ -1,11 +1,11 @@
 #pragma once
-#include <functional>
 // The database layer of all four programs. File mode is an SQLite file, engine mode a PostgreSQL
 // server. Every value reaches SQL as a bound parameter. A failed statement throws DbError with the
 // database's own text.
 #include <QSqlDatabase>
 #include <QVariantList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include "shared/db/DbError.h"
 #include "shared/db/Dialect.h"

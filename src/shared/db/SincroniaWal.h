@@ -17,6 +17,9 @@ public:
     SincroniaWal(const SincroniaWal &) = delete;
     SincroniaWal &operator=(const SincroniaWal &) = delete;
 
+    // The log is copied into the file once it holds this many frames: SQLite's own default.
+    static constexpr int framesCopia = 1000;
+
     QString archivo() const { return archivo_; }
     // Syncs the log (no log: nothing is owed, every commit is in the file). False with error().
     bool sincronizar();

@@ -1,9 +1,9 @@
 #include "shared/db/SqliteExtensions.h"
+#include "shared/db/SincroniaWal.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
-#include "shared/db/SincroniaWal.h"
 #include <memory>
 #include <sqlite3.h>
 
@@ -170,10 +170,6 @@ bool installCaseRules(const QVariant &handle)
         && sqlite3_create_function_v2(h, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-} // namespace orv::detail
-
-namespace orv::detail {
-
 bool setCommitHook(const QVariant &handle, std::function<int(int)> *f)
 {
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -199,8 +195,7 @@ std::function<int(int)> commitsSincronizados(const QVariant &handle, const QStri
         // made again. The next commit's sync covers this one's frames too.
         if (!wal->sincronizar())
             qWarning("The database's log could not be synced after a commit: %s", qUtf8Printable(wal->error()));
-        // SQLite's own checkpoint after commits, at its default of 1000 frames.
-        if (frames >= 1000)
+        if (frames >= SincroniaWal::framesCopia)
             sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     };
