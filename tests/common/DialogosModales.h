@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
@@ -42,12 +43,15 @@ protected:
     }
 };
 
-// In a file dialog the program opened: the file named and Open pressed.
-inline void elegirFichero(QDialog &d, const QString &ruta)
+// In a file dialog the program opened: the file's path typed as its name and Open pressed.
+inline void elegirFichero(QWidget *d, const QString &ruta)
 {
-    auto *f = qobject_cast<QFileDialog *>(&d);
-    QVERIFY2(f, qPrintable(QStringLiteral("a file dialog was expected, not ") + QString::fromLatin1(d.metaObject()->className())));
-    f->selectFile(ruta);
+    auto *f = qobject_cast<QFileDialog *>(d);
+    QVERIFY2(f, qPrintable(QStringLiteral("a file dialog was expected, not ")
+                           + QString::fromLatin1(d ? d->metaObject()->className() : "nothing")));
+    auto *nombre = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nombre);
+    nombre->setText(ruta);
     auto *botones = f->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QPushButton *abrir = botones ? botones->button(QDialogButtonBox::Open) : nullptr;
     QVERIFY(abrir);

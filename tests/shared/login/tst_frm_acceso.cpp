@@ -381,7 +381,7 @@ private slots:
                 askedFolder = f->directory().absolutePath();
                 askedFilters = f->nameFilters();
             }
-            orvtest::elegirFichero(d, venue);
+            orvtest::elegirFichero(&d, venue);
         };
         auto *files = child<QComboBox>(&dlg, "cboDatabases");
         const int browse = files->findText("<Browse for more...>");
