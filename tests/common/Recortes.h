@@ -74,7 +74,9 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
         return out;
     QApplication::processEvents();
 
-    if (top->isWindow() && !top->windowTitle().isEmpty()) {
+    // A frameless window has no title bar of the window manager's; what title it draws itself is
+    // measured with its other labels.
+    if (top->isWindow() && !top->windowTitle().isEmpty() && !(top->windowFlags() & Qt::FramelessWindowHint)) {
         // A window manager's title bar keeps about 120 px for its buttons and margins.
         const QString titulo = orv::tituloMostrado(top);
         const int need = top->fontMetrics().horizontalAdvance(titulo) + 120;

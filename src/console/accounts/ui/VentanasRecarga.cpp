@@ -1,4 +1,5 @@
 #include "console/accounts/ui/VentanasRecarga.h"
+#include "console/accounts/ui/MarcoRecarga.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/receipts/ui/ReciboVentana.h"
 #include "platform/Clock.h"
@@ -183,12 +184,14 @@ TFrmRecarga::TFrmRecarga(Credito kind, bool codigo, const FichaCuenta &cuenta, c
         DBEditcan->installEventFilter(new FiltroIntro(DBEditcan, DBEditpre));
     }
 
-    auto *lay = new QVBoxLayout(this);
+    auto *lay = new QVBoxLayout;
     lay->addLayout(g);
     lay->addLayout(botones);
     auto *teclas = new QLabel(QStringLiteral("F1 F2 F3 F5 F6 ESC"), this);
     teclas->setObjectName(QStringLiteral("LblTeclas"));
     lay->addWidget(teclas);
+    // The time top-up of a prepaid code stays where it opens.
+    MarcoRecarga::instalar(this, lay, !(kind == Credito::Tiempo && codigo));
     lang_.apply(this);
     estado(0);
 }
@@ -632,9 +635,10 @@ TFrmLineaPendiente::TFrmLineaPendiente(Credito kind, const Vales &vales, const L
     connect(DBLookCombo, &QComboBox::activated, this, &TFrmLineaPendiente::elegirVale);
     connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmLineaPendiente::actualizarVista);
     connect(DBEditpre, &QLineEdit::textEdited, this, &TFrmLineaPendiente::actualizarVista);
-    auto *lay = new QVBoxLayout(this);
+    auto *lay = new QVBoxLayout;
     lay->addLayout(g);
     lay->addLayout(botones);
+    MarcoRecarga::instalar(this, lay, true);
     lang_.apply(this);
 }
 
