@@ -55,8 +55,6 @@ bool ImpresionRecibos::enviar(const QByteArray &bytes)
 
 QString ImpresionRecibos::impresora()
 {
-    if (c_.impresoraTicket)
-        return c_.impresoraTicket();
     // Read at every slip, so a printer set in Parametros serves the next receipt; when the read
     // fails the last printer known still prints.
     try {
@@ -70,8 +68,6 @@ QString ImpresionRecibos::impresora()
 
 void ImpresionRecibos::ElegirImpresora()
 {
-    if (c_.impresoraTicket)
-        return;
     try {
         impresoraLeida_ = loadOptions(db()).impresoratick;
     } catch (const std::exception &) {

@@ -64,7 +64,6 @@ public:
     // The console names it as due now when it is not one ticket's whole amount.
     void setEtiquetaTotal(const QString &t) { etiquetaTotal_ = t; }
     const QString &etiquetaTotal() const { return etiquetaTotal_; }
-    void setIdTicket(int id) { idTicket_ = id; }
     Money total() const { return total_; }
     int idTicket() const { return idTicket_; }
     const QString &loginCuenta() const { return login_; }

@@ -513,7 +513,7 @@ void TstFrmTPV::preciosConMasDeDosDecimales()
         QVERIFY2(lineas.at(i).precio.raw() == esperado[i].precio, esperado[i].via);
         QVERIFY2(lineas.at(i).importe.raw() == esperado[i].importe,
                  qPrintable(QStringLiteral("%1: %2 x %3 = %4").arg(QString::fromLatin1(esperado[i].via)).arg(lineas.at(i).cant)
-                                .arg(lineas.at(i).precio.toPlainString(), lineas.at(i).importe.toPlainString())));
+                                .arg(lineas.at(i).precio.toString(4, QLocale::c()), lineas.at(i).importe.toString(4, QLocale::c()))));
     }
     QCOMPARE(ticket->importe, Money::fromRaw(3 * 35000 + 2 * 37035));
     QCOMPARE(lineas.at(3).idArt, 5);   // the barcode's article, for the stock
