@@ -73,6 +73,9 @@ public:
     // The console shows "Imprimir Ticket" only for a ticket; the point of sale decides it itself.
     bool imprimirVisible(bool visibleAhora) const { return consola_ ? idTicket_ != 0 : visibleAhora; }
 
+    // The amount the display shows for an amount due: a negative one is money given back, which
+    // its label says, shown without the sign.
+    static Money importeMostrado(Money total) { return total < Money() ? Money() - total : total; }
     // The amount typed in the entry; nullopt when it is no amount.
     static std::optional<Money> leerImporte(const QString &texto, const QLocale &locale);
     // Leaving the entry with this amount handed over: the display's eight lines. With the print

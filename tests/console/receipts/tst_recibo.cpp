@@ -280,12 +280,20 @@ private slots:
         impresora(QStringLiteral("NoPrinter"));
         QVERIFY(!imp.ImprimirTicket(emitido.idTick));
         QVERIFY(!imp.AbrirCajon());
-        // A print queue the spooler does not know is no printer chosen either.
-        impresora(QStringLiteral("no-such-queue-orv"));
-        QVERIFY(!imp.ImprimirTicket(emitido.idTick));
         MessageBox::setHook({});
-        QCOMPARE(avisos.size(), 3);
+        QCOMPARE(avisos.size(), 2);
         QCOMPARE(avisos.first(), recibo::textoPorDefecto(QStringLiteral("conf_imp")));
+        // A print queue named on a system without any printer: the error says so, as the point of
+        // sale's does.
+        if (RawPrinter::installedPrinters().isEmpty()) {
+            impresora(QStringLiteral("no-such-queue-orv"));
+            try {
+                imp.ImprimirTicket(emitido.idTick);
+                QFAIL("printed on no printer");
+            } catch (const ErrorImpresion &e) {
+                QCOMPARE(e.text(), recibo::textoPorDefecto(QStringLiteral("NoImpresora")));
+            }
+        }
         QVERIFY(!QFile::exists(out));
 
         // A printer that cannot be written reports the system's error.

@@ -9,6 +9,7 @@
 #include "platform/Translator.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QRect>
 #include <functional>
 #include <map>
@@ -38,6 +39,11 @@ struct DesignerOptions {
     // Runs for every new item; the default shows TFrmNameObject when the kind has names offered.
     std::function<void(Item &, const Template &, QWidget *)> onItemCreated;
     int language = 1;
+    // The texts the printing program translates (translateTexts with this prefix): the designer
+    // shows them as they will print, and saves them as the template held them, so the file stays
+    // the same for every language.
+    const Translator *printTexts = nullptr;
+    QString printTextsPrefix;
 };
 
 class ReportDesigner : public QDialog {
@@ -56,9 +62,8 @@ public:
     // name, or empty when refused); removing takes its bands with it. Both can be undone.
     QString addGroup(const QString &field);
     bool removeGroup(const QString &name);
-    // Asks for a picture file and embeds it in the selected image item. Tests replace the dialog.
+    // Asks for a picture file and embeds it in the selected image item.
     void choosePicture();
-    void setPictureChooser(std::function<QString(QWidget *)> chooser) { chooser_ = std::move(chooser); }
     DesignCanvas *canvas() const { return canvas_; }
     // What the template binds that does not exist (fields and formats offered), as listed below
     // the canvas; clicking one selects its item.
@@ -97,8 +102,12 @@ private:
     QWidget *buildProblemsBox();
     void placeWindow(QWidget *parent, int barWidth, int barHeight, int pageMinimum);
 
+    // A template as saved: each text shown translated back to what the file held.
+    Template asStored(Template t) const;
+
     QString path_;
     Template t_;
+    QHash<QString, QString> storedText_;   // a text as shown -> as the file holds it
     DesignerOptions opt_;
     std::vector<Template> undo_, redo_;
     bool modified_ = false;
@@ -111,7 +120,6 @@ private:
     QWidget *problemsBox_ = nullptr;
     QListWidget *problems_ = nullptr;
     Translator lenguaje_;
-    std::function<QString(QWidget *)> chooser_;
 };
 
 } // namespace orv::report
