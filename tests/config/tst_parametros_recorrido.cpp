@@ -398,9 +398,12 @@ private slots:
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
         seed(t.db());
-        IniFile(ProgramPaths::configIni()).writeInt("Language", "Language", 1);
+        // The last program run was in English: the venue's Spanish comes with the login, and the
+        // main window, already shown, takes the longer texts whole.
+        IniFile(ProgramPaths::configIni()).writeInt("Language", "Language", 2);
         Program p(t);
         QVERIFY(p.started);
+        QCOMPARE(p.frm->lenguaje().language(), 1);
         fallos_.clear();
         idioma_ = QStringLiteral("es");
         recorrer(*p.frm);
