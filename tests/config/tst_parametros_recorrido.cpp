@@ -9,6 +9,7 @@
 #include <QCommandLinkButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -270,6 +271,16 @@ class TstParametrosRecorrido : public QObject {
                                                      mirar(n, QStringLiteral("idioma-nuevo"));
                                                      QCOMPARE(n->findChild<QLabel *>("LblBandera")->text(),
                                                               idioma_ == QLatin1String("en") ? QStringLiteral("Flag :") : QStringLiteral("Bandera :"));
+                                                     // "Other..." (the last flag), chosen by key, asks for a picture file.
+                                                     auto *banderas = n->findChild<QComboBox *>("PTFlagIco");
+                                                     banderas->setFocus();
+                                                     QStringList filtros;
+                                                     enModal([&] { QTest::keyClick(banderas, Qt::Key_End); }, [&](QDialog *f) {
+                                                         if (auto *fd = qobject_cast<QFileDialog *>(f))
+                                                             filtros = fd->nameFilters();
+                                                     });
+                                                     QCOMPARE(filtros.value(0), idioma_ == QLatin1String("en") ? QStringLiteral("All (*.bmp *.ico)")
+                                                                                                               : QStringLiteral("Todos (*.bmp *.ico)"));
                                                  });
                     QCOMPARE(seen, QStringLiteral("FrmnLanguages"));
                 });
