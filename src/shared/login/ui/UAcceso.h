@@ -4,7 +4,6 @@
 // live in shared/AccesoLogic; this window reads its controls and shows the results.
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include "platform/Translator.h"
@@ -46,12 +45,6 @@ public:
     // The operator who last logged in successfully; empty before the first login.
     QString operador() const { return operador_; }
 
-    // Test and embedding hooks for the two browse actions (default: the file-open dialog and the
-    // server browser). Each returns the chosen path or server, or an empty text when cancelled.
-    void setFileChooser(std::function<QString(QWidget *parent, const QString &folder, const QString &filter)> f)
-    { fileChooser_ = std::move(f); }
-    void setServerChooser(std::function<QString(QWidget *parent)> f) { serverChooser_ = std::move(f); }
-
     void reject() override;   // Cancel and closing answer mrCancel
 
 protected:
@@ -89,8 +82,6 @@ private:
     std::shared_ptr<Database> database_;
     std::optional<ConnectionChoice> connected_;   // what the last connection was made with
     QString operador_;
-    std::function<QString(QWidget *, const QString &, const QString &)> fileChooser_;
-    std::function<QString(QWidget *)> serverChooser_;
 
     QStackedWidget *pages_ = nullptr;
     QWidget *tab1_ = nullptr;
