@@ -7,8 +7,9 @@
 // The daily log holds the session's line exactly once whatever the moment. A session killed a few
 // seconds after its login (before any autosave) comes back and is charged at its logout. With the
 // journal's disk slowed (ORV_DIARIO_LENTO_MS): a kill after a logout whose entry is not on disk
-// yet ("cerrado") brings the session back, to be charged at its logout; a kill while a second close
-// of the station waits for the removal of the first one's entry ("detras") charges both once.
+// yet ("cerrado") brings the session back, to be charged at its logout; a kill right after a
+// second close of the station committed, the first one's entry still on disk ("despues:2"),
+// charges nothing again.
 // On SQLite, the console's main thread leaves the database's syncs to the journal's worker, which
 // syncs the write-ahead log holding a close's commit before that close leaves the journal (a
 // preloaded log of the console's syncs and removals shows the order).
@@ -181,8 +182,8 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow_data()
     QTest::addColumn<bool>("pg");
     QTest::addColumn<QString>("punto");
     for (bool pg : {false, true})
-        for (const char *p : {"cerrado", "detras"})
-            QTest::newRow(qPrintable(QString(pg ? "postgres-" : "sqlite-") + p)) << pg << QString(p);
+        for (const char *p : {"cerrado", "despues:2"})
+            QTest::newRow(qPrintable(QString(pg ? "postgres-" : "sqlite-") + QString(p).replace(':', '-'))) << pg << QString(p);
 }
 
 void TstConsoleCrash::killedWhileTheDiskIsSlow()
@@ -198,7 +199,7 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow()
     const int movAntes = movimientos();
     const quint16 port = freePort();
     QTemporaryDir scripts;
-    const bool dos = punto == "detras";
+    const bool dos = punto == "despues:2";
 
     {
         // Each batch of the journal's disk work waits 3 s: a second session at the station ends
@@ -211,15 +212,15 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow()
         Station pc03(port, "PC03", "192.168.1.103", guion, scripts.path());
         QVERIFY2(console.p.waitForFinished(30000), "the console did not reach the crash point");
         QCOMPARE(console.p.exitStatus(), QProcess::CrashExit);
-        // Charged at the crash: nothing at "cerrado"; at "detras" the first close only.
-        QCOMPARE(movimientos(), movAntes + (dos ? 1 : 0));
+        // Charged at the crash: nothing at "cerrado"; both closes at "despues:2".
+        QCOMPARE(movimientos(), movAntes + (dos ? 2 : 0));
     }
 
     {
         Console console(venue, port);
         QVERIFY2(console.waitListening(), console.err().constData());
         if (dos) {
-            // Both closes owed: the station is free and ANA can log in elsewhere.
+            // Both closes made: the station is free and ANA can log in elsewhere.
             Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 30000\n", scripts.path());
             QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| LIBRE"), 15000), qPrintable(pc03.heard()));
             Station pc04(port, "PC04", "192.168.1.104", "login ANA ana1\nwait 30000\n", scripts.path());
