@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include "common/Recortes.h"
 #include "common/CajaInesperada.h"
+#include "common/DisposicionAsentada.h"
 #include "platform/ui/MarcoFoco.h"
 #include "platform/ui/TitulosVentana.h"
 #include "common/TestDb.h"
@@ -67,7 +68,7 @@ QString enModal(const std::function<void()> &open, const std::function<void(QDia
         }
         seen = w->objectName();
         auto *d = qobject_cast<QDialog *>(w);
-        QTest::qWait(30);   // the layouts settle as a user would see them
+        (void)orvtest::disposicionAsentada(w);   // as a user would see it
         if (inside && d)
             inside(d);
         if (d && d->isVisible())
