@@ -32,7 +32,7 @@ QString tr(const EntornoRecibo &e, const QString &key, const QString &def)
 
 QString cur(const EntornoRecibo &e, Money m)
 {
-    return m.toCurrencyString(e.locale);
+    return recibo::importe(e, m);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     s += recibo::Regla + LF;
     for (const LineaLeida &l : lineas) {
         s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
-        s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
+        s += pad(recibo::cantidadLinea(e, l.cant), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
     }
     s += recibo::Regla + LF;
     if (e.desgloseIva)

@@ -43,7 +43,7 @@ QString tr(const EntornoRecibo &e, const QString &key)
 
 QString cur(const EntornoRecibo &e, Money m)
 {
-    return m.toCurrencyString(e.locale);
+    return recibo::importe(e, m);
 }
 
 QString fechaTexto(const EntornoRecibo &e, const QDateTime &dt)
@@ -70,6 +70,21 @@ QString cantidad(const EntornoRecibo &e, double cant)
 }
 
 } // namespace
+
+QString importe(const EntornoRecibo &e, Money m)
+{
+    return m.toCurrencyStringExact(e.locale);
+}
+
+QString cantidadLinea(const EntornoRecibo &e, double cant)
+{
+    QString s = e.locale.toString(cant, 'f', 4);
+    // Trailing zeros of the third and fourth decimals dropped.
+    const QString cero = e.locale.zeroDigit();
+    for (int i = 0; i < 2 && s.endsWith(cero); ++i)
+        s.chop(cero.size());
+    return s;
+}
 
 TasaRecibo nombreTasa(const EntornoRecibo &e, int idTax)
 {
@@ -134,7 +149,7 @@ QString lineasCiber(const EntornoRecibo &e, const std::optional<TicketLeido> &t,
     s += Regla + LF;
     for (const LineaLeida &l : lineas) {
         s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
-        s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
+        s += pad(cantidadLinea(e, l.cant), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
     }
     s += Regla + LF;
     if (e.desgloseIva)
