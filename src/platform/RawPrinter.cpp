@@ -28,6 +28,29 @@ QStringList RawPrinter::installedPrinters()
     return out;
 }
 
+RawPrinter::Availability RawPrinter::availability(const QString &name)
+{
+    if (isNoPrinter(name))
+        return Availability::NotChosen;
+    if (isPath(name))
+        return Availability::Usable;
+    const QStringList installed = installedPrinters();
+    if (installed.isEmpty())
+        return Availability::NoneInstalled;
+    return installed.contains(name.trimmed()) ? Availability::Usable : Availability::NotInstalled;
+}
+
+QString RawPrinter::problemKey(Availability a)
+{
+    switch (a) {
+    case Availability::Usable: return {};
+    case Availability::NotChosen:
+    case Availability::NotInstalled: return QStringLiteral("conf_imp");
+    case Availability::NoneInstalled: return QStringLiteral("NoImpresora");
+    }
+    return {};
+}
+
 QString RawPrinter::defaultPrinter()
 {
     cups_dest_t *dests = nullptr;

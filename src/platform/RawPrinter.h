@@ -25,6 +25,15 @@ public:
     // The queues the spooler knows (empty when it does not answer): the one list of the system's
     // printers every program offers and checks names against.
     static QStringList installedPrinters();
+    // Whether a printer chosen in the settings can take a job: the one rule every program applies
+    // before it prints. A path always can; a queue must be one the spooler knows.
+    enum class Availability { Usable, NotChosen, NotInstalled, NoneInstalled };
+    static Availability availability(const QString &name);
+    // The language key of what the operator is told when a printer cannot be used, the same in
+    // every program: "conf_imp" (choose a printer in the settings) when none is chosen or the one
+    // chosen is not installed (no settings window can show it as chosen), "NoImpresora" when the
+    // system has no printer at all. Empty for a usable one.
+    static QString problemKey(Availability a);
     // The spooler's default queue; empty when there is none.
     static QString defaultPrinter();
     // One job holding exactly these bytes, named docName on the spooler.

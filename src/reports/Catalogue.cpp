@@ -92,17 +92,6 @@ PermisoInforme decidirPermisoInforme(Database &db, const QString &operatorName, 
     return p;
 }
 
-QString FormatoTiempo(qint64 seconds)
-{
-    const bool negative = seconds < 0;
-    const qint64 s = negative ? -seconds : seconds;
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(s / 3600)
-        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString EstCliText(qint64 seconds, const Translator *tr)
 {
     const qint64 s = seconds < 0 ? 0 : seconds;

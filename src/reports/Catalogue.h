@@ -4,6 +4,7 @@
 // check of the program; the time texts the listings print. Widget-free.
 #include <QString>
 #include <QStringList>
+#include "shared/money/Formatos.h"
 
 namespace orv {
 class Database;
@@ -64,8 +65,9 @@ struct PermisoInforme {
 PermisoInforme decidirPermisoInforme(Database &db, const QString &operatorName, int number,
                                      const Translator *tr = nullptr);
 
-// Seconds as hours unpadded, ":", minutes and seconds on two digits ("25:00:00").
-QString FormatoTiempo(qint64 seconds);
+// Seconds as hours unpadded, ":", minutes and seconds on two digits ("25:00:00"): the system's one
+// H:MM:SS text.
+inline QString FormatoTiempo(qint64 seconds) { return FormatoHMS(seconds); }
 // Seconds as "H  Horas  M  Min.  S  Seg.  " without leading zeros (the words in the translator's
 // language when one is given).
 QString EstCliText(qint64 seconds, const Translator *tr = nullptr);

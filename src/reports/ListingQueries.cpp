@@ -219,6 +219,17 @@ Statement stocks(const StocksFilter &f, const Dialect &d)
     return c.done(tpl(KindStocks, 0));
 }
 
+// The article a sold line is of: the one it was sold as (ID_ART), else the one whose code, else
+// whose barcode, the line carries (a sale scanned by barcode keeps the barcode in CODIGO), looked up
+// as the sale window looks a typed code up. Station time, vouchers and free lines name none.
+// Scalar look-ups, so a line counts once even where two articles share a code.
+QString articuloDeLinea()
+{
+    return QStringLiteral("COALESCE((SELECT a.ID FROM articulos a WHERE a.ID = lintick.ID_ART), "
+                          "(SELECT MIN(a.ID) FROM articulos a WHERE a.CODIGO = lintick.CODIGO AND lintick.CODIGO <> ''), "
+                          "(SELECT MIN(a.ID) FROM articulos a WHERE a.BarCode = lintick.CODIGO AND lintick.CODIGO <> ''))");
+}
+
 Statement ventas(const VentasFilter &f, const Dialect &d)
 {
     Composer c{d, {}, {}};
@@ -227,7 +238,7 @@ Statement ventas(const VentasFilter &f, const Dialect &d)
                               "lintick.IMPORTE, ticket.ID_TICK, ticket.NUM_TICKET, ticket.FECHA, ticket.HORA, "
                               "ticket.OPERADOR, ticket.OBSERVACIONES"));
         c.line(QStringLiteral("FROM ticket INNER JOIN lintick ON ticket.ID_TICK = lintick.ID_TICK "
-                              "INNER JOIN articulos ON articulos.CODIGO = lintick.CODIGO"));
+                              "INNER JOIN articulos ON articulos.ID = ") + articuloDeLinea());
         c.days(QStringLiteral("WHERE "), QStringLiteral("ticket.FECHA"), f.from, f.to);
         scopeLine(c, f.scope);
         c.line(QStringLiteral("ORDER BY 1, 7, %1").arg(lineOrder(d)));
@@ -235,12 +246,12 @@ Statement ventas(const VentasFilter &f, const Dialect &d)
     }
     c.line(QStringLiteral("SELECT articulos.CODIGO, articulos.ARTICULO, SUM(lintick.CANT) AS SumaDeCANT, "
                           "SUM(lintick.IMPORTE) AS SumaDeIMPORTE"));
-    c.line(QStringLiteral("FROM articulos INNER JOIN (lintick INNER JOIN ticket ON lintick.ID_TICK = ticket.ID_TICK) "
-                          "ON articulos.CODIGO = lintick.CODIGO"));
+    c.line(QStringLiteral("FROM ticket INNER JOIN lintick ON lintick.ID_TICK = ticket.ID_TICK "
+                          "INNER JOIN articulos ON articulos.ID = ") + articuloDeLinea());
     c.days(QStringLiteral("WHERE "), QStringLiteral("ticket.FECHA"), f.from, f.to);
     scopeLine(c, f.scope);
     c.line(QStringLiteral("AND lintick.BONO = 0"));
-    c.line(QStringLiteral("GROUP BY articulos.CODIGO, articulos.ARTICULO"));
+    c.line(QStringLiteral("GROUP BY articulos.ID, articulos.CODIGO, articulos.ARTICULO"));
     c.line(QStringLiteral("ORDER BY 3 DESC, 1, 2"));
     return c.done(tpl(KindVentasArticulos, 1));
 }

@@ -103,9 +103,14 @@ report::RowSet rowSet(const ListingRows &rows)
     return report::RowSet::fromTable(rows.fields, rows.rows);
 }
 
+QString listingTextsPrefix()
+{
+    return QStringLiteral("Listado.");
+}
+
 void translateTemplateTexts(report::Template &t, const Translator &tr)
 {
-    report::translateTexts(t, tr, QStringLiteral("Listado."));
+    report::translateTexts(t, tr, listingTextsPrefix());
 }
 
 report::Report listingReport(const BuiltListing &b, report::Template t, const QDateTime &now,

@@ -28,7 +28,9 @@ report::RowSet rowSet(const ListingRows &rows);
 report::Report listingReport(const BuiltListing &b, report::Template t, const QDateTime &now,
                              const std::optional<QLocale> &locale = std::nullopt, const Translator *tr = nullptr);
 
-// The shipped templates' texts in the translator's language (see above).
+// The shipped templates' texts in the translator's language (see above): keyed by the prefix
+// and the text in the listings window's language file.
+QString listingTextsPrefix();
 void translateTemplateTexts(report::Template &t, const Translator &tr);
 
 } // namespace orv::reports

@@ -19,6 +19,16 @@
 
 namespace orvtest {
 
+// The station protocol with limits of a test's own: a test cannot wait the venue's half minute for
+// an idle connection to be closed, nor open the hundreds of connections it takes from one address.
+struct ProtocoloLimitado : orv::StationProtocol {
+    ProtocoloLimitado(orv::StationModel &model, QObject *parent, const orv::LimitesProtocolo &limites)
+        : StationProtocol(model, parent)
+    {
+        limites_ = limites;
+    }
+};
+
 struct ConsolaLoopback {
     orv::FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(10, 0))};
     QTemporaryDir logs;
@@ -28,14 +38,14 @@ struct ConsolaLoopback {
     orv::StationProtocol *proto = nullptr;
     orv::ServidorPuestos server;
 
-    ConsolaLoopback(TestDb &b, const orv::Ttarifas &tarifa)
+    ConsolaLoopback(TestDb &b, const orv::Ttarifas &tarifa, const orv::LimitesProtocolo &limites = {})
         : base(b), subs([this] { return &base.db(); }, &clock, logs.path())
     {
         subs.tarifas().CargarTarifa(tarifa);
         subs.createStationLists();
         subs.setOperador([] { return QStringLiteral("ADMIN"); });
         subs.sesionTickets().setIdTaxGeneral([] { return 1; });
-        proto = orv::InstalarProtocolo(subs, &ventana);
+        proto = orv::InstalarProtocolo(subs, new ProtocoloLimitado(subs.puestos(), &ventana, limites));
         QObject::connect(&server, &orv::ServidorPuestos::conexionNueva,
                          [this](orv::ConexionPuesto *c) { subs.clientConnected(c); });
         server.listen(QHostAddress::LocalHost, 0);

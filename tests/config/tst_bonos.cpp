@@ -5,6 +5,7 @@
 #include "config/vouchers/Bonos.h"
 #include "shared/db/Database.h"
 #include "shared/money/Formatos.h"
+#include "shared/options/Options.h"
 
 using namespace orv;
 
@@ -104,9 +105,9 @@ private slots:
         QVERIFY(!ed.guardarTasa(false, {tasas.at(0).id, "L'IVA", 10}));
         QCOMPARE(ed.tasas().at(0).valor, 10.0);
         ed.setIvaGeneral(tasas.at(0).id);
-        QCOMPARE(ed.ivaGeneral(), tasas.at(0).id);
+        QCOMPARE(loadOptions(t.db()).iva_gen, tasas.at(0).id);
         ed.setIvaGeneral(-1);
-        QCOMPARE(ed.ivaGeneral(), -1);
+        QCOMPARE(loadOptions(t.db()).iva_gen, -1);
         ed.borrarTasa(tasas.at(1).id);
         QCOMPARE(ed.tasas().size(), 1);
     }

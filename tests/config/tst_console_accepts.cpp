@@ -75,10 +75,10 @@ void TstConsoleAccepts::ticketPrinterCodesFromTheTicketPage()
     QVERIFY(escribirPrinterIni(ini, page));
 
     const QString out = dir.filePath(QStringLiteral("lp0"));
+    db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {out});
     ImpresionRecibos::Config c;
     c.db = [&] { return &db; };
     c.tr = [](const QString &) { return QString(); };
-    c.impresoraTicket = [&] { return out; };
     c.printerIni = ini;
     ImpresionRecibos imp(c);
     auto leer = [&] {

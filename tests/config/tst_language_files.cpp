@@ -14,7 +14,9 @@ namespace {
 
 const QStringList Forms{"FrmConsola", "FrmOperadores", "FrmEsquemas", "FrmOpciones", "FrmNTarFija", "Frmntarvar",
                         "Frmnintervalo", "FrmnFranjas", "FrmNBonos", "FrmNCopias", "FrmNRecargas", "Frmnimpuestos",
-                        "FrmNImp", "FrmLanguages", "FrmnLanguages", "FrmIcons"};
+                        "FrmNImp", "FrmLanguages", "FrmnLanguages", "FrmIcons",
+                        // the console's, whose texts the templates designed here print with
+                        "FrmMain", "FrmMonitor"};
 
 QHash<QString, QStringList> asked()
 {

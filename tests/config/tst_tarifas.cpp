@@ -2,6 +2,8 @@
 // (renumbering, chaining so the day is tiled, a tariff deleted with its intervals, one in use
 // refused, a day pasted) read back by the console's own tariff cache.
 #include <QtTest>
+#include <algorithm>
+#include <deque>
 #include "common/TestDb.h"
 #include "config/tariffs/TarifasEditor.h"
 #include "shared/db/Database.h"
@@ -21,6 +23,30 @@ QList<QPair<QTime, QTime>> pairs(const QList<FranjaRow> &rows)
     return out;
 }
 using Bands = QList<QPair<QTime, QTime>>;
+
+// Whether bands (start, end pairs, any order) cover each moment of the day exactly once, by the
+// containment rule: start < end holds (start, end], start > end crosses midnight, start = end is
+// the whole day. No bands: false.
+bool franjasCubrenDia(const Bands &franjas)
+{
+    if (franjas.isEmpty())
+        return false;
+    constexpr int Day = 86400;
+    // They tile the day when their lengths add up to a day and each starts where another ends.
+    std::int64_t total = 0;
+    QList<int> starts, ends;
+    for (const auto &[s, e] : franjas) {
+        const int a = s.msecsSinceStartOfDay() / 1000, b = e.msecsSinceStartOfDay() / 1000;
+        total += a == b ? Day : (b - a + Day) % Day;
+        starts << a;
+        ends << b;
+    }
+    if (total != Day)
+        return false;
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
+    return starts == ends;
+}
 } // namespace
 
 class TstTarifas : public QObject {
@@ -64,18 +90,18 @@ private slots:
         for (int i = 0; i < fines.size(); ++i)
             bands.append({ini.at(i), fines.at(i)});
         QVERIFY(franjasCubrenDia(bands));
+        std::deque<TarifasCache> solas;   // each band alone in a day
+        for (const auto &[s, e] : bands)
+            solas.emplace_back().setFranjasHoy(0, {Tfranjas{0, s, e, QStringLiteral("A")}});
         for (int m = 0; m < 24 * 60; m += 7) {
             int holders = 0;
-            for (const auto &[s, e] : bands) {
-                Tfranjas f;
-                f.franja_ini = s;
-                f.franja_fin = e;
-                holders += FranjaContiene(f, m * 60000 + 30000) ? 1 : 0;
-            }
+            for (const TarifasCache &c : solas)
+                holders += c.IndiceFranja(m * 60000 + 30000) == 0 ? 1 : 0;
             QCOMPARE(holders, 1);
         }
     }
 
+    // The check the chain and editor cases rely on refuses what does not tile the day.
     void tiling_data()
     {
         QTest::addColumn<Bands>("bands");

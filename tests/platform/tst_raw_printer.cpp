@@ -34,6 +34,25 @@ private slots:
         QVERIFY(!r.error.isEmpty());
     }
 
+    // The one rule of whether a chosen printer can be used, and what the operator is told.
+    void availabilityOfAChosenPrinter()
+    {
+        using A = RawPrinter::Availability;
+        for (const QString &n : {QString(), QStringLiteral(" NoPrinter ")}) {
+            QCOMPARE(RawPrinter::availability(n), A::NotChosen);
+            QCOMPARE(RawPrinter::problemKey(RawPrinter::availability(n)), QStringLiteral("conf_imp"));
+        }
+        QCOMPARE(RawPrinter::availability(QStringLiteral("/dev/usb/lp0")), A::Usable);
+        QCOMPARE(RawPrinter::problemKey(A::Usable), QString());
+        const QStringList installed = RawPrinter::installedPrinters();
+        const A unknown = RawPrinter::availability(QStringLiteral("no-such-queue-orv"));
+        QCOMPARE(unknown, installed.isEmpty() ? A::NoneInstalled : A::NotInstalled);
+        QCOMPARE(RawPrinter::problemKey(unknown),
+                 installed.isEmpty() ? QStringLiteral("NoImpresora") : QStringLiteral("conf_imp"));
+        if (!installed.isEmpty())
+            QCOMPARE(RawPrinter::availability(QLatin1Char(' ') + installed.first()), A::Usable);
+    }
+
     void unknownQueueFailsWithTheSpoolersText()
     {
         const auto r = RawPrinter::print(QStringLiteral("no-such-queue-orv"), "x");

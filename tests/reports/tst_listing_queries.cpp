@@ -268,7 +268,7 @@ private slots:
         Filters f = base();
         f.ventas.statistics = f.recargas.statistics = true;
         const bool lite = t.engine() == DbEngine::SQLite;
-        const QString lines = lite ? QStringLiteral("COVERING INDEX lintick_ticket") : QStringLiteral("lintick_ticket");
+        const QString lines = lite ? QStringLiteral("COVERING INDEX lintick_venta") : QStringLiteral("lintick_venta");
         const QList<QPair<int, QString>> kinds{{KindTickets, "ticket_fecha"}, {KindMovMetalico, "movcuentas_fecha"},
                                                {KindVentasContador, "ticket_fecha"}, {KindVentasArticulos, lines},
                                                {KindVentasRecargas, lines}};

@@ -84,6 +84,31 @@ void dragWithMouse(QListWidget *list, int from, const QPoint &to)
     QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
 }
 
+// The next designer, once it shows modally: f runs on it, as the operator would work in it, then it
+// is closed. The count says whether it opened; the watch ends when the count is let go.
+std::shared_ptr<int> alDisenar(std::function<void(QDialog *)> f)
+{
+    auto abiertos = std::make_shared<int>(0);
+    auto *t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [t, vivo = std::weak_ptr<int>(abiertos), f] {
+        const std::shared_ptr<int> n = vivo.lock();
+        if (!n) {
+            t->deleteLater();
+            return;
+        }
+        auto *d = qobject_cast<report::ReportDesigner *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        t->deleteLater();   // this designer only
+        ++*n;
+        f(d);
+        d->done(QDialog::Rejected);
+    });
+    t->start();
+    return abiertos;
+}
+
 void chooseKind(QWidget *w, int kind)
 {
     auto *combo = child<QComboBox>(w, "PTImageCombo");
@@ -199,8 +224,10 @@ private slots:
 
         // Design needs DISINFORMES, which ANA lacks.
         int designers = 0;
-        w.setDesignerHook([&](QDialog *) { ++designers; });
+        auto abierto0 = alDisenar([&](QDialog *) { ++designers; });
         child<QPushButton>(&w, "BtnTemplate")->click();
+        QCOMPARE(*abierto0, 0);
+        abierto0.reset();
         QCOMPARE(designers, 0);
         QCOMPARE(boxes_.size(), 1);
         boxes_.clear();
@@ -252,19 +279,20 @@ private slots:
         // ADMIN may design: the designer opens on the kind's template with the listing's fields.
         report::ReportDesigner *opened = nullptr;
         QStringList names;
-        admin.setDesignerHook([&](QDialog *d) {
+        const auto abierto1 = alDisenar([&](QDialog *d) {
             opened = qobject_cast<report::ReportDesigner *>(d);
             if (opened)
                 names = opened->model().names();
         });
         child<QPushButton>(&admin, "BtnTemplate")->click();
+        QCOMPARE(*abierto1, 1);
         QVERIFY(opened);
         QVERIFY(names.contains(QStringLiteral("ppDate1")));
         QVERIFY(names.contains(QStringLiteral("ppDBText46")));
 
         // A group added in the designer and saved is in the next preview: one header per account.
         QString headerItem;
-        admin.setDesignerHook([&](QDialog *d) {
+        const auto abierto2 = alDisenar([&](QDialog *d) {
             auto *designer = qobject_cast<report::ReportDesigner *>(d);
             designer->findChild<QComboBox *>(QStringLiteral("CmbNewGroupField"))->setCurrentText(QStringLiteral("Login"));
             designer->findChild<QPushButton *>(QStringLiteral("BtnAddGroup"))->click();
@@ -273,6 +301,7 @@ private slots:
             QVERIFY(designer->save());
         });
         child<QPushButton>(&admin, "BtnTemplate")->click();
+        QCOMPARE(*abierto2, 1);
         child<QPushButton>(&admin, "BtnPreview")->click();
         QVERIFY(admin.shown());
         const report::Document *grouped = admin.viewer()->document();
@@ -286,7 +315,7 @@ private slots:
 
         // The designer's variable and data rich text, placed with the mouse from the palette into
         // the detail band and set up in the property panel, print in the next preview.
-        admin.setDesignerHook([&](QDialog *d) {
+        const auto abierto3 = alDisenar([&](QDialog *d) {
             auto *designer = qobject_cast<report::ReportDesigner *>(d);
             designer->show();
             auto place = [&](report::ItemKind kind, int x) -> QString {
@@ -343,6 +372,7 @@ private slots:
             designer->hide();
         });
         child<QPushButton>(&admin, "BtnTemplate")->click();
+        QCOMPARE(*abierto3, 1);
         child<QPushButton>(&admin, "BtnPreview")->click();
         const report::Document *withNew = admin.viewer()->document();
         QVERIFY(withNew && withNew->problems.isEmpty());
@@ -466,6 +496,49 @@ private slots:
             QVERIFY(printed.contains(QStringLiteral("Movimientos de cuentas: crédito en metálico")));
             QVERIFY(printed.contains(QStringLiteral("Página 1 de 1")));
         }
+        IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+    }
+
+    // In an English venue the designer shows the headings as the preview prints them; saved, the
+    // template keeps the texts it held, so each venue still prints its own language.
+    void designerShowsWhatPrints()
+    {
+        orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
+        listingfixture::fill(t.db());
+        addOperator(t.db(), QStringLiteral("ADMIN"), {});
+        t.db().exec(QStringLiteral("UPDATE opciones SET idioma = 1"));
+        FakeLogin login;
+        login.name = QStringLiteral("ADMIN");
+        login.db = std::shared_ptr<Database>(t.connect().release());
+        const QString spanish = QStringLiteral("Movimientos de cuentas: crédito en metálico");
+        const QString english = QStringLiteral("Account movements: money credit");
+        TFrmlistados w(login);
+        w.show();
+        QVERIFY(w.TimerLoadTimer());
+        chooseKind(&w, KindMovMetalico);
+        QTest::mouseClick(child<QPushButton>(&w, "BtnPreview"), Qt::LeftButton);
+        QVERIFY(w.shown());
+        QCOMPARE(w.viewer()->document()->pages.front().textOf(u"Titulo"), english);
+        QString shown, saved;
+        const auto abierto = alDisenar([&](QDialog *d) {
+            auto *designer = qobject_cast<report::ReportDesigner *>(d);
+            shown = designer->model().find(u"Titulo")->text;
+            // Saved with its button, as the operator saves.
+            auto *bar = designer->findChild<QToolBar *>(QStringLiteral("ToolBar"));
+            QTest::mouseClick(bar->widgetForAction(designer->findChild<QAction *>(QStringLiteral("ActSave"))), Qt::LeftButton);
+            saved = designer->model().find(u"Titulo")->text;
+        });
+        QTest::mouseClick(child<QPushButton>(&w, "BtnTemplate"), Qt::LeftButton);
+        QCOMPARE(*abierto, 1);
+        QCOMPARE(shown, english);
+        QCOMPARE(saved, english);   // still shown as it prints
+        const QString path = ProgramPaths::resolve(QStringLiteral("reports/movcuentas_01.rtm"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(report::openTemplate(QStringLiteral("reports/movcuentas_01.rtm")).tpl.find(u"Titulo")->text, spanish);
+        QTest::mouseClick(child<QPushButton>(&w, "BtnPreview"), Qt::LeftButton);
+        QCOMPARE(w.viewer()->document()->pages.front().textOf(u"Titulo"), english);
+        QFile::remove(path);
+        t.db().exec(QStringLiteral("UPDATE opciones SET idioma = 0"));
         IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("Language"), QStringLiteral("Language"), 1);
     }
 
@@ -626,7 +699,7 @@ private slots:
 
         QListWidget *list = nullptr;
         QString selected;
-        w.setDesignerHook([&](QDialog *d) {
+        const auto abierto4 = alDisenar([&](QDialog *d) {
             auto *designer = qobject_cast<report::ReportDesigner *>(d);
             list = designer->findChild<QListWidget *>(QStringLiteral("TemplateProblems"));
             QVERIFY(list && list->count() == 1);
@@ -641,6 +714,7 @@ private slots:
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("item \"D_OBSERVACIONES_4\".*no field")));
         child<QPushButton>(&w, "BtnTemplate")->click();
+        QCOMPARE(*abierto4, 1);
         QVERIFY(list);
         QCOMPARE(selected, QStringLiteral("D_OBSERVACIONES_4"));
 

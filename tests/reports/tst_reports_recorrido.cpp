@@ -98,7 +98,7 @@ std::pair<int, int> primero(const report::Template &t, report::ItemKind kind)
 
 class TstReportsRecorrido : public QObject {
     Q_OBJECT
-    QTemporaryDir home_, logs_;
+    QTemporaryDir home_;
     FakeClock clock_{QDateTime(QDate(2026, 3, 11), QTime(23, 0))};
     QString idioma_;
     bool ingles_ = false;
@@ -189,7 +189,7 @@ private slots:
         const auto escribir = [this](const QDateTime &when, int station, const QString &login, qint64 seconds, qint64 copies,
                                      SessionLogEvent ev, const QString &ticket) {
             FakeClock c(when);
-            SessionLog log(&c, logs_.path());
+            SessionLog log(&c, home_.filePath(QStringLiteral("database")));   // where the listings read them
             QVERIFY(log.EscribirLog(station, login, seconds, copies, 1, QStringLiteral("ANA"), ev, ticket).ok);
         };
         escribir(QDateTime(QDate(2026, 3, 10), QTime(10, 0)), 3, QStringLiteral("ZOE"), 3600, 0, SessionLogEvent::SessionEnded, QStringLiteral("000999"));
@@ -230,7 +230,6 @@ private slots:
         FakeLogin login;
         login.db = std::shared_ptr<Database>(t.connect().release());
         TFrmlistados w(login);
-        w.setLogFolder(logs_.path());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // The login and the start run from the window's own timer.
@@ -286,6 +285,9 @@ private slots:
             QTest::mouseClick(preview, Qt::LeftButton);
             QVERIFY2(w.shown(), qPrintable(QString::number(k)));
             const QString nombre = QStringLiteral("listing%1").arg(k, 2, 10, QLatin1Char('0'));
+            // The page opens at its printed size: its lines read, not at half.
+            if (w.viewer()->zoomPercent() < 100)
+                faltas_ << QStringLiteral("%1 opens at %2 %").arg(nombre).arg(w.viewer()->zoomPercent());
             mirar(&w, nombre);
             if (ingles_)
                 leerListado(*w.viewer()->document(), nombre);
@@ -317,6 +319,9 @@ private slots:
                 for (QAction *a : menu->actions())
                     if (esEspanol(a->text()))
                         faltas_ << QStringLiteral("zoom menu (Spanish): ") + a->text();
+            for (QAction *a : menu->actions())
+                if (a->text().front().isDigit() && !a->text().endsWith(u'%'))
+                    faltas_ << QStringLiteral("zoom menu: a percentage without %: ") + a->text();
             menu->close();
         });
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("spbPreviewWhole")), Qt::LeftButton);

@@ -8,7 +8,8 @@ PlantillaDiseno disenoTarjetaSesion()
 {
     return {QStringLiteral("reports/seasonlogin.rtm"),
             {ItemKind::Label, ItemKind::Memo, ItemKind::Image, ItemKind::Shape, ItemKind::Line, ItemKind::DataText},
-            {QStringLiteral("ppLogin"), QStringLiteral("ppPassword"), QStringLiteral("ppDateTime"), QStringLiteral("ppAmount")}};
+            {QStringLiteral("ppLogin"), QStringLiteral("ppPassword"), QStringLiteral("ppDateTime"), QStringLiteral("ppAmount")},
+            QStringLiteral("FrmMain")};
 }
 
 PlantillaDiseno disenoHojaResumen()
@@ -17,7 +18,8 @@ PlantillaDiseno disenoHojaResumen()
             {ItemKind::Label, ItemKind::Image, ItemKind::Shape, ItemKind::Line},
             {QStringLiteral("ppDocumento0"), QStringLiteral("ppPaginas0"), QStringLiteral("ppCopias0"), QStringLiteral("ppImpresora0"),
              QStringLiteral("ppPuesto0"), QStringLiteral("ppGrupo0"), QStringLiteral("ppUsuario0"), QStringLiteral("ppFecha0"),
-             QStringLiteral("ppHora0")}};
+             QStringLiteral("ppHora0")},
+            QStringLiteral("FrmMonitor")};
 }
 
 } // namespace orv

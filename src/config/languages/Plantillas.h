@@ -12,6 +12,7 @@ struct PlantillaDiseno {
     QString relative;                        // in the programs' folder
     std::vector<report::ItemKind> palette;
     QStringList labelNames;                  // the names the picker offers a new label
+    QString textos;                          // the console window whose language file prints its texts
 };
 
 // BtnSesion: reports/seasonlogin.rtm; the names the console fills on each card.

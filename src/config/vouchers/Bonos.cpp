@@ -1,6 +1,5 @@
 #include "config/vouchers/Bonos.h"
 #include "shared/db/Database.h"
-#include "shared/options/Options.h"
 
 namespace orv {
 
@@ -139,11 +138,6 @@ Comprobacion BonosEditor::guardarTasa(bool nuevo, const TasaRow &row)
 }
 
 void BonosEditor::borrarTasa(int id) { db_.exec(QStringLiteral("DELETE FROM tasas WHERE IdTax = ?"), {id}); }
-
-int BonosEditor::ivaGeneral()
-{
-    return loadOptions(db_, {QStringLiteral("iva_gen")}).iva_gen;
-}
 
 void BonosEditor::setIvaGeneral(int idTax)
 {

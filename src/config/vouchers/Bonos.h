@@ -43,7 +43,6 @@ public:
     Comprobacion guardarTasa(bool nuevo, const TasaRow &row);   // row.id for a change
     void borrarTasa(int id);
 
-    int ivaGeneral();
     void setIvaGeneral(int idTax);   // -1: none
 
 private:

@@ -7,10 +7,9 @@
 
 namespace orv {
 
-StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, QObject *parent)
+StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, StationProtocol *proto)
 {
     StationModel &model = puestos.puestos();
-    auto *proto = new StationProtocol(model, parent);
 
     // The options row as read at most a minute ago; a failed read keeps the last values.
     struct Cache {

@@ -11,7 +11,8 @@ namespace orv {
 class PuestosSubsystems;
 class StationProtocol;
 
-// The protocol is a child of parent; when it goes, the model and the server socket stop using it.
-StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, QObject *parent);
+// Installs proto (made on the stations' model, see PuestosSubsystems::puestos()) and returns it;
+// when it goes, the model and the server socket stop using it.
+StationProtocol *InstalarProtocolo(PuestosSubsystems &puestos, StationProtocol *proto);
 
 } // namespace orv

@@ -1,4 +1,5 @@
 #include "console/chat/ColaMensajes.h"
+#include "console/grid/AccionesPuestos.h"
 #include "console/stations/TareaCliente.h"
 #include "platform/Clock.h"
 #include <QLocale>
@@ -129,11 +130,8 @@ bool ColaMensajes::EnviarMensaje(int npuesto, const QString &texto)
     const QString limpio = TextoSaliente(texto);
     if (limpio.trimmed().isEmpty())
         return false;
-    TTareaCliente *t = model_.BuscarPuesto(npuesto);
-    if (!t)
+    if (!EnviarMensajePuesto(model_, limpio, npuesto))
         return false;
-    t->ChatEnviar.append(limpio);
-    t->PendingCommand = Comando::Msg;
     ActualizarFecha(npuesto);
     return true;
 }

@@ -28,6 +28,16 @@ bool EstadoCualifica(AccionTeclado accion, StationState e)
     return false;
 }
 
+bool EnviarMensajePuesto(StationModel &puestos, const QString &texto, int npuesto)
+{
+    TTareaCliente *t = puestos.BuscarPuesto(npuesto);
+    if (!t)
+        return false;
+    t->ChatEnviar.append(texto);
+    t->PendingCommand = Comando::Msg;
+    return true;
+}
+
 bool AsignarGrupoPuesto(Database &db, StationModel &puestos, int npuesto, int idGrupo)
 {
     TTareaCliente *t = puestos.BuscarPuesto(npuesto);
@@ -366,16 +376,6 @@ bool AccionesPuestos::IntercambiarSesiones(int origen, int destino)
         b->Resume();
     repintar(*a);
     repintar(*b);
-    return true;
-}
-
-bool AccionesPuestos::EnviarMensajePuesto(const QString &texto, int npuesto)
-{
-    TTareaCliente *t = puestos_.BuscarPuesto(npuesto);
-    if (!t)
-        return false;
-    t->ChatEnviar.append(texto);
-    t->PendingCommand = Comando::Msg;
     return true;
 }
 

@@ -31,6 +31,10 @@ class Database;
 // nothing, when no station or no PUESTOS row has that number. Throws DbError.
 bool AsignarGrupoPuesto(Database &db, StationModel &puestos, int npuesto, int idGrupo);
 
+// Queues a chat text for the station (its next line is the "MSG" command); false when no station
+// has that number. The chat window sends through this.
+bool EnviarMensajePuesto(StationModel &puestos, const QString &texto, int npuesto);
+
 // Which stations each keypad action collects.
 bool EstadoCualifica(AccionTeclado accion, StationState estado);
 
@@ -77,8 +81,6 @@ public:
     bool IntercambiarSesiones(int origen, int destino);
     // The numbers a session can move to (states 0, 1, 2, 5, 7, except the source), list order.
     QList<int> DestinosIntercambio(int origen) const;
-    // Queues a chat text for the station; false when no station has that number.
-    bool EnviarMensajePuesto(const QString &texto, int npuesto);
 
 private:
     TTareaCliente *tarea(const SeleccionPuesto &s) const;

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
-#include "console/protocol/ServidorPuestos.h"
+#include "console/protocol/ConexionesPuestos.h"
 #include <QTimer>
 #include <algorithm>
 #include <sys/resource.h>
@@ -77,12 +77,6 @@ bool StationProtocol::CuentaEnUso(const QString &login) const
         if (!t->Cuenta.isEmpty() && t->Cuenta.compare(login, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-void StationProtocol::escuchar(ServidorPuestos *server)
-{
-    if (server)
-        connect(server, &ServidorPuestos::conexionNueva, this, &StationProtocol::aceptar);
 }
 
 void StationProtocol::aceptar(ConexionPuesto *socket)

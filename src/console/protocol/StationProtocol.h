@@ -29,7 +29,6 @@
 namespace orv {
 
 class ConexionPuesto;
-class ServidorPuestos;
 class StationModel;
 
 // Limits that keep one client from taking the console's memory, disk or descriptors. The defaults
@@ -81,15 +80,11 @@ public:
         cambiarPassword_ = std::move(f);
     }
 
-    void setLimites(const LimitesProtocolo &l) { limites_ = l; }
-    const LimitesProtocolo &limites() const { return limites_; }
     // Lines dropped because of where they came from, and logins held back by the throttle (tests).
     qint64 rechazadosPorOrigen() const { return rechazadosOrigen_; }
     qint64 loginsFrenados() const { return loginsFrenados_; }
 
     // --- Connections ---
-    // Takes every connection the server accepts from now on.
-    void escuchar(ServidorPuestos *server);
     // Takes one accepted connection (ConsoleSubsystems::clientConnected).
     void aceptar(ConexionPuesto *conexion);
     int conexiones() const { return conexiones_; }
@@ -131,6 +126,10 @@ signals:
     // the printer); "IMPCON": the station reports what it did with a job (the job fields are set).
     void trabajoPausado(orv::TTareaCliente *t, const orv::protocolo::Imppau &trabajo);
     void trabajoConfirmado(orv::TTareaCliente *t, const orv::protocolo::Impcon &trabajo);
+
+protected:
+    // The venue's limits, unless a derived protocol sets its own when it is made.
+    LimitesProtocolo limites_;
 
 private:
     struct Freno {
@@ -177,7 +176,6 @@ private:
     qint64 descartados_ = 0;
     QString ultimoError_;
     std::int64_t momentoError_ = -1;
-    LimitesProtocolo limites_;
     QHash<QString, int> porDireccion_;
     QHash<QString, Freno> frenos_;
     QHash<int, LoginDiferido> diferidos_;

@@ -41,10 +41,13 @@ bool ImpresionRecibos::enviar(const QByteArray &bytes)
         return t.isEmpty() ? recibo::textoPorDefecto(k) : t;
     };
     const QString nombre = impresora();
-    // A queue that is not installed is not in the printer list, so no printer is chosen.
-    if (RawPrinter::isNoPrinter(nombre)
-        || (!RawPrinter::isPath(nombre) && !RawPrinter::installedPrinters().contains(nombre.trimmed()))) {
-        MessageBox::warning(nullptr, tr(QStringLiteral("conf_imp")), tr(QStringLiteral("Atencion")));
+    switch (const RawPrinter::Availability a = RawPrinter::availability(nombre)) {
+    case RawPrinter::Availability::Usable:
+        break;
+    case RawPrinter::Availability::NoneInstalled:
+        throw ErrorImpresion(tr(RawPrinter::problemKey(a)));
+    default:
+        MessageBox::warning(nullptr, tr(RawPrinter::problemKey(a)), tr(QStringLiteral("Atencion")));
         return false;
     }
     const RawPrinter::Outcome r = RawPrinter::print(nombre, bytes);
@@ -55,8 +58,6 @@ bool ImpresionRecibos::enviar(const QByteArray &bytes)
 
 QString ImpresionRecibos::impresora()
 {
-    if (c_.impresoraTicket)
-        return c_.impresoraTicket();
     // Read at every slip, so a printer set in Parametros serves the next receipt; when the read
     // fails the last printer known still prints.
     try {
@@ -70,8 +71,6 @@ QString ImpresionRecibos::impresora()
 
 void ImpresionRecibos::ElegirImpresora()
 {
-    if (c_.impresoraTicket)
-        return;
     try {
         impresoraLeida_ = loadOptions(db()).impresoratick;
     } catch (const std::exception &) {

@@ -33,8 +33,6 @@ public:
     struct Config {
         std::function<Database *()> db;             // the console's connection
         std::function<QString(const QString &)> tr;   // the main window's texts
-        // The ticket printer; empty: opciones.impresoratick, read at every slip.
-        std::function<QString()> impresoraTicket;
         QString printerIni;                           // empty: database/printer.ini of the programs
         QString puertoCajon = QStringLiteral("/dev/ttyS0");   // the serial drawer's port ("COM1")
         std::optional<QLocale> locale;                // none: the program's locale at each slip

@@ -67,14 +67,6 @@ TTareaCliente *StationModel::BuscarPuesto(int npuesto) const
     return nullptr;
 }
 
-TTareaCliente *StationModel::BuscarIdPuesto(const QString &id) const
-{
-    for (const auto &t : tareas_)
-        if (t->IdPuesto == id)
-            return t.get();
-    return nullptr;
-}
-
 int StationModel::indexOf(const TTareaCliente *t) const
 {
     for (std::size_t i = 0; i < tareas_.size(); ++i)

@@ -186,9 +186,8 @@ public:
     int count() const { return int(tareas_.size()); }
     TTareaCliente *at(int i) const { return tareas_.at(std::size_t(i)).get(); }
     const std::vector<std::unique_ptr<TTareaCliente>> &ListaTareas() const { return tareas_; }
-    // First station in list order with that number / StationKey; nullptr when none.
+    // First station in list order with that number; nullptr when none.
     TTareaCliente *BuscarPuesto(int npuesto) const;
-    TTareaCliente *BuscarIdPuesto(const QString &id) const;
     int indexOf(const TTareaCliente *t) const;
     // Reorders the list (the grid's sort); stable.
     void OrdenarTareas(const std::function<bool(const TTareaCliente &, const TTareaCliente &)> &antes);

@@ -95,7 +95,6 @@ public:
     void programar(TTareaCliente &t, std::int64_t cuando);   // replaces t's moment
     void quitar(TTareaCliente &t);
     static std::int64_t ahora();                              // monotonic ms, as the timer counts
-    int programadas() const { return int(cola_.size()); }
 
 private:
     void vencer();

@@ -33,6 +33,8 @@ void setCaption(QObject *obj, const QString &text)
         m->setTitle(text);
     } else if (auto *d = qobject_cast<QDockWidget *>(obj)) {
         d->setWindowTitle(text);
+    } else if (obj->metaObject()->indexOfProperty("caption") >= 0) {
+        obj->setProperty("caption", text);   // a control of ours that names its caption so
     } else if (auto *w = qobject_cast<QWidget *>(obj)) {
         // A page of a tab widget: its caption is the tab's text.
         auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());

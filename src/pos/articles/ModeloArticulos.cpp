@@ -58,6 +58,11 @@ ModeloArticulos::Pagina ModeloArticulos::leerPagina(int p) const
         } else if (hayDespues) {
             r.filas = store_->paginaJunto(filtro_, orden_, despues->claves.first(), true, TamPagina, &r.claves);
         } else {
+            // A page away from every page read (a jump to a far record) is found by its place in
+            // the list, and the pages read before are let go: every page from now on is read by key
+            // from this one, so no two runs of pages meet with a row hidden between them when the
+            // list changed meanwhile.
+            paginas_.clear();
             r.filas = store_->pagina(filtro_, orden_, p * TamPagina, TamPagina, filas_, &r.claves);
         }
     } catch (const std::exception &) {

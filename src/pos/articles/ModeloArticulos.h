@@ -43,8 +43,8 @@ private:
                          QStringLiteral("Precio"), QStringLiteral("Stock actual")};
     ArticulosStore::Orden orden_;
     int filas_ = 0;
-    // The pages read, with each row's place: a page next to one already read is read from that
-    // page's edge (by key), so no row hides at the seam when the list changes meanwhile.
+    // The pages read, with each row's place: one run of pages next to each other, each read from
+    // its neighbour's edge (by key), so no row hides at a seam when the list changes meanwhile.
     struct Pagina {
         QList<ArticuloTPV> filas;
         QList<ArticulosStore::Clave> claves;

@@ -56,11 +56,6 @@ QList<FilaTicket> BrowserTickets::pagina(Vista v, const QDate &dia, int desde, i
     return out;
 }
 
-QList<FilaTicket> BrowserTickets::listar(Vista v, const QDate &dia)
-{
-    return pagina(v, dia, 0, -1);
-}
-
 QList<LineaTPV> BrowserTickets::cargar(int idTick)
 {
     QList<LineaTPV> out;

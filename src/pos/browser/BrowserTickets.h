@@ -30,10 +30,9 @@ public:
     enum class Vista { ConFecha = 0, DesdeFecha = 1, Todas = 2 };
     explicit BrowserTickets(Database &db) : db_(db) {}
 
-    // The tickets of a view, all at once.
-    QList<FilaTicket> listar(Vista v, const QDate &dia);
-    // The same a page at a time (the grid reads only what it shows, so a million tickets open at
-    // once): how many there are, and `n` of them from position `desde` in ID_TICK order.
+    // The tickets of a view a page at a time (the grid reads only what it shows, so a million
+    // tickets open at once): how many there are, and `n` of them from position `desde` in ID_TICK
+    // order (n < 0: all from there).
     // hastaId (> 0): the list as it stood when opened, the tickets whose ID_TICK is at most that
     // (ultimoId() then); tickets recorded meanwhile stay out, so no page shifts and none hides
     // another.

@@ -29,11 +29,11 @@ QString DispositivosTPV::impresora()
     return loadOptions(db()).impresoratick_tpv.trimmed();
 }
 
-QString DispositivosTPV::textoTicket(int idTick, Money entregado, Money cambio)
+QString DispositivosTPV::textoTicket(int idTick, const std::optional<recibotpv::Pago> &pago)
 {
     TicketService tickets(db());
     const EntornoRecibo e = recibotpv::entorno(db(), printerIni_, tr_, locale_);
-    return recibotpv::ticket(e, tickets.LeerTicket(idTick), tickets.LineasTicket(idTick), entregado, cambio);
+    return recibotpv::ticket(e, tickets.LeerTicket(idTick), tickets.LineasTicket(idTick), pago);
 }
 
 DispositivosTPV::Resultado DispositivosTPV::imprimir(const QString &impresora, const QByteArray &bytes)
@@ -43,9 +43,14 @@ DispositivosTPV::Resultado DispositivosTPV::imprimir(const QString &impresora, c
         return v.isEmpty() || v == QLatin1String(clave) ? QString::fromUtf8(def) : v;
     };
     DispositivosTPV::Resultado r;
-    // A queue named while the spooler knows none: say so in the operator's words.
-    if (!RawPrinter::isNoPrinter(impresora) && !RawPrinter::isPath(impresora) && RawPrinter::installedPrinters().isEmpty())
+    switch (RawPrinter::availability(impresora)) {
+    case RawPrinter::Availability::Usable:
+        break;
+    case RawPrinter::Availability::NoneInstalled:
         return {Resultado::Tipo::Error, texto("NoImpresora", "No hay ninguna impresora instalada.")};
+    default:
+        return {Resultado::Tipo::SinImpresora, {}};
+    }
     const RawPrinter::Outcome o = RawPrinter::print(impresora, bytes);
     if (o.result == RawPrinter::Result::NoPrinterChosen)
         r.tipo = DispositivosTPV::Resultado::Tipo::SinImpresora;
@@ -59,12 +64,9 @@ DispositivosTPV::Resultado DispositivosTPV::imprimir(const QString &impresora, c
     return r;
 }
 
-DispositivosTPV::Resultado DispositivosTPV::imprimirTicket(int idTick, Money entregado, Money cambio)
+DispositivosTPV::Resultado DispositivosTPV::imprimirTicket(int idTick, const std::optional<recibotpv::Pago> &pago)
 {
-    const QString p = impresora();
-    if (RawPrinter::isNoPrinter(p))
-        return {Resultado::Tipo::SinImpresora, {}};
-    return imprimir(p, RawPrinter::encode(textoTicket(idTick, entregado, cambio)));
+    return imprimir(impresora(), RawPrinter::encode(textoTicket(idTick, pago)));
 }
 
 DispositivosTPV::Resultado DispositivosTPV::abrirCajon()

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 #include <functional>
+#include "pos/printing/ReciboTPV.h"
 #include "shared/money/Money.h"
 
 namespace orv {
@@ -24,10 +25,11 @@ public:
     DispositivosTPV(std::function<Database *()> db, QString printerIni, std::function<QString(const QString &)> tr,
                     QLocale locale = QLocale());
 
-    // ImprimirTicket: the receipt of that ticket with the payment's tendered amount and change.
-    Resultado imprimirTicket(int idTick, Money entregado, Money cambio);
+    // ImprimirTicket: the receipt of that ticket in the payment being made (nullopt: a copy, with
+    // no payment lines).
+    Resultado imprimirTicket(int idTick, const std::optional<recibotpv::Pago> &pago);
     // The receipt's text (what imprimirTicket sends).
-    QString textoTicket(int idTick, Money entregado, Money cambio);
+    QString textoTicket(int idTick, const std::optional<recibotpv::Pago> &pago);
     // AbrirCajon.
     Resultado abrirCajon();
     // EnviarVisor, when the display is switched on in the options; a port that cannot be opened is

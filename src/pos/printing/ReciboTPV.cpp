@@ -47,7 +47,7 @@ QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas)
 }
 
 QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, const QList<LineaLeida> &lineas,
-               Money entregado, Money cambio)
+               const std::optional<Pago> &pago)
 {
     QString s = memo(e.cabeceraCiber) + LF;
     s += tr(e, QStringLiteral("TICKET"), QStringLiteral("TICKET: ")) + (t ? t->numero : QString()) + LF;
@@ -66,9 +66,20 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     s += recibo::Regla + LF;
     if (e.desgloseIva)
         s += LF + desglose(e, lineas);
-    s += pad(QStringLiteral("TOTAL"), 27) + cur(e, t ? t->importe : Money()) + LF + LF;
-    s += pad(tr(e, QStringLiteral("ENTREGADO"), QStringLiteral("ENTREGADO")), 27) + cur(e, entregado) + LF;
-    s += pad(tr(e, QStringLiteral("CAMBIO"), QStringLiteral("CAMBIO")), 27) + cur(e, cambio) + LF;
+    const Money importe = t ? t->importe : Money();
+    s += pad(QStringLiteral("TOTAL"), 27) + cur(e, importe) + LF;
+    if (pago && pago->ahora) {
+        const Money ahora = *pago->ahora;
+        s += pad(tr(e, QStringLiteral("ReciboPagado"), QStringLiteral("Ya pagado:")), 27) + cur(e, importe - ahora) + LF;
+        s += ahora < Money()
+                 ? pad(tr(e, QStringLiteral("ReciboDevuelto"), QStringLiteral("Se devuelve:")), 27) + cur(e, Money() - ahora) + LF
+                 : pad(tr(e, QStringLiteral("ReciboAhora"), QStringLiteral("Se paga ahora:")), 27) + cur(e, ahora) + LF;
+    }
+    s += LF;
+    if (pago) {
+        s += pad(tr(e, QStringLiteral("ENTREGADO"), QStringLiteral("ENTREGADO")), 27) + cur(e, pago->entregado) + LF;
+        s += pad(tr(e, QStringLiteral("CAMBIO"), QStringLiteral("CAMBIO")), 27) + cur(e, pago->cambio) + LF;
+    }
     s += LF + memo(e.pieCiber);
     return recibo::imprimible(s) + e.corte;
 }

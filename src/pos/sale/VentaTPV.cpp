@@ -301,15 +301,17 @@ VentaTPV::Cierre VentaTPV::cerrar()
             tickets_.AnadirLineas(idTicketModificar_, nuevas);
             c.tipo = Cierre::Tipo::Modificacion;
             c.idTick = idTicketModificar_;
+            // The stored ticket was paid when it was recorded: only what the new lines add is owed.
+            c.total = sumaNuevas;
             const auto t = tickets_.LeerTicket(idTicketModificar_);
-            c.total = t ? t->importe : total_;
+            c.importeTicket = t ? t->importe : total_;
         }
     } else if (!nuevas.isEmpty()) {
         const TicketEmitido t = tickets_.EmitirTicket(total_, 0, QString(), true, nuevas);
         c.tipo = Cierre::Tipo::Venta;
         c.idTick = t.idTick;
         c.numero = t.numero;
-        c.total = total_;
+        c.total = c.importeTicket = total_;
     }
     abierta_ = false;
     modificar_ = false;

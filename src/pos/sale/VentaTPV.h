@@ -107,8 +107,10 @@ public:
     struct Cierre {
         enum class Tipo { Nada, Venta, Modificacion } tipo = Tipo::Nada;
         int idTick = 0;
-        int numero = 0;   // the new ticket's number (Venta)
-        Money total;      // what the change dialog asks for
+        int numero = 0;        // the new ticket's number (Venta)
+        Money total;           // what is owed now: the sale, or what the lines added to a stored
+                               // ticket add (negative: what they give back)
+        Money importeTicket;   // the stored ticket's amount now
     };
     Cierre cerrar();
 

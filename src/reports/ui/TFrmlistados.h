@@ -13,7 +13,6 @@
 #include <optional>
 
 class QComboBox;
-class QDialog;
 class QDateEdit;
 class QFormLayout;
 class QLabel;
@@ -46,8 +45,6 @@ public:
     ~TFrmlistados() override;
 
     const Translator &lenguaje() const { return lenguaje_; }
-    // Where the daily logs are read (empty: the programs' database folder).
-    void setLogFolder(const QString &folder) { logFolder_ = folder; }
 
     // The start after the login (TimerLoadTimer); false when the login was cancelled or the
     // database could not be read (the program then ends).
@@ -64,8 +61,6 @@ public:
     const std::optional<BuiltListing> &lastBuild() const { return last_; }
     bool shown() const { return shown_; }
     report::ReportViewer *viewer() const { return Viewer; }
-    // Runs instead of the designer's modal loop when set (tests).
-    void setDesignerHook(std::function<void(QDialog *)> hook) { designerHook_ = std::move(hook); }
 
 signals:
     void loginCancelled();
@@ -99,12 +94,10 @@ private:
     std::shared_ptr<Database> db_;
     QString operador_;
     FilterLists lists_;
-    QString logFolder_;
     std::optional<BuiltListing> last_;
     bool shown_ = false;
     bool loadStarted_ = false;
     QTimer timerLoad_;
-    std::function<void(QDialog *)> designerHook_;
 
     QComboBox *PTImageCombo = nullptr;
     QStackedWidget *Pages = nullptr;

@@ -32,7 +32,7 @@ QVBoxLayout *TFrmlistados::buildViewer()
     menu->setObjectName(QStringLiteral("PopupMenu"));
     menu->addAction(QStringLiteral("&Toda la página"))->setObjectName(QStringLiteral("Todalapagina"));
     menu->addAction(QStringLiteral("Ancho de página"))->setObjectName(QStringLiteral("Anchodepagina"));
-    menu->addAction(QStringLiteral("100"))->setObjectName(QStringLiteral("N100"));
+    menu->addAction(QStringLiteral("100 %"))->setObjectName(QStringLiteral("N100"));
     spbPreviewWhole->setMenu(menu);
     spbPreviewWhole->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(spbPreviewWhole);
@@ -61,6 +61,9 @@ QVBoxLayout *TFrmlistados::buildViewer()
     va->setContentsMargins(0, 0, 0, 0);
     Viewer = new report::ReportViewer(viewerArea_);
     Viewer->setObjectName(QStringLiteral("Viewer"));
+    // A listing opens at its printed size, its lines readable: a whole page, or a landscape page's
+    // width, is half that beside the filters on a counter's screen.
+    Viewer->setZoomPercent(100);
     va->addWidget(Viewer, 1);
     status_ = label(QStringLiteral("ViewerStatus"), QString(), viewerArea_);
     va->addWidget(status_);
@@ -118,7 +121,6 @@ void TFrmlistados::BtnPreviewClick(bool design)
     ListingContext ctx;
     ctx.tr = &lenguaje_;
     ctx.locale = QLocale();
-    ctx.logFolder = logFolder_;
     ctx.venue = lists_.venue;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -165,11 +167,10 @@ void TFrmlistados::BtnPreviewClick(bool design)
             labels << l.first;
         o.namesOffered[report::ItemKind::Label] = labels;
         o.language = lenguaje_.language();
+        o.printTexts = &lenguaje_;   // the headings as the preview prints them
+        o.printTextsPrefix = listingTextsPrefix();
         report::ReportDesigner designer(tpl->pathToSave, tpl->tpl, o, this);
-        if (designerHook_)
-            designerHook_(&designer);
-        else
-            designer.exec();
+        designer.exec();
         return;
     }
     report::Report rep = listingReport(*last_, std::move(tpl->tpl), Clock::instance().now(), std::nullopt, &lenguaje_);

@@ -72,15 +72,6 @@ void CuentasStore::Update_CreditoCuenta(const QString &login, Money credito)
            {Dialect::moneyValue(credito), login});
 }
 
-std::optional<Money> CuentasStore::CreditoCuenta(const QString &login)
-{
-    Query q = db().query(QStringLiteral("SELECT credito FROM cuentas WHERE login = ?"));
-    q.bind(login).exec();
-    if (!q.next())
-        return std::nullopt;
-    return Dialect::toMoney(q.value(0));
-}
-
 CambioSaldo CuentasStore::CargarCreditoCuenta(const QString &login, Money cargo)
 {
     Database &d = db();

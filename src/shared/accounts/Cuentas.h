@@ -62,8 +62,6 @@ public:
     // values before and after. A time balance does not go below 0.
     CambioSaldo CargarCreditoCuenta(const QString &login, Money cargo);
     CambioTiempo CargarTiempoCuenta(const QString &login, std::int64_t segundos);
-    // The money credit as stored now (nullopt: no such account).
-    std::optional<Money> CreditoCuenta(const QString &login);
 
     // --- Movement writers (one movcuentas row each, stamped with the server's now) -----------------
     void Update_Mov_Cuenta(const QString &login, const QString &ticket, const QString &concepto, Money antes,

@@ -72,7 +72,7 @@ QStringList CambioModelo::salirEntrada(Money entregado, bool imprimirMostrado, c
     const bool falta = cambio < Money() && !textoFalta.isEmpty();
     return {!etiquetaTotal_.isEmpty() ? etiquetaTotal_ : imprimirMostrado ? QStringLiteral("Total Ticket:") : textoTotal,
             QString(),
-            total_.toCurrencyStringExact(locale),
+            importeMostrado(total_).toCurrencyStringExact(locale),
             QString(),
             QString(),
             falta ? textoFalta : textoCambio,

@@ -64,7 +64,6 @@ public:
     // The console names it as due now when it is not one ticket's whole amount.
     void setEtiquetaTotal(const QString &t) { etiquetaTotal_ = t; }
     const QString &etiquetaTotal() const { return etiquetaTotal_; }
-    void setIdTicket(int id) { idTicket_ = id; }
     Money total() const { return total_; }
     int idTicket() const { return idTicket_; }
     const QString &loginCuenta() const { return login_; }
@@ -74,6 +73,9 @@ public:
     // The console shows "Imprimir Ticket" only for a ticket; the point of sale decides it itself.
     bool imprimirVisible(bool visibleAhora) const { return consola_ ? idTicket_ != 0 : visibleAhora; }
 
+    // The amount the display shows for an amount due: a negative one is money given back, which
+    // its label says, shown without the sign.
+    static Money importeMostrado(Money total) { return total < Money() ? Money() - total : total; }
     // The amount typed in the entry; nullopt when it is no amount.
     static std::optional<Money> leerImporte(const QString &texto, const QLocale &locale);
     // Leaving the entry with this amount handed over: the display's eight lines. With the print

@@ -50,9 +50,8 @@ struct Param {
     QVariant toVariant() const;         // for Qt's driver
 };
 
-// The stored layouts of Dialect::dateTimeValue() and dateValue() (valid values), as UTF-8.
+// The stored layout of Dialect::dateTimeValue() (a valid value), as UTF-8.
 void dateTimeText(const QDateTime &dt, DbEngine engine, std::string &out);
-void dateText(const QDate &d, DbEngine engine, std::string &out);
 
 // The values of one run, in binding order; the elements are reused from run to run.
 class Params {

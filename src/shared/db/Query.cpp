@@ -205,36 +205,6 @@ Query &Query::bindText(const QString &value)
     return *this;
 }
 
-Query &Query::bindDateTime(const QDateTime &value)
-{
-    Param &p = d_->pending.add();
-    if (!value.isValid()) {
-        p.setNull();
-    } else {
-        p.kind = Param::Kind::Text;
-        detail::dateTimeText(value, d_->engine, p.text);
-    }
-    return *this;
-}
-
-Query &Query::bindDate(const QDate &value)
-{
-    Param &p = d_->pending.add();
-    if (!value.isValid()) {
-        p.setNull();
-    } else {
-        p.kind = Param::Kind::Text;
-        detail::dateText(value, d_->engine, p.text);
-    }
-    return *this;
-}
-
-Query &Query::bindNull()
-{
-    d_->pending.add().setNull();
-    return *this;
-}
-
 void Query::takeStatement()
 {
     detail::QueryState &d = *d_;

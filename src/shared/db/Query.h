@@ -35,9 +35,6 @@ public:
     Query &bindMoney(Money value);                     // its 1/10000 units
     Query &bindReal(double value);
     Query &bindText(const QString &value);             // a null QString is NULL
-    Query &bindDateTime(const QDateTime &value);       // as Dialect::dateTimeValue(); invalid is NULL
-    Query &bindDate(const QDate &value);               // as Dialect::dateValue(); invalid is NULL
-    Query &bindNull();
     Query &exec();
     // Batches of one write: queue() takes the values bound so far as one run, execBatch() runs all
     // in order, all or nothing (opening a transaction if none is open); numRowsAffected() sums them.

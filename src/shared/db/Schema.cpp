@@ -231,13 +231,13 @@ const QStringList &schemaIndexes()
 {
     // What the listings select by (the day ranges of tickets, movements and stock entries, and a
     // ticket's lines) and what a sale looks up at every key (an article by code or barcode). A
-    // ticket's lines carry what the month's sales statistics add up, so those read the index
-    // alone instead of a row of the table for every line of the month.
+    // ticket's lines carry what the month's sales statistics add up and the article each line is
+    // of, so those read the index alone instead of a row of the table for every line of the month.
     static const QStringList indexes{
         QStringLiteral("CREATE INDEX ix_articulos_codigo ON articulos (codigo)"),
         QStringLiteral("CREATE INDEX ix_articulos_barcode ON articulos (barcode)"),
         QStringLiteral("CREATE INDEX ticket_fecha ON ticket (FECHA)"),
-        QStringLiteral("CREATE INDEX lintick_ticket ON lintick (ID_TICK, BONO, CODIGO, ARTICULO, CANT, IMPORTE)"),
+        QStringLiteral("CREATE INDEX lintick_venta ON lintick (ID_TICK, BONO, ID_ART, CODIGO, ARTICULO, CANT, IMPORTE)"),
         QStringLiteral("CREATE INDEX movcuentas_fecha ON movcuentas (FECHA)"),
         QStringLiteral("CREATE INDEX movtpv_fecha ON movtpv (FECHA)"),
     };
@@ -288,6 +288,10 @@ QStringList addMissingIndexes(Database &db)
         db.exec(QString(index).replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS ")));
         added << indexName(index);
     }
+    // An index a wider one now serves whole only slows every write down.
+    for (const char *old : {"lintick_ticket"})
+        if (present.contains(QString::fromLatin1(old)) && added.contains(QStringLiteral("lintick_venta")))
+            db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(old));
     tx.commit();
     return added;
 }

@@ -39,7 +39,8 @@ const QStringList &schemaIndexes();
 void createSchema(Database &db);
 
 // Adds the indexes of schemaIndexes() a database made by an earlier version lacks (by name), in
-// one transaction; nothing is dropped or changed. Returns the names added (empty when none was
+// one transaction; an earlier index that an added one serves whole is dropped, nothing else is
+// dropped or changed. Returns the names added (empty when none was
 // missing). Throws DbError when they cannot be made (a read-only file, a role that does not own
 // the tables).
 QStringList addMissingIndexes(Database &db);

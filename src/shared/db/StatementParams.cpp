@@ -61,8 +61,8 @@ char *putDigits(char *o, int v, int width)
 
 } // namespace
 
-// The stored layouts of Dialect::dateTimeValue() and dateValue(), written by hand for the years
-// 1-9999 (every real one): QLocale's formatter costs more than the statement it feeds.
+// The stored layout of Dialect::dateTimeValue(), written by hand for the years 1-9999 (every real
+// one): QLocale's formatter costs more than the statement it feeds.
 void dateTimeText(const QDateTime &dt, DbEngine engine, std::string &out)
 {
     const QDate d = dt.date();
@@ -85,20 +85,6 @@ void dateTimeText(const QDateTime &dt, DbEngine engine, std::string &out)
     o = putDigits(o, t.second(), 2);
     *o++ = '.';
     putDigits(o, t.msec(), 3);
-}
-
-void dateText(const QDate &d, DbEngine engine, std::string &out)
-{
-    if (d.year() < 1 || d.year() > 9999) {
-        utf8Into(Dialect(engine).dateValue(d).toString(), out);
-        return;
-    }
-    out.resize(10);
-    char *o = putDigits(out.data(), d.year(), 4);
-    *o++ = '-';
-    o = putDigits(o, d.month(), 2);
-    *o++ = '-';
-    putDigits(o, d.day(), 2);
 }
 
 void Param::setText(QStringView v)

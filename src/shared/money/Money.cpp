@@ -222,24 +222,6 @@ Money Money::mulDiv(std::int64_t numerator, std::int64_t denominator) const
     return fromRaw(saturate(divHalfEven128(i128(v_) * numerator, denominator)));
 }
 
-Money Money::mulPercent(double percent) const
-{
-    // The percentage as the decimal it reads as, to 1e-9 %, so 21 % or 7.5 % are exact.
-    constexpr int keep = 9;
-    constexpr i128 limit = i128(1000000000000000000LL) * 100;   // 1e20: far beyond any sane rate
-    i128 p = 0;
-    if (!doubleToScaled(percent, keep, limit, p))
-        return Money();
-    i128 den = 100;
-    for (int i = 0; i < keep; ++i)
-        den *= 10;
-    // |v_| < 9.3e18 and |p| <= 1e20 could exceed 128 bits only at absurd rates; split the product.
-    const i128 q = p / den, r = p % den;
-    const i128 wholePart = i128(v_) * q;
-    const i128 fracPart = divHalfEven128(i128(v_) * r, den);
-    return fromRaw(saturate(wholePart + fracPart));
-}
-
 namespace {
 
 // Digits of other scripts and the locale's own separators become their ASCII forms.
@@ -547,20 +529,6 @@ QString Money::toEditString(const QLocale &locale) const
     else if (r % 10 == 0)
         decimals = 3;
     return toString(decimals, locale);
-}
-
-QString Money::toPlainString() const
-{
-    const Split sp = splitRounded(v_, 4);
-    QString out = sp.negative ? QStringLiteral("-") : QString();
-    out += QString::number(sp.whole);
-    if (sp.frac != 0) {
-        QString f = fracText(sp.frac, 4);
-        while (f.endsWith(QLatin1Char('0')))
-            f.chop(1);
-        out += QLatin1Char('.') + f;
-    }
-    return out;
 }
 
 QString Money::toCurrencyString(const QLocale &locale) const

@@ -35,8 +35,6 @@ public:
     // The same, with up to four decimals when the amount has them ("1,2345 €", "0,035 €",
     // "2,50 €"): what is shown of a stored amount is the amount itself.
     QString toCurrencyStringExact(const QLocale &locale = QLocale()) const;
-    // Plain number with "." and up to four decimals, trailing zeros dropped ("12.5", "3", "-0.0001").
-    QString toPlainString() const;
     // Fixed decimals with the locale's separator, no symbol ("12,50").
     QString toString(int decimals = 2, const QLocale &locale = QLocale()) const;
     // For an edit box that reads it back: two decimals, or up to four when the amount has them
@@ -45,12 +43,10 @@ public:
 
     // Rounds to a whole multiple of step (half to even on the number of steps). step <= 0: unchanged.
     Money roundToStep(Money step) const;
-    Money roundToCents() const { return roundToStep(fromRaw(100)); }
 
     // this * numerator / denominator, exact product, rounded half to even to 1/10000.
     // Results beyond the range saturate; a denominator of 0 gives 0.
     Money mulDiv(std::int64_t numerator, std::int64_t denominator) const;
-    Money mulPercent(double percent) const;   // this * percent / 100, half even
 
     // --- Money an operator types ----------------------------------------------------------------
     // The most any typed amount may be (a price, a line, a top-up, a total): far above any sale

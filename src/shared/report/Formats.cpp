@@ -1,4 +1,5 @@
 #include "shared/report/Formats.h"
+#include "shared/money/Formatos.h"
 
 #include "shared/db/Database.h"
 
@@ -138,9 +139,7 @@ Formatters Formatters::builtins()
         const qlonglong s = a.value.toLongLong(&ok);
         if (!ok)
             return std::nullopt;
-        const qlonglong abs = s < 0 ? -s : s;
-        return QStringLiteral("%1%2:%3:%4").arg(s < 0 ? QStringLiteral("-") : QString())
-            .arg(abs / 3600).arg((abs / 60) % 60, 2, 10, QChar(u'0')).arg(abs % 60, 2, 10, QChar(u'0'));
+        return FormatoHMS(s);
     });
     // Each date formatter also in its day-and-time form. One that prints only the day reads a
     // QDate as it is (its start of day, a local date-time made for nothing, has that same day).

@@ -149,7 +149,8 @@ PrintOutcome printDocument(const Document &d, const QString &printerName, const 
 {
     PrintOutcome out;
     const QString name = printerName.trimmed();
-    if (name.isEmpty() || name.compare(QLatin1String("NoPrinter"), Qt::CaseInsensitive) == 0) {
+    const RawPrinter::Availability available = RawPrinter::availability(name);
+    if (available == RawPrinter::Availability::NotChosen) {
         out.result = PrintOutcome::NoPrinterChosen;
         out.error = QStringLiteral("no printer chosen");
         return out;
@@ -182,13 +183,12 @@ PrintOutcome printDocument(const Document &d, const QString &printerName, const 
         out.result = PrintOutcome::Printed;
         return out;
     }
-    const QStringList printers = RawPrinter::installedPrinters();
-    if (printers.isEmpty()) {
+    if (available == RawPrinter::Availability::NoneInstalled) {
         out.result = PrintOutcome::NoPrinterInstalled;
         out.error = QStringLiteral("no printer is installed");
         return out;
     }
-    if (!printers.contains(name)) {
+    if (available == RawPrinter::Availability::NotInstalled) {
         out.result = PrintOutcome::PrinterNotFound;
         out.error = QStringLiteral("the printer \"%1\" does not exist").arg(name);
         return out;

@@ -60,7 +60,6 @@ public:
     Derechos(Database &db, std::function<QString()> currentOperator, const Translator *tr = nullptr);
 
     void setParentWindow(QWidget *parent) { parent_ = parent; }
-    void setTranslator(const Translator *tr) { tr_ = tr; }
 
     bool comprobar_permiso_cuentas(bool mostrar, int accion);
     bool comprobar_permiso_codigos(bool mostrar, int accion);

@@ -304,7 +304,7 @@ SessionLogWrite SessionLog::append(const QString &path, const QByteArray &bytes,
         ~Closer() { ::close(fd); }   // closing also releases the lock
     } closer{fd};
 
-    if (!lockWithTimeout(fd, LOCK_EX, lockTimeoutMs_)) {
+    if (!lockWithTimeout(fd, LOCK_EX, LockTimeoutMs)) {
         if (errno == EWOULDBLOCK) {
             result.ok = false;
             result.error = QStringLiteral("The station log %1 could not be written: another program holds it").arg(path);

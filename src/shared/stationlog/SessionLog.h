@@ -90,10 +90,6 @@ public:
                                   qint64 seconds, qint64 copies, int mode, const QString &operatorName,
                                   SessionLogEvent event, const QString &ticketOrPrinter);
 
-    // How long an append waits for a reader or another writer to release the file.
-    void setLockTimeoutMs(int ms) { lockTimeoutMs_ = ms; }
-    int lockTimeoutMs() const { return lockTimeoutMs_; }
-
     // The day's file, resolved without regard to letter case ("20260105.LOG" written by another
     // install is the same file); a missing file gets the lower-case name.
     QString fileFor(const QDate &day) const;
@@ -124,7 +120,9 @@ private:
     QString cacheKey_;
     QDate cacheDay_;
     QString cachePath_;
-    int lockTimeoutMs_ = 500;
+    // How long an append waits for a reader or another writer to release the file: the console
+    // appends on its main thread.
+    static constexpr int LockTimeoutMs = 500;
     bool lastOk_ = true;
     QString lastError_;
 };

@@ -134,21 +134,6 @@ Money precioVariable(const Ttarifas &T, std::int64_t ms, std::int64_t factor)
 
 // --- Band geometry ---------------------------------------------------------------------------
 
-bool FranjaContiene(const Tfranjas &f, int msDelDia)
-{
-    return contiene(msDe(f.franja_ini), msDe(f.franja_fin), msDelDia);
-}
-
-std::int64_t TiempoRestanteFranja(const Tfranjas &f, int msDelDia)
-{
-    return restante(msDe(f.franja_ini), msDe(f.franja_fin), msDelDia);
-}
-
-std::int64_t DuracionFranja(const Tfranjas &f)
-{
-    return duracion(msDe(f.franja_ini), msDe(f.franja_fin));
-}
-
 int MsDelDia(const QDateTime &dt) { return msDe(dt.time()); }
 
 // --- Pure arithmetic -------------------------------------------------------------------------

@@ -60,14 +60,7 @@ struct Tfranjas {
 // --- Band geometry, on times of day in ms since midnight -------------------------------------
 // A band whose end is after its start holds [start, end]; one whose start is after its end
 // crosses midnight and holds [start, 24:00) and [00:00, end]; start == end holds the whole day.
-// Both ends are included.
-bool FranjaContiene(const Tfranjas &franja, int msDelDia);
-// Time left in the band from a time it contains: end - t, or end + 1 day - t from the start of a
-// band that crosses midnight. A whole-day band runs until its end time comes round again (a full
-// day when t is its end).
-std::int64_t TiempoRestanteFranja(const Tfranjas &franja, int msDelDia);
-// Whole length: end - start, end + 1 day - start across midnight, 1 day for a whole-day band.
-std::int64_t DuracionFranja(const Tfranjas &franja);
+// Both ends are included. TarifasCache::IndiceFranja finds the band holding a time.
 int MsDelDia(const QDateTime &dt);
 
 // --- Pure arithmetic -------------------------------------------------------------------------
@@ -142,9 +135,6 @@ public:
 
     const std::deque<Ttarifas> &ListaTarifas() const { return tarifas_; }
     const QList<Tfranjas> &FranjasHoy() const { return franjas_; }
-    // The previous weekday's bands (read with today's): they price the part of a session before
-    // midnight. Empty when unknown.
-    const QList<Tfranjas> &FranjasAyer() const { return franjasAyer_; }
     int DiaFranjas() const { return diaFranjas_; }   // 0 Monday .. 6 Sunday; -1 before the first load
 
     // --- Look-ups ---

@@ -3,7 +3,8 @@
 // reads them: a variable tariff's intervals run from 0 minutes, each starting where the previous
 // one ends; a weekday's time bands tile the day, each starting where the previous one ends and
 // the first starting where the last ends (across midnight). The containment rule the console
-// bills by (FranjaContiene) reads such bands as covering every moment of the day exactly once.
+// bills by (TarifasCache::IndiceFranja) reads such bands as covering every moment of the day
+// exactly once.
 #include <QList>
 #include <QTime>
 #include <cstdint>
@@ -16,10 +17,5 @@ QList<std::int32_t> encadenarIntervalos(const QList<std::int32_t> &finesOrdenado
 // Band ends in ascending order -> their starts: one band runs the whole day (start = end); two or
 // more: the first starts at the last one's end, each other at the previous one's end.
 QList<QTime> encadenarFranjas(const QList<QTime> &finesOrdenados);
-
-// Whether bands (start, end pairs, any order) cover each moment of the day exactly once, by the
-// containment rule: start < end holds (start, end], start > end crosses midnight, start = end is
-// the whole day. No bands: false.
-bool franjasCubrenDia(const QList<QPair<QTime, QTime>> &franjas);
 
 } // namespace orv

@@ -371,8 +371,8 @@ private slots:
             5, *Money::parse(alarma, QLocale::c()), 1, *Money::parse(redondeo, QLocale::c()));
         QCOMPARE(s.IntervaloPing, 5000);
         QCOMPARE(s.CambioTarifa, 1);
-        QCOMPARE(s.AlarmaCredito.toPlainString(), alarmaEsperada);
-        QCOMPARE(s.PasoRedondeo.toPlainString(), pasoEsperado);
+        QCOMPARE(s.AlarmaCredito.raw(), Money::parse(alarmaEsperada, QLocale::c())->raw());
+        QCOMPARE(s.PasoRedondeo.raw(), Money::parse(pasoEsperado, QLocale::c())->raw());
     }
 
     void statusIconSpecs_data()

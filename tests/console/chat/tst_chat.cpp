@@ -40,7 +40,7 @@ void TstChat::bothWaysInOrder()
     PuestosSubsystems subs([&] { return &b.db(); }, &clock, logs.path());
     subs.createStationLists();
     QObject ventana;
-    StationProtocol *proto = InstalarProtocolo(subs, &ventana);
+    StationProtocol *proto = InstalarProtocolo(subs, new StationProtocol(subs.puestos(), &ventana));
     ColaMensajes cola(subs.puestos());
     subs.puestos().setChat(&cola);
     TFrmColaMensajes frm(cola, 1);

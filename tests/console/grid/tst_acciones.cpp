@@ -267,11 +267,11 @@ void TstAcciones::volumenYMensaje()
     v.acciones.FijarVolumen(99999);
     QCOMPARE(b->Volumen, 65000);
 
-    QVERIFY(v.acciones.EnviarMensajePuesto(QStringLiteral("hola"), 2));
-    QVERIFY(v.acciones.EnviarMensajePuesto(QStringLiteral("otra"), 2));
+    QVERIFY(EnviarMensajePuesto(v.model, QStringLiteral("hola"), 2));
+    QVERIFY(EnviarMensajePuesto(v.model, QStringLiteral("otra"), 2));
     QCOMPARE(b->ChatEnviar, (QStringList{QStringLiteral("hola"), QStringLiteral("otra")}));
     QCOMPARE(b->PendingCommand, Comando::Msg);
-    QVERIFY(!v.acciones.EnviarMensajePuesto(QStringLiteral("nadie"), 77));
+    QVERIFY(!EnviarMensajePuesto(v.model, QStringLiteral("nadie"), 77));
 }
 
 void TstAcciones::intercambio()

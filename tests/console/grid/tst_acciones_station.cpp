@@ -33,7 +33,7 @@ void TstAccionesStation::apagadoLlegaAlPuesto()
     ServidorPuestos server;
     model.CrearLista();
     model.setLink(&proto);
-    proto.escuchar(&server);
+    QObject::connect(&server, &ServidorPuestos::conexionNueva, &proto, &StationProtocol::aceptar);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     RejillaPuestos rejilla{model};
     AccionesPuestos acciones{model, &rejilla};

@@ -22,7 +22,7 @@ Ttarifas fija()
 }
 
 struct Consola : orvtest::ConsolaLoopback {
-    explicit Consola(orvtest::TestDb &b) : ConsolaLoopback(b, fija())
+    explicit Consola(orvtest::TestDb &b, const LimitesProtocolo &limites = {}) : ConsolaLoopback(b, fija(), limites)
     {
         db().exec(QStringLiteral("UPDATE opciones SET cad_cue = 2"));
         db().exec(QStringLiteral("INSERT INTO cuentas (login, pass, tipo, tarifa, credito, bonotiempo, bloquear, desactivada, "
@@ -117,11 +117,10 @@ void TstProtocolHostile::reportedTimesHeldToTheMeasure()
 void TstProtocolHostile::loginGuessingSlowedDown()
 {
     orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
-    Consola c(b);
     LimitesProtocolo l;
     l.msFrenoLogin = 200;
     l.msFrenoLoginMax = 1600;
-    c.proto->setLimites(l);
+    Consola c(b, l);
     TTareaCliente *p = c.puesto(1);
     auto cl = c.cliente(1);
     // A customer who mistypes twice notices nothing.
@@ -196,7 +195,7 @@ void TstProtocolHostile::floodsBounded()
         flood->dice(QStringLiteral("MSG\tspam %1 ").arg(i) + QString(1000, QLatin1Char('x')));
     QVERIFY(QTest::qWaitFor([&] { return c.proto->mensajesProcesados() > antes + 100; }, 5000));
     QTest::qWait(500);
-    QVERIFY2(p->ChatRecibido.size() <= c.proto->limites().chatsPorPuesto, qPrintable(QString::number(p->ChatRecibido.size())));
+    QVERIFY2(p->ChatRecibido.size() <= LimitesProtocolo().chatsPorPuesto, qPrintable(QString::number(p->ChatRecibido.size())));
     QVERIFY(c.subs.avisos().abierto(AvisosConsola::Puestos));
     QCOMPARE(c.subs.avisos().textos(AvisosConsola::Puestos).size(), 1);
     // The well-behaved station still gets its line.
@@ -209,18 +208,17 @@ void TstProtocolHostile::floodsBounded()
     }
     QTest::qWait(1500);
     const int lineas = c.log().size();
-    QVERIFY2(lineas <= c.proto->limites().registrosRafaga + 2, qPrintable(QString::number(lineas)));
+    QVERIFY2(lineas <= LimitesProtocolo().registrosRafaga + 2, qPrintable(QString::number(lineas)));
     QVERIFY(lineas >= 2);
 }
 
 void TstProtocolHostile::connectionsBounded()
 {
     orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
-    Consola c(b);
     LimitesProtocolo l;
     l.conexionesPorDireccion = 2;   // loopback: 32
     l.msSinNombre = 400;
-    c.proto->setLimites(l);
+    Consola c(b, l);
     TTareaCliente *p = c.puesto(1);
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (int i = 0; i < 40; ++i) {

@@ -80,7 +80,7 @@ struct Venue {
         model.CrearLista();
         model.setLink(&proto);
         proto.setLocale(Es);
-        proto.escuchar(&server);
+        QObject::connect(&server, &ServidorPuestos::conexionNueva, &proto, &StationProtocol::aceptar);
         server.listen(QHostAddress::LocalHost, 0);
         cuenta(cf(QStringLiteral("ANA"), QStringLiteral("Secret")));
     }
@@ -499,7 +499,7 @@ void TstProtocolStation::consoleWiring()
     subs.createStationLists();
     TTareaCliente *t = orvtest::altaPuesto(subs.puestos(), 3);
     QObject ventana;
-    StationProtocol *proto = InstalarProtocolo(subs, &ventana);
+    StationProtocol *proto = InstalarProtocolo(subs, new StationProtocol(subs.puestos(), &ventana));
     QVERIFY(proto);
     QCOMPARE(subs.puestos().entorno().link, static_cast<StationLink *>(proto));
     QVERIFY(proto->opciones().tiemporestante);

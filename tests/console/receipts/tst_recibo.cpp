@@ -234,11 +234,14 @@ private slots:
                 "Edit20=250\nCashDrawer=1\n");
         f.close();
         const QString out = dir.filePath(QStringLiteral("lp0"));
-        QString impresora = out;
+        // The ticket printer as Parametros chooses it.
+        auto impresora = [&](const QString &nombre) {
+            db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {nombre});
+        };
+        impresora(out);
         ImpresionRecibos::Config c;
         c.db = [&] { return &db; };
         c.tr = [](const QString &) { return QString(); };
-        c.impresoraTicket = [&] { return impresora; };
         c.printerIni = ini;
         c.locale = Loc;
         ImpresionRecibos imp(c);
@@ -274,19 +277,27 @@ private slots:
             avisos << r.text;
             return MessageBox::Answer::Ok;
         });
-        impresora = QStringLiteral("NoPrinter");
+        impresora(QStringLiteral("NoPrinter"));
         QVERIFY(!imp.ImprimirTicket(emitido.idTick));
         QVERIFY(!imp.AbrirCajon());
-        // A print queue the spooler does not know is no printer chosen either.
-        impresora = QStringLiteral("no-such-queue-orv");
-        QVERIFY(!imp.ImprimirTicket(emitido.idTick));
         MessageBox::setHook({});
-        QCOMPARE(avisos.size(), 3);
+        QCOMPARE(avisos.size(), 2);
         QCOMPARE(avisos.first(), recibo::textoPorDefecto(QStringLiteral("conf_imp")));
+        // A print queue named on a system without any printer: the error says so, as the point of
+        // sale's does.
+        if (RawPrinter::installedPrinters().isEmpty()) {
+            impresora(QStringLiteral("no-such-queue-orv"));
+            try {
+                imp.ImprimirTicket(emitido.idTick);
+                QFAIL("printed on no printer");
+            } catch (const ErrorImpresion &e) {
+                QCOMPARE(e.text(), recibo::textoPorDefecto(QStringLiteral("NoImpresora")));
+            }
+        }
         QVERIFY(!QFile::exists(out));
 
         // A printer that cannot be written reports the system's error.
-        impresora = dir.filePath(QStringLiteral("missing/lp0"));
+        impresora(dir.filePath(QStringLiteral("missing/lp0")));
         QVERIFY_THROWS_EXCEPTION(ErrorImpresion, imp.ImprimirTicket(emitido.idTick));
     }
 
@@ -326,8 +337,8 @@ private slots:
         const TicketEmitido emitido = ts.EmitirTicket(Money::fromDouble(12.5), 0, ModoContador, false, {l});
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("lp0"));
+        db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {out});
         ImpresionRecibos::Config c;
-        c.impresoraTicket = [&] { return out; };
         c.printerIni = dir.filePath(QStringLiteral("printer.ini"));
         c.locale = Loc;
         QWidget ventana;

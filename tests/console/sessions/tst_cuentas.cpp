@@ -217,6 +217,9 @@ void TstCuentas::writers()
     d.Observaciones = QStringLiteral("remarks; DROP TABLE cuentas; --'");
     // an existing account: the credits stay as they are
     c.Update_Cuenta(d, false);
+    auto credito = [&db] {
+        return Dialect::toMoney(db.scalar(QStringLiteral("SELECT credito FROM cuentas WHERE login = 'ANA'")));
+    };
     Query q = db.query(QStringLiteral("SELECT credito, bonotiempo, bonocopias, dir, tipo, desactivada, observaciones, alta "
                                       "FROM cuentas WHERE login = 'ANA'"));
     q.exec();
@@ -231,18 +234,17 @@ void TstCuentas::writers()
     QCOMPARE(Dialect::toDateTime(q.value(7)).date(), QDate(2026, 3, 1));
     // a new one: the credits too
     c.Update_Cuenta(d, true);
-    QCOMPARE(*c.CreditoCuenta(QStringLiteral("ANA")), Money::fromUnits(999));
+    QCOMPARE(credito(), Money::fromUnits(999));
 
     // set and relative changes
     c.Update_CreditoCuenta(QStringLiteral("ana"), Money::fromRaw(12345));
-    QCOMPARE(*c.CreditoCuenta(QStringLiteral("ANA")), Money::fromRaw(12345));
+    QCOMPARE(credito(), Money::fromRaw(12345));
     const CambioSaldo s = c.CargarCreditoCuenta(QStringLiteral("ANA"), Money::fromRaw(2345));
     QVERIFY(s.existe);
     QCOMPARE(s.antes, Money::fromRaw(12345));
     QCOMPARE(s.despues, Money::fromRaw(10000));
-    QCOMPARE(*c.CreditoCuenta(QStringLiteral("ANA")), Money::fromRaw(10000));
+    QCOMPARE(credito(), Money::fromRaw(10000));
     QVERIFY(!c.CargarCreditoCuenta(QStringLiteral("NADIE"), Money::fromUnits(1)).existe);
-    QVERIFY(!c.CreditoCuenta(QStringLiteral("NADIE")));
     c.Update_TiempoCuenta(QStringLiteral("ANA"), 100);
     const CambioTiempo ct = c.CargarTiempoCuenta(QStringLiteral("ANA"), 250);
     QCOMPARE(ct.antes, 100);

@@ -318,7 +318,7 @@ void TstStationDb::creationDetails()
     QCOMPARE(v.model->AlarmaPrepago(), 30);
     QVERIFY(v.model->Host());
     v.model->CrearTareasPuestos(false);
-    QCOMPARE(v.model->BuscarIdPuesto(QStringLiteral("PC2"))->NPuesto, 2);
+    QCOMPARE(v.model->BuscarPuesto(2)->IdPuesto, QStringLiteral("PC2"));
     QVERIFY(v.model->at(0)->Suspendida());
     // Without the options row the values read last stay.
     t.db().exec(QStringLiteral("DELETE FROM opciones"));

@@ -206,27 +206,24 @@ void TstTarifas::franjaGeometria_data()
     QTest::addColumn<int>("fin");
     QTest::addColumn<int>("t");
     QTest::addColumn<bool>("dentro");
-    QTest::addColumn<qint64>("resta");   // only checked when dentro
-    QTest::addColumn<qint64>("largo");
-    const qint64 dia = MsPorDia;
     // normal band 08:00-20:00
-    QTest::newRow("normal start") << hm(8, 0) << hm(20, 0) << hm(8, 0) << true << qint64(hm(12, 0)) << qint64(hm(12, 0));
-    QTest::newRow("normal inside") << hm(8, 0) << hm(20, 0) << hm(19, 30) << true << qint64(hm(0, 30)) << qint64(hm(12, 0));
-    QTest::newRow("normal end") << hm(8, 0) << hm(20, 0) << hm(20, 0) << true << qint64(0) << qint64(hm(12, 0));
-    QTest::newRow("normal after") << hm(8, 0) << hm(20, 0) << hm(20, 0) + 1 << false << qint64(0) << qint64(hm(12, 0));
-    QTest::newRow("normal before") << hm(8, 0) << hm(20, 0) << hm(7, 59, 59) << false << qint64(0) << qint64(hm(12, 0));
+    QTest::newRow("normal start") << hm(8, 0) << hm(20, 0) << hm(8, 0) << true;
+    QTest::newRow("normal inside") << hm(8, 0) << hm(20, 0) << hm(19, 30) << true;
+    QTest::newRow("normal end") << hm(8, 0) << hm(20, 0) << hm(20, 0) << true;
+    QTest::newRow("normal after") << hm(8, 0) << hm(20, 0) << hm(20, 0) + 1 << false;
+    QTest::newRow("normal before") << hm(8, 0) << hm(20, 0) << hm(7, 59, 59) << false;
     // crossing midnight 20:00-08:00
-    QTest::newRow("cross start") << hm(20, 0) << hm(8, 0) << hm(20, 0) << true << qint64(hm(12, 0)) << qint64(hm(12, 0));
-    QTest::newRow("cross before midnight") << hm(20, 0) << hm(8, 0) << hm(23, 30) << true << qint64(hm(8, 30)) << qint64(hm(12, 0));
-    QTest::newRow("cross midnight") << hm(20, 0) << hm(8, 0) << 0 << true << qint64(hm(8, 0)) << qint64(hm(12, 0));
-    QTest::newRow("cross after midnight") << hm(20, 0) << hm(8, 0) << hm(7, 0) << true << qint64(hm(1, 0)) << qint64(hm(12, 0));
-    QTest::newRow("cross end") << hm(20, 0) << hm(8, 0) << hm(8, 0) << true << qint64(0) << qint64(hm(12, 0));
-    QTest::newRow("cross outside") << hm(20, 0) << hm(8, 0) << hm(12, 0) << false << qint64(0) << qint64(hm(12, 0));
-    // start == end: the whole day, running until the end time comes round
-    QTest::newRow("all day before end") << hm(6, 0) << hm(6, 0) << hm(5, 0) << true << qint64(hm(1, 0)) << dia;
-    QTest::newRow("all day after end") << hm(6, 0) << hm(6, 0) << hm(7, 0) << true << qint64(hm(23, 0)) << dia;
-    QTest::newRow("all day at end") << hm(6, 0) << hm(6, 0) << hm(6, 0) << true << dia << dia;
-    QTest::newRow("midnight to midnight") << 0 << 0 << hm(23, 59, 59) << true << qint64(1000) << dia;
+    QTest::newRow("cross start") << hm(20, 0) << hm(8, 0) << hm(20, 0) << true;
+    QTest::newRow("cross before midnight") << hm(20, 0) << hm(8, 0) << hm(23, 30) << true;
+    QTest::newRow("cross midnight") << hm(20, 0) << hm(8, 0) << 0 << true;
+    QTest::newRow("cross after midnight") << hm(20, 0) << hm(8, 0) << hm(7, 0) << true;
+    QTest::newRow("cross end") << hm(20, 0) << hm(8, 0) << hm(8, 0) << true;
+    QTest::newRow("cross outside") << hm(20, 0) << hm(8, 0) << hm(12, 0) << false;
+    // start == end: the whole day
+    QTest::newRow("all day before end") << hm(6, 0) << hm(6, 0) << hm(5, 0) << true;
+    QTest::newRow("all day after end") << hm(6, 0) << hm(6, 0) << hm(7, 0) << true;
+    QTest::newRow("all day at end") << hm(6, 0) << hm(6, 0) << hm(6, 0) << true;
+    QTest::newRow("midnight to midnight") << 0 << 0 << hm(23, 59, 59) << true;
 }
 
 void TstTarifas::franjaGeometria()
@@ -235,13 +232,10 @@ void TstTarifas::franjaGeometria()
     QFETCH(int, fin);
     QFETCH(int, t);
     QFETCH(bool, dentro);
-    QFETCH(qint64, resta);
-    QFETCH(qint64, largo);
-    const Tfranjas f{0, QTime::fromMSecsSinceStartOfDay(ini), QTime::fromMSecsSinceStartOfDay(fin), QStringLiteral("A")};
-    QCOMPARE(FranjaContiene(f, t), dentro);
-    if (dentro)
-        QCOMPARE(TiempoRestanteFranja(f, t), resta);
-    QCOMPARE(DuracionFranja(f), largo);
+    // The band alone in the day: found at that time exactly when it holds it.
+    TarifasCache c;
+    c.setFranjasHoy(0, {Tfranjas{0, QTime::fromMSecsSinceStartOfDay(ini), QTime::fromMSecsSinceStartOfDay(fin), QStringLiteral("A")}});
+    QCOMPARE(c.IndiceFranja(t), dentro ? 0 : -1);
 }
 
 void TstTarifas::indiceFranjaPrimeraGana()

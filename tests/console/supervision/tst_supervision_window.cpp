@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include "common/TestDb.h"
 #include "common/CajaInesperada.h"
+#include "common/DialogosModales.h"
 #include "common/VentanaConsola.h"
 #include "console/grid/RejillaPuestos.h"
 #include "console/grid/ui/AccionesPanel.h"
@@ -30,15 +31,6 @@ using namespace orv;
 
 namespace {
 
-class FakeResolutor : public ResolutorMac {
-public:
-    QString direccionDeHost(const QString &) override { return {}; }
-    QString macDeDireccion(const QString &ip) override
-    {
-        return ip == QLatin1String("10.0.0.2") ? QStringLiteral("02-00-00-00-00-02") : QString();
-    }
-};
-
 const QDateTime Hoy(QDate(2026, 1, 5), QTime(10, 0));
 
 struct Sala {
@@ -51,8 +43,7 @@ struct Sala {
     std::unique_ptr<SupervisionListas> listas;
     orvtest::CajasVistas<MessageBox::Request> boxes;
     MessageBox::Answer respuesta = MessageBox::Answer::Yes;
-    std::function<int(QDialog &)> dialogo;
-    std::shared_ptr<ResolutorMac> resolutor;
+    orvtest::DialogosModales dialogos;
 
     Sala()
     {
@@ -77,8 +68,6 @@ struct Sala {
         SupervisionListas::Entorno le;
         le.database = [this] { return &base.db(); };
         le.clock = &clock;
-        le.ejecutarDialogo = [this](QDialog &dl) { return dialogo ? dialogo(dl) : int(QDialog::Rejected); };
-        le.resolutor = [this] { return resolutor; };
         listas = std::make_unique<SupervisionListas>(&v.win, *grid, subs, le);
         QVERIFY(orvtest::ArrancarPuestos(subs, [this] { return &base.db(); }));
         v.win.show();
@@ -213,7 +202,7 @@ void TstSupervisionWindow::listaPuestos()
     QVERIFY(s.boton("mod1")->isVisibleTo(s.listas->panelAcciones()));
 
     // A new station in the selected group, through the editor.
-    s.dialogo = [](QDialog &d) {
+    s.dialogos.respuesta = [](QDialog &d) {
         [&] {
             QCOMPARE(d.findChild<QSpinBox *>("Spin_npuesto")->value(), 4);
             QCOMPARE(d.findChild<QComboBox *>("cmb_grupo")->currentText(), QStringLiteral("Sala"));
@@ -250,7 +239,7 @@ void TstSupervisionWindow::listaPuestos()
 
     // Enter on a station opens the editor on it; a station in session is refused first.
     int abiertos = 0;
-    s.dialogo = [&abiertos](QDialog &d) {
+    s.dialogos.respuesta = [&abiertos](QDialog &d) {
         ++abiertos;
         [&] { QVERIFY(!d.findChild<QSpinBox *>("Spin_npuesto")->isEnabled()); }();
         return int(QDialog::Rejected);
@@ -267,7 +256,7 @@ void TstSupervisionWindow::listaPuestos()
 
     // A double click on a station opens its editor; on the empty list, the new-station dialog.
     QStringList vistos;
-    s.dialogo = [&vistos](QDialog &d) {
+    s.dialogos.respuesta = [&vistos](QDialog &d) {
         vistos << QString::fromLatin1(d.metaObject()->className())
                       + (d.findChild<QSpinBox *>("Spin_npuesto")->isEnabled() ? "+" : "=");
         return int(QDialog::Rejected);
@@ -306,7 +295,7 @@ void TstSupervisionWindow::grupos()
 {
     Sala s;
     s.grid->showNavigationPage(0);
-    s.dialogo = [](QDialog &d) {
+    s.dialogos.respuesta = [](QDialog &d) {
         d.findChild<QLineEdit *>("EditNombre")->setText(QStringLiteral("Juegos"));
         QTest::mouseClick(d.findChild<QPushButton *>("BtnOK"), Qt::LeftButton);
         return d.result();
@@ -318,7 +307,7 @@ void TstSupervisionWindow::grupos()
     QCOMPARE(s.lista()->topLevelItemCount(), 0);
     // Rename the group "Sala": its stations' records follow.
     s.nodoGrupos(0);
-    s.dialogo = [](QDialog &d) {
+    s.dialogos.respuesta = [](QDialog &d) {
         d.findChild<QLineEdit *>("EditNombre")->setText(QStringLiteral("Bar"));
         QTest::mouseClick(d.findChild<QPushButton *>("BtnOK"), Qt::LeftButton);
         return d.result();
@@ -338,7 +327,7 @@ void TstSupervisionWindow::grupos()
 
     // A double click on a group opens its dialog with its name; on the root, a new group's.
     QStringList nombres;
-    s.dialogo = [&nombres](QDialog &d) {
+    s.dialogos.respuesta = [&nombres](QDialog &d) {
         nombres << d.findChild<QLineEdit *>("EditNombre")->text();
         return int(QDialog::Rejected);
     };
@@ -353,12 +342,15 @@ void TstSupervisionWindow::grupos()
 void TstSupervisionWindow::wolSala()
 {
     Sala s;
-    s.resolutor = std::make_shared<FakeResolutor>();
+    // The system's neighbour table, probed on loopback only: it holds no address there, so every
+    // station is reported without one (learning and storing one is the dialog's own test).
+    for (int n : {1, 2, 3})
+        s.base.db().exec("UPDATE puestos SET ip = ? WHERE npuesto = ?", {QStringLiteral("127.0.0.%1").arg(n), n});
     s.grid->showNavigationPage(0);
     // The stored mode follows the list's before the pass.
     s.base.db().exec("UPDATE opciones SET Host = 1");
     QStringList lineas;
-    s.dialogo = [&lineas](QDialog &d) {
+    s.dialogos.respuesta = [&lineas](QDialog &d) {
         auto *w = qobject_cast<TFrmWolMac *>(&d);
         if (!w)
             return int(QDialog::Rejected);
@@ -378,8 +370,7 @@ void TstSupervisionWindow::wolSala()
     s.clic("HabWOL1");
     QCOMPARE(s.base.db().scalar("SELECT Host FROM opciones").toInt(), 0);
     QCOMPARE(lineas.size(), 8);   // start, three stations with their line, end
-    QCOMPARE(s.base.db().scalar("SELECT mac FROM puestos WHERE npuesto = 2").toString(), QStringLiteral("02-00-00-00-00-02"));
-    QVERIFY(s.base.db().scalar("SELECT mac FROM puestos WHERE npuesto = 1").isNull());
+    QCOMPARE(s.base.db().scalar("SELECT COUNT(*) FROM puestos WHERE mac IS NOT NULL").toInt(), 0);
 }
 
 QTEST_MAIN(TstSupervisionWindow)

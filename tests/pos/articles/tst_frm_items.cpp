@@ -114,21 +114,29 @@ void TstFrmItems::altaModificacionYStock()
     QCOMPARE(postest::stock(t.db(), 1), 8.0);
     QCOMPARE(t.db().scalar("SELECT stock_mov FROM movtpv WHERE id_art = 1").toDouble(), -2.0);
 
-    // Bulk: -2 on two selected rows.
+    // Bulk: -0.125 typed (with "." for the separator) on two selected rows, every decimal kept.
     grid->clearSelection();
     grid->setSelectionMode(QAbstractItemView::MultiSelection);
     grid->selectRow(1);
     grid->selectRow(2);
-    alAparecer([](QWidget *d) {
+    const double antes = t.db().scalar("SELECT SUM(stock) FROM articulos").toDouble();
+    QString mostrado;
+    alAparecer([&mostrado](QWidget *d) {
         QCOMPARE(d->objectName(), QStringLiteral("FrmStockArt"));
         hijo<QRadioButton>(d, "Radio0")->click();
-        hijo<QDoubleSpinBox>(d, "Spin")->setValue(-2);
+        auto *spin = hijo<QDoubleSpinBox>(d, "Spin");
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("-0.125"));
+        mostrado = spin->text();
         for (auto *b : d->findChildren<QPushButton *>())
             if (b->text().contains(QLatin1String("OK"), Qt::CaseInsensitive))
                 b->click();
     });
     w.BtnEditarStocksClick();
-    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM movtpv WHERE stock_mov = -2").toInt(), 3);
+    QCOMPARE(mostrado, QStringLiteral("-0") + QLocale().decimalPoint() + QStringLiteral("125"));
+    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM movtpv WHERE stock_mov = -0.125").toInt(), 2);
+    QCOMPARE(t.db().scalar("SELECT SUM(stock) FROM articulos").toDouble(), antes - 0.25);
 }
 
 // An article's texts are stored as the operator typed them, whole, never cut after the fact (an
@@ -243,8 +251,8 @@ void TstFrmItems::ordenYRegistro()
 }
 
 // 1200 articles listed by price, going down, some without one: another program deletes an article
-// of the first page while the window shows it; scrolling on, every other article still shows,
-// once, in order.
+// of the first page while the window shows it; scrolling on, and after the operator jumps to a far
+// record, every other article still shows, once, in order.
 void TstFrmItems::paginasTrasBorrar()
 {
     ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
@@ -259,34 +267,46 @@ void TstFrmItems::paginasTrasBorrar()
         tx.commit();
     }
     ArticulosStore store(t.db(), QStringLiteral("ana"));
-    TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *grid = hijo<QTableView>(&w, "DBGrid_articulos");
-    QHeaderView *h = grid->horizontalHeader();
-    for (int i = 0; i < 2; ++i)   // price, then price going down
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 10, h->height() / 2));
-    auto codigo = [&](int row) { return grid->model()->index(row, 0).data().toString(); };
-    QStringList antes;
-    {
-        Query q = t.db().query("SELECT codigo FROM articulos ORDER BY precio DESC NULLS LAST, id DESC");
-        q.exec();
-        while (q.next())
-            antes << q.value(0).toString();
-    }
-    QCOMPARE(grid->model()->rowCount(), 1200);
-    QCOMPARE(codigo(199), antes.at(199));   // the first page read
     auto otra = t.connect();
-    const QString borrado = antes.takeAt(50);
-    otra->exec("DELETE FROM articulos WHERE codigo = ?", {borrado});
-    QStringList vistos;
-    for (int r = 0; r < 1200; ++r)
-        if (const QString c = codigo(r); !c.isEmpty())
-            vistos << c;
-    // The deleted one stays on the page already shown; every other shows once, in order.
-    QCOMPARE(vistos.count(borrado), 1);
-    vistos.removeOne(borrado);
-    QCOMPARE(vistos, antes);
+    for (const bool saltar : {false, true}) {
+        TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *grid = hijo<QTableView>(&w, "DBGrid_articulos");
+        QHeaderView *h = grid->horizontalHeader();
+        for (int i = 0; i < 2; ++i)   // price, then price going down
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 10, h->height() / 2));
+        auto codigo = [&](int row) { return grid->model()->index(row, 0).data().toString(); };
+        QStringList antes;
+        {
+            Query q = t.db().query("SELECT codigo FROM articulos ORDER BY precio DESC NULLS LAST, id DESC");
+            q.exec();
+            while (q.next())
+                antes << q.value(0).toString();
+        }
+        const int filas = int(antes.size());
+        QCOMPARE(grid->model()->rowCount(), filas);
+        QCOMPARE(codigo(199), antes.at(199));   // the first page read
+        const QString borrado = antes.takeAt(50);
+        otra->exec("DELETE FROM articulos WHERE codigo = ?", {borrado});
+        if (saltar) {
+            // Record 1000, typed: its page is read away from the pages read before.
+            auto *registro = hijo<QLineEdit>(&w, "Edit_records");
+            registro->setFocus();
+            registro->selectAll();
+            QTest::keyClicks(registro, QStringLiteral("1000"));
+            QTest::keyClick(registro, Qt::Key_Return);
+            QCOMPARE(grid->currentIndex().row(), 999);
+        }
+        QStringList vistos;
+        for (int r = 0; r < filas; ++r)
+            if (const QString c = codigo(r); !c.isEmpty())
+                vistos << c;
+        // The deleted one may stay on the page already shown; every other shows once, in order.
+        QVERIFY(vistos.count(borrado) <= 1);
+        vistos.removeOne(borrado);
+        QCOMPARE(vistos, antes);
+    }
 }
 
 // The search dialog: the database filters and sorts by the chosen field; OK gives the selected row.

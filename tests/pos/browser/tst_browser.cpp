@@ -38,7 +38,7 @@ void TstBrowser::vistas()
     QCOMPARE(b.contar(V::ConFecha, d0.addDays(10)), 3);
     QCOMPARE(b.contar(V::DesdeFecha, d0.addDays(190)), 30);
     QCOMPARE(b.contar(V::Todas, {}), 600);
-    const QList<FilaTicket> dia = b.listar(V::ConFecha, d0.addDays(10));
+    const QList<FilaTicket> dia = b.pagina(V::ConFecha, d0.addDays(10), 0, -1);   // the whole view
     QCOMPARE(dia.size(), 3);
     QVERIFY(dia.at(0).idTick < dia.at(1).idTick);
     QCOMPARE(dia.at(2).fecha.time(), QTime(23, 59, 59));

@@ -98,20 +98,34 @@ void TstDispositivos::reciboSinDesglose()
     l.cant = 2;
     l.precio = Money::fromDouble(2.50);
     l.importe = Money::fromDouble(5.00);
-    const QString s = recibotpv::ticket(e, t, {l}, Money::fromDouble(10), Money::fromDouble(5));
+    const QString s = recibotpv::ticket(e, t, {l}, recibotpv::Pago{Money::fromDouble(10), Money::fromDouble(5), {}});
     QCOMPARE(s.right(15), e.corte);
     const QStringList lines = sinCodigos(s).split(u'\n');
-    const QStringList esperado = {
+    const auto cur = [](double v) { return Money::fromDouble(v).toCurrencyString(QLocale::c()); };
+    const QStringList cuerpo = {
         "MI TIENDA", "Calle 1", "TICKET: 42", "FECHA: " + QLocale::c().toString(t.fecha, QLocale::ShortFormat), "",
         "CODIGO           ARTICULO", "CANT   PRECIO        IMPORTE", QString(40, u'-'),
         "ABCDEFGHIJKLMNO  Agua",
-        "2.00    " + QStringLiteral("%1").arg(Money::fromDouble(2.5).toCurrencyString(QLocale::c()), -18)
-            + Money::fromDouble(5).toCurrencyString(QLocale::c()),
-        QString(40, u'-'), "TOTAL" + QString(22, u' ') + Money::fromDouble(5).toCurrencyString(QLocale::c()), "",
-        "ENTREGADO" + QString(18, u' ') + Money::fromDouble(10).toCurrencyString(QLocale::c()),
-        "CAMBIO" + QString(21, u' ') + Money::fromDouble(5).toCurrencyString(QLocale::c()), "", "Gracias"};
-    QCOMPARE(lines, esperado);
+        "2.00    " + QStringLiteral("%1").arg(cur(2.5), -18) + cur(5),
+        QString(40, u'-'), "TOTAL" + QString(22, u' ') + cur(5)};
+    const QStringList pago = {"", "ENTREGADO" + QString(18, u' ') + cur(10), "CAMBIO" + QString(21, u' ') + cur(5), "",
+                              "Gracias"};
+    QCOMPARE(lines, cuerpo + pago);
     QVERIFY(!s.contains(u'\r'));
+
+    // Lines added to a ticket paid before: what was paid, what this payment pays or gives back;
+    // a copy printed later has no payment lines.
+    const struct { std::optional<recibotpv::Pago> pago; QStringList cola; } casos[] = {
+        {recibotpv::Pago{Money::fromUnits(2), Money::fromDouble(0.5), Money::fromDouble(1.5)},
+         {"Ya pagado:" + QString(17, u' ') + cur(3.5), "Se paga ahora:" + QString(13, u' ') + cur(1.5), "",
+          "ENTREGADO" + QString(18, u' ') + cur(2), "CAMBIO" + QString(21, u' ') + cur(0.5), "", "Gracias"}},
+        {recibotpv::Pago{Money(), Money::fromUnits(1), Money::fromUnits(-1)},
+         {"Ya pagado:" + QString(17, u' ') + cur(6), "Se devuelve:" + QString(15, u' ') + cur(1), "",
+          "ENTREGADO" + QString(18, u' ') + cur(0), "CAMBIO" + QString(21, u' ') + cur(1), "", "Gracias"}},
+        {std::nullopt, {"", "", "Gracias"}},
+    };
+    for (const auto &c : casos)
+        QCOMPARE(sinCodigos(recibotpv::ticket(e, t, {l}, c.pago)).split(u'\n'), cuerpo + c.cola);
 }
 
 void TstDispositivos::reciboConDesglose()
@@ -227,19 +241,19 @@ void TstDispositivos::impresoraYCajon()
 
     // No printer chosen: nothing sent, the caller shows conf_imp.
     t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {QStringLiteral("NoPrinter")});
-    QCOMPARE(d.imprimirTicket(c.idTick, Money(), Money()).tipo, DispositivosTPV::Resultado::Tipo::SinImpresora);
+    QCOMPARE(d.imprimirTicket(c.idTick, std::nullopt).tipo, DispositivosTPV::Resultado::Tipo::SinImpresora);
     // A printer that is gone: an error to show, no crash.
     t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {dir.filePath(QStringLiteral("no/such/dir/lp0"))});
-    QCOMPARE(d.imprimirTicket(c.idTick, Money(), Money()).tipo, DispositivosTPV::Resultado::Tipo::Error);
+    QCOMPARE(d.imprimirTicket(c.idTick, std::nullopt).tipo, DispositivosTPV::Resultado::Tipo::Error);
     // A queue named while the spooler knows none: the operator's message, not the spooler's.
     if (RawPrinter::installedPrinters().isEmpty()) {
         t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {QStringLiteral("Caja")});
-        const DispositivosTPV::Resultado r = d.imprimirTicket(c.idTick, Money(), Money());
+        const DispositivosTPV::Resultado r = d.imprimirTicket(c.idTick, std::nullopt);
         QCOMPARE(r.tipo, DispositivosTPV::Resultado::Tipo::Error);
         QCOMPARE(r.error, QStringLiteral("No hay ninguna impresora instalada."));
     }
     t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {out});
-    QVERIFY(d.imprimirTicket(c.idTick, Money::fromUnits(5), Money::fromDouble(2.5)).ok());
+    QVERIFY(d.imprimirTicket(c.idTick, recibotpv::Pago{Money::fromUnits(5), Money::fromDouble(2.5), {}}).ok());
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
@@ -334,7 +348,7 @@ void TstDispositivos::controlesNuncaImpresos()
                           valor("tiempo", QStringLiteral("1:00:00")), valor("copias", QStringLiteral("3")),
                           valor("credito", QStringLiteral("5")), false};
     const QList<QString> slips = {
-        recibotpv::ticket(e, t, {l}, Money::fromUnits(5), Money::fromUnits(3)),
+        recibotpv::ticket(e, t, {l}, recibotpv::Pago{Money::fromUnits(5), Money::fromUnits(3), {}}),
         recibo::ticket(e, t, {l}, Money::fromUnits(5), Money::fromUnits(3)),
         recibo::ticketCuenta(e, t, {l}, tarjeta),
         recibo::estadoCuenta(e, valor("login", QStringLiteral("ANA")), valor("nombre", QStringLiteral("Ana")),

@@ -20,6 +20,7 @@
 #include "platform/ProgramPaths.h"
 #include "pos/sale/ui/TFrmTPV.h"
 #include "shared/change/ui/TFrmcambio.h"
+#include "shared/change/ui/TTrayBtn.h"
 #include "shared/db/Database.h"
 #include "shared/tickets/TicketService.h"
 
@@ -87,6 +88,13 @@ struct Ventana {
     }
 };
 
+// What the printer file received from byte `desde` on.
+QString leidoDesde(const QString &fichero, qint64 desde)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) && f.seek(desde) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
 std::shared_ptr<Database> abrir(orvtest::TestDb &t)
 {
     return std::shared_ptr<Database>(t.connect().release());
@@ -109,6 +117,8 @@ private slots:
     void ventaPorCodigoYBotones();
     void modificarDesdeElBrowser_data() { orvtest::addEngineRows(); }
     void modificarDesdeElBrowser();
+    void modificarCobraLoAnadido_data() { orvtest::addEngineRows(); }
+    void modificarCobraLoAnadido();
     void navegadoresDelBrowser();
     void preciosConMasDeDosDecimales_data() { orvtest::addEngineRows(); }
     void preciosConMasDeDosDecimales();
@@ -299,7 +309,7 @@ void TstFrmTPV::ayudaYFlechas()
                     {QStringLiteral("Z%1").arg(i), QStringLiteral("Art %1").arg(i), QStringLiteral("Art %1").arg(i)});
     Ventana v(abrir(t));
     QVERIFY(v.arrancar());
-    v.w<QToolButton>("TrayBtn1")->click();
+    QTest::mouseClick(v.w<TTrayBtn>("TrayBtn1"), Qt::LeftButton);
     QCOMPARE(v.mensajes, QStringList{QStringLiteral("No hay ayuda instalada: falta help/qv_2008_help.chm en la carpeta de los programas.")});
     v.w<QToolButton>("Btn_Imagenes")->click();
     auto *arriba = v.w<QToolButton>("IA_UP");
@@ -394,6 +404,89 @@ void TstFrmTPV::modificarDesdeElBrowser()
     QCOMPARE(consola.LeerTicket(tk.idTick)->importe, Money::fromDouble(3.00 + 0.50 + 2.50));
     QCOMPARE(consola.LineasTicket(tk.idTick).size(), 2);
     QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 1);
+}
+
+// A paid ticket modified from the browser asks and prints only what the new lines add, the rest
+// shown as paid before; lines that take away (a negative quantity) give money back. A copy printed
+// later from the browser has no payment lines.
+void TstFrmTPV::modificarCobraLoAnadido()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    postest::catalogo(t.db());
+    const QString recibo = home_.filePath(QStringLiteral("modificar-%1.out").arg(int(engine)));
+    QFile::remove(recibo);
+    t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {recibo});
+    Ventana v(abrir(t));
+    QVERIFY(v.arrancar());
+    auto leido = [&recibo](qint64 desde) { return leidoDesde(recibo, desde); };
+    // In the change dialog: what it asks, then the amount handed over, Enter, print, close.
+    auto pagar = [&v](const QString &entregado, QStringList &pantalla, QStringList &despues) {
+        postest::alAparecer([&, entregado](QWidget *d) {
+            auto *dlg = qobject_cast<TFrmcambio *>(d);
+            QVERIFY(dlg);
+            pantalla = dlg->display()->lines();
+            auto *e = dlg->findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
+            e->selectAll();
+            QTest::keyClicks(e, entregado);
+            QTest::keyClick(e, Qt::Key_Return);
+            despues = dlg->display()->lines();
+            QTest::keyClick(dlg, Qt::Key_F6);
+            dlg->reject();
+        });
+        v.tecla(Qt::Key_F2);
+        QApplication::setActiveWindow(v.frm.get());
+    };
+    auto modificar = [&v] {
+        v.tecla(Qt::Key_F6);
+        v.w<QToolButton>("Btn_modificar")->click();
+        QVERIFY(v.w<QToolButton>("BtnF2")->isEnabled());
+    };
+    const QLocale es = v.frm->locale();
+    const auto cur = [&es](double x) { return Money::fromDouble(x).toCurrencyString(es); };
+    QStringList pantalla, despues;
+
+    // The sale: Agua 2,50 + Cafe 1,20, paid.
+    v.tecla(Qt::Key_F1);
+    v.w<QPushButton>("A1")->click();
+    v.w<QPushButton>("A3")->click();
+    pagar(QStringLiteral("5"), pantalla, despues);
+    QCOMPARE(pantalla.value(2), cur(3.70));
+    const int id = TicketService(t.db()).BuscarTicket(QStringLiteral("1"))->idTick;
+
+    // One more Cafe: 1,20 asked, 2,00 handed over, 0,80 back.
+    modificar();
+    v.w<QPushButton>("A3")->click();
+    qint64 fin = QFileInfo(recibo).size();
+    pagar(QStringLiteral("2"), pantalla, despues);
+    QCOMPARE(pantalla, (QStringList{QStringLiteral("A cobrar ahora:"), QString(), cur(1.20)}));
+    QCOMPARE(despues.value(7), cur(0.80));
+    QCOMPARE(TicketService(t.db()).LeerTicket(id)->importe, Money::fromDouble(4.90));
+    QCOMPARE(v.w<QLabel>("LabelBottom")->text(), QStringLiteral("Total ticket : ") + cur(4.90));
+    QString r = leido(fin);
+    for (const char *linea : {"TOTAL +4,90", "Ya pagado: +3,70", "Se paga ahora: +1,20", "ENTREGADO +2,00", "CAMBIO +0,80"})
+        QVERIFY2(r.contains(QRegularExpression(QString::fromLatin1(linea))), qPrintable(linea + QStringLiteral("\n") + r));
+
+    // A Cafe taken back (keypad "-", then its button): 1,20 given back.
+    modificar();
+    v.tecla(Qt::Key_Minus, Qt::KeypadModifier);
+    v.w<QPushButton>("A3")->click();
+    fin = QFileInfo(recibo).size();
+    pagar(QStringLiteral("0"), pantalla, despues);
+    QCOMPARE(pantalla, (QStringList{QStringLiteral("A devolver:"), QString(), cur(1.20)}));
+    QCOMPARE(despues.value(7), cur(1.20));
+    QCOMPARE(TicketService(t.db()).LeerTicket(id)->importe, Money::fromDouble(3.70));
+    r = leido(fin);
+    for (const char *linea : {"TOTAL +3,70", "Ya pagado: +4,90", "Se devuelve: +1,20", "ENTREGADO +0,00", "CAMBIO +1,20"})
+        QVERIFY2(r.contains(QRegularExpression(QString::fromLatin1(linea))), qPrintable(linea + QStringLiteral("\n") + r));
+
+    // A copy from the browser: the ticket as it stands, no payment.
+    v.tecla(Qt::Key_F6);
+    fin = QFileInfo(recibo).size();
+    v.w<QToolButton>("Btn_Imprimir")->click();
+    r = leido(fin);
+    QVERIFY2(r.contains(QRegularExpression(QStringLiteral("TOTAL +3,70"))), qPrintable(r));
+    for (const char *palabra : {"ENTREGADO", "CAMBIO", "pagado", "devuelve"})
+        QVERIFY2(!r.contains(QLatin1String(palabra)), qPrintable(r));
 }
 
 // The browser's record navigators, clicked: first, previous, next and last ticket, each offered
@@ -513,7 +606,7 @@ void TstFrmTPV::preciosConMasDeDosDecimales()
         QVERIFY2(lineas.at(i).precio.raw() == esperado[i].precio, esperado[i].via);
         QVERIFY2(lineas.at(i).importe.raw() == esperado[i].importe,
                  qPrintable(QStringLiteral("%1: %2 x %3 = %4").arg(QString::fromLatin1(esperado[i].via)).arg(lineas.at(i).cant)
-                                .arg(lineas.at(i).precio.toPlainString(), lineas.at(i).importe.toPlainString())));
+                                .arg(lineas.at(i).precio.toString(4, QLocale::c()), lineas.at(i).importe.toString(4, QLocale::c()))));
     }
     QCOMPARE(ticket->importe, Money::fromRaw(3 * 35000 + 2 * 37035));
     QCOMPARE(lineas.at(3).idArt, 5);   // the barcode's article, for the stock
@@ -585,10 +678,7 @@ void TstFrmTPV::cadaCajaImprimeSuPago()
             dlg->reject();
         });
     };
-    auto leido = [&recibo](qint64 desde) {
-        QFile f(recibo);
-        return f.open(QIODevice::ReadOnly) && f.seek(desde) ? QString::fromLatin1(f.readAll()) : QString();
-    };
+    auto leido = [&recibo](qint64 desde) { return leidoDesde(recibo, desde); };
     // Till A: Agua 2.50 paid with 20.00; meanwhile another till's payment lands in the shared row.
     a.tecla(Qt::Key_F1);
     a.w<QPushButton>("A1")->click();
@@ -608,12 +698,13 @@ void TstFrmTPV::cadaCajaImprimeSuPago()
     const QString deB = leido(finA);
     QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("ENTREGADO +5[.,]00"))), qPrintable(deB));
     QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("CAMBIO +1[.,]00"))), qPrintable(deB));
-    // Reprinting from the browser, outside any payment, prints none.
+    // Reprinting from the browser, outside any payment, prints no payment.
     QApplication::setActiveWindow(a.frm.get());
     a.tecla(Qt::Key_F6);
     const qint64 finB = QFileInfo(recibo).size();
     a.w<QToolButton>("Btn_Imprimir")->click();
-    QVERIFY(leido(finB).contains(QRegularExpression(QStringLiteral("ENTREGADO +0[.,]00"))));
+    QVERIFY(leido(finB).contains(QStringLiteral("TOTAL")));
+    QVERIFY(!leido(finB).contains(QStringLiteral("ENTREGADO")));
 }
 
 // A price or line beyond what a typed amount may be is refused with a message naming the limit,

@@ -166,7 +166,6 @@ void TstTpvRecorrido::ventanas()
     c.operador = [] { return QStringLiteral("ADMIN"); };
     c.database = [db] { return db; };
     TFrmTPV frm(c);
-    frm.setPrinterIni(home_.filePath(QStringLiteral("database/printer.ini")));
     QSignalSpy spy(&frm, &TFrmTPV::startFinished);
     frm.show();
     QVERIFY(spy.wait(5000));

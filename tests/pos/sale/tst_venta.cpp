@@ -199,7 +199,8 @@ void TstVenta::modificarConSesionDeConsola()
     QCOMPARE(c.idTick, id);
     const Money esperado = Money::fromDouble(5.00 + 1.25 + 4.00);
     QCOMPARE(e.tickets.LeerTicket(id)->importe, esperado);
-    QCOMPARE(c.total, esperado);   // the change dialog asks for the ticket as stored
+    QCOMPARE(c.importeTicket, esperado);   // the ticket as stored
+    QCOMPARE(c.total, Money::fromDouble(4.00));   // asked: what the new line adds, no more
     QCOMPARE(e.tickets.LineasTicket(id).size(), 2);
     QCOMPARE(postest::stock(t.db(), 2), 19.0);
     QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 1);

@@ -2,6 +2,7 @@
 // header over the pages, the next ticket number, the codes of printer.ini, the receipt header;
 // Cancel changes nothing.
 #include <QtTest>
+#include <QDir>
 #include <QListWidget>
 #include <QApplication>
 #include <QComboBox>
@@ -35,6 +36,7 @@ using postest::hijo;
 class TstFrmConfTPV : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { ProgramPaths::setHome({}); }
     void desdeLaVentana();
     void tasaRepetida_data() { orvtest::addEngineRows(); }
     void tasaRepetida();
@@ -50,8 +52,11 @@ void TstFrmConfTPV::desdeLaVentana()
     orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
     postest::catalogo(t.db());
     t.db().exec("UPDATE contador SET num_ticket = 120");
+    // The programs' folder of this test: the sale window's printer.ini is its database/printer.ini.
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("printer.ini"));
+    QDir(dir.path()).mkpath(QStringLiteral("database"));
+    ProgramPaths::setHome(dir.path());
+    const QString ini = dir.filePath(QStringLiteral("database/printer.ini"));
     std::shared_ptr<Database> db(t.connect().release());
     ConexionTPV c;
     c.login = [](bool) { return true; };
@@ -59,7 +64,6 @@ void TstFrmConfTPV::desdeLaVentana()
     c.operador = [&] { return operador; };
     c.database = [db] { return db; };
     TFrmTPV frm(c);
-    frm.setPrinterIni(ini);
     QSignalSpy spy(&frm, &TFrmTPV::startFinished);
     frm.show();
     QVERIFY(spy.wait(5000));
@@ -151,13 +155,14 @@ void TstFrmConfTPV::tasaRepetida()
     ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
     postest::catalogo(t.db());
     QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("database"));
+    ProgramPaths::setHome(dir.path());
     std::shared_ptr<Database> db(t.connect().release());
     ConexionTPV c;
     c.login = [](bool) { return true; };
     c.operador = [] { return QStringLiteral("ADMIN"); };
     c.database = [db] { return db; };
     TFrmTPV frm(c);
-    frm.setPrinterIni(dir.filePath(QStringLiteral("printer.ini")));
     QSignalSpy spy(&frm, &TFrmTPV::startFinished);
     frm.show();
     QVERIFY(spy.wait(5000));

@@ -708,8 +708,8 @@ void TstDb::typedBinds()
     Query typed(db, insert), variant(db, insert);
     for (const auto &r : rows) {
         const QString text = r.text ? QString::fromUtf8(r.text) : QString();
-        typed.bindText(QStringLiteral("T")).bindInt(r.integer).bindDateTime(r.when).bindMoney(Money::fromRaw(r.money))
-            .bindText(text).bindReal(r.real).bindNull().exec();
+        typed.bindText(QStringLiteral("T")).bindInt(r.integer).bind(r.when).bindMoney(Money::fromRaw(r.money))
+            .bindText(text).bindReal(r.real).bindText(QString()).exec();
         variant.bind(QStringLiteral("V")).bind(r.integer).bind(d.dateTimeValue(r.when)).bind(QVariant::fromValue(Money::fromRaw(r.money)))
             .bind(text).bind(r.real).bind(QVariant()).exec();
     }
@@ -735,10 +735,10 @@ void TstDb::typedBinds()
     QVERIFY(read[0].at(2).at(3).isNull());    // a null one is
     QVERIFY(read[0].at(2).at(1).isNull());    // so is an invalid date-time
     QVERIFY(read[0].at(0).at(5).isNull());
-    // A day bound typed compares with the day of a stored date-time.
+    // A day bound as the programs bind it compares with the day of a stored date-time.
     Query day(db, QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE %1 = ?").arg(d.dateOnly(QStringLiteral("FECHA"))));
-    QCOMPARE(day.bindDate(QDate(2026, 2, 28)).exec().next() ? day.value(0).toInt() : -1, 2);
-    QCOMPARE(day.bindDate(QDate(999, 1, 2)).exec().next() ? day.value(0).toInt() : -1, 2);
+    QCOMPARE(day.bind(d.dateValue(QDate(2026, 2, 28))).exec().next() ? day.value(0).toInt() : -1, 2);
+    QCOMPARE(day.bind(d.dateValue(QDate(999, 1, 2))).exec().next() ? day.value(0).toInt() : -1, 2);
 }
 
 // A batch runs every queued run in order, all or nothing, and leaves the connection usable; on

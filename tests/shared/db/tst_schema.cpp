@@ -137,9 +137,9 @@ void TstSchema::emptyDatabase()
     QVERIFY_THROWS_EXCEPTION(DbError, t.db().checkSchema());
 }
 
-// A database made before the listings' index on ticket lines (it had one on the ticket alone) and
-// without the index on ticket dates: connecting adds both, says so once, and keeps the old index
-// and every row.
+// A database made before the listings' index on ticket lines (it had one on the ticket alone, and
+// the narrower one that index replaces) and without the index on ticket dates: connecting adds
+// both, says so once, drops the replaced one and keeps the other old index and every row.
 void TstSchema::earlierIndexesAdded()
 {
     ORV_TEST_DB_CONTENT(t, TestDb::Seeded);
@@ -154,7 +154,8 @@ void TstSchema::earlierIndexesAdded()
         tickets.EmitirTicket(Money::fromUnits(3), 4, ModoContador, false, {l, l});
     }
     const QStringList made = indexNames(t.db());
-    t.db().exec(QStringLiteral("DROP INDEX lintick_ticket"));
+    t.db().exec(QStringLiteral("DROP INDEX lintick_venta"));
+    t.db().exec(QStringLiteral("CREATE INDEX lintick_ticket ON lintick (ID_TICK, BONO, CODIGO, ARTICULO, CANT, IMPORTE)"));
     t.db().exec(QStringLiteral("DROP INDEX ticket_fecha"));
     t.db().exec(QStringLiteral("CREATE INDEX lintick_id_tick ON lintick (ID_TICK)"));
     t.closeMain();
@@ -167,7 +168,7 @@ void TstSchema::earlierIndexesAdded()
     again->checkSchema();
     qInstallMessageHandler(before);
 
-    QCOMPARE(logged, QStringList{QStringLiteral("The database lacked the indexes ticket_fecha, lintick_ticket; they were added.")});
+    QCOMPARE(logged, QStringList{QStringLiteral("The database lacked the indexes ticket_fecha, lintick_venta; they were added.")});
     QStringList expected = made;
     expected << QStringLiteral("lintick_id_tick");
     expected.sort();

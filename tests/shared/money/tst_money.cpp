@@ -15,16 +15,12 @@ private slots:
     void roundToStep();
     void mulDiv_data();
     void mulDiv();
-    void mulPercent_data();
-    void mulPercent();
     void fromDouble_data();
     void fromDouble();
     void parse_data();
     void parse();
     void format_data();
     void format();
-    void plainString_data();
-    void plainString();
     void roundTrip();
     void parseBounded_data();
     void parseBounded();
@@ -88,8 +84,6 @@ void TstMoney::roundToStep()
     QFETCH(qint64, step);
     QFETCH(qint64, expected);
     QCOMPARE(Money::fromRaw(raw).roundToStep(Money::fromRaw(step)).raw(), expected);
-    if (step == 100)
-        QCOMPARE(Money::fromRaw(raw).roundToCents().raw(), expected);
 }
 
 void TstMoney::mulDiv_data()
@@ -119,29 +113,6 @@ void TstMoney::mulDiv()
     QFETCH(qint64, den);
     QFETCH(qint64, expected);
     QCOMPARE(Money::fromRaw(raw).mulDiv(num, den).raw(), expected);
-}
-
-void TstMoney::mulPercent_data()
-{
-    QTest::addColumn<qint64>("raw");
-    QTest::addColumn<double>("percent");
-    QTest::addColumn<qint64>("expected");
-    QTest::newRow("21% of 10") << qint64(100000) << 21.0 << qint64(21000);
-    QTest::newRow("21% of 0.0050 half even") << qint64(50) << 21.0 << qint64(10);   // 10.5 -> 10
-    QTest::newRow("21% of 0.0150") << qint64(150) << 21.0 << qint64(32);            // 31.5 -> 32
-    QTest::newRow("7.5% exact") << qint64(10000) << 7.5 << qint64(750);
-    QTest::newRow("negative") << qint64(-150) << 21.0 << qint64(-32);
-    QTest::newRow("0.1% decimal") << qint64(1230000) << 0.1 << qint64(1230);
-    QTest::newRow("100%") << qint64(123456) << 100.0 << qint64(123456);
-    QTest::newRow("nan is zero") << qint64(123456) << std::nan("") << qint64(0);
-}
-
-void TstMoney::mulPercent()
-{
-    QFETCH(qint64, raw);
-    QFETCH(double, percent);
-    QFETCH(qint64, expected);
-    QCOMPARE(Money::fromRaw(raw).mulPercent(percent).raw(), expected);
 }
 
 void TstMoney::fromDouble_data()
@@ -291,25 +262,6 @@ void TstMoney::format()
     QCOMPARE(m.toCurrencyStringExact(loc), exact);
 }
 
-void TstMoney::plainString_data()
-{
-    QTest::addColumn<qint64>("raw");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("12.5") << qint64(125000) << QStringLiteral("12.5");
-    QTest::newRow("3") << qint64(30000) << QStringLiteral("3");
-    QTest::newRow("-0.0001") << qint64(-1) << QStringLiteral("-0.0001");
-    QTest::newRow("0") << qint64(0) << QStringLiteral("0");
-    QTest::newRow("min") << std::numeric_limits<qint64>::min()
-                         << QStringLiteral("-922337203685477.5808");
-}
-
-void TstMoney::plainString()
-{
-    QFETCH(qint64, raw);
-    QFETCH(QString, expected);
-    QCOMPARE(Money::fromRaw(raw).toPlainString(), expected);
-}
-
 void TstMoney::roundTrip()
 {
     // What the programs print, they read back unchanged, in both locales.
@@ -321,15 +273,13 @@ void TstMoney::roundTrip()
             const auto back = Money::parse(m.toString(4, loc), loc);
             QVERIFY2(back.has_value(), qPrintable(m.toString(4, loc)));
             QCOMPARE(back->raw(), v);
-            if (v == m.roundToCents().raw() && !QLatin1String(name).startsWith(QLatin1String("ja"))) {
+            if (v % 100 == 0 && !QLatin1String(name).startsWith(QLatin1String("ja"))) {
                 const auto cur = Money::parse(m.toCurrencyString(loc), loc);
                 QVERIFY2(cur.has_value(), qPrintable(m.toCurrencyString(loc)));
                 QCOMPARE(cur->raw(), v);
             }
         }
     }
-    for (qint64 v : values)
-        QCOMPARE(Money::parse(Money::fromRaw(v).toPlainString(), QLocale::c())->raw(), v);
 }
 
 void TstMoney::parseBounded_data()

@@ -2,6 +2,7 @@
 // copy), layout on the page model (labels, groups and totals, page breaks, wrapping, page numbers)
 // and PDF output checked with the poppler tools.
 #include <QtTest>
+#include <limits>
 #include <QTemporaryDir>
 
 #include "ReportTestTools.h"
@@ -761,6 +762,9 @@ void TstReportEngine::formats_data()
     QTest::newRow("currency double") << QVariant(2.5) << "currency" << "2,50 €";
     QTest::newRow("hms") << QVariant(90000) << "hms" << "25:00:00";
     QTest::newRow("hms minutes") << QVariant(3725) << "hms" << "1:02:05";
+    QTest::newRow("hms negative") << QVariant(-5) << "hms" << "-0:00:05";
+    QTest::newRow("hms most negative") << QVariant(std::numeric_limits<qlonglong>::min()) << "hms"
+                                       << "-2562047788015215:30:08";
     QTest::newRow("sqlite date text") << QVariant(QStringLiteral("2026-03-04 10:11:12.000")) << "shortdate" << "4/3/26";
     QTest::newRow("time") << QVariant(QStringLiteral("1900-01-01 09:05:01.000")) << "time" << "09:05:01";
     QTest::newRow("long time no zone") << QVariant(QDateTime(QDate(2026, 1, 1), QTime(9, 5, 1))) << "longtime" << "9:05:01";

@@ -19,16 +19,26 @@ namespace {
 
 const char *ChildEnv = "ORV_TST_LOG_CHILD";   // "<folder>|<station>|<lines>": append and exit
 
+// One append; the writers of these tests share the file with each other and a reader, so on a
+// loaded machine one may hold it past an append's wait: such an append is tried again, for as long
+// as ten waits.
+bool append(SessionLog &log, int station, const QString &login, int i, int mode, const QString &operatorName,
+            const QString &ticket)
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (log.EscribirLog(station, login, i, 0, mode, operatorName, SessionLogEvent::SessionEnded, ticket).ok)
+            return true;
+    return false;
+}
+
 int runChildWriter(const QString &childArgs)
 {
     const QStringList p = childArgs.split(u'|');
     SessionLog log(nullptr, p.value(0));
-    log.setLockTimeoutMs(5000);
     const int station = p.value(1).toInt();
     const int lines = p.value(2).toInt();
     for (int i = 0; i < lines; ++i)
-        if (!log.EscribirLog(station, QStringLiteral("PROC"), i, 0, 1, QStringLiteral("ADMIN"),
-                             SessionLogEvent::SessionEnded, QString::number(i)).ok)
+        if (!append(log, station, QStringLiteral("PROC"), i, 1, QStringLiteral("ADMIN"), QString::number(i)))
             return 1;
     return 0;
 }
@@ -55,11 +65,9 @@ protected:
     void run() override
     {
         SessionLog log(nullptr, folder_);
-        log.setLockTimeoutMs(5000);
         for (int i = 0; i < lines_; ++i)
-            if (!log.EscribirLog(station_, QStringLiteral("CUENTA%1").arg(station_), i, 0, 2,
-                                 QStringLiteral("OPERADOR"), SessionLogEvent::SessionEnded,
-                                 QStringLiteral("T%1").arg(i)).ok)
+            if (!append(log, station_, QStringLiteral("CUENTA%1").arg(station_), i, 2, QStringLiteral("OPERADOR"),
+                        QStringLiteral("T%1").arg(i)))
                 ++failures;
     }
 private:
@@ -488,7 +496,6 @@ void TstStationLog::lockHeldElsewhereTimesOut()
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_EX), 0);
-    log.setLockTimeoutMs(50);
     QElapsedTimer t;
     t.start();
     const SessionLogWrite w = log.EscribirLog(1, {}, 2, 0, 1, {}, SessionLogEvent::SessionEnded, {});

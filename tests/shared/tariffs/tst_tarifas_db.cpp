@@ -155,7 +155,6 @@ void TstTarifasDb::franjasYCambioDeDia()
     QCOMPARE(c.FranjasHoy().size(), 1);
     QVERIFY(c.TarifaFranjaActual(t));
     QCOMPARE(t, QStringLiteral("T"));
-    QCOMPARE(c.FranjasAyer().size(), 3);
     // the part before midnight keeps Monday's price: 22:00:01 - 24:00 of N (3.9994 -> 4.00), then
     // 1 s of T (0.00); never Tuesday's 3.00 for the whole two hours
     QCOMPARE(c.CostePorFranjas(0, min(120), QString(), false, 100).raw(), qint64(40000));

@@ -22,6 +22,11 @@ bool disenarPlantilla(const PlantillaDiseno &p, int language, QWidget *parent)
     o.palette = p.palette;
     o.namesOffered[report::ItemKind::Label] = p.labelNames;
     o.language = language;
+    // The texts as the console prints them in the venue's language.
+    Translator textos(p.textos);
+    textos.setLanguage(language);
+    o.printTexts = &textos;
+    o.printTextsPrefix = QStringLiteral("Plantilla.");
     report::ReportDesigner designer(r.pathToSave, r.tpl, o, parent);
     designer.exec();
     return true;

@@ -33,6 +33,13 @@ void disenar(const QString &plantilla, const QStringList &nombres, QWidget *pare
         if (plantilla == PlantillaCarnet)
             o.namesOffered[report::ItemKind::Image] = {QStringLiteral("photo")};
         o.language = idioma;
+        // The account card's texts as it prints them (the labels print theirs as written).
+        Translator textos(QStringLiteral("FrmMain"));
+        textos.setLanguage(idioma);
+        if (plantilla == PlantillaCarnet) {
+            o.printTexts = &textos;
+            o.printTextsPrefix = QStringLiteral("Plantilla.");
+        }
         report::ReportDesigner d(r.pathToSave, r.tpl, o, parent);
         d.exec();
     } catch (const report::Error &e) {

@@ -4,6 +4,7 @@
 #include "console/app/ImagenesBarraEstado.h"
 #include "console/app/PuestosSubsystems.h"
 #include "console/app/StationProtocolConsole.h"
+#include "console/protocol/StationProtocol.h"
 #include "console/app/ui/ConsoleEvents.h"
 #include "console/app/ui/TFrmprogress.h"
 #include "console/app/ui/VentanaAvisos.h"
@@ -121,7 +122,7 @@ TFrmMain::TFrmMain(PuestosSubsystems &subsystems, ConsoleData &data, ProgramLogi
     });
 
     // The station protocol; its database errors, like those of the timers, are non-modal notices.
-    StationProtocol *protocolo = InstalarProtocolo(subs_, this);
+    StationProtocol *protocolo = InstalarProtocolo(subs_, new StationProtocol(subs_.puestos(), this));
     InstalarAvisos(this, subs_, lenguaje_);
     InstalarAvisoReinicio(this, lenguaje_, [this] { return iniciadaEn_; });
     instalarVistas(protocolo);

@@ -214,11 +214,6 @@ Database *SupervisionListas::db() const
     return subs_.puestos().database();
 }
 
-int SupervisionListas::ejecutar(QDialog &d)
-{
-    return env_.ejecutarDialogo ? env_.ejecutarDialogo(d) : d.exec();
-}
-
 void SupervisionListas::columnas(const QStringList &claves, const QList<int> &anchos)
 {
     lista_->clear();

@@ -6,7 +6,6 @@
 // wake-on-LAN set-up. It fills the list view and adds its bars to the action panel's body through
 // GridConsole's seams.
 #include "console/grid/ui/GridConsole.h"
-#include "console/admin/MacAprendizaje.h"
 #include "console/supervision/Supervision.h"
 #include "console/layout/ContenidoListaOrden.h"
 #include "shared/icons/IconLibrary.h"
@@ -17,7 +16,6 @@
 #include <memory>
 
 class QAction;
-class QDialog;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
@@ -46,10 +44,6 @@ public:
         // Printing a movement's statement and a ticket's receipt; nothing when unset.
         std::function<void(const FilaSupervision &)> imprimirMovimiento;
         std::function<void(qint64 idTick)> imprimirTicket;
-        // Where the MAC learning looks; default the system's neighbour table.
-        std::function<std::shared_ptr<ResolutorMac>()> resolutor;
-        // How a dialog is run (modally when unset).
-        std::function<int(QDialog &)> ejecutarDialogo;
         const Clock *clock = nullptr;
         // The pictures: the rows take theirs from the content list (movements and tickets) or
         // the small panel list (stations), the bar buttons from the action list and the popup
@@ -147,7 +141,6 @@ private:
     int grupoElegido();
     void refrescarPuestos(int seleccionar);
     void refrescarGrupos(int idSeleccionar);
-    int ejecutar(QDialog &d);
     int numeroSeleccionado() const;   // 0 when none
     // The selected station for editing or deleting; 0 (the operator told why, where there is a
     // why) when there are no stations, the right is refused or none is selected.

@@ -142,7 +142,7 @@ void SupervisionListas::AnadirPuesto()
     AdministracionPuestos admin(*d, &subs_.puestos());
     TFrmnpuestos ed(admin, env_.idioma ? env_.idioma() : 1, tag_ == TagPorHost, window_);
     ed.prepararNuevo(grupoSeleccionado());
-    if (ejecutar(ed) == QDialog::Accepted)
+    if (ed.exec() == QDialog::Accepted)
         refrescarPuestos(ed.edicion().numero.trimmed().toInt());
     lista_->setFocus();
 }
@@ -183,7 +183,7 @@ void SupervisionListas::EditarPuesto()
         ed.setAprenderMac([this, &ed](int npuesto) {
             abrirWol({npuesto}, true, [&ed](int, const QString &mac) { ed.setMac(mac); });
         });
-        if (ejecutar(ed) == QDialog::Accepted)
+        if (ed.exec() == QDialog::Accepted)
             refrescarPuestos(n);
     } catch (const DbError &e) {
         avisarError(e);
@@ -223,16 +223,15 @@ void SupervisionListas::abrirWol(const QList<int> &puestos, bool unPuesto, std::
     Database *d = db();
     if (!d)
         return;
-    std::shared_ptr<ResolutorMac> r = env_.resolutor ? env_.resolutor() : std::make_shared<ResolutorMacSistema>();
     bool host = false;
     try {
         host = AdministracionPuestos(*d, &subs_.puestos()).modoHost();
     } catch (const DbError &) {
     }
-    TFrmWolMac w(d->params(), r, puestos, host, unPuesto, env_.idioma ? env_.idioma() : 1, window_);
+    TFrmWolMac w(d->params(), std::make_shared<ResolutorMacSistema>(), puestos, host, unPuesto, env_.idioma ? env_.idioma() : 1, window_);
     if (alAprender)
         connect(&w, &TFrmWolMac::macAprendida, this, alAprender);
-    ejecutar(w);
+    w.exec();
 }
 
 bool SupervisionListas::prepararWol()
@@ -337,7 +336,7 @@ void SupervisionListas::CrearGrupo()
         return;
     AdministracionPuestos admin(*d, &subs_.puestos());
     TFrmNGrupo g(admin, env_.idioma ? env_.idioma() : 1, 0, QString(), window_);
-    if (ejecutar(g) != QDialog::Accepted)
+    if (g.exec() != QDialog::Accepted)
         return;
     try {
         refrescarGrupos(admin.CrearGrupo(g.nombre()));
@@ -373,7 +372,7 @@ void SupervisionListas::RenombrarGrupo()
         return;
     }
     TFrmNGrupo g(admin, env_.idioma ? env_.idioma() : 1, id, nombre, window_);
-    if (ejecutar(g) != QDialog::Accepted)
+    if (g.exec() != QDialog::Accepted)
         return;
     try {
         admin.RenombrarGrupo(id, g.nombre());

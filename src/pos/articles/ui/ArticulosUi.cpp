@@ -86,6 +86,31 @@ QPushButton *boton(QWidget *p, const char *name, const QString &text)
     return b;
 }
 
+SpinCantidad::SpinCantidad(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    setDecimals(6);
+}
+
+QString SpinCantidad::textFromValue(double value) const
+{
+    QLocale l = locale();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+double SpinCantidad::valueFromText(const QString &text) const
+{
+    return numero(text).value_or(0);
+}
+
+QValidator::State SpinCantidad::validate(QString &text, int &pos) const
+{
+    const QString dp = locale().decimalPoint();
+    if (dp != QStringLiteral("."))
+        text.replace(QLatin1Char('.'), dp);
+    return QDoubleSpinBox::validate(text, pos);
+}
+
 std::optional<double> numero(const QString &texto)
 {
     QString s = texto.trimmed();

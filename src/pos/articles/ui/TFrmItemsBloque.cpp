@@ -64,7 +64,7 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &padre, B
     v->addWidget(group);
     auto *f = new QFormLayout;
     QComboBox *valor = nullptr;
-    QDoubleSpinBox *spin = nullptr;
+    SpinCantidad *spin = nullptr;
     if (tipo == Bulk::Tasa) {
         valor = new QComboBox(&d);
         valor->setObjectName(QStringLiteral("cmbTax"));
@@ -80,10 +80,9 @@ std::optional<Aplicar> dialogoBloque(QWidget *parent, const Translator &padre, B
             valor->addItem(x.familia, x.id);
         f->addRow(namedLabel(&d, "LblFam", QStringLiteral("Familia")), valor);
     } else {
-        spin = new QDoubleSpinBox(&d);
+        spin = new SpinCantidad(&d);
         spin->setObjectName(QStringLiteral("Spin"));
         spin->setRange(-1e6, 1e6);
-        spin->setDecimals(2);
         f->addRow(namedLabel(&d, "LblStock", QStringLiteral("Variar stock en : ")), spin);
     }
     QComboBox *fam = nullptr;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +28,7 @@
 #include "pos/printing/DispositivosTPV.h"
 #include "shared/change/Cambio.h"
 #include "shared/change/ui/TFrmcambio.h"
+#include "shared/change/ui/TTrayBtn.h"
 #include "shared/db/Database.h"
 #include "shared/db/Disponibilidad.h"
 #include "shared/options/Options.h"
@@ -47,6 +49,25 @@ QToolButton *herramienta(QToolBar *bar, const QString &name, const QString &text
     b->setMinimumHeight(34);
     bar->addWidget(b);
     return b;
+}
+
+// The help button's glyph: a question mark in a blue disc.
+QPixmap glifoAyuda()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0x2f, 0x6f, 0xc0));
+    g.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QFont f = g.font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    g.setFont(f);
+    g.setPen(Qt::white);
+    g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    return p;
 }
 
 QString nombreLinea(const LineaTPV &l)
@@ -129,8 +150,22 @@ void TFrmTPV::crearCabecera(QWidget *central, QVBoxLayout *root)
     BtnF2 = herramienta(ToolButtons, QStringLiteral("BtnF2"), QStringLiteral("[F2] Cerrar ticket"));
     BtnF3 = herramienta(ToolButtons, QStringLiteral("BtnF3"), QStringLiteral("[F3] Cancelar ticket"));
     BtnF4 = herramienta(ToolButtons, QStringLiteral("BtnF4"), QStringLiteral("[F4] Abrir cajón"));
-    TrayBtn1 = herramienta(ToolButtons, QStringLiteral("TrayBtn1"), QStringLiteral("Ayuda"));
-    TrayBtn1->setFocusPolicy(Qt::NoFocus);
+    // Help: the bitmap button, its face lit while the pointer is over it and darker while pressed.
+    TrayBtn1 = new TTrayBtn(ToolButtons);
+    TrayBtn1->setObjectName(QStringLiteral("TrayBtn1"));
+    TrayBtn1->setGlyph(glifoAyuda());
+    TrayBtn1->setCaption(QStringLiteral("Ayuda"));
+    TrayBtn1->setMargin(6);
+    TrayBtn1->setStretch(true);
+    const QPalette pal = palette();
+    TrayBtn1->setColor(pal.color(QPalette::HighlightedText));
+    QPixmap cara(1, 1);
+    cara.fill(pal.color(QPalette::Highlight));
+    TrayBtn1->setMouseOverBitmap(cara);
+    cara.fill(pal.color(QPalette::Highlight).darker(130));
+    TrayBtn1->setMouseDownBitmap(cara);
+    TrayBtn1->onClick = [this] { ayuda(); };
+    ToolButtons->addWidget(TrayBtn1);
     top->addWidget(ToolButtons);
     top->addStretch();
     LabelTop = new QLabel(central);
@@ -243,7 +278,6 @@ void TFrmTPV::conectarBotones()
     connect(BtnF3, &QToolButton::clicked, this, &TFrmTPV::BtnF3Click);
     connect(BtnF4, &QToolButton::clicked, this, &TFrmTPV::BtnF4Click);
     connect(BtnF6, &QToolButton::clicked, this, &TFrmTPV::BtnF6Click);
-    connect(TrayBtn1, &QToolButton::clicked, this, &TFrmTPV::ayuda);
     connect(Btn_buttons, &QToolButton::clicked, this, [this] { mostrarPanel(PanelTPV::Botones); });
     connect(Btn_Imagenes, &QToolButton::clicked, this, [this] { mostrarPanel(PanelTPV::Imagenes); });
     connect(Btn_Codebar, &QToolButton::clicked, this, [this] { mostrarPanel(PanelTPV::Codigo); });
@@ -259,6 +293,10 @@ void TFrmTPV::conectarBotones()
 
 void TFrmTPV::idiomaAplicado()
 {
+    // As wide as its glyph and caption in this language.
+    TrayBtn1->setFixedSize(TrayBtn1->margin() * 2 + 16 + TrayBtn1->spacing()
+                               + TrayBtn1->fontMetrics().horizontalAdvance(TrayBtn1->caption().trimmed()) + 2,
+                           34);
     StringGrid->setHorizontalHeaderLabels({str(QStringLiteral("ColArticulo"), QStringLiteral("Artículo")),
                                            str(QStringLiteral("ColCant"), QStringLiteral("Cant.")),
                                            str(QStringLiteral("ColPrecio"), QStringLiteral("Precio"))});
@@ -358,7 +396,7 @@ void TFrmTPV::arrancar()
     lbl_operador->setText(str(QStringLiteral("operador"), QStringLiteral("Operador: ")) + conexion_.operador());
     ejecutar([this] { fila_->guardar(Money(), Money()); });
     TFrmcambio::Acciones acciones;
-    acciones.imprimir = [this](const CambioModelo &m) { imprimir(m.idTicket()); };
+    acciones.imprimir = [this](const CambioModelo &m) { imprimir(m.idTicket(), true); };
     acciones.abrirCajon = [this] { BtnF4Click(); };
     cambio_ = new TFrmcambio(*fila_, false, acciones, lenguaje_.language(), this);
     cambio_->setLocale(locale());
@@ -529,7 +567,7 @@ void TFrmTPV::BtnF2Click()
             }
         });
     } else {
-        LabelBottom->setText(QStringLiteral("Total ticket : ") + c.total.toCurrencyString(locale()));
+        LabelBottom->setText(QStringLiteral("Total ticket : ") + c.importeTicket.toCurrencyString(locale()));
     }
     cobrar(c);
 }
@@ -538,19 +576,30 @@ void TFrmTPV::cobrar(const VentaTPV::Cierre &c)
 {
     ejecutar([&] { fila_->guardar(Money(), Money()); });
     cambio_->preparar(c.total, c.idTick);
-    cambio_->mostrar({QStringLiteral("Total Ticket:"), QString(), c.total.toCurrencyString(locale())});
+    if (c.tipo == VentaTPV::Cierre::Tipo::Modificacion) {
+        // Lines added to a ticket paid before: only what they add is asked (or given back).
+        cobroParcial_ = c.total;
+        cambio_->nombrarAhora();
+    } else {
+        cambio_->mostrar({QStringLiteral("Total Ticket:"), QString(), c.total.toCurrencyString(locale())});
+    }
     cambio_->exec();
+    cobroParcial_.reset();
 }
 
-void TFrmTPV::imprimir(int idTick)
+void TFrmTPV::imprimir(int idTick, bool enCobro)
 {
-    Money entregado, cambio;
-    try {
-        entregado = fila_->entregado();
-        cambio = fila_->cambio();
-    } catch (const std::exception &) {
+    std::optional<recibotpv::Pago> pago;
+    if (enCobro) {
+        pago.emplace();
+        try {
+            pago->entregado = fila_->entregado();
+            pago->cambio = fila_->cambio();
+        } catch (const std::exception &) {
+        }
+        pago->ahora = cobroParcial_;
     }
-    const DispositivosTPV::Resultado r = dispositivos_->imprimirTicket(idTick, entregado, cambio);
+    const DispositivosTPV::Resultado r = dispositivos_->imprimirTicket(idTick, pago);
     if (r.tipo == DispositivosTPV::Resultado::Tipo::SinImpresora)
         MessageBox::warning(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
                             str(QStringLiteral("conf_imp"), QStringLiteral("No hay ninguna impresora de tickets configurada: elíjala en Opciones, página Impresora.")),

@@ -26,6 +26,7 @@ class Database;
 class DispositivosTPV;
 class FilaCambio;
 class TFrmcambio;
+class TTrayBtn;
 class TicketService;
 class BrowserTickets;
 class BotoneraTPV;
@@ -52,8 +53,6 @@ public:
     TFrmcambio *cambio() const { return cambio_; }
     Database *db() const { return db_.get(); }
     const Translator &lenguaje() const { return lenguaje_; }
-    // printer.ini (default: database/printer.ini of the programs' folder).
-    void setPrinterIni(const QString &path) { printerIni_ = path; }
 
     // TienePermiso: the point of sale's rights check; a refusal is shown (except when the operator
     // has no row).
@@ -106,7 +105,8 @@ private:
     void ayuda();
     void enviarVisor(const LineaTPV &l);
     void cobrar(const VentaTPV::Cierre &c);
-    void imprimir(int idTick);
+    // The receipt of a ticket: in the payment being made (with what it pays), or a copy.
+    void imprimir(int idTick, bool enCobro);
     void cargarSeleccionado(bool modificar);
     void filtrarTickets();
     void abrirArticulos();
@@ -127,6 +127,8 @@ private:
     std::unique_ptr<FilaCambio> fila_;
     std::unique_ptr<BrowserTickets> browser_;
     TFrmcambio *cambio_ = nullptr;
+    // While the change dialog takes a payment that is not a ticket's whole amount: what it pays.
+    std::optional<Money> cobroParcial_;
     bool arrancado_ = false;
 
     BotoneraTPV *botonera_ = nullptr;
@@ -137,7 +139,8 @@ private:
     QLabel *lbl_operador = nullptr, *lbl_time = nullptr;
     QTableWidget *StringGrid = nullptr;
     QStackedWidget *panels_ = nullptr;
-    QToolButton *BtnF1 = nullptr, *BtnF2 = nullptr, *BtnF3 = nullptr, *BtnF4 = nullptr, *TrayBtn1 = nullptr;
+    QToolButton *BtnF1 = nullptr, *BtnF2 = nullptr, *BtnF3 = nullptr, *BtnF4 = nullptr;
+    TTrayBtn *TrayBtn1 = nullptr;
     QToolButton *Btn_buttons = nullptr, *BtnF6 = nullptr, *Btn_Imagenes = nullptr, *Btn_Ver = nullptr,
                 *Btn_Codebar = nullptr, *Btn_modificar = nullptr, *Btn_Items = nullptr, *Btn_opciones = nullptr,
                 *Btn_Imprimir = nullptr, *Btn_operator = nullptr, *Btn_minimize = nullptr, *Btn_salir = nullptr;

@@ -72,7 +72,7 @@ void TFrmTPV::BtnImprimirClick()
     if (!fila)
         return;
     const int id = fila->idTick;
-    ejecutar([&] { imprimir(id); });
+    ejecutar([&] { imprimir(id, false); });
 }
 
 } // namespace orv

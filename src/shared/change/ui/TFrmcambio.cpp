@@ -204,9 +204,11 @@ void TFrmcambio::preparar(Money total, int idTicket, const QString &loginCuenta,
 
 void TFrmcambio::nombrarAhora()
 {
-    const QString etiqueta = texto(QStringLiteral("acobrar"), QStringLiteral("A cobrar ahora:"));
+    const Money total = modelo_.total();
+    const QString etiqueta = total < Money() ? texto(QStringLiteral("adevolver"), QStringLiteral("A devolver:"))
+                                             : texto(QStringLiteral("acobrar"), QStringLiteral("A cobrar ahora:"));
     modelo_.setEtiquetaTotal(etiqueta);
-    mostrar({etiqueta, QString(), modelo_.total().toCurrencyStringExact(locale_)});
+    mostrar({etiqueta, QString(), CambioModelo::importeMostrado(total).toCurrencyStringExact(locale_)});
 }
 
 void TFrmcambio::mostrar(const QStringList &lines)

@@ -53,8 +53,8 @@ public:
     void preparar(Money total, int idTicket, const QString &loginCuenta = {}, int tag = 0);
     // The display while the dialog is open (the keypad dialog refreshes it).
     void mostrar(const QStringList &lines);
-    // Names the amount due (after preparar) as due now ("acobrar"): the console's payments that
-    // are not one ticket's whole amount.
+    // Names the amount due (after preparar) as due now ("acobrar"), or as given back ("adevolver")
+    // when it is negative: payments that are not one ticket's whole amount.
     void nombrarAhora();
     void setLanguage(int oneBased);
     // The amounts' form: the host's own, or else the program's locale, taken at every payment

@@ -25,6 +25,8 @@ TrayBtnPlacement trayBtnLayout(QSize client, QSize glyph, QSize text, TrayGlyphL
 
 class TTrayBtn : public QWidget {
     Q_OBJECT
+    // The caption as the language files set it.
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
 public:
     enum class State { Up, Disabled, Down, Exclusive };
 

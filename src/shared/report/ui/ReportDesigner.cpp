@@ -44,6 +44,20 @@ ReportDesigner::ReportDesigner(QString pathToSave, Template initial, DesignerOpt
       lenguaje_(QStringLiteral("FrmDesigner"))
 {
     setObjectName(QStringLiteral("FrmDesigner"));
+    if (opt_.printTexts) {
+        Template shown = t_;
+        translateTexts(shown, *opt_.printTexts, opt_.printTextsPrefix);
+        for (size_t b = 0; b < shown.bands.size(); ++b)
+            for (size_t i = 0; i < shown.bands[b].items.size(); ++i) {
+                const Item &was = t_.bands[b].items[i];
+                const Item &is = shown.bands[b].items[i];
+                if (is.text != was.text)
+                    storedText_.insert(is.text, was.text);
+                if (is.format != was.format)
+                    storedText_.insert(is.format, was.format);
+            }
+        t_ = std::move(shown);
+    }
     setModal(true);
     setWindowTitle(opt_.caption);
     setSizeGripEnabled(true);
@@ -319,21 +333,35 @@ void ReportDesigner::addItem(ItemKind kind, int band, QPointF mm)
 bool ReportDesigner::save()
 {
     // Pictures still linked by path go inside the file, so the template works wherever it is copied.
-    Template out = t_;
-    out.embedLinkedPictures();
+    Template shown = t_;
+    shown.embedLinkedPictures();
     try {
-        out.save(path_);
+        asStored(shown).save(path_);
     } catch (const Error &e) {
         MessageBox::error(this, e.text(), translated("Atencion", QStringLiteral("Atención")));
         return false;
     }
-    if (!(out.bands == t_.bands)) {
-        t_ = std::move(out);
+    if (!(shown.bands == t_.bands)) {
+        t_ = std::move(shown);
         canvas_->refresh();
         select(selBand_, selItem_);
     }
     modified_ = false;
     return true;
+}
+
+Template ReportDesigner::asStored(Template t) const
+{
+    if (storedText_.isEmpty())
+        return t;
+    for (Band &band : t.bands)
+        for (Item &it : band.items) {
+            if (it.kind == ItemKind::Label || it.kind == ItemKind::Memo)
+                it.text = storedText_.value(it.text, it.text);
+            else if (it.kind == ItemKind::SysVar)
+                it.format = storedText_.value(it.format, it.format);
+        }
+    return t;
 }
 
 void ReportDesigner::choosePicture()

@@ -9,6 +9,7 @@
 #include "platform/Translator.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QRect>
 #include <functional>
 #include <map>
@@ -38,6 +39,11 @@ struct DesignerOptions {
     // Runs for every new item; the default shows TFrmNameObject when the kind has names offered.
     std::function<void(Item &, const Template &, QWidget *)> onItemCreated;
     int language = 1;
+    // The texts the printing program translates (translateTexts with this prefix): the designer
+    // shows them as they will print, and saves them as the template held them, so the file stays
+    // the same for every language.
+    const Translator *printTexts = nullptr;
+    QString printTextsPrefix;
 };
 
 class ReportDesigner : public QDialog {
@@ -97,8 +103,12 @@ private:
     QWidget *buildProblemsBox();
     void placeWindow(QWidget *parent, int barWidth, int barHeight, int pageMinimum);
 
+    // A template as saved: each text shown translated back to what the file held.
+    Template asStored(Template t) const;
+
     QString path_;
     Template t_;
+    QHash<QString, QString> storedText_;   // a text as shown -> as the file holds it
     DesignerOptions opt_;
     std::vector<Template> undo_, redo_;
     bool modified_ = false;

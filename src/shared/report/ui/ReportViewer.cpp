@@ -45,8 +45,12 @@ void ReportViewer::setDocument(Document d)
     printer_->setDocName(doc_->title);
     preview_->setVisible(true);
     preview_->updatePreview();
-    mode_ = ZoomMode::WholePage;
-    preview_->fitInView();
+    // A new document opens in the zoom the viewer is set to: whole page, page width, or the
+    // percentage last chosen.
+    if (mode_ == ZoomMode::WholePage)
+        preview_->fitInView();
+    else if (mode_ == ZoomMode::PageWidth)
+        preview_->fitToWidth();
     preview_->setCurrentPage(1);
     showProblems();
     emitState();

@@ -22,7 +22,9 @@ public:
     explicit ReportViewer(QWidget *parent = nullptr);
     ~ReportViewer() override;
 
-    void setDocument(Document d);       // opens on page 1, whole page; shows the template's problems
+    // Opens on page 1 in the viewer's zoom (whole page until another is set); shows the
+    // template's problems.
+    void setDocument(Document d);
     void clear();
     // The language of the problems shown below the pages (FrmPreview's language file).
     void setLanguage(int oneBased);
