@@ -40,9 +40,10 @@ QString cur(const EntornoRecibo &e, Money m)
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas)
 {
     const auto d = recibo::desgloseImportes(e, std::move(lineas));
-    QString s = pad(QStringLiteral("Subtotal"), 27) + cur(e, d.subtotal) + LF;
+    // Worked out from the lines, not stored: at the currency's decimals.
+    QString s = pad(QStringLiteral("Subtotal"), 27) + d.subtotal.toCurrencyString(e.locale) + LF;
     for (const auto &[tasa, impuesto] : d.impuestos)
-        s += fijo(tasa.nombre, 27) + fijo(cur(e, impuesto), 13) + LF;
+        s += fijo(tasa.nombre, 27) + fijo(impuesto.toCurrencyString(e.locale), 13) + LF;
     return s;
 }
 

@@ -125,9 +125,10 @@ DesgloseImportes desgloseImportes(const EntornoRecibo &e, QList<LineaLeida> line
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno)
 {
     const DesgloseImportes d = desgloseImportes(e, std::move(lineas));
-    QString s = tr(e, QStringLiteral("subtotal")) + cur(e, d.subtotal) + LF;
+    // Worked out from the lines, not stored: at the currency's decimals.
+    QString s = tr(e, QStringLiteral("subtotal")) + d.subtotal.toCurrencyString(e.locale) + LF;
     for (const auto &[tasa, impuesto] : d.impuestos) {
-        QString importe = cur(e, impuesto);
+        QString importe = impuesto.toCurrencyString(e.locale);
         if (conRelleno)
             importe = pad(importe, 13);
         s += tasa.nombre + QStringLiteral(" : ") + importe.left(13) + LF;

@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include "common/ConsolaMontada.h"
 #include "common/CajaInesperada.h"
+#include "common/ImpresoraArchivo.h"
 #include "common/StationClient.h"
 #include "console/protocol/StationProtocol.h"
 #include "console/accounts/ui/PaginaCuentas.h"
@@ -108,17 +109,6 @@ int contar(Database &db, const char *sql)
     return db.scalar(QString::fromLatin1(sql)).toInt();
 }
 
-// What a file printer received (and emptied for the next slip).
-QString impreso(const QString &ruta)
-{
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString s = QString::fromLatin1(f.readAll());
-    f.close();
-    f.remove();
-    return s;
-}
 
 } // namespace
 
@@ -668,7 +658,7 @@ void TstCuentasMontada::tarjetasConSaldoVivo()
     c.subs.timerPuestos();
 
     accion(c.w->paginaCuentas(), "implogin")->trigger();
-    const QString tarjeta = impreso(ruta);
+    const QString tarjeta = orvtest::leerImpreso(ruta);
     QVERIFY2(tarjeta.contains(QStringLiteral("Cuenta : ANA")) && tarjeta.contains(QStringLiteral(" : 0:59:20")), qPrintable(tarjeta));
     QVERIFY2(!tarjeta.contains(QStringLiteral("1:00:00")), qPrintable(tarjeta));
 
@@ -692,7 +682,7 @@ void TstCuentasMontada::tarjetasConSaldoVivo()
     c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
     QVERIFY(visto);
     QCOMPARE(pantalla.value(2), Money::fromRaw(18000).toCurrencyStringExact());
-    const QString recibo = impreso(ruta);
+    const QString recibo = orvtest::leerImpreso(ruta);
     QVERIFY2(recibo.contains(QStringLiteral("Cuenta : C9")) && recibo.contains(QStringLiteral(" : 2:29:20")), qPrintable(recibo));
     QVERIFY2(!recibo.contains(QStringLiteral("2:30:00")), qPrintable(recibo));
 }
@@ -766,7 +756,7 @@ void TstCuentasMontada::nuevaCuentaConCreditoSeCobra()
     QCOMPARE(total, Money::fromUnits(5));
     QCOMPARE(idTicket, b.db().scalar(QStringLiteral("SELECT id_tick FROM ticket")).toInt());
     QCOMPARE(Dialect::toMoney(b.db().scalar(QStringLiteral("SELECT credito FROM cuentas WHERE login = 'LUIS'"))), Money::fromUnits(5));
-    const QString recibo = impreso(ruta);
+    const QString recibo = orvtest::leerImpreso(ruta);
     QVERIFY2(recibo.contains(QStringLiteral("Cuenta : LUIS")) && recibo.contains(QStringLiteral("Password : ")), qPrintable(recibo));
 }
 
@@ -807,7 +797,7 @@ void TstCuentasMontada::cuentaRapidaSinTarjetaEnElRecibo()
     QVERIFY(q.next());
     const QString login = q.value(0).toString(), pass = q.value(1).toString();
     QVERIFY(!pass.isEmpty());
-    const QString recibo = impreso(ruta);
+    const QString recibo = orvtest::leerImpreso(ruta);
     QVERIFY2(recibo.contains(QStringLiteral("Cuenta : ") + login) && recibo.contains(QStringLiteral("Password : ") + pass),
              qPrintable(recibo));
     QVERIFY2(recibo.contains(QStringLiteral(" : 1:00:00")), qPrintable(recibo));

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
+#include "common/ImpresoraArchivo.h"
 #include "common/StationClient.h"
 #include "console/grid/ui/RejillaVista.h"
 #include "console/printmonitor/ui/TFrmMonitor.h"
@@ -160,16 +161,6 @@ void prepararBase(orvtest::TestDb &b, const QString &impresora)
     db.exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {impresora});
 }
 
-QString leer(const QString &ruta)
-{
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString s = QString::fromLatin1(f.readAll());
-    f.close();
-    f.remove();
-    return s;
-}
 
 // The line of the slip that starts with that text (empty when none).
 QString linea(const QString &slip, const QString &inicio)
@@ -232,7 +223,7 @@ void TstConsolaRecibos::cierreDeDosTickets()
     QVERIFY(p->visto);
     QCOMPARE(p->total, Money::fromUnits(9));
     QVERIFY(p->imprimir);
-    const QString slip = leer(ruta);
+    const QString slip = orvtest::leerImpreso(ruta);
     QVERIFY(!slip.isEmpty());
     QCOMPARE(slip.count(QStringLiteral("Ticket: ")), 2);
     QVERIFY(slip.contains(QStringLiteral("Ticket: ") + v1.numeroTexto() + u'\n'));
@@ -283,7 +274,7 @@ void TstConsolaRecibos::recargaYCierreDePrepago()
     QVERIFY2(p->teclado.contains(QStringLiteral("Ya pagado: ") + Money::fromUnits(1).toCurrencyString()), qPrintable(p->teclado));
     QVERIFY2(p->teclado.contains(QStringLiteral("Pendiente: ") + Money::fromRaw(5000).toCurrencyString()), qPrintable(p->teclado));
     QVERIFY2(p->teclado.contains(QStringLiteral("Se paga ahora: ") + Money::fromUnits(1).toCurrencyString()), qPrintable(p->teclado));
-    QString slip = leer(ruta);
+    QString slip = orvtest::leerImpreso(ruta);
     QCOMPARE(slip.count(QStringLiteral("Ticket: ") + numero + u'\n'), 1);
     QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL: "))).endsWith(QStringLiteral("2.50")), qPrintable(slip));
     QVERIFY2(importe(linea(slip, QStringLiteral("Ya pagado:"))).endsWith(QStringLiteral("1.00")), qPrintable(slip));
@@ -303,7 +294,7 @@ void TstConsolaRecibos::recargaYCierreDePrepago()
     QCOMPARE(q->total, Money::fromRaw(5000));
     QVERIFY(q->imprimir);
     QCOMPARE(q->rotulo, QStringLiteral("A cobrar ahora:"));
-    slip = leer(ruta);
+    slip = orvtest::leerImpreso(ruta);
     QVERIFY2(slip.contains(QStringLiteral("Ticket: ") + numero + u'\n'), qPrintable(slip));
     QVERIFY2(importe(linea(slip, QStringLiteral("Ya pagado:"))).endsWith(QStringLiteral("2.00")), qPrintable(slip));
     QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL A PAGAR: "))).endsWith(QStringLiteral("0.50")), qPrintable(slip));
@@ -354,6 +345,8 @@ void TstConsolaRecibos::prepagoConCuatroDecimales()
         pulsar("T_Intro");
         for (int col = 0; col < 3; ++col)
             confirmacion << (g->item(1, col) ? g->item(1, col)->text() : QString());
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            k->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/teclado-confirmacion.png"));
         pulsar("T_Intro");
         pulsar("T_Intro");
     });
@@ -367,7 +360,7 @@ void TstConsolaRecibos::prepagoConCuatroDecimales()
     QCOMPARE(p->lineas.value(2), texto);
     QVERIFY2(p->teclado.contains(texto), qPrintable(p->teclado));
     QVERIFY2(p->trasPagar.join(u'|').contains(Money::fromRaw(37655).toCurrencyStringExact()), qPrintable(p->trasPagar.join(u'|')));
-    const QString slip = leer(ruta);
+    const QString slip = orvtest::leerImpreso(ruta);
     // The sale's line as stored (the printer gets the currency's sign only where its code page has it).
     const QString lineaVenta = linea(slip, QLocale().toString(0.125, 'f', 3) + u' ');
     QVERIFY2(lineaVenta.contains(QLocale().toString(1.2345, 'f', 4)) && importe(lineaVenta).endsWith(QStringLiteral("0.1543")),
@@ -443,6 +436,8 @@ void TstConsolaRecibos::finSinCierreQuedaPorCobrar()
     QCOMPARE(m->index(1, ColImporte).data().toString(), Money::fromRaw(5000).toCurrencyString());
     c.seleccionar({1, 2});
     QVERIFY(c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->isEnabled());
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        c.w->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/por-cobrar.png"));
 
     const int tickets = b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt();
     auto p = std::make_shared<Pago>();
@@ -460,7 +455,7 @@ void TstConsolaRecibos::finSinCierreQuedaPorCobrar()
     QCOMPARE(Dialect::toMoney(q.value(0)), Money::fromRaw(5000));
     QCOMPARE(q.value(1).toInt(), 2);
     QCOMPARE(q.value(2).toString(), ModoContador);
-    const QString slip = leer(ruta);
+    const QString slip = orvtest::leerImpreso(ruta);
     QVERIFY2(slip.contains(QStringLiteral("Ticket: ") + prepago + u'\n') && slip.contains(QStringLiteral("Copia")), qPrintable(slip));
     QVERIFY2(importe(linea(slip, QStringLiteral("TOTAL A PAGAR: "))).endsWith(QStringLiteral("0.95")), qPrintable(slip));
     QVERIFY2(importe(linea(slip, QStringLiteral("Cambio:"))).endsWith(QStringLiteral("0.05")), qPrintable(slip));

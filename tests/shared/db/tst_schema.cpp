@@ -194,7 +194,7 @@ void TstSchema::earlierColumnsAdded()
                                    "PRECIO INTEGER, ARTICULO TEXT COLLATE NOCASE, CODIGO TEXT COLLATE NOCASE, "
                                    "BONO INTEGER, IDTAX INTEGER)"));
         for (const QString &indice : schemaIndexes())
-            if (indice.contains(QLatin1String(" lintick_ticket ")))
+            if (indice.contains(QLatin1String(" ON lintick ")))
                 t.db().exec(indice);
     }
     for (const char *texto : {"Primera", "Segunda"})
