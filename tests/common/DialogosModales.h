@@ -1,13 +1,19 @@
 #pragma once
 // Header-only: answers the modal dialogs a window opens, as the operator would. Each dialog shown
-// modally (exec()) from the moment this exists is handed to the current answer once the dialog's
-// own event loop runs; a dialog the answer leaves open (or every one, with no answer) is
-// rejected, so a failed check inside the answer never leaves the test waiting on a dialog.
+// modally from the moment this exists is handed to the current answer once the dialog's own event
+// loop runs; a dialog the answer leaves open (or every one, with no answer) is rejected, so a
+// failed check inside the answer never leaves the test waiting on a dialog. (A window under test
+// that is itself a modal dialog is shown before this is made.)
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 
 namespace orvtest {
@@ -36,5 +42,21 @@ protected:
         return false;
     }
 };
+
+// In a file dialog the program opened: the file's path typed as its name and Open pressed.
+inline void elegirFichero(QWidget *d, const QString &ruta)
+{
+    auto *f = qobject_cast<QFileDialog *>(d);
+    QVERIFY2(f, qPrintable(QStringLiteral("a file dialog was expected, not ")
+                           + QString::fromLatin1(d ? d->metaObject()->className() : "nothing")));
+    auto *nombre = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nombre);
+    nombre->setText(ruta);
+    auto *botones = f->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QPushButton *abrir = botones ? botones->button(QDialogButtonBox::Open) : nullptr;
+    QVERIFY(abrir);
+    QTest::mouseClick(abrir, Qt::LeftButton);
+    QVERIFY2(!f->isVisible(), qPrintable(QStringLiteral("the file dialog did not take ") + ruta));
+}
 
 } // namespace orvtest

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include "common/TestDb.h"
 #include "common/CajaInesperada.h"
+#include "common/DialogosModales.h"
 #include "ParametrosMontado.h"
 #include "config/app/ui/ConfigLogin.h"
 #include "config/app/ui/TFrmConsola.h"
@@ -208,7 +209,6 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(iconFile({Qt::red, Qt::green, Qt::blue}));
         }
-        TFrmIcons::setFileChooser([ico] { return ico; });
         Program p(t);
         QVERIFY(p.started);
         int shown = -1;
@@ -219,7 +219,11 @@ private slots:
             pick.action = [&](QWidget *d) {
                 auto *list = d->findChild<QListWidget *>("ListaIconos");
                 okEnabledEmpty = d->findChild<QPushButton *>("BtnOK")->isEnabled();   // no file yet
+                ModalAnswer fichero;
+                fichero.action = [&](QWidget *f) { orvtest::elegirFichero(f, ico); };
+                fichero.arm();
                 d->findChild<QPushButton *>("BtnExaminar")->click();
+                QCOMPARE(fichero.seen.size(), 1);
                 shown = list->count();
                 if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
                     d->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + "/icons-es.png");
@@ -260,7 +264,6 @@ private slots:
         again.arm();
         p.frm->findChild<QCommandLinkButton *>("JvLabel1")->click();
         QCOMPARE(current, 2);
-        TFrmIcons::setFileChooser({});
 
         // Another save of the page keeps the chosen icon.
         ModalAnswer save;

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "common/Recortes.h"
+#include "platform/ui/TitulosVentana.h"
 
 class TstRecortes : public QObject {
     Q_OBJECT
@@ -30,6 +31,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.resize(d.sizeHint().width() + 200, d.sizeHint().height());
         QCOMPARE(orvtest::textosRecortados(&d), QStringList());
+    }
+
+    // A program whose display name is its own name ("TPV") still has it after every title, and
+    // the title measured is that one.
+    void titleWithTheProgramsName()
+    {
+        const QString nombre = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("TPV"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));
+        QDialog d;
+        d.setWindowTitle(QStringLiteral("Turno de caja"));
+        QCOMPARE(orv::tituloMostrado(&d), QStringLiteral("Turno de caja \u2014 TPV"));
+        d.setWindowTitle(QStringLiteral("Configuración de TPV"));
+        QCOMPARE(orv::tituloMostrado(&d), QStringLiteral("Configuración de TPV"));
+        QCoreApplication::setApplicationName(nombre);
+        QGuiApplication::setApplicationDisplayName(QString());
     }
 
     void cutThingsAreNamed()

@@ -2,6 +2,7 @@
 // the login, the thirteen kinds with their pages and start state, "Vista previa" showing the rows
 // of the filter, the per-kind right (the statement runs, the refusal shows, nothing is shown), the
 // design right, a cancelled login, and the sort list.
+#include "DisenadorAlAbrir.h"
 #include "ListingFixture.h"
 #include "common/QtTexts.h"
 #include "common/CajaInesperada.h"
@@ -82,31 +83,6 @@ void dragWithMouse(QListWidget *list, int from, const QPoint &to)
     QTest::mouseMove(vp, start + QPoint(QApplication::startDragDistance() + 2, 0));
     QTest::mouseMove(vp, to);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-}
-
-// The next designer, once it shows modally: f runs on it, as the operator would work in it, then it
-// is closed. The count says whether it opened; the watch ends when the count is let go.
-std::shared_ptr<int> alDisenar(std::function<void(QDialog *)> f)
-{
-    auto abiertos = std::make_shared<int>(0);
-    auto *t = new QTimer;
-    t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, [t, vivo = std::weak_ptr<int>(abiertos), f] {
-        const std::shared_ptr<int> n = vivo.lock();
-        if (!n) {
-            t->deleteLater();
-            return;
-        }
-        auto *d = qobject_cast<report::ReportDesigner *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        t->deleteLater();   // this designer only
-        ++*n;
-        f(d);
-        d->done(QDialog::Rejected);
-    });
-    t->start();
-    return abiertos;
 }
 
 void chooseKind(QWidget *w, int kind)

@@ -46,8 +46,10 @@ QString tituloMostrado(const QWidget *w)
 {
     QString t = w->windowTitle();
     t.remove(QStringLiteral("[*]"));
+    // Qt appends the display name once a program has set one, even the same as its name ("TPV");
+    // every program sets one.
     const QString programa = QGuiApplication::applicationDisplayName();
-    if (programa.isEmpty() || programa == QCoreApplication::applicationName() || t.endsWith(programa))
+    if (programa.isEmpty() || t.endsWith(programa))
         return t;
     return t + QStringLiteral(" \u2014 ") + programa;
 }

@@ -11,7 +11,8 @@ class QWidget;
 namespace orv {
 
 // The title as the window manager shows it: Qt appends " — " and the program's display name
-// (when the program set one) unless the title already ends with it.
+// (every program sets one, the point of sale the same as its name) unless the title already ends
+// with it.
 QString tituloMostrado(const QWidget *w);
 
 // The width a window's title bar needs: the shown title plus the room the window manager keeps

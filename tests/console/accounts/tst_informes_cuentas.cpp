@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSqlRecord>
+#include "common/DialogosModales.h"
 #include "common/TestDb.h"
 #include "console/accounts/InformesCuentas.h"
 #include "console/accounts/ui/TFrmLabelUsr.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
+#include "shared/report/ui/PreviewDialog.h"
+#include "shared/report/ui/ReportViewer.h"
 #include "shared/db/Database.h"
 
 using namespace orv;
@@ -70,11 +73,15 @@ private slots:
         QCOMPARE(w.DBLookupComboBox2->currentText(), QStringLiteral("D"));
         int paginas = -1;
         QString ciudades;
-        w.setMostrar([&](const report::Document &d) {
-            paginas = d.pageCount();
-            ciudades = d.pages.front().textOf(u"ppCity");
-        });
+        orvtest::DialogosModales dialogos;
+        dialogos.respuesta = [&](QDialog &d) {
+            auto *vista = qobject_cast<report::PreviewDialog *>(&d);
+            QVERIFY(vista && vista->viewer()->document());
+            paginas = vista->viewer()->pageCount();
+            ciudades = vista->viewer()->document()->pages.front().textOf(u"ppCity");
+        };
         QTest::mouseClick(w.BtnOK, Qt::LeftButton);
+        QCOMPARE(dialogos.vistos, 1);
         QCOMPARE(paginas, 1);
         QCOMPARE(ciudades, QStringLiteral("Lugo\nLugo\nLugo\nLugo"));
     }

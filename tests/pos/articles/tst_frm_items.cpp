@@ -19,6 +19,7 @@
 #include "../sale/PosFixture.h"
 #include "common/TestDb.h"
 #include "common/CajaInesperada.h"
+#include "common/DialogosModales.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "pos/labels/ui/TFrmBarCode.h"
@@ -56,7 +57,6 @@ private slots:
     {
         orvtest::sinCajasSinMirar(mensajes_);
         MessageBox::setHook({});
-        setImageChooser({});
     }
     void altaModificacionYStock();
     void textosComoSeGuardan();
@@ -357,7 +357,7 @@ void TstFrmItems::imagenes()
     TFrmItems w(store, [](int) { return true; }, [](const QString &) { return true; });
     w.show();
     // The file the operator picks in the picture dialog.
-    auto elegir = [](const QString &file) { setImageChooser([file] { return file; }); };
+    auto elegir = [](const QString &file) { alAparecer([file](QWidget *f) { orvtest::elegirFichero(f, file); }); };
     t.db().exec("UPDATE familias SET img = ? WHERE familia = 'Bebidas'", {dir.filePath(QStringLiteral("ya-no.png"))});
     bool hecho = false;
     alAparecer([&](QWidget *fams) {

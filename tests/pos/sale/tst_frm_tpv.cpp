@@ -1,6 +1,6 @@
 // The sale window as the program builds it, driven through its controls and keys: start with the
-// login, a sale by code and by the buttons, the change dialog, the receipt printed to a file, the
-// browser's view and modify, a refused right.
+// login, a sale by code and by the buttons, the change dialog, the receipt printed to a file, a
+// refused right.
 #include <QClipboard>
 #include <QtTest>
 #include "common/CajaInesperada.h"
@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include "PosFixture.h"
+#include "VentanaTPV.h"
 #include "common/QtTexts.h"
 #include "common/TestDb.h"
 #include "platform/IniFile.h"
@@ -28,103 +29,20 @@ using namespace orv;
 
 namespace {
 
-struct Ventana {
-    std::shared_ptr<Database> db;
-    QString operador = QStringLiteral("ADMIN");
-    std::unique_ptr<TFrmTPV> frm;
-    orvtest::CajasVistas<QString> mensajes;
-    int idiomaLogin = 0;
-
-    explicit Ventana(std::shared_ptr<Database> d, const QString &op = QStringLiteral("ADMIN")) : db(std::move(d)), operador(op)
-    {
-        MessageBox::setHook([this](const MessageBox::Request &r) {
-            mensajes << r.text;
-            return MessageBox::Answer::Ok;
-        });
-        ConexionTPV c;
-        c.login = [](bool) { return true; };
-        c.operador = [this] { return operador; };
-        c.database = [this] { return db; };
-        c.idioma = [this](int n) { idiomaLogin = n; };
-        frm = std::make_unique<TFrmTPV>(c);
-    }
-    ~Ventana()
-    {
-        MessageBox::setHook({});
-        orvtest::sinCajasSinMirar(mensajes);
-    }
-
-    bool arrancar()
-    {
-        QSignalSpy spy(frm.get(), &TFrmTPV::startFinished);
-        frm->show();
-        frm->activateWindow();
-        if (!spy.wait(5000))
-            return false;
-        return spy.at(0).at(0).toBool();
-    }
-    template <class T> T *w(const char *name) { return frm->findChild<T *>(QString::fromLatin1(name)); }
-    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        // The focused control of the sale window (a dialog just closed may still hold the focus
-        // until the window manager hands it back).
-        QWidget *f = QApplication::focusWidget();
-        QWidget *target = f && f->window() == frm.get() ? f : frm.get();
-        QTest::keyClick(target, k, m);
-    }
-    // The change dialog shows modally: answer it once it is up.
-    void cerrarCambioAlAparecer(const QString &entregado = {})
-    {
-        QTimer::singleShot(50, [this, entregado] {
-            auto *dlg = frm->cambio();
-            if (!dlg || !dlg->isVisible())
-                return;
-            if (!entregado.isEmpty()) {
-                if (auto *e = dlg->findChild<QLineEdit *>())
-                    e->setText(entregado);
-            }
-            dlg->reject();
-        });
-    }
-};
-
-// What the printer file received from byte `desde` on.
-QString leidoDesde(const QString &fichero, qint64 desde)
-{
-    QFile f(fichero);
-    return f.open(QIODevice::ReadOnly) && f.seek(desde) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
-std::shared_ptr<Database> abrir(orvtest::TestDb &t)
-{
-    return std::shared_ptr<Database>(t.connect().release());
-}
+using postest::Ventana;
+using postest::abrir;
 
 } // namespace
 
 class TstFrmTPV : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        ProgramPaths::setHome(home_.path());
-        QDir(home_.path()).mkpath(QStringLiteral("language"));
-        QDir(home_.path()).mkpath(QStringLiteral("database"));
-        QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources/language/FrmTPV.sil"),
-                    home_.path() + QStringLiteral("/language/FrmTPV.sil"));
-    }
+    void initTestCase() { postest::prepararCasa(home_.path()); }
     void ventaPorCodigoYBotones_data() { orvtest::addEngineRows(); }
     void ventaPorCodigoYBotones();
-    void modificarDesdeElBrowser_data() { orvtest::addEngineRows(); }
-    void modificarDesdeElBrowser();
-    void modificarCobraLoAnadido_data() { orvtest::addEngineRows(); }
-    void modificarCobraLoAnadido();
-    void navegadoresDelBrowser();
     void preciosConMasDeDosDecimales_data() { orvtest::addEngineRows(); }
     void preciosConMasDeDosDecimales();
     void cantidadesConTodasSusCifras();
-    void cadaCajaImprimeSuPago_data() { orvtest::addEngineRows(); }
-    void cadaCajaImprimeSuPago();
     void importeFueraDeRango();
     void descripcionComoSeGuarda_data() { orvtest::addEngineRows(); }
     void descripcionComoSeGuarda();
@@ -375,165 +293,8 @@ void TstFrmTPV::descripcionComoSeGuarda()
     QCOMPARE(lineas.at(0).articulo.toUpper(), QStringLiteral("ENCUADERNACIONESPLAS"));
 }
 
-void TstFrmTPV::modificarDesdeElBrowser()
-{
-    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-    postest::catalogo(t.db());
-    TicketService consola(t.db(), QStringLiteral("consola"));
-    LineaTicket l;
-    l.idArt = -1;
-    l.importe = Money::fromDouble(3.00);
-    l.precio = l.importe;
-    l.articulo = QStringLiteral("Puesto 4");
-    const TicketEmitido tk = consola.EmitirTicket(l.importe, 4, ModoContador, false, {l});
-    Ventana v(abrir(t));
-    QVERIFY(v.arrancar());
-    v.tecla(Qt::Key_F6);
-    auto *grid = v.w<QTableView>("DBGrid");
-    QCOMPARE(grid->model()->rowCount(), 1);   // today's tickets, the console's included
-    v.w<QToolButton>("Btn_Ver")->click();
-    QCOMPARE(v.w<QTableWidget>("StringGrid")->rowCount(), 1);
-    QVERIFY(v.w<QToolButton>("BtnF1")->isEnabled());
-    v.w<QToolButton>("Btn_modificar")->click();
-    QVERIFY(v.w<QToolButton>("BtnF2")->isEnabled());
-    v.w<QPushButton>("A1")->click();   // Agua 2.50
-    // The console's session grows meanwhile.
-    consola.SumarSesion(tk.idTick, 4, Money::fromDouble(0.50), ModoContador);
-    v.cerrarCambioAlAparecer();
-    v.tecla(Qt::Key_F2);
-    QCOMPARE(consola.LeerTicket(tk.idTick)->importe, Money::fromDouble(3.00 + 0.50 + 2.50));
-    QCOMPARE(consola.LineasTicket(tk.idTick).size(), 2);
-    QCOMPARE(t.db().scalar("SELECT COUNT(*) FROM ticket").toInt(), 1);
-}
 
-// A paid ticket modified from the browser asks and prints only what the new lines add, the rest
-// shown as paid before; lines that take away (a negative quantity) give money back. A copy printed
-// later from the browser has no payment lines.
-void TstFrmTPV::modificarCobraLoAnadido()
-{
-    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-    postest::catalogo(t.db());
-    const QString recibo = home_.filePath(QStringLiteral("modificar-%1.out").arg(int(engine)));
-    QFile::remove(recibo);
-    t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {recibo});
-    Ventana v(abrir(t));
-    QVERIFY(v.arrancar());
-    auto leido = [&recibo](qint64 desde) { return leidoDesde(recibo, desde); };
-    // In the change dialog: what it asks, then the amount handed over, Enter, print, close.
-    auto pagar = [&v](const QString &entregado, QStringList &pantalla, QStringList &despues) {
-        postest::alAparecer([&, entregado](QWidget *d) {
-            auto *dlg = qobject_cast<TFrmcambio *>(d);
-            QVERIFY(dlg);
-            pantalla = dlg->display()->lines();
-            auto *e = dlg->findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
-            e->selectAll();
-            QTest::keyClicks(e, entregado);
-            QTest::keyClick(e, Qt::Key_Return);
-            despues = dlg->display()->lines();
-            QTest::keyClick(dlg, Qt::Key_F6);
-            dlg->reject();
-        });
-        v.tecla(Qt::Key_F2);
-        QApplication::setActiveWindow(v.frm.get());
-    };
-    auto modificar = [&v] {
-        v.tecla(Qt::Key_F6);
-        v.w<QToolButton>("Btn_modificar")->click();
-        QVERIFY(v.w<QToolButton>("BtnF2")->isEnabled());
-    };
-    const QLocale es = v.frm->locale();
-    const auto cur = [&es](double x) { return Money::fromDouble(x).toCurrencyString(es); };
-    QStringList pantalla, despues;
 
-    // The sale: Agua 2,50 + Cafe 1,20, paid.
-    v.tecla(Qt::Key_F1);
-    v.w<QPushButton>("A1")->click();
-    v.w<QPushButton>("A3")->click();
-    pagar(QStringLiteral("5"), pantalla, despues);
-    QCOMPARE(pantalla.value(2), cur(3.70));
-    const int id = TicketService(t.db()).BuscarTicket(QStringLiteral("1"))->idTick;
-
-    // One more Cafe: 1,20 asked, 2,00 handed over, 0,80 back.
-    modificar();
-    v.w<QPushButton>("A3")->click();
-    qint64 fin = QFileInfo(recibo).size();
-    pagar(QStringLiteral("2"), pantalla, despues);
-    QCOMPARE(pantalla, (QStringList{QStringLiteral("A cobrar ahora:"), QString(), cur(1.20)}));
-    QCOMPARE(despues.value(7), cur(0.80));
-    QCOMPARE(TicketService(t.db()).LeerTicket(id)->importe, Money::fromDouble(4.90));
-    QCOMPARE(v.w<QLabel>("LabelBottom")->text(), QStringLiteral("Total ticket : ") + cur(4.90));
-    QString r = leido(fin);
-    for (const char *linea : {"TOTAL +4,90", "Ya pagado: +3,70", "Se paga ahora: +1,20", "ENTREGADO +2,00", "CAMBIO +0,80"})
-        QVERIFY2(r.contains(QRegularExpression(QString::fromLatin1(linea))), qPrintable(linea + QStringLiteral("\n") + r));
-
-    // A Cafe taken back (keypad "-", then its button): 1,20 given back.
-    modificar();
-    v.tecla(Qt::Key_Minus, Qt::KeypadModifier);
-    v.w<QPushButton>("A3")->click();
-    fin = QFileInfo(recibo).size();
-    pagar(QStringLiteral("0"), pantalla, despues);
-    QCOMPARE(pantalla, (QStringList{QStringLiteral("A devolver:"), QString(), cur(1.20)}));
-    QCOMPARE(despues.value(7), cur(1.20));
-    QCOMPARE(TicketService(t.db()).LeerTicket(id)->importe, Money::fromDouble(3.70));
-    r = leido(fin);
-    for (const char *linea : {"TOTAL +3,70", "Ya pagado: +4,90", "Se devuelve: +1,20", "ENTREGADO +0,00", "CAMBIO +1,20"})
-        QVERIFY2(r.contains(QRegularExpression(QString::fromLatin1(linea))), qPrintable(linea + QStringLiteral("\n") + r));
-
-    // A copy from the browser: the ticket as it stands, no payment.
-    v.tecla(Qt::Key_F6);
-    fin = QFileInfo(recibo).size();
-    v.w<QToolButton>("Btn_Imprimir")->click();
-    r = leido(fin);
-    QVERIFY2(r.contains(QRegularExpression(QStringLiteral("TOTAL +3,70"))), qPrintable(r));
-    for (const char *palabra : {"ENTREGADO", "CAMBIO", "pagado", "devuelve"})
-        QVERIFY2(!r.contains(QLatin1String(palabra)), qPrintable(r));
-}
-
-// The browser's record navigators, clicked: first, previous, next and last ticket, each offered
-// only where it leads somewhere, with their hints.
-void TstFrmTPV::navegadoresDelBrowser()
-{
-    orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
-    postest::catalogo(t.db());
-    TicketService consola(t.db(), QStringLiteral("consola"));
-    QList<int> numeros;
-    for (int i = 1; i <= 3; ++i) {
-        LineaTicket l;
-        l.idArt = -1;
-        l.importe = l.precio = Money::fromUnits(i);
-        l.articulo = QStringLiteral("Puesto %1").arg(i);
-        numeros << consola.EmitirTicket(l.importe, i, ModoContador, false, {l}).numero;
-    }
-    Ventana v(abrir(t));
-    QVERIFY(v.arrancar());
-    v.tecla(Qt::Key_F6);
-    auto *grid = v.w<QTableView>("DBGrid");
-    const auto actual = [&] { return grid->model()->index(grid->currentIndex().row(), 0).data().toInt(); };
-    auto *primero = v.w<QToolButton>("DBBackwardFirst"), *anterior = v.w<QToolButton>("DBBackwardPrior");
-    auto *siguiente = v.w<QToolButton>("DBForwardNext"), *ultimo = v.w<QToolButton>("DBForwardLast");
-    QCOMPARE(primero->toolTip(), QStringLiteral("Primer ticket"));
-    QCOMPARE(ultimo->toolTip(), QStringLiteral("Ultimo ticket"));
-    QVERIFY(primero->isVisible() && ultimo->isVisible());
-    QCOMPARE(actual(), numeros.last());   // the last ticket chosen on opening
-    QVERIFY(!siguiente->isEnabled() && !ultimo->isEnabled());
-    QTest::mouseClick(primero, Qt::LeftButton);
-    QCOMPARE(actual(), numeros.first());
-    QVERIFY(!primero->isEnabled() && !anterior->isEnabled() && siguiente->isEnabled());
-    QTest::mouseClick(siguiente, Qt::LeftButton);
-    QCOMPARE(actual(), numeros.at(1));
-    QTest::mouseClick(anterior, Qt::LeftButton);
-    QCOMPARE(actual(), numeros.first());
-    QTest::mouseClick(ultimo, Qt::LeftButton);
-    QCOMPARE(actual(), numeros.last());
-    // "Ver" shows the ticket the navigators chose.
-    QTest::mouseClick(primero, Qt::LeftButton);
-    v.w<QToolButton>("Btn_Ver")->click();
-    QCOMPARE(v.w<QTableWidget>("StringGrid")->item(0, 0)->text().toUpper(), QStringLiteral("PUESTO 1"));
-    if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
-        v.tecla(Qt::Key_F6);
-        v.frm->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + QStringLiteral("/tpv-tickets.png"));
-    }
-}
 
 // Prices of three and four decimals keep them from the article to the ticket line on every path:
 // a button, the code box by code and by barcode, and the F9 search (with a keypad factor of three
@@ -652,60 +413,6 @@ void TstFrmTPV::cantidadesConTodasSusCifras()
     v.tecla(Qt::Key_F3);
 }
 
-// Two tills on one database: each receipt prints the amount handed over at its own till, even when
-// another till records a payment while this one's change dialog is open.
-void TstFrmTPV::cadaCajaImprimeSuPago()
-{
-    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
-    postest::catalogo(t.db());
-    const QString recibo = home_.filePath(QStringLiteral("cajas-%1.out").arg(int(engine)));
-    QFile::remove(recibo);
-    t.db().exec("UPDATE opciones SET impresoratick_tpv = ?", {recibo});
-    Ventana a(abrir(t));
-    QVERIFY(a.arrancar());
-    Ventana b(abrir(t));
-    QVERIFY(b.arrancar());
-    auto pagar = [](Ventana &v, const QString &entregado, const std::function<void()> &entretanto) {
-        QTimer::singleShot(50, [&v, entregado, entretanto] {
-            auto *dlg = v.frm->cambio();
-            QVERIFY(dlg && dlg->isVisible());
-            auto *e = dlg->findChild<QLineEdit *>(QStringLiteral("DBEdit1"));
-            e->setText(entregado);
-            QTest::keyClick(e, Qt::Key_Return);
-            if (entretanto)
-                entretanto();
-            dlg->findChild<QPushButton *>(QStringLiteral("BtnImprimir"))->click();
-            dlg->reject();
-        });
-    };
-    auto leido = [&recibo](qint64 desde) { return leidoDesde(recibo, desde); };
-    // Till A: Agua 2.50 paid with 20.00; meanwhile another till's payment lands in the shared row.
-    a.tecla(Qt::Key_F1);
-    a.w<QPushButton>("A1")->click();
-    pagar(a, QStringLiteral("20"), [&t] { t.db().exec("UPDATE udart_tpv SET entregado = ?, cambio = ?",
-                                                      {Dialect::moneyValue(Money::fromUnits(5)), Dialect::moneyValue(Money::fromUnits(1))}); });
-    a.tecla(Qt::Key_F2);
-    const QString deA = leido(0);
-    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("ENTREGADO +20[.,]00"))), qPrintable(deA));
-    QVERIFY2(deA.contains(QRegularExpression(QStringLiteral("CAMBIO +17[.,]50"))), qPrintable(deA));
-    // Till B: Bocadillo 4.00 paid with 5.00.
-    const qint64 finA = QFileInfo(recibo).size();
-    QApplication::setActiveWindow(b.frm.get());
-    b.tecla(Qt::Key_F1);
-    b.w<QPushButton>("A2")->click();
-    pagar(b, QStringLiteral("5"), {});
-    b.tecla(Qt::Key_F2);
-    const QString deB = leido(finA);
-    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("ENTREGADO +5[.,]00"))), qPrintable(deB));
-    QVERIFY2(deB.contains(QRegularExpression(QStringLiteral("CAMBIO +1[.,]00"))), qPrintable(deB));
-    // Reprinting from the browser, outside any payment, prints no payment.
-    QApplication::setActiveWindow(a.frm.get());
-    a.tecla(Qt::Key_F6);
-    const qint64 finB = QFileInfo(recibo).size();
-    a.w<QToolButton>("Btn_Imprimir")->click();
-    QVERIFY(leido(finB).contains(QStringLiteral("TOTAL")));
-    QVERIFY(!leido(finB).contains(QStringLiteral("ENTREGADO")));
-}
 
 // A price or line beyond what a typed amount may be is refused with a message naming the limit,
 // and nothing reaches the sale.

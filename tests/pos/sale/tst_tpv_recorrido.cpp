@@ -117,7 +117,8 @@ class TstTpvRecorrido : public QObject {
 private slots:
     void initTestCase()
     {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));   // as the program names itself
+        QCoreApplication::setApplicationName(QStringLiteral("TPV"));   // as the program names itself
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("TPV"));
         orv::TitulosVentana::instalar();   // as the program's main does
         orv::MarcoFoco::instalar();
         ProgramPaths::setHome(home_.path());

@@ -1,7 +1,10 @@
 // The connection and login dialog and the server browser, driven through their controls.
 #include <QtTest>
 #include "common/CajaInesperada.h"
+#include "common/DialogosModales.h"
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <optional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -47,6 +50,32 @@ public slots:
     void abrir(const QUrl &url) { abiertos << url; }
 };
 
+// The servers the browser finds beyond this machine's sockets: the one PGHOST and PGPORT name, and
+// no service file; the environment as it was afterwards.
+class ServidoresDelEntorno {
+public:
+    ServidoresDelEntorno()
+    {
+        poner("PGHOST", "db.example");
+        poner("PGPORT", "5433");
+        poner("PGSERVICEFILE", "/nonexistent/pg_service.conf");
+        poner("PGSYSCONFDIR", "/nonexistent");
+    }
+    ~ServidoresDelEntorno()
+    {
+        for (const auto &[nombre, valor] : antes_)
+            valor ? qputenv(nombre, *valor) : qunsetenv(nombre);
+    }
+
+private:
+    void poner(const char *nombre, const QByteArray &valor)
+    {
+        antes_.append({nombre, qEnvironmentVariableIsSet(nombre) ? std::optional(qgetenv(nombre)) : std::nullopt});
+        qputenv(nombre, valor);
+    }
+    QList<QPair<const char *, std::optional<QByteArray>>> antes_;
+};
+
 class TstFrmAcceso : public QObject {
     Q_OBJECT
 private:
@@ -60,6 +89,25 @@ private:
     void click(QWidget *dlg, const char *button) { QTest::mouseClick(child<QPushButton>(dlg, button), Qt::LeftButton); }
 
     QWidget *page(TFrmAcceso &dlg) { return child<QStackedWidget>(&dlg, "Pages")->currentWidget(); }
+
+    static QTreeWidgetItem *servidorEnLista(QTreeWidget *tree, const QString &server)
+    {
+        const QList<QTreeWidgetItem *> found = tree->findItems(server, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // The server browser, once it has looked: the server chosen in its list and OK pressed.
+    void elegirServidor(QDialog &d, const QString &server)
+    {
+        auto *browser = qobject_cast<TFrmSQLServers *>(&d);
+        QVERIFY(browser);
+        QTRY_VERIFY(browser->loaded());
+        auto *tree = child<QTreeWidget>(browser, "JvTreeView");
+        QTreeWidgetItem *item = servidorEnLista(tree, server);
+        QVERIFY2(item, qPrintable(server));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        click(browser, "BtnOK");
+    }
 
     // File mode: type the database file and connect.
     void connectFile(TFrmAcceso &dlg, const QString &path)
@@ -318,35 +366,48 @@ private slots:
 
     void browseForFileAndServer()
     {
+        QTemporaryDir elegidos;
+        const QString venue = elegidos.filePath("venue.sqlite");
+        QVERIFY(QFile(venue).open(QIODevice::WriteOnly));
+        ServidoresDelEntorno servidores;
         TFrmAcceso dlg(AccessRight::Console);
-        QString askedFolder, askedFilter;
-        dlg.setFileChooser([&](QWidget *, const QString &folder, const QString &filter) {
-            askedFolder = folder;
-            askedFilter = filter;
-            return QStringLiteral("/picked/venue.sqlite");
-        });
-        dlg.setServerChooser([](QWidget *) { return QStringLiteral("db.example:5433"); });
         dlg.show();
+        // The dialogs the connection dialog opens from here on.
+        orvtest::DialogosModales dialogos;
+        QString askedFolder;
+        QStringList askedFilters;
+        dialogos.respuesta = [&](QDialog &d) {
+            if (auto *f = qobject_cast<QFileDialog *>(&d)) {
+                askedFolder = f->directory().absolutePath();
+                askedFilters = f->nameFilters();
+            }
+            orvtest::elegirFichero(&d, venue);
+        };
         auto *files = child<QComboBox>(&dlg, "cboDatabases");
         const int browse = files->findText("<Browse for more...>");
         files->setCurrentIndex(browse);
         emit files->activated(browse);
-        QCOMPARE(files->currentText(), QString("/picked/venue.sqlite"));
-        QCOMPARE(files->itemText(0), QString("/picked/venue.sqlite"));
-        QCOMPARE(askedFilter, QString("Database files (*.mdf *.db *.sqlite)"));
+        QCOMPARE(dialogos.vistos, 1);
+        QCOMPARE(files->currentText(), venue);
+        QCOMPARE(files->itemText(0), venue);
+        QCOMPARE(askedFilters, QStringList{"Database files (*.mdf *.db *.sqlite)"});
         QCOMPARE(askedFolder, home_.path() + "/database");
 
+        // The server browser: the server PGHOST names, picked in its list.
+        dialogos.respuesta = [this](QDialog &d) { elegirServidor(d, "db.example:5433"); };
         child<QComboBox>(&dlg, "cboConnectiontype")->setCurrentIndex(1);
         auto *servers = child<QComboBox>(&dlg, "cboServers");
         servers->setCurrentIndex(0);
         emit servers->activated(0);
+        QCOMPARE(dialogos.vistos, 2);
         QCOMPARE(items(servers), (QStringList{"db.example:5433", "<Browse for more...>"}));
         QCOMPARE(servers->currentText(), QString("db.example:5433"));
 
         // Cancelled browse: no server is taken, the browse entry is not left as the server.
-        dlg.setServerChooser([](QWidget *) { return QString(); });
+        dialogos.respuesta = [this](QDialog &d) { click(&d, "BtnCancel"); };
         servers->setCurrentIndex(1);
         emit servers->activated(1);
+        QCOMPARE(dialogos.vistos, 3);
         QCOMPARE(servers->currentText(), QString("db.example:5433"));
     }
 
@@ -459,8 +520,8 @@ private slots:
 
     void serverBrowser()
     {
+        ServidoresDelEntorno servidores;
         TFrmSQLServers browser;
-        browser.setServerSource([] { return QStringList{"/var/run/postgresql", "db.example:5433"}; });
         QCOMPARE(browser.windowTitle(), QString("Browse for database servers"));
         browser.show();
         auto *ok = child<QPushButton>(&browser, "BtnOK");
@@ -470,11 +531,12 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem *root = tree->topLevelItem(0);
         QCOMPARE(root->text(0), QString("Database Engine"));
-        QCOMPARE(root->childCount(), 2);
         QVERIFY(root->isExpanded());
         tree->setCurrentItem(root);
         QVERIFY(!ok->isEnabled());
-        tree->setCurrentItem(root->child(1));
+        QTreeWidgetItem *named = servidorEnLista(tree, "db.example:5433");
+        QVERIFY(named);
+        tree->setCurrentItem(named);
         QVERIFY(ok->isEnabled());
         QCOMPARE(browser.selectedServer(), QString("db.example:5433"));
         QTest::mouseClick(ok, Qt::LeftButton);

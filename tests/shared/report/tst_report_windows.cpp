@@ -3,6 +3,7 @@
 // the keys, undo, save and reopen, asking before closing with changes).
 #include <QtTest>
 #include "common/CajaInesperada.h"
+#include "common/DialogosModales.h"
 #include <QLabel>
 #include <QToolBar>
 #include <QScreen>
@@ -501,7 +502,11 @@ void TstReportWindows::designerEmbedsPictures()
                 band = int(b), item = int(i);
     d.select(band, item);
     QString chosen;
-    d.setPictureChooser([&](QWidget *) { return chosen; });
+    orvtest::DialogosModales dialogos;
+    dialogos.respuesta = [&](QDialog &f) {
+        QCOMPARE(f.objectName(), QStringLiteral("PictureChooser"));
+        orvtest::elegirFichero(&f, chosen);
+    };
     QStringList boxes;
     MessageBox::setHook([&](const MessageBox::Request &req) { boxes << req.text; return MessageBox::Answer::Ok; });
     // Not a picture: an error naming the file, the item unchanged.

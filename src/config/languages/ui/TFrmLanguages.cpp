@@ -18,12 +18,6 @@
 namespace orv {
 
 namespace {
-std::function<QString()> &fileChooser()
-{
-    static std::function<QString()> f;
-    return f;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const char *text)
 {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
@@ -31,8 +25,6 @@ QPushButton *button(QWidget *parent, const char *name, const char *text)
     return b;
 }
 } // namespace
-
-void TFrmnLanguages::setFileChooser(std::function<QString()> f) { fileChooser() = std::move(f); }
 
 TFrmnLanguages::TFrmnLanguages(const Idioma &idioma, int siguienteExtra, int language, const FlagsImageList &banderas,
                                QWidget *parent)
@@ -82,9 +74,8 @@ void TFrmnLanguages::onFlag(int index)
 {
     if (index != FlagsIncorporadas)
         return;
-    const QString file = fileChooser() ? fileChooser()()
-                                       : QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
-                                                                      QStringLiteral("All (*.bmp *.ico);;Bitmaps (*.bmp);;Icons (*.ico)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
+                                                      QStringLiteral("All (*.bmp *.ico);;Bitmaps (*.bmp);;Icons (*.ico)"));
     if (file.isEmpty())
         return;
     while (flags_->count() > FlagsIncorporadas + 1)

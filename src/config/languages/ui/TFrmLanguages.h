@@ -19,8 +19,6 @@ public:
                    QWidget *parent = nullptr);
     Idioma idioma() const;
     void onOk();
-    // The picture file chooser ("Other") (unset: a file dialog in the programs' folder).
-    static void setFileChooser(std::function<QString()> f);
 private:
     void onFlag(int index);
     Translator lenguaje_;

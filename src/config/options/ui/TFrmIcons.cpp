@@ -14,16 +14,6 @@
 
 namespace orv {
 
-namespace {
-std::function<QString()> &fileChooser()
-{
-    static std::function<QString()> f;
-    return f;
-}
-} // namespace
-
-void TFrmIcons::setFileChooser(std::function<QString()> f) { fileChooser() = std::move(f); }
-
 TFrmIcons::TFrmIcons(const QString &file, int index, int language, QWidget *parent)
     : QDialog(parent), lenguaje_(QStringLiteral("FrmIcons"))
 {
@@ -96,10 +86,9 @@ void TFrmIcons::cargar(const QString &file, int index)
 
 void TFrmIcons::examinar()
 {
-    const QString file = fileChooser()
-        ? fileChooser()()
-        : QFileDialog::getOpenFileName(this, QString(), fichero_.isEmpty() ? ProgramPaths::home() : QFileInfo(fichero_).absolutePath(),
-                                       lenguaje_.str(QStringLiteral("Filtro"), QStringLiteral("Iconos (*.ico *.png *.bmp *.svg)")));
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), fichero_.isEmpty() ? ProgramPaths::home() : QFileInfo(fichero_).absolutePath(),
+        lenguaje_.str(QStringLiteral("Filtro"), QStringLiteral("Iconos (*.ico *.png *.bmp *.svg)")));
     if (file.isEmpty())
         return;
     cargar(file, 0);

@@ -2,7 +2,6 @@
 // The status-icon chooser of the general page: a picture file and the number of one of its
 // pictures (an icon file holds several). OK only with a picture chosen.
 #include <QDialog>
-#include <functional>
 #include "platform/Translator.h"
 
 class QLineEdit;
@@ -18,8 +17,6 @@ public:
     TFrmIcons(const QString &file, int index, int language, QWidget *parent = nullptr);
     QString fichero() const { return fichero_; }
     int indice() const;
-    // The file chooser of "Examinar..." (unset: a file dialog in the current file's folder).
-    static void setFileChooser(std::function<QString()> f);
 private:
     void cargar(const QString &file, int index);
     void examinar();

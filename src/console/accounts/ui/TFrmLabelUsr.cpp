@@ -96,10 +96,6 @@ void TFrmLabelUsr::BtnOKClick()
 {
     try {
         const report::Document doc = etiquetas(db_, DBLookupComboBox1->currentText(), DBLookupComboBox2->currentText());
-        if (mostrar_) {
-            mostrar_(doc);
-            return;
-        }
         report::PreviewDialog(doc, idioma_, this).exec();
     } catch (const report::Error &e) {
         MessageBox::error(this, QString::fromUtf8(e.what()));

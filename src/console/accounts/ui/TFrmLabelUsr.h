@@ -2,9 +2,7 @@
 // The address-label dialog (a range of accounts previewed through the report layer, and the label
 // designer) and the account card's preview and designer of the account editor.
 #include <QDialog>
-#include <functional>
 #include "platform/Translator.h"
-#include "shared/report/PageModel.h"
 
 class QComboBox;
 class QPushButton;
@@ -22,14 +20,11 @@ public:
     void BtnDesignClick();   // the label designer
     QComboBox *DBLookupComboBox1 = nullptr, *DBLookupComboBox2 = nullptr;
     QPushButton *BtnOK = nullptr, *BtnDesign = nullptr, *BtnCancel = nullptr;
-    // Tests see the preview instead of a modal window.
-    void setMostrar(std::function<void(const report::Document &)> f) { mostrar_ = std::move(f); }
 
 private:
     Database &db_;
     Translator lang_;
     int idioma_;
-    std::function<void(const report::Document &)> mostrar_;
 };
 
 // "Vista previa" of the account editor: the card with the editor's login, password, name, address,

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <functional>
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextoSinControles.h"
@@ -35,17 +34,10 @@ void mostrarImagen(QLabel *img, const QString &ruta, const Translator &tr)
 
 // "Añadir" and "Cambiar": a picture file chosen in the programs' folder. A file that is not a
 // picture is refused with a message, and the picture shown stays as it was.
-std::function<QString()> &selectorImagen()
-{
-    static std::function<QString()> f;
-    return f;
-}
-
 std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
 {
-    const QString file = selectorImagen() ? selectorImagen()()
-                                          : QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
-                                                                         t(tr, "FiltroImagenes", "Imágenes") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg);;* (*)"));
+    const QString file = QFileDialog::getOpenFileName(parent, QString(), ProgramPaths::home(),
+                                                      t(tr, "FiltroImagenes", "Imágenes") + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg);;* (*)"));
     if (file.isEmpty())
         return std::nullopt;
     const QString porque = imagenes::motivo(file);
@@ -59,11 +51,6 @@ std::optional<QString> elegirImagen(QWidget *parent, const Translator &tr)
 }
 
 } // namespace
-
-void setImageChooser(std::function<QString()> f)
-{
-    selectorImagen() = std::move(f);
-}
 
 namespace articulos_ui {
 

@@ -61,10 +61,6 @@ private:
     ModeloArticulos *modelo_;
 };
 
-// The picture file chooser of the article and family dialogs (unset or empty: a file dialog in
-// the programs' folder).
-void setImageChooser(std::function<QString()> f);
-
 // TFrmnfamilia: a family's name and picture. The picture is a file; the family keeps its path.
 class TFrmnfamilia : public QDialog {
     Q_OBJECT

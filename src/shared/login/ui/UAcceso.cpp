@@ -101,13 +101,6 @@ TFrmAcceso::TFrmAcceso(AccessRight right, int language, QWidget *parent)
     : QDialog(parent), right_(right), lenguaje_(QStringLiteral("FrmAcceso")), config_(ProgramPaths::configIni())
 {
     lenguaje_.setLanguage(language);
-    fileChooser_ = [](QWidget *p, const QString &folder, const QString &filter) {
-        return QFileDialog::getOpenFileName(p, QString(), folder, filter);
-    };
-    serverChooser_ = [](QWidget *p) {
-        TFrmSQLServers browser(p);
-        return browser.exec() == QDialog::Accepted ? browser.selectedServer() : QString();
-    };
     buildUi();
 }
 
@@ -399,7 +392,8 @@ void TFrmAcceso::onServerActivated(int index)
 {
     if (!engineBrowse_ || cboServers_->itemText(index) != acceso::BrowseEntry)
         return;
-    const QString server = serverChooser_ ? serverChooser_(this) : QString();
+    TFrmSQLServers browser(this);
+    const QString server = browser.exec() == QDialog::Accepted ? browser.selectedServer() : QString();
     if (!server.isEmpty()) {
         const int old = cboServers_->findText(server);
         if (old >= 0)
@@ -418,7 +412,7 @@ void TFrmAcceso::onDatabaseActivated(int index)
 {
     if (engineBrowse_ || cboDatabases_->itemText(index) != acceso::BrowseEntry)
         return;
-    const QString path = fileChooser_ ? fileChooser_(this, ProgramPaths::databaseDir(), FileFilter) : QString();
+    const QString path = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::databaseDir(), FileFilter);
     if (!path.isEmpty()) {
         const int old = cboDatabases_->findText(path);
         if (old >= 0)

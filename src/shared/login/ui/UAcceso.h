@@ -4,7 +4,6 @@
 // live in shared/AccesoLogic; this window reads its controls and shows the results.
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include "platform/Translator.h"
 #include "shared/login/AccesoLogic.h"
@@ -45,12 +44,6 @@ public:
     // The operator who last logged in successfully; empty before the first login.
     QString operador() const { return operador_; }
 
-    // Test and embedding hooks for the two browse actions (default: the file-open dialog and the
-    // server browser). Each returns the chosen path or server, or an empty text when cancelled.
-    void setFileChooser(std::function<QString(QWidget *parent, const QString &folder, const QString &filter)> f)
-    { fileChooser_ = std::move(f); }
-    void setServerChooser(std::function<QString(QWidget *parent)> f) { serverChooser_ = std::move(f); }
-
     void reject() override;   // Cancel and closing answer mrCancel
 
 protected:
@@ -84,8 +77,6 @@ private:
     bool engineBrowse_ = false;   // choosing the browse entry in cboServers opens the server browser
     std::shared_ptr<Database> database_;
     QString operador_;
-    std::function<QString(QWidget *, const QString &, const QString &)> fileChooser_;
-    std::function<QString(QWidget *)> serverChooser_;
 
     QStackedWidget *pages_ = nullptr;
     QWidget *tab1_ = nullptr;

@@ -18,7 +18,6 @@ TFrmSQLServers::TFrmSQLServers(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmSQLServers"));
     setWindowTitle(QStringLiteral("Browse for database servers"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    source_ = [] { return ListarServidoresSQL(); };
 
     auto *pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl"));
@@ -79,7 +78,7 @@ void TFrmSQLServers::load()
     root_->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const QStringList servers = source_ ? source_() : QStringList{};
+        const QStringList servers = ListarServidoresSQL();
         QGuiApplication::restoreOverrideCursor();
         for (const QString &s : servers) {
             auto *item = new QTreeWidgetItem(root_, QStringList{s});

@@ -3,7 +3,6 @@
 // of which the operator picks.
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -16,9 +15,6 @@ class TFrmSQLServers : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmSQLServers(QWidget *parent = nullptr);
-
-    // Where the list comes from (ListarServidoresSQL by default); tests give their own.
-    void setServerSource(std::function<QStringList()> source) { source_ = std::move(source); }
 
     bool loaded() const { return loaded_; }
     // The chosen server, empty when the root or nothing is selected.
@@ -37,7 +33,6 @@ private:
     QPushButton *btnOk_ = nullptr;
     QTimer *timerLoad_ = nullptr;
     QTreeWidgetItem *root_ = nullptr;
-    std::function<QStringList()> source_;
     bool loaded_ = false;
 };
 

@@ -369,9 +369,7 @@ void ReportDesigner::choosePicture()
     if (selBand_ < 0 || selItem_ < 0)
         return;
     QString path;
-    if (chooser_) {
-        path = chooser_(this);
-    } else {
+    {
         // The pictures folder, its files by name: the columns of the detailed view (sizes, kinds,
         // dates) tell nothing here and crowd a small window.
         QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

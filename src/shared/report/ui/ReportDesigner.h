@@ -62,9 +62,8 @@ public:
     // name, or empty when refused); removing takes its bands with it. Both can be undone.
     QString addGroup(const QString &field);
     bool removeGroup(const QString &name);
-    // Asks for a picture file and embeds it in the selected image item. Tests replace the dialog.
+    // Asks for a picture file and embeds it in the selected image item.
     void choosePicture();
-    void setPictureChooser(std::function<QString(QWidget *)> chooser) { chooser_ = std::move(chooser); }
     DesignCanvas *canvas() const { return canvas_; }
     // What the template binds that does not exist (fields and formats offered), as listed below
     // the canvas; clicking one selects its item.
@@ -121,7 +120,6 @@ private:
     QWidget *problemsBox_ = nullptr;
     QListWidget *problems_ = nullptr;
     Translator lenguaje_;
-    std::function<QString(QWidget *)> chooser_;
 };
 
 } // namespace orv::report
