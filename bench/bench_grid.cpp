@@ -15,7 +15,7 @@
 #include "console/grid/ui/RejillaVista.h"
 #include "shared/tariffs/Tarifas.h"
 #include "BenchSupport.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 

@@ -11,7 +11,7 @@
 #include <vector>
 #include "shared/stationlog/SessionLog.h"
 #include "BenchSupport.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 

@@ -17,7 +17,7 @@
 #include <vector>
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/options/Options.h"
 #include "BenchSupport.h"
 #include "common/AltaPuestos.h"

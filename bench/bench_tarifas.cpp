@@ -3,7 +3,7 @@
 // each call must stay well under 0.5 us.
 #include <benchmark/benchmark.h>
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 

@@ -11,7 +11,7 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/app/StationProtocolConsole.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "console/protocol/ServidorPuestos.h"
 #include <QTemporaryDir>
 #include <QtTest>

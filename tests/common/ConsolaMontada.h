@@ -10,7 +10,7 @@
 #include "console/grid/ui/GridConsole.h"
 #include "console/grid/ui/RejillaVista.h"
 #include "console/app/PuestosSubsystems.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 #include <QDir>

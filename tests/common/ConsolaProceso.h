@@ -218,9 +218,15 @@ private:
     QByteArray err_;
 };
 
-// station-sim running a script; heard() collects what it printed.
+// station-sim running a script, or taking its commands from the test (dice) as the test sees
+// what they wait for; heard() collects what it printed.
 class Station {
 public:
+    Station(quint16 port, const QString &name, const QString &ip)
+    {
+        p.start(binDir() + "/station-sim", {"--port", QString::number(port), "--name", name, "--ip", ip});
+        p.waitForStarted(10000);
+    }
     Station(quint16 port, const QString &name, const QString &ip, const QString &script, const QString &folder)
     {
         const QString path = folder + "/" + name + "-" + QString::number(++counter()) + ".txt";
@@ -244,6 +250,13 @@ public:
     bool waitFor(const QRegularExpression &re, int ms)
     {
         return QTest::qWaitFor([&] { return heard().contains(re); }, ms);
+    }
+    // One command or several, one a line ("logout", "wait 300"), run in order. Written before it
+    // returns: a test may next block on another process rather than run the event loop.
+    void dice(const QString &comandos)
+    {
+        p.write(comandos.toUtf8() + '\n');
+        p.waitForBytesWritten(5000);
     }
     QProcess p;
 

@@ -13,7 +13,7 @@
 #include "common/TestDb.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 namespace orvtest {
 

@@ -41,7 +41,7 @@
 #include "common/QtTexts.h"
 #include "config/vouchers/Bonos.h"
 #include "console/stations/StationModel.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/tariffs/Tarifas.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLanguage.h"
 #include "platform/Translator.h"

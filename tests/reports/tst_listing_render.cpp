@@ -10,7 +10,7 @@
 #include "reports/ListingReport.h"
 #include "shared/report/Output.h"
 #include "shared/stationlog/SessionLog.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include <QDir>
 #include <QProcess>
 #include <QtTest>

@@ -13,7 +13,7 @@
 #include "common/TestDb.h"
 #include "shared/db/Disponibilidad.h"
 #include "shared/db/Schema.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "reports/Catalogue.h"

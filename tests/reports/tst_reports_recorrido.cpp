@@ -8,7 +8,7 @@
 #include "platform/ui/MarcoFoco.h"
 #include "platform/ui/TitulosVentana.h"
 #include "common/TestDb.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"

@@ -4,7 +4,7 @@
 // read while another writer keeps appending to it.
 #include "reports/Catalogue.h"
 #include "reports/StationLogListings.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/stationlog/SessionLog.h"
 #include <QFile>
 #include <QTemporaryDir>

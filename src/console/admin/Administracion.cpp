@@ -233,13 +233,13 @@ bool AdministracionPuestos::PuedeQuitarse(int npuesto) const
 bool AdministracionPuestos::QuitarPuesto(int npuesto)
 {
     // A session that ended but is not closed yet is closed before its station goes.
-    // Its closes are applied, and out of the journal, before its row (which holds the id of its
-    // last close) goes.
+    // Its closes are applied, and its entries out of the journal, before its row (whose mark
+    // tells which of them the database took) goes.
     if (puestos_) {
         if (TTareaCliente *t = puestos_->BuscarPuesto(npuesto))
             puestos_->CerrarSesionPendiente(*t);
         puestos_->VaciarDiario(EscritorCierres::tiempoMaximoMs);
-        if (puestos_->tieneCierrePendiente(npuesto))
+        if (puestos_->tieneEntradaEnDiario(npuesto))
             return false;
     }
     if (!PuedeQuitarse(npuesto))

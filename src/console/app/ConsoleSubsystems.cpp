@@ -19,6 +19,11 @@ void ConsoleSubsystems::clientConnected(ConexionPuesto *conexion)
 
 QStringList ConsoleSubsystems::saveStations(const std::function<void(int, int)> &step)
 {
+    return saveEachStation(step, nullptr);
+}
+
+QStringList ConsoleSubsystems::saveEachStation(const std::function<void(int, int)> &step, QList<int> *failed)
+{
     QStringList errors;
     const int total = stationCount();
     for (int i = 0; i < total; ++i) {
@@ -26,8 +31,12 @@ QStringList ConsoleSubsystems::saveStations(const std::function<void(int, int)> 
             saveStation(i);
         } catch (const DbError &e) {
             errors << mensajeBD(e);
+            if (failed)
+                *failed << i;
         } catch (const std::exception &e) {
             errors << mensajeError(e);
+            if (failed)
+                *failed << i;
         }
         if (step)
             step(i + 1, total);

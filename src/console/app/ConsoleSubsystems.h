@@ -56,6 +56,8 @@ public:
     // A station that fails does not stop the others: the failures' texts are returned. The
     // default saves them one at a time through saveStation.
     virtual QStringList saveStations(const std::function<void(int done, int total)> &step);
+    // The same, with the indexes of the stations that failed.
+    QStringList saveEachStation(const std::function<void(int done, int total)> &step, QList<int> *failed);
     virtual void timerPuestos() {}
     virtual void timerAutoGuardar() {}
     // Station protocol: a station client connected to the server socket (the subsystem owns it).

@@ -60,6 +60,7 @@ PuestosSubsystems::PuestosSubsystems(std::function<Database *()> database, Clock
     model_->setAccounts(cuentas_.get());
     model_->setTickets(sesionTickets_.get());
     model_->setAvisos([this](const QString &tipo, const QString &texto) { avisos_->avisar(tipo, texto); });
+    model_->setRetirarAviso([this](const QString &tipo, const QString &texto) { avisos_->retirar(tipo, texto); });
     model_->setTextoAviso([this](TextoAviso t) { return avisos_->texto(t); });
     // A lost server connection is opened again before the refused closes are retried.
     model_->setAsegurarConexion([this](QString *error) {
@@ -111,7 +112,7 @@ void PuestosSubsystems::saveStation(int index)
     std::optional<EsperaBreve> espera;
     if (d)
         espera.emplace(*d, esperaBreveMs());
-    model_->GuardarPuesto(t);
+    model_->GuardarPuestoSolo(t);
 }
 
 QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> &step)
@@ -150,14 +151,29 @@ QStringList PuestosSubsystems::saveStations(const std::function<void(int, int)> 
     // A database that is gone takes no station at all: say it once instead of once per station.
     QString error;
     if (d && !asegurarConexion(*d, &error)) {
-        // Kept on this computer instead, and written at the next start.
+        // Kept on this computer instead (in the journal, or else in a file of their own), and
+        // written when the database takes them, at the latest at the next start.
+        const int fallos = model_->fallosDiario();
+        if (model_->diario().enDisco()) {
+            model_->GuardarSesionesEnDiario(true);
+            if (model_->VaciarDiario(EscritorCierres::tiempoMaximoMs) && model_->fallosDiario() == fallos)
+                return {avisos_->texto(TextoAviso::PuestosEnOrdenador)};
+        }
         QString e;
         if (model_->GuardarInstantanea(carpetaCierres() + QStringLiteral("/puestos.json"), &e))
             return {avisos_->texto(TextoAviso::PuestosEnOrdenador)};
         return {avisos_->texto(TextoAviso::PuestosSinGuardar).arg(e)};
     }
-    // The transaction was rolled back, so nothing of it was kept.
-    return ConsoleSubsystems::saveStations(forward);
+    // The transaction was rolled back, so nothing of it was kept: each station on its own; those
+    // the database refuses are kept in the journal until it takes them.
+    QList<int> rechazadas;
+    const QStringList errores = saveEachStation(forward, &rechazadas);
+    QList<int> puestos;
+    for (int i : std::as_const(rechazadas))
+        if (i < model_->count())
+            puestos << model_->at(i)->NPuesto;
+    model_->GuardarSesionesEnDiario(puestos);
+    return errores;
 }
 
 void PuestosSubsystems::vigilarConexion()

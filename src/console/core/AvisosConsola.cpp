@@ -30,6 +30,19 @@ void AvisosConsola::avisar(const QString &tipo, const QString &texto)
     emit mostrar(tipo, lista.join(QStringLiteral("\n\n")), nuevo);
 }
 
+void AvisosConsola::retirar(const QString &tipo, const QString &texto)
+{
+    const auto it = abiertos_.find(tipo);
+    if (it == abiertos_.end() || it->removeAll(texto.trimmed()) == 0)
+        return;
+    if (it->isEmpty()) {
+        abiertos_.erase(it);
+        emit cerrar(tipo);
+        return;
+    }
+    emit mostrar(tipo, it->join(QStringLiteral("\n\n")), false);
+}
+
 void AvisosConsola::descartar(const QString &tipo)
 {
     abiertos_.remove(tipo);

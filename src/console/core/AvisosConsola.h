@@ -2,7 +2,8 @@
 // Notices for the operator from the work that must never wait for one (the station timer, the
 // autosave, the station lines, the database's coming and going). Each kind of notice is shown
 // once, without a modal loop: while it is open, new texts of that kind are added to it instead of
-// opening another; once the operator closed it, the next text of that kind opens it again.
+// opening another; once the operator closed it, the next text of that kind opens it again. A text
+// that no longer holds is taken out again, and a notice left empty closes.
 //
 // Widget-free: the main window draws the notices (ui/VentanaAvisos).
 #include "console/core/TextosAvisos.h"
@@ -35,6 +36,8 @@ public:
     // A notice text in the console's language.
     QString texto(TextoAviso t) const;
     void avisar(const QString &tipo, const QString &texto);
+    // A text that no longer holds leaves its notice; a notice left without texts is closed.
+    void retirar(const QString &tipo, const QString &texto);
     // The operator closed the notice of that kind.
     void descartar(const QString &tipo);
     bool abierto(const QString &tipo) const { return abiertos_.contains(tipo); }
@@ -46,6 +49,8 @@ public:
 signals:
     // Open (nuevo) or refresh the notice of that kind with its texts joined.
     void mostrar(const QString &tipo, const QString &texto, bool nuevo);
+    // Close the notice of that kind: nothing is left in it.
+    void cerrar(const QString &tipo);
 
 private:
     std::function<QString(const QString &, const QString &)> traductor_;

@@ -16,7 +16,8 @@ const ClaveAviso Claves[] = {
                             "las sesiones que terminen mientras tanto se guardan y se cobran cuando vuelva."},
     {"AvisoGuardado", "No se pudieron guardar los puestos; se volverán a guardar dentro de un minuto."},
     {"AvisoDiario", "El cierre no se puede guardar en disco hasta que la base de datos lo acepte: {1}"},
-    {"AvisoDiarioIlegible", "Los cierres pendientes guardados en disco no se pudieron leer: {1}"},
+    {"AvisoDiarioIlegible", "Los cierres y puestos pendientes guardados en disco no se pudieron leer: {1}"},
+    {"AvisoDiarioSesion", "La sesión no se puede guardar en disco hasta que la base de datos la acepte: {1}"},
     {"AvisoCierreRechazado", "La base de datos no aceptó el cierre de la sesión; queda guardado y se aplicará "
                              "cuando la base de datos lo acepte."},
     {"AvisoRegistro", "No se pudo escribir el registro diario de los puestos: {1}"},

@@ -18,6 +18,7 @@ enum class TextoAviso {
     Guardado,           // the autosave failed
     Diario,             // a close cannot be kept on disk (%1 why)
     DiarioIlegible,     // the pending closes on disk cannot be read (%1 why)
+    DiarioSesion,       // a session the database refused cannot be kept on disk (%1 why)
     CierreRechazado,    // the database refused a close
     Registro,           // the daily station log cannot be written (%1 why)
     LimiteAdmin,        // a station switches administrator mode too often (%1 station)

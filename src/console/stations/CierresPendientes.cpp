@@ -1,27 +1,21 @@
 #include "console/stations/CierresPendientes.h"
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace orv {
 
 namespace {
 
-const QString Extension = QStringLiteral(".cierre");
-
-QString base36(std::uint64_t v, int ancho)
-{
-    QString s = QString::number(v, 36).toUpper();
-    if (s.size() < ancho)
-        s.prepend(QString(ancho - s.size(), QLatin1Char('0')));
-    return s.right(ancho);
-}
+constexpr int AnchoId = 12;
 
 // fsync of a file or a folder by path; errno text when it fails.
 QString sincronizarRuta(const QString &path, bool carpeta)
@@ -35,7 +29,66 @@ QString sincronizarRuta(const QString &path, bool carpeta)
     return r == 0 ? QString() : QString::fromLocal8Bit(std::strerror(e));
 }
 
+// An id as its number: milliseconds × 36^4 + counter. -1 when the text is no id.
+std::int64_t valorId(const QString &id)
+{
+    if (id.size() != AnchoId)
+        return -1;
+    for (QChar c : id)
+        if (!c.isDigit() && !(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return -1;
+    bool ok = false;
+    const std::int64_t v = id.toLongLong(&ok, 36);
+    return ok ? v : -1;
+}
+
+struct Ultimo {
+    std::mutex m;
+    std::int64_t valor = -1;
+};
+Ultimo &ultimo()
+{
+    static Ultimo u;
+    return u;
+}
+
 } // namespace
+
+namespace IdDiario {
+
+QString nuevo(std::int64_t msEpoch)
+{
+    // 36^4 ids per millisecond; 12 base-36 characters last until the year 2059.
+    constexpr std::int64_t PorMs = 36LL * 36 * 36 * 36;
+    Ultimo &u = ultimo();
+    std::lock_guard<std::mutex> l(u.m);
+    u.valor = std::max(std::max<std::int64_t>(msEpoch, 0) * PorMs, u.valor + 1);
+    QString s = QString::number(u.valor, 36).toUpper();
+    if (s.size() < AnchoId)
+        s.prepend(QString(AnchoId - s.size(), QLatin1Char('0')));
+    return s;
+}
+
+void noAntesDe(const QString &id)
+{
+    const std::int64_t v = valorId(id);
+    Ultimo &u = ultimo();
+    std::lock_guard<std::mutex> l(u.m);
+    u.valor = std::max(u.valor, v);
+}
+
+bool valido(const QString &texto)
+{
+    return valorId(texto) >= 0;
+}
+
+bool tomada(const QString &id, const QString &marca)
+{
+    const std::int64_t m = valorId(marca);
+    return m >= 0 && valorId(id) <= m;
+}
+
+} // namespace IdDiario
 
 QByteArray CierreSesion::toJson() const
 {
@@ -102,19 +155,46 @@ CierreSesion CierreSesion::fromJson(const QByteArray &json)
     return c;
 }
 
-QString CierreSesion::nuevoId(std::int64_t msEpoch)
+QByteArray FilaPendiente::toJson() const
 {
-    static std::uint64_t contador = 0;
-    // 8 characters of milliseconds last until the year 2059; 4 of counter make ids unique within one.
-    return base36(std::uint64_t(std::max<std::int64_t>(msEpoch, 0)), 8) + base36(contador++ % (36ull * 36 * 36 * 36), 4);
+    QJsonObject o;
+    o[QStringLiteral("id")] = id;
+    o[QStringLiteral("npuesto")] = npuesto;
+    o[QStringLiteral("fila")] = QJsonArray::fromVariantList(valores);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QString DiarioCierres::ruta(const QString &id) const
+FilaPendiente FilaPendiente::fromJson(const QByteArray &json)
 {
-    return folder_ + QLatin1Char('/') + id + Extension;
+    FilaPendiente f;
+    QJsonParseError err;
+    const QJsonDocument d = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !d.isObject())
+        return f;
+    const QJsonObject o = d.object();
+    if (!o.value(QStringLiteral("fila")).isArray() || !o.value(QStringLiteral("npuesto")).isDouble())
+        return f;
+    f.npuesto = o.value(QStringLiteral("npuesto")).toInt();
+    // JSON keeps numbers as doubles: the whole ones go back to integers.
+    for (const QVariant &v : o.value(QStringLiteral("fila")).toArray().toVariantList())
+        f.valores << (v.typeId() == QMetaType::Double && v.toDouble() == double(qint64(v.toDouble()))
+                          ? QVariant(qlonglong(v.toDouble()))
+                          : v);
+    f.id = o.value(QStringLiteral("id")).toString();
+    return f;
 }
 
 bool DiarioCierres::guardar(const CierreSesion &c, bool sincronizar)
+{
+    return escribir(folder_ + QLatin1Char('/') + c.id + ExtensionCierre, c.toJson(), sincronizar);
+}
+
+bool DiarioCierres::guardar(const FilaPendiente &f, bool sincronizar)
+{
+    return escribir(folder_ + QLatin1Char('/') + f.id + ExtensionFila, f.toJson(), sincronizar);
+}
+
+bool DiarioCierres::escribir(const QString &destino, const QByteArray &bytes, bool sincronizar)
 {
     error_.clear();
     if (folder_.isEmpty())
@@ -124,15 +204,13 @@ bool DiarioCierres::guardar(const CierreSesion &c, bool sincronizar)
         error_ = QStringLiteral("\"%1\"").arg(folder_);
         return false;
     }
-    // Written beside, synced, then renamed: the journal never holds half a close.
-    const QString destino = ruta(c.id);
+    // Written beside, synced, then renamed: the journal never holds half an entry.
     const QString tmp = destino + QStringLiteral(".tmp");
     QFile f(tmp);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error_ = QStringLiteral("\"%1\": %2").arg(tmp, f.errorString());
         return false;
     }
-    const QByteArray bytes = c.toJson();
     const bool escrito = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
     const QString motivo = f.errorString();
     f.close();
@@ -167,40 +245,63 @@ bool DiarioCierres::quitar(const QString &id, bool sincronizar)
     error_.clear();
     if (folder_.isEmpty())
         return true;
-    const QString r = ruta(id);
-    if (QFile::exists(r) && !QFile::remove(r)) {
-        error_ = QStringLiteral("\"%1\"").arg(r);
-        return false;
+    for (const QString &extension : {ExtensionCierre, ExtensionFila}) {
+        const QString r = folder_ + QLatin1Char('/') + id + extension;
+        if (QFile::exists(r) && !QFile::remove(r)) {
+            error_ = QStringLiteral("\"%1\"").arg(r);
+            return false;
+        }
     }
     if (sincronizar)
         sincronizarRuta(folder_, true);
     return true;
 }
 
+void DiarioCierres::leer(const QString &extension, const std::function<bool(const QString &, const QByteArray &)> &leer)
+{
+    if (folder_.isEmpty())
+        return;
+    QDir dir(folder_);
+    for (const QString &n : dir.entryList({QStringLiteral("*") + extension + QStringLiteral(".tmp")}, QDir::Files))
+        QFile::remove(dir.filePath(n));
+    // Ids sort in the order the entries were made, so the names do too.
+    const QStringList nombres = dir.entryList({QStringLiteral("*") + extension}, QDir::Files, QDir::Name);
+    QStringList malos;
+    for (const QString &n : nombres) {
+        QFile f(dir.filePath(n));
+        const QString id = n.chopped(extension.size());
+        if (!f.open(QIODevice::ReadOnly) || !leer(id, f.read(64 * 1024)))
+            malos << dir.filePath(n);
+    }
+    if (!malos.isEmpty())
+        error_ = (error_.isEmpty() ? QString() : error_ + QStringLiteral(", ")) + malos.join(QStringLiteral(", "));
+}
+
 QList<CierreSesion> DiarioCierres::cargar()
 {
     error_.clear();
     QList<CierreSesion> out;
-    if (folder_.isEmpty())
-        return out;
-    QDir dir(folder_);
-    for (const QString &n : dir.entryList({QStringLiteral("*") + Extension + QStringLiteral(".tmp")}, QDir::Files))
-        QFile::remove(dir.filePath(n));
-    // Ids sort by time, so the names do too.
-    const QStringList nombres = dir.entryList({QStringLiteral("*") + Extension}, QDir::Files, QDir::Name);
-    QStringList malos;
-    for (const QString &n : nombres) {
-        QFile f(dir.filePath(n));
-        CierreSesion c;
-        if (f.open(QIODevice::ReadOnly))
-            c = CierreSesion::fromJson(f.read(64 * 1024));
-        if (c.id.isEmpty() || c.id + Extension != n)
-            malos << dir.filePath(n);
-        else
-            out << c;
-    }
-    if (!malos.isEmpty())
-        error_ = malos.join(QStringLiteral(", "));
+    leer(ExtensionCierre, [&out](const QString &id, const QByteArray &bytes) {
+        const CierreSesion c = CierreSesion::fromJson(bytes);
+        if (c.id.isEmpty() || c.id != id)
+            return false;
+        out << c;
+        return true;
+    });
+    return out;
+}
+
+QList<FilaPendiente> DiarioCierres::cargarFilas()
+{
+    error_.clear();
+    QList<FilaPendiente> out;
+    leer(ExtensionFila, [&out](const QString &id, const QByteArray &bytes) {
+        const FilaPendiente f = FilaPendiente::fromJson(bytes);
+        if (f.id.isEmpty() || f.id != id)
+            return false;
+        out << f;
+        return true;
+    });
     return out;
 }
 

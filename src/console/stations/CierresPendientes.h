@@ -1,20 +1,27 @@
 #pragma once
-// The close of a session as a value, and the journal that keeps the closes not yet applied to the
-// database on the local disk.
+// The journal on the local disk of what money depends on and the database has not taken yet: the
+// close of a session, and a station's row while the database refuses it (a session begun, stopped
+// or moved while another program holds the database).
 //
 // A close is written to the journal (and synced to disk) before its transaction starts and removed
 // only after that transaction committed, so a crash at any moment leaves it either applied or in
-// the journal. Applying it is idempotent: its transaction stores the close's id in the station's
-// row (puestos.desktop, a column no program reads) and a close whose id is already there is not
-// applied again. Closes of one station are applied strictly in order, so the last applied id is
-// enough to tell.
+// the journal. A station's row is written when the database refuses it and removed once the
+// database took that row or a later one.
+//
+// Every entry has an id that sorts by the order the entries were made (nuevoId never goes back,
+// whatever the clock does). The transaction that takes entries of a station stores the id of the
+// last one it took in the station's row (puestos.desktop, a column no program reads), and a
+// station's entries are taken strictly in order: an entry whose id is not after that mark is in
+// the database already, and is never applied again (tomada).
 //
 // Widget-free.
 #include "shared/money/Money.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
+#include <functional>
 
 namespace orv {
 
@@ -39,8 +46,31 @@ struct CierreSesion {
     QByteArray toJson() const;
     // Empty id when the text is not a close.
     static CierreSesion fromJson(const QByteArray &json);
-    // A fresh id: base-36 milliseconds since the epoch and a counter, so ids sort by time.
-    static QString nuevoId(std::int64_t msEpoch);
+};
+
+// Ids of the journal's entries: 12 characters, base-36 milliseconds since the epoch and a counter,
+// compared as texts.
+namespace IdDiario {
+// A fresh id, after every id made or seen (noAntesDe) in this process: a clock set back does not
+// make a later entry look earlier.
+QString nuevo(std::int64_t msEpoch);
+// Ids made from now on come after this one (an id found on disk or in the database at start).
+void noAntesDe(const QString &id);
+// The text has the form of an id (a station's mark never written holds none).
+bool valido(const QString &texto);
+// The entry is in the database already: its id is not after the station's mark.
+bool tomada(const QString &id, const QString &marca);
+} // namespace IdDiario
+
+// A station's row as StationModel::valoresFila gives it, kept until the database takes it.
+struct FilaPendiente {
+    QString id;
+    int npuesto = 0;
+    QVariantList valores;
+
+    QByteArray toJson() const;
+    // Empty id when the text is not such a row.
+    static FilaPendiente fromJson(const QByteArray &json);
 };
 
 class DiarioCierres {
@@ -51,21 +81,29 @@ public:
     QString folder() const { return folder_; }
     bool enDisco() const { return !folder_.isEmpty(); }
 
-    // Writes the close and syncs it to disk; false (with error()) when it could not. Without
-    // sincronizar the folder is left to a later sincronizarCarpeta(), which makes the rename
-    // durable.
+    // Writes the close (or the row) and syncs it to disk; false (with error()) when it could not.
+    // Without sincronizar the folder is left to a later sincronizarCarpeta(), which makes the
+    // rename durable.
     bool guardar(const CierreSesion &c, bool sincronizar = true);
-    // Removes it (synced unless told otherwise); false when it could not (it will be found again
-    // and skipped).
+    bool guardar(const FilaPendiente &f, bool sincronizar = true);
+    // Removes the entry with that id (synced unless told otherwise); false when it could not (it
+    // will be found again and skipped).
     bool quitar(const QString &id, bool sincronizar = true);
     bool sincronizarCarpeta();
-    // Every close kept, oldest first. Unreadable files are skipped and named in error(). A close
+    // Every close kept, oldest first. Unreadable files are skipped and named in error(). An entry
     // a crash left half written (never renamed into the journal, so never begun) is removed.
     QList<CierreSesion> cargar();
+    // Every station row kept, oldest first; unreadable ones as in cargar().
+    QList<FilaPendiente> cargarFilas();
     QString error() const { return error_; }
 
+    static inline const QString ExtensionCierre = QStringLiteral(".cierre");
+    static inline const QString ExtensionFila = QStringLiteral(".puesto");
+
 private:
-    QString ruta(const QString &id) const;
+    bool escribir(const QString &destino, const QByteArray &bytes, bool sincronizar);
+    // The readable entries of one kind, in id order, each handed to leer (false: unreadable).
+    void leer(const QString &extension, const std::function<bool(const QString &id, const QByteArray &)> &leer);
     QString folder_;
     QString error_;
 };

@@ -9,11 +9,14 @@
 
 namespace orv {
 
+struct EscritorCierres::Peticion {
+    enum Que { Cierre, Fila, Quitar } que;
+    CierreSesion cierre;
+    FilaPendiente fila;
+    QString id;
+};
+
 struct EscritorCierres::Estado {
-    struct Peticion {
-        bool guardar;
-        CierreSesion cierre;   // the id alone for a removal
-    };
     explicit Estado(const QString &folder) : diario(folder) {}
 
     mutable std::mutex m;
@@ -67,7 +70,7 @@ void EscritorCierres::Estado::bucle()
             if (ultimo && !base)
                 break;
             lote.swap(cola);
-            const bool quita = std::any_of(lote.begin(), lote.end(), [](const Peticion &x) { return !x.guardar; });
+            const bool quita = std::any_of(lote.begin(), lote.end(), [](const Peticion &x) { return x.que == Peticion::Quitar; });
             sincronizar = base && (sucio || quita || ultimo);
             if (sincronizar)
                 sucio = false;
@@ -97,13 +100,17 @@ void EscritorCierres::Estado::bucle()
         r.reserve(lote.size());
         for (const Peticion &p : lote) {
             Resultado x;
-            x.guardar = p.guardar;
-            x.id = p.cierre.id;
-            if (p.guardar) {
+            x.guardar = p.que != Peticion::Quitar;
+            x.fila = p.que == Peticion::Fila;
+            x.id = p.id;
+            if (p.que == Peticion::Cierre) {
                 x.ok = diario.guardar(p.cierre, false);
                 x.error = diario.error();
+            } else if (p.que == Peticion::Fila) {
+                x.ok = diario.guardar(p.fila, false);
+                x.error = diario.error();
             } else if (enDisco) {
-                x.ok = diario.quitar(p.cierre.id, false);
+                x.ok = diario.quitar(p.id, false);
                 x.error = diario.error();
             } else {
                 x.error = errorBase;
@@ -200,11 +207,11 @@ void EscritorCierres::setPunto(std::function<void(const char *)> f)
     e_->punto = std::move(f);
 }
 
-void EscritorCierres::pedir(bool guardar, const CierreSesion &c)
+void EscritorCierres::pedir(Peticion p)
 {
     {
         std::lock_guard<std::mutex> l(e_->m);
-        e_->cola.push_back({guardar, c});
+        e_->cola.push_back(std::move(p));
     }
     arrancar();
     e_->cambio.notify_all();
@@ -212,14 +219,17 @@ void EscritorCierres::pedir(bool guardar, const CierreSesion &c)
 
 void EscritorCierres::guardar(const CierreSesion &c)
 {
-    pedir(true, c);
+    pedir({Peticion::Cierre, c, {}, c.id});
+}
+
+void EscritorCierres::guardar(const FilaPendiente &f)
+{
+    pedir({Peticion::Fila, {}, f, f.id});
 }
 
 void EscritorCierres::quitar(const QString &id)
 {
-    CierreSesion c;
-    c.id = id;
-    pedir(false, c);
+    pedir({Peticion::Quitar, {}, {}, id});
 }
 
 std::vector<EscritorCierres::Resultado> EscritorCierres::tomar()

@@ -1,6 +1,6 @@
 #pragma once
-// The close journal's disk work, off the main thread: one worker takes the writes and removals in
-// the order they were asked for, so a removal asked before a write is on disk when that write is.
+// The close journal's disk work, off the main thread: one worker takes the writes (of closes and
+// of stations' rows) and removals in the order they were asked for, so a removal asked before a write is on disk when that write is.
 // The requests waiting when the worker wakes are done together and end with one sync of the
 // folder, which makes every rename and unlink of the batch durable.
 //
@@ -27,6 +27,7 @@ class EscritorCierres {
 public:
     struct Resultado {
         bool guardar = false;   // a write (else a removal)
+        bool fila = false;      // the write of a station's row (else of a close)
         QString id;
         bool ok = false;
         QString error;
@@ -41,6 +42,8 @@ public:
     EscritorCierres &operator=(const EscritorCierres &) = delete;
 
     void guardar(const CierreSesion &c);
+    void guardar(const FilaPendiente &f);
+    // Removes the entry with that id, a close or a row.
     void quitar(const QString &id);
     // Every result not taken yet, in the order the requests were made.
     std::vector<Resultado> tomar();
@@ -66,7 +69,8 @@ public:
 
 private:
     struct Estado;
-    void pedir(bool guardar, const CierreSesion &c);
+    struct Peticion;
+    void pedir(Peticion p);
     void arrancar();
     std::shared_ptr<Estado> e_;
 };

@@ -161,7 +161,7 @@ void StationModel::TimerPuestosTimer()
     // Closes the database refused are tried again first, when their back-off allows; then the
     // session changes not saved yet.
     ReintentarCierres();
-    if (!sinGuardar_.isEmpty() && !fallandoDesde_.isValid())
+    if (!sinGuardar_.isEmpty())
         guardarSinGuardar();
     Tick tick;
     tick.ahora = clock().monotonicMs();

@@ -212,10 +212,22 @@ public:
     // stop or resume, a swap, a tariff reported by the station) is saved at once, so a crash
     // before the next autosave keeps it. Several stations go in one transaction (a swap moves a
     // session between two rows). Never throws: what the database refuses, or what waits for a
-    // connection, is tried again at the next ticks, and the autosave saves it anyway. A station whose close waits in the journal is
-    // left to that close.
+    // connection, is kept in the journal (when it is on disk) until the database takes it, and
+    // tried again at the next ticks. A station whose close waits in the journal is left to that
+    // close (its row is kept in the journal meanwhile).
     void GuardarSesion(const TTareaCliente &t) { GuardarSesiones({&t}); }
     void GuardarSesiones(const QList<const TTareaCliente *> &puestos);
+    // Keeps in the journal the row of every station in session (and of every change not saved
+    // yet), or with todos of every station: what the database refused at the autosave or at
+    // closing. Nothing without a journal on disk.
+    void GuardarSesionesEnDiario(bool todos = false);
+    // The same for those stations (closing: the ones the database refused).
+    void GuardarSesionesEnDiario(const QList<int> &puestos);
+    // One station's row on its own (closing, when the stations could not be saved together);
+    // throws DbError.
+    void GuardarPuestoSolo(const TTareaCliente &t);
+    // How many rows the journal could not keep so far.
+    int fallosDiario() const { return fallosFila_; }
     // The values of that row as GuardarPuesto writes them, in its statement's order.
     QVariantList valoresFila(const TTareaCliente &t) const;
     // At closing with the database unreachable: the rows of the stations whose close does not wait
@@ -250,6 +262,8 @@ public:
     // Where the failures go instead, with their kind ("cierres", "registro", "puestos"): the
     // console's notices. Unset, they are collected for tomarErrores().
     void setAvisos(std::function<void(const QString &tipo, const QString &texto)> f) { avisos_ = std::move(f); }
+    // Takes back a notice text that no longer holds (the closes it spoke of were applied).
+    void setRetirarAviso(std::function<void(const QString &tipo, const QString &texto)> f) { retirarAviso_ = std::move(f); }
     // The notices' texts in the console's language (unset: Spanish).
     void setTextoAviso(std::function<QString(TextoAviso)> f) { textoAviso_ = std::move(f); }
     // Whether the change dialog is asking that ticket now: a counter session that ends on it
@@ -276,17 +290,17 @@ public:
                      int modo, SessionLogEvent evento, const QString &ticket);
 
     // --- Closes not applied yet ---
-    // Every close is kept in this folder's journal until its transaction committed (empty: kept
-    // in memory only). Set it before CargarCierresPendientes().
+    // Every close is kept in this folder's journal until its transaction committed, and every
+    // station's row the database refused until it takes that row or a later one (empty: kept in
+    // memory only). Set it before CargarCierresPendientes().
     //
     // The journal's disk work runs on a worker (EscritorCierres), so the station timer and the
     // stations' lines never wait on the disk. A close waits in cierresPendientes() until its entry
-    // is on disk, and a close of a station waits until the removal of that station's earlier
-    // close is on disk too: the station's row holds the id of its last close only, so an earlier
-    // entry still on disk after a later close was applied would be charged again after a crash.
-    // No close of a station is applied while a later one of it is still on its way to the disk
-    // (the row it writes already shows that session ended). Meanwhile the station's row is left
-    // to its close, as for a close the database refused.
+    // is on disk. No close of a station is applied while a later one of it is still on its way to
+    // the disk (the row it writes already shows that session ended). Meanwhile the station's row
+    // is left to its close, as for a close the database refused. The transaction that takes a
+    // station's entries marks the station's row with the last one's id, so an entry still on disk
+    // after it (its removal failed or a crash came first) is known as taken at the next start.
     void setCarpetaCierres(const QString &folder);
     DiarioCierres &diario() { return diario_; }
     // The closes not applied yet, oldest first.
@@ -306,7 +320,12 @@ public:
     QDateTime fallandoDesde() const { return fallandoDesde_; }
     // At start, after the stations were created: the journal's closes are owed, so their
     // stations do not come back in session; then they are applied when the database takes them.
+    // A station's row kept after its last close and not taken by the database is the station's
+    // state (its session began or changed while the database refused it), saved when it can be.
     void CargarCierresPendientes();
+    // An entry of that station is in the journal (a close not applied, a row not taken, or one
+    // whose removal failed): its row must not go, it holds the mark that tells them apart.
+    bool tieneEntradaEnDiario(int npuesto) const;
     // Applies the pending closes, oldest first, when the back-off allows (always with forzar).
     // Stops at the first the database refuses. Returns how many were applied. The station timer
     // calls it at each tick.
@@ -315,9 +334,8 @@ public:
     void setAsegurarConexion(std::function<bool(QString *)> f) { asegurarConexion_ = std::move(f); }
     // Called at the moments of a close ("cerrado": the session ended and its entry is on its way
     // to the disk; "antes": kept, not begun; "dentro": written, not committed; "despues":
-    // committed, still in the journal; "detras": a close waits for the removal of its station's
-    // earlier one); none by default. A build of the console that
-    // must stop at an exact point of a close installs it through ArranqueConsola.
+    // committed, still in the journal); none by default. A build of the console that must stop
+    // at an exact point of a close installs it through ArranqueConsola.
     void setPuntoCierre(std::function<void(const char *)> f) { puntoCierre_ = std::move(f); }
 
 private:
@@ -350,14 +368,19 @@ private:
     void repintar(TTareaCliente &t, Tick &tick);
     int msDelDia(Tick &tick) const;
     std::unique_ptr<TTareaCliente> crearDeFila(const Query &q);
+    // The record's fields from a row's columns (the columns of the station's select, by index).
+    void llenarDeFila(TTareaCliente &t, const std::function<QVariant(int)> &columna);
+    // The row kept in the journal becomes the station's state (start).
+    bool aplicarFilaGuardada(TTareaCliente &t, const FilaPendiente &f);
     TTareaCliente *anadir(std::unique_ptr<TTareaCliente> t, bool resume);
     void enlazar(Query &q, const TTareaCliente &t) const;
     void guardar(Query &q, const TTareaCliente &t);
     Database &requireDb() const;
     void cerrarSesion(TTareaCliente &t, Tick &tick);
     void limpiarSesion(TTareaCliente &t);
-    // One close's transaction; false (with the database's text) when it was refused.
-    bool aplicarCierre(const CierreSesion &c, QString *error);
+    // One close's transaction; false (with the database's text) when it was refused. filas gets
+    // the ids of the station's kept rows it took.
+    bool aplicarCierre(const CierreSesion &c, QString *error, QStringList *filas);
     // The closes that may go now, oldest first (see setCarpetaCierres); stops at the first the
     // database refuses (rechazado).
     int aplicarListos(bool *rechazado);
@@ -374,11 +397,20 @@ private:
     // The pending closes of that station applied inside the caller's transaction (throws DbError);
     // their ids, to confirm once it committed.
     QStringList aplicarCierresDentro(int npuesto);
-    // The station's row already holds that close (its id is the last applied there).
-    bool cierreAplicado(const CierreSesion &c) const;
+    // The kept rows of a station whose row the current transaction wrote (no close of it waits):
+    // the row is marked with the last one; their ids, to remove once it committed (throws DbError).
+    QStringList marcarFilas(int npuesto, const QStringList &yaTomadas = {});
+    void filasTomadas(const QStringList &ids);
+    // Keeps those stations' rows in the journal, each in place of its earlier kept row.
+    void guardarFilasEnDiario(const QList<int> &puestos);
+    // The worker's result for a kept row.
+    void filaEnDisco(const EscritorCierres::Resultado &r);
+    void quitarFilaSinTomar(const QString &id);
     void cierresConfirmados(const QStringList &ids);
     void registrarCierre(const CierreSesion &c, bool unaVez);
     void fallo(int npuesto, const QString &texto);
+    // The database takes the closes again.
+    void rechazoTerminado();
     void punto(const char *p) { if (puntoCierre_) puntoCierre_(p); }
 
     std::function<Database *()> db_;
@@ -410,7 +442,11 @@ private:
     std::function<bool(const QString &)> ticketEnCobro_;
     std::vector<CierreSesion> pendientes_;
     QSet<QString> enCamino_;             // closes whose entry is not on disk yet
-    QHash<QString, int> quitando_;       // close id -> station, its removal not on disk yet
+    QHash<int, QStringList> filasSinTomar_;   // station -> kept rows not taken yet, oldest first
+    QHash<QString, int> atascadas_;      // entry id -> station, its removal not done (asked, or failed)
+    QSet<int> sinDiario_;   // in sinGuardar_, changed since its row was last kept in the journal
+    bool avisoFila_ = false;
+    int fallosFila_ = 0;
     std::function<void(const char *)> puntoDiario_;
     std::unique_ptr<QObject> contexto_;  // where the worker's notices are delivered
     std::unique_ptr<EscritorCierres> escritor_;
@@ -422,6 +458,8 @@ private:
     std::function<bool(QString *)> asegurarConexion_;
     std::function<void(const char *)> puntoCierre_;
     std::function<void(const QString &, const QString &)> avisos_;
+    std::function<void(const QString &, const QString &)> retirarAviso_;
+    QString avisoRechazo_;   // the notice of the refusal under way
     std::function<QString(TextoAviso)> textoAviso_;
     QString textoAviso(TextoAviso t) const { return textoAviso_ ? textoAviso_(t) : TextoAvisoPorDefecto(t); }
     QString conPuesto(int npuesto, const QString &texto) const;

@@ -65,7 +65,7 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     // have left it. Its log line is written when the entry is on disk.
     if (factura) {
         const QDateTime ahora = clock().now();
-        c.id = CierreSesion::nuevoId(ahora.toMSecsSinceEpoch());
+        c.id = IdDiario::nuevo(ahora.toMSecsSinceEpoch());
         // The pause already wrote the session's log line when it began.
         if (!pausada) {
             c.momentoLog = ahora.toMSecsSinceEpoch();
@@ -177,7 +177,16 @@ bool StationModel::atenderDiario()
     const std::vector<EscritorCierres::Resultado> hechos = escritor_->tomar();
     for (const EscritorCierres::Resultado &r : hechos) {
         if (!r.guardar) {
-            quitando_.remove(r.id);
+            // An entry that could not leave the disk is told apart at the next start by the mark
+            // in its station's row; meanwhile that row must stay.
+            if (r.ok) {
+                atascadas_.remove(r.id);
+                quitarFilaSinTomar(r.id);
+            }
+            continue;
+        }
+        if (r.fila) {
+            filaEnDisco(r);
             continue;
         }
         // A close applied before its entry reached the disk (a sale's transaction that waited for
@@ -230,18 +239,20 @@ void StationModel::registrarCierre(const CierreSesion &c, bool unaVez)
         aviso(QStringLiteral("registro"), conPuesto(c.npuesto, textoAviso(TextoAviso::Registro).arg(err)));
 }
 
-bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
+bool StationModel::aplicarCierre(const CierreSesion &c, QString *error, QStringList *filas)
 {
+    filas->clear();
     try {
         // No connection: the close waits in the journal like one the database refused.
         Database *d = &requireDb();
         // A busy database is given a moment, not the whole busy timeout: the stations go on.
         EsperaBreve espera(*d, esperaBreveMs());
         Transaction tx(*d);
-        // The id of the last close applied at this station: a close already there is not charged again.
+        // The mark of the last entry of this station the database took: a close up to it is
+        // charged already, whatever became of its entry.
         const QString marca = d->scalar(QStringLiteral("SELECT desktop FROM puestos WHERE npuesto = ?"), {c.npuesto})
                                   .toString();
-        if (marca != c.id) {
+        if (!IdDiario::tomada(c.id, marca)) {
             const QString puesto = QString::number(c.npuesto);
             if (c.anterior == toInt(StationState::Contador))
                 tickets_->CerrarTicketContador(c.tarifa, c.tipoTarifa, puesto, c.cuenta, c.segundosSesion, c.coste,
@@ -250,19 +261,32 @@ bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
                 tickets_->CargarSesionCuenta(c.cuenta, puesto, c.pagado, c.coste, c.segPrepago,
                                              divRoundHalfEven(c.tiempo, 1000), c.creditoTiempo, c.ticket, c.tipoTarifa);
             // The station's row as it is now (free after its close, or its next session), so a
-            // restart does not bring the closed session back.
+            // restart does not bring the closed session back. It takes the station's rows kept
+            // before this close, and the later ones too when no later close of it waits (the
+            // mark never passes a close not applied).
+            QString nueva = c.id;
             if (const TTareaCliente *t = BuscarPuesto(c.npuesto); t && !t->eliminada_) {
                 GuardarPuesto(*t);
+                const bool ultimo = std::none_of(pendientes_.begin(), pendientes_.end(), [&c](const CierreSesion &p) {
+                    return p.npuesto == c.npuesto && p.id > c.id;
+                });
+                for (const QString &id : filasSinTomar_.value(c.npuesto))
+                    if (ultimo || id < c.id) {
+                        *filas << id;
+                        nueva = std::max(nueva, id);
+                    }
             }
-            d->exec(QStringLiteral("UPDATE puestos SET desktop = ? WHERE npuesto = ?"), {c.id, c.npuesto});
+            d->exec(QStringLiteral("UPDATE puestos SET desktop = ? WHERE npuesto = ?"), {nueva, c.npuesto});
             punto("dentro");
         }
         tx.commit();
     } catch (const DbError &e) {
+        filas->clear();
         if (error)
             *error = causaBD(e);
         return false;
     } catch (const std::exception &e) {
+        filas->clear();
         if (error)
             *error = mensajeError(e);
         return false;
@@ -272,11 +296,12 @@ bool StationModel::aplicarCierre(const CierreSesion &c, QString *error)
 
 void StationModel::fallo(int npuesto, const QString &texto)
 {
-    // Shown once when the database starts refusing; the pending closes are shown by their count.
+    // Shown once when the database starts refusing, and taken back once it takes them again; the
+    // pending closes are shown by their count meanwhile.
     if (!fallandoDesde_.isValid()) {
         fallandoDesde_ = clock().now();
-        aviso(QStringLiteral("cierres"),
-              conPuesto(npuesto, textoAviso(TextoAviso::CierreRechazado) + QLatin1Char('\n') + texto));
+        avisoRechazo_ = conPuesto(npuesto, textoAviso(TextoAviso::CierreRechazado) + QLatin1Char('\n') + texto);
+        aviso(QStringLiteral("cierres"), avisoRechazo_);
     }
     // Back-off: 1 s, doubling up to ORV_DB_RETRY_MAX_MS (default 4 s).
     static const int maximo = [] {
@@ -286,6 +311,16 @@ void StationModel::fallo(int npuesto, const QString &texto)
     }();
     esperaReintento_ = esperaReintento_ <= 0 ? std::min(1000, maximo) : std::min(esperaReintento_ * 2, maximo);
     proximoIntento_ = clock().monotonicMs() + esperaReintento_;
+}
+
+void StationModel::rechazoTerminado()
+{
+    fallandoDesde_ = QDateTime();
+    esperaReintento_ = 0;
+    // The closes it spoke of are applied: the notice has nothing left to say.
+    if (!avisoRechazo_.isEmpty() && retirarAviso_)
+        retirarAviso_(QStringLiteral("cierres"), avisoRechazo_);
+    avisoRechazo_.clear();
 }
 
 bool StationModel::tieneCierrePendiente(int npuesto) const
@@ -311,17 +346,13 @@ int StationModel::aplicarListos(bool *rechazado)
                 detenidos.insert(c.npuesto);
     for (std::size_t i = 0; i < pendientes_.size();) {
         const CierreSesion c = pendientes_[i];
-        const bool esperaRetirada = std::any_of(quitando_.cbegin(), quitando_.cend(),
-                                                [&c](int n) { return n == c.npuesto; });
-        if (detenidos.contains(c.npuesto) || esperaRetirada) {
-            if (esperaRetirada)
-                punto("detras");
-            detenidos.insert(c.npuesto);
+        if (detenidos.contains(c.npuesto)) {
             ++i;
             continue;
         }
         QString error;
-        if (!aplicarCierre(c, &error)) {
+        QStringList filas;
+        if (!aplicarCierre(c, &error, &filas)) {
             fallo(c.npuesto, error);
             *rechazado = true;
             return hechos;
@@ -329,6 +360,7 @@ int StationModel::aplicarListos(bool *rechazado)
         punto("despues");
         pendientes_.erase(pendientes_.begin() + std::ptrdiff_t(i));
         quitarDelDiario(c);
+        filasTomadas(filas);
         ++hechos;
     }
     return hechos;
@@ -347,7 +379,7 @@ void StationModel::quitarDelDiario(const CierreSesion &c)
     enCamino_.remove(c.id);
     if (!diario_.enDisco())
         return;
-    quitando_.insert(c.id, c.npuesto);
+    atascadas_.insert(c.id, c.npuesto);
     escritor().quitar(c.id);
 }
 
@@ -355,8 +387,7 @@ int StationModel::ReintentarCierres(bool forzar)
 {
     atenderDiario();
     if (pendientes_.empty()) {
-        fallandoDesde_ = QDateTime();
-        esperaReintento_ = 0;
+        rechazoTerminado();
         return 0;
     }
     if (!fallandoDesde_.isValid()) {
@@ -373,10 +404,8 @@ int StationModel::ReintentarCierres(bool forzar)
     }
     bool rechazado = false;
     const int hechos = aplicarListos(&rechazado);
-    if (!rechazado && (hechos > 0 || pendientes_.empty())) {
-        fallandoDesde_ = QDateTime();
-        esperaReintento_ = 0;
-    }
+    if (!rechazado && (hechos > 0 || pendientes_.empty()))
+        rechazoTerminado();
     return hechos;
 }
 
@@ -397,13 +426,11 @@ QStringList StationModel::aplicarCierresDentro(int npuesto)
     for (const CierreSesion &c : std::as_const(pendientes_)) {
         if (c.npuesto != npuesto)
             continue;
-        // An earlier close whose removal the disk still holds keeps this one waiting.
-        if (std::any_of(quitando_.cbegin(), quitando_.cend(), [npuesto](int n) { return n == npuesto; }))
-            break;
         QString error;
-        if (!aplicarCierre(c, &error))
+        QStringList filas;
+        if (!aplicarCierre(c, &error, &filas))
             throw DbError(error);
-        ids << c.id;
+        ids << c.id << filas;
     }
     return ids;
 }
@@ -413,66 +440,14 @@ void StationModel::cierresConfirmados(const QStringList &ids)
     for (const QString &id : ids) {
         const auto it = std::find_if(pendientes_.begin(), pendientes_.end(),
                                      [&id](const CierreSesion &p) { return p.id == id; });
-        if (it == pendientes_.end())
+        if (it == pendientes_.end()) {
+            // A kept row the transaction took.
+            filasTomadas({id});
             continue;
+        }
         const CierreSesion c = *it;
         pendientes_.erase(it);
         quitarDelDiario(c);
-    }
-}
-
-void StationModel::CargarCierresPendientes()
-{
-    prepararEscritor();
-    const QList<CierreSesion> kept = diario_.cargar();
-    if (!diario_.error().isEmpty())
-        aviso(QStringLiteral("cierres"), textoAviso(TextoAviso::DiarioIlegible).arg(diario_.error()));
-    for (const CierreSesion &c : kept) {
-        if (std::any_of(pendientes_.begin(), pendientes_.end(), [&c](const CierreSesion &p) { return p.id == c.id; }))
-            continue;
-        // Applied before the crash, its removal not yet on disk: the station's row is the truth
-        // (a later session may have been saved in it since), and only the entry is left to go.
-        if (cierreAplicado(c)) {
-            registrarCierre(c, true);
-            quitarDelDiario(c);
-            continue;
-        }
-        pendientes_.push_back(c);
-        // Its log line may or may not have been written before the crash: once, either way.
-        registrarCierre(c, true);
-        // The session this close ended may have been saved as running: it is over.
-        if (TTareaCliente *t = BuscarPuesto(c.npuesto)) {
-            if (!t->Cuenta.isEmpty())
-                cuentas_->QuitarCuentaEnUso(t->Cuenta);
-            switch (t->Estado) {
-            case StationState::Libre:
-            case StationState::Contador:
-            case StationState::Prepago:
-            case StationState::Detenido:
-            case StationState::PingTarifa:
-                t->Estado = StationState::Libre;
-                break;
-            default:
-                break;
-            }
-            limpiarSesion(*t);
-        }
-    }
-    ReintentarCierres(true);
-    // The start may wait for the disk: the stations begin with the journal settled.
-    VaciarDiario(EscritorCierres::tiempoMaximoMs);
-}
-
-bool StationModel::cierreAplicado(const CierreSesion &c) const
-{
-    Database *d = database();
-    if (!d)
-        return false;
-    try {
-        return d->scalar(QStringLiteral("SELECT desktop FROM puestos WHERE npuesto = ?"), {c.npuesto}).toString() == c.id;
-    } catch (const DbError &) {
-        // Unknown: taken as owed, and its transaction tells.
-        return false;
     }
 }
 

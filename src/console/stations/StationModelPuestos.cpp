@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <functional>
 #include <algorithm>
 #include <optional>
 #include "shared/db/MensajesBD.h"
@@ -65,44 +66,51 @@ void StationModel::LeerOpciones()
 std::unique_ptr<TTareaCliente> StationModel::crearDeFila(const Query &q)
 {
     auto t = std::make_unique<TTareaCliente>(&entorno_);
-    t->IdPuesto = texto(q.value(host_ ? cHost : cIp)).trimmed();
+    llenarDeFila(*t, [&q](int c) { return q.value(c); });
+    return t;
+}
+
+void StationModel::llenarDeFila(TTareaCliente &tarea, const std::function<QVariant(int)> &columna)
+{
+    TTareaCliente *t = &tarea;
+    t->IdPuesto = texto(columna(host_ ? cHost : cIp)).trimmed();
     t->Alarma = false;
     t->Finalizada = false;
-    t->SinConexion = texto(q.value(cSinconex)).trimmed() == Uno;
-    t->NPuesto = q.value(cNpuesto).toInt();
-    t->NivelSeguridad = q.value(cNivel).toInt();
-    t->Grupo = texto(q.value(cGrupo));
-    t->Cuenta = texto(q.value(cCuenta)).trimmed();
-    t->Pass = texto(q.value(cPass));
+    t->SinConexion = texto(columna(cSinconex)).trimmed() == Uno;
+    t->NPuesto = columna(cNpuesto).toInt();
+    t->NivelSeguridad = columna(cNivel).toInt();
+    t->Grupo = texto(columna(cGrupo));
+    t->Cuenta = texto(columna(cCuenta)).trimmed();
+    t->Pass = texto(columna(cPass));
     if (!t->Cuenta.isEmpty()) {
         cuentas_->AnadirCuentaEnUso(t->Cuenta);
-        t->SeguridadUsuario = q.value(cSeguridad).toInt();
+        t->SeguridadUsuario = columna(cSeguridad).toInt();
     } else {
         t->SeguridadUsuario = t->NivelSeguridad;
     }
-    t->CreditoTiempo = q.value(cCreditoTiempo).toLongLong();
+    t->CreditoTiempo = columna(cCreditoTiempo).toLongLong();
     // puestos.tiempo holds whole seconds.
-    t->Tiempo = q.value(cTiempo).toLongLong() * 1000;
-    t->Coste = Dialect::toMoney(q.value(cCoste));
+    t->Tiempo = columna(cTiempo).toLongLong() * 1000;
+    t->Coste = Dialect::toMoney(columna(cCoste));
     // seg_prepago is kept as money: seconds as a whole amount.
-    t->SegPrepago = divRoundHalfEven(Dialect::toMoney(q.value(cSegPrepago)).raw(), Money::Scale);
-    t->CostePrepago = Dialect::toMoney(q.value(cCostePrepago));
-    t->TipoTarifa = texto(q.value(cTipoTarifa)).trimmed();
-    t->Tarifa = texto(q.value(cTarifa));
-    t->CerrarAut = bit(q.value(cCerrarAut));
-    t->Pagado = Dialect::toMoney(q.value(cPagado));
-    t->TiempoIntercambio = q.value(cIntercambio).toLongLong();
-    const EstadoGuardado e = DecodificarEstado(texto(q.value(cEstado)).trimmed());
+    t->SegPrepago = divRoundHalfEven(Dialect::toMoney(columna(cSegPrepago)).raw(), Money::Scale);
+    t->CostePrepago = Dialect::toMoney(columna(cCostePrepago));
+    t->TipoTarifa = texto(columna(cTipoTarifa)).trimmed();
+    t->Tarifa = texto(columna(cTarifa));
+    t->CerrarAut = bit(columna(cCerrarAut));
+    t->Pagado = Dialect::toMoney(columna(cPagado));
+    t->TiempoIntercambio = columna(cIntercambio).toLongLong();
+    const EstadoGuardado e = DecodificarEstado(texto(columna(cEstado)).trimmed());
     t->EstadoAnterior = e.anterior;
     t->Estado = e.estado;
 
-    if (texto(q.value(cLibre)).trimmed() != Uno) {
+    if (texto(columna(cLibre)).trimmed() != Uno) {
         // A row no session has saved yet holds no print settings: the station starts as one
         // whose session just ended (jobs wait for the operator), not as "decide by credit 0".
-        const bool sinGuardar = q.value(cAci).isNull() && q.value(cCreditoImpresion).isNull() && q.value(cPausar).isNull();
-        t->Aci = sinGuardar || bit(q.value(cAci));
-        t->CreditoImpresion = sinGuardar ? -1 : q.value(cCreditoImpresion).toInt();
-        t->PausarImpresion = sinGuardar || bit(q.value(cPausar));
+        const bool sinGuardar = columna(cAci).isNull() && columna(cCreditoImpresion).isNull() && columna(cPausar).isNull();
+        t->Aci = sinGuardar || bit(columna(cAci));
+        t->CreditoImpresion = sinGuardar ? -1 : columna(cCreditoImpresion).toInt();
+        t->PausarImpresion = sinGuardar || bit(columna(cPausar));
         if (t->Estado == StationState::Administrador && t->EstadoAnterior == StationState::UsoLibre)
             t->EstadoAnterior = StationState::Libre;
         else if (t->Estado == StationState::UsoLibre)
@@ -120,18 +128,41 @@ std::unique_ptr<TTareaCliente> StationModel::crearDeFila(const Query &q)
 
     t->ReiniciarTick = t->Estado == StationState::Contador || t->Estado == StationState::Prepago
                        || t->Estado == StationState::Detenido;
-    t->Volumen = q.value(cVolumen).toInt();
+    t->Volumen = columna(cVolumen).toInt();
     t->ChatEnviar.clear();
     t->ChatRecibido.clear();
     t->Porcentaje = 100;
-    t->Ticket = texto(q.value(cTicket)).trimmed();
+    t->Ticket = texto(columna(cTicket)).trimmed();
     // Host mode: the session stays with the address it began from, across a restart too.
-    t->DireccionSesion = texto(q.value(cDirSesion)).trimmed();
+    t->DireccionSesion = texto(columna(cDirSesion)).trimmed();
     t->TarifaActual = nullptr;
     // The tick base starts now: a restored stop, or a station activated later, must not count
     // the time before the record existed.
     t->UltimoTick = clock().monotonicMs();
-    return t;
+}
+
+bool StationModel::aplicarFilaGuardada(TTareaCliente &t, const FilaPendiente &f)
+{
+    if (f.valores.size() != ValoresFila || f.valores.last().toInt() != t.NPuesto)
+        return false;
+    Query q = requireDb().query(SelectPuestos + QStringLiteral(" WHERE p.npuesto = ?"));
+    q.bind(t.NPuesto).exec();
+    if (!q.next())
+        return false;
+    // The kept row's values in place of the row's session columns (valoresFila's order); the
+    // station's own columns (key, level, group, free use) stay the database's.
+    static const QHash<int, int> DeLaFila{
+        {cSinconex, 0}, {cCuenta, 1}, {cPass, 2}, {cSeguridad, 3}, {cTiempo, 4}, {cCoste, 5},
+        {cCostePrepago, 6}, {cPagado, 7}, {cCerrarAut, 8}, {cCreditoTiempo, 9}, {cSegPrepago, 10},
+        {cTarifa, 11}, {cTipoTarifa, 12}, {cIntercambio, 13}, {cAci, 14}, {cCreditoImpresion, 15},
+        {cPausar, 16}, {cTicket, 17}, {cEstado, 18}, {cVolumen, 19}, {cDirSesion, 20}};
+    if (!t.Cuenta.isEmpty())
+        cuentas_->QuitarCuentaEnUso(t.Cuenta);
+    llenarDeFila(t, [&](int c) {
+        const auto it = DeLaFila.constFind(c);
+        return it == DeLaFila.constEnd() ? q.value(c) : f.valores.at(*it);
+    });
+    return true;
 }
 
 TTareaCliente *StationModel::CrearTareaPuesto(int npuesto, bool resume)
@@ -282,32 +313,66 @@ void StationModel::GuardarPuesto(const TTareaCliente &t)
 void StationModel::GuardarSesiones(const QList<const TTareaCliente *> &puestos)
 {
     for (const TTareaCliente *t : puestos)
-        if (!t->eliminada_)
+        if (!t->eliminada_) {
             sinGuardar_.insert(t->NPuesto);
+            sinDiario_.insert(t->NPuesto);
+        }
     guardarSinGuardar();
 }
 
 bool StationModel::guardarSinGuardar()
 {
+    QSet<int> escritos;
+    QStringList tomadas;
+    bool hecho = false;
     // While the database refuses the closes, the retry is what knocks.
-    if (fallandoDesde_.isValid())
-        return false;
-    try {
-        Database &d = requireDb();
-        EsperaBreve espera(d, esperaBreveMs());
-        Transaction tx(d);
-        Query q = d.query(UpdatePuesto);
-        for (int n : std::as_const(sinGuardar_)) {
-            const TTareaCliente *t = BuscarPuesto(n);
-            if (t && !tieneCierrePendiente(n))
-                guardar(q, *t);
+    if (!fallandoDesde_.isValid()) {
+        try {
+            Database &d = requireDb();
+            EsperaBreve espera(d, esperaBreveMs());
+            Transaction tx(d);
+            Query q = d.query(UpdatePuesto);
+            for (int n : std::as_const(sinGuardar_)) {
+                const TTareaCliente *t = BuscarPuesto(n);
+                if (t && !tieneCierrePendiente(n)) {
+                    guardar(q, *t);
+                    tomadas << marcarFilas(n);
+                    escritos.insert(n);
+                }
+            }
+            tx.commit();
+            hecho = true;
+        } catch (const DbError &) {
+            escritos.clear();
+            tomadas.clear();
         }
-        tx.commit();
-    } catch (const DbError &) {
-        return false;
     }
-    sinGuardar_.clear();
-    return true;
+    if (hecho) {
+        // A station whose close waits is left to that close, which writes its row as it is then.
+        sinGuardar_.clear();
+        filasTomadas(tomadas);
+    }
+    // What the database has not taken is kept on disk until it does.
+    QList<int> aDisco;
+    for (int n : std::as_const(sinDiario_))
+        if (!escritos.contains(n))
+            aDisco << n;
+    sinDiario_.clear();
+    guardarFilasEnDiario(aDisco);
+    return hecho;
+}
+
+void StationModel::GuardarPuestoSolo(const TTareaCliente &t)
+{
+    Database &d = requireDb();
+    QStringList tomadas;
+    {
+        Transaction tx(d);
+        GuardarPuesto(t);
+        tomadas = marcarFilas(t.NPuesto);
+        tx.commit();
+    }
+    filasTomadas(tomadas);
 }
 
 // --- Changes that go with a ticket -----------------------------------------------------------------
@@ -358,9 +423,12 @@ void CambioSesiones::guardar()
     if (!model_)
         return;
     for (const Antes &a : antes_) {
-        // A close of the station still waiting goes first, in the same transaction.
-        cierres_ << model_->aplicarCierresDentro(a.t->NPuesto);
+        // A close of the station still waiting goes first, in the same transaction; the row
+        // written takes what the journal keeps of the station.
+        const QStringList cierres = model_->aplicarCierresDentro(a.t->NPuesto);
+        cierres_ << cierres;
         model_->GuardarPuesto(*a.t);
+        cierres_ << model_->marcarFilas(a.t->NPuesto, cierres);
     }
 }
 
@@ -389,24 +457,33 @@ void StationModel::GuardarPuestos(const Progreso &progreso)
     } fin{mostrar ? &progreso.end : nullptr};
     if (mostrar && progreso.begin)
         progreso.begin(total);
-    Transaction tx(d);
-    Query q = d.query(UpdatePuesto);
-    int hechos = 0;
-    for (TTareaCliente *t : lista) {
-        // A station whose close waits is saved by that close, so its ended session is never saved
-        // as running.
-        if (!t->eliminada_ && !tieneCierrePendiente(t->NPuesto)) {
-            enlazar(q, *t);
-            q.queue();
+    QStringList tomadas;
+    {
+        Transaction tx(d);
+        Query q = d.query(UpdatePuesto);
+        int hechos = 0;
+        QList<int> escritos;
+        for (TTareaCliente *t : lista) {
+            // A station whose close waits is saved by that close, so its ended session is never
+            // saved as running.
+            if (!t->eliminada_ && !tieneCierrePendiente(t->NPuesto)) {
+                enlazar(q, *t);
+                q.queue();
+                escritos << t->NPuesto;
+            }
+            ++hechos;
+            if (mostrar && progreso.step)
+                progreso.step(hechos, total);
         }
-        ++hechos;
-        if (mostrar && progreso.step)
-            progreso.step(hechos, total);
+        // All the rows at once: on a server, one round trip for the whole list.
+        q.execBatch();
+        for (int n : std::as_const(escritos))
+            tomadas << marcarFilas(n);
+        tx.commit();
     }
-    // All the rows at once: on a server, one round trip for the whole list.
-    q.execBatch();
-    tx.commit();
     sinGuardar_.clear();
+    sinDiario_.clear();
+    filasTomadas(tomadas);
 }
 
 void StationModel::GuardarPuestosAlCerrar(const Progreso &progreso)
@@ -419,9 +496,12 @@ void StationModel::TimerAutoGuardarTimer()
 {
     if (!listed_)
         return;
-    // While the database refuses the closes, the retry is what knocks; the autosave waits.
-    if (fallandoDesde_.isValid())
+    // While the database refuses the closes, the retry is what knocks; the autosave keeps the
+    // sessions on disk instead, so a crash loses only the seconds since.
+    if (fallandoDesde_.isValid()) {
+        GuardarSesionesEnDiario();
         return;
+    }
     const bool antes = cerrando_;
     cerrando_ = false;
     Database *d = database();
@@ -432,6 +512,7 @@ void StationModel::TimerAutoGuardarTimer()
         GuardarPuestos();
     } catch (...) {
         cerrando_ = antes;
+        GuardarSesionesEnDiario();
         throw;
     }
     cerrando_ = antes;

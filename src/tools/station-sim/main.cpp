@@ -19,8 +19,11 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <unistd.h>
+#include <utility>
 #include "SimLoad.h"
 #include "SimStation.h"
 
@@ -208,6 +211,7 @@ int main(int argc, char **argv)
     SimStation s(p.isSet(name) ? p.value(name) : QHostInfo::localHostName(), p.value(ip));
     Interactivo inter(s, out);
     std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray pendiente;   // stdin's last line, until its end arrives
     QFile entrada;
     QObject::connect(&s.socket(), &QTcpSocket::errorOccurred, &app, [&](QAbstractSocket::SocketError) {
         err << "station-sim: " << s.socket().errorString() << "\n";
@@ -231,15 +235,25 @@ int main(int argc, char **argv)
                 inter.encolar(ts.readLine());
             inter.finDeEntrada();
         } else {
+            // Read from the descriptor itself: several lines may arrive in one piece (a paste, a
+            // program writing commands), and a line a buffered read kept back would wait for the
+            // next input to be run.
             notifier = std::make_unique<QSocketNotifier>(fileno(stdin), QSocketNotifier::Read);
             QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [&] {
                 char buf[4096];
-                if (!std::fgets(buf, sizeof buf, stdin)) {
-                    notifier->setEnabled(false);
-                    inter.finDeEntrada();
+                const ssize_t n = ::read(fileno(stdin), buf, sizeof buf);
+                if (n < 0 && errno == EINTR)
                     return;
+                if (n > 0)
+                    pendiente.append(buf, n);
+                for (qsizetype i; (i = pendiente.indexOf('\n')) >= 0; pendiente.remove(0, i + 1))
+                    inter.encolar(QString::fromLocal8Bit(pendiente.left(i)));
+                if (n <= 0) {
+                    notifier->setEnabled(false);
+                    if (!pendiente.isEmpty())
+                        inter.encolar(QString::fromLocal8Bit(std::exchange(pendiente, {})));
+                    inter.finDeEntrada();
                 }
-                inter.encolar(QString::fromLocal8Bit(buf));
             });
         }
     });

@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
+#include "common/DisposicionAsentada.h"
 #include "common/Recortes.h"
 #include "platform/ui/MarcoFoco.h"
 #include "platform/ui/TitulosVentana.h"
@@ -55,7 +56,7 @@ void alMostrarse(std::function<void(T *)> f, int intentos = 1000)
         if (d && d != antes && d->isVisible()) {
             d->activateWindow();
             QApplication::setActiveWindow(d);
-            QTest::qWait(20);
+            (void)orvtest::disposicionAsentada(d);
             f(d);
             if (d->isVisible())
                 d->reject();
@@ -202,7 +203,7 @@ void TstCuentasRecorrido::recorrido()
     orvtest::ConsolaMontada c(b);
     QVERIFY(c.arrancar());
     QCOMPARE(ProgramLanguage::current(), idioma);
-    QTest::qWait(50);
+    QVERIFY(orvtest::disposicionAsentada(c.w.get()));
     Recorrido r{idioma,
                 {QStringLiteral("Ana Maria Montes Villanueva"), QStringLiteral("Bono 60"), QStringLiteral("Copias 10"),
                  QStringLiteral("Recarga 5"), QStringLiteral("Fija")},
@@ -429,7 +430,7 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
     {
         orvtest::ConsolaMontada c(b);
         QVERIFY(c.arrancar());
-        QTest::qWait(50);
+        QVERIFY(orvtest::disposicionAsentada(c.w.get()));
         PaginaCuentas *p = c.w->paginaCuentas();
         QHeaderView *h = p->grid()->horizontalHeader();
         for (int col = 0; col < h->count(); ++col)
@@ -443,7 +444,7 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
         QCOMPARE(h->sectionSize(3), ancho);
 
         c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
-        QTest::qWait(50);
+        QVERIFY(orvtest::disposicionAsentada(c.w.get()));
         QCOMPARE(h->sectionSize(3), ajustados[3]);
         QCOMPARE(claves(), QStringList());
 
@@ -467,7 +468,7 @@ void TstCuentasRecorrido::anchosDeLaListaEntreArranques()
     f.write(config);
     f.close();
     QVERIFY(c.arrancar());
-    QTest::qWait(50);
+    QVERIFY(orvtest::disposicionAsentada(c.w.get()));
     PaginaCuentas *p = c.w->paginaCuentas();
     QHeaderView *h = p->grid()->horizontalHeader();
     QCOMPARE(h->sectionSize(3), ancho);
@@ -512,7 +513,7 @@ void TstCuentasRecorrido::lugarDeLaListaEntreArranques()
     {
         orvtest::ConsolaMontada c(b);
         QVERIFY(c.arrancar());
-        QTest::qWait(50);
+        QVERIFY(orvtest::disposicionAsentada(c.w.get()));
         QCOMPARE(cuentasBajoLaRejilla(c), estrecha);
         altura = c.w->paginaCuentas()->height();
         c.w->menuAction(QStringLiteral("Salir"))->trigger();
@@ -525,7 +526,7 @@ void TstCuentasRecorrido::lugarDeLaListaEntreArranques()
         orvtest::ConsolaMontada c(b);
         QVERIFY(arrancarCon(c, config));
         QVERIFY(c.arrancar());
-        QTest::qWait(50);
+        QVERIFY(orvtest::disposicionAsentada(c.w.get()));
         QCOMPARE(cuentasBajoLaRejilla(c), estrecha);
         if (estrecha) {
             QTRY_COMPARE(c.w->paginaCuentas()->height(), altura);
@@ -550,10 +551,10 @@ void TstCuentasRecorrido::lugarDeLaListaEntreArranques()
     QVERIFY(!antigua.contains("CuentasBajoPuestos"));
     QVERIFY(arrancarCon(c, antigua));
     QVERIFY(c.arrancar());
-    QTest::qWait(50);
+    QVERIFY(orvtest::disposicionAsentada(c.w.get()));
     QVERIFY(!cuentasBajoLaRejilla(c));
     c.w->menuAction(QStringLiteral("RestaurarEscritorioPredeterminado"))->trigger();
-    QTest::qWait(50);
+    QVERIFY(orvtest::disposicionAsentada(c.w.get()));
     QCOMPARE(cuentasBajoLaRejilla(c), estrecha);
     orvtest::guardarCaptura(c.w.get(), QStringLiteral("cuentas-escritorio-restaurado-es"));
     c.w->menuAction(QStringLiteral("Salir"))->trigger();

@@ -9,7 +9,7 @@
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
 #include "console/stations/TareaCliente.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 

@@ -12,12 +12,19 @@
 //   recarga:<station>:<digit>              tops the prepaid session up by <digit> currency units,
 //                                          through the grid, the action panel and the keypad's keys
 //   anotar:<station>:<ticket>              annotates the ticket on the station the same way
+//   abrir:<station>                        opens a counter session at the "Normal" tariff, through
+//                                          the grid, the action panel and the keypad's keys
+//   cerrar:<station>                       closes the station's session the same way; done once
+//                                          its close is applied
+//   espera:<file>                          waits until that file exists
 // Prints "hecho <step>" after each step (the change dialog, when one is asked, is left open, as
 // an operator still counting the change would leave it), then runs on until killed. An error goes
 // to stderr with exit code 1.
 #include <QApplication>
 #include <QPointer>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +84,14 @@ void alMostrarseTeclado(const QStringList &teclas)
         for (const QString &t : teclas) {
             if (!teclado || !teclado->isVisible())
                 return;
+            // "@text": the row of the list showing that text is chosen, as the operator's click.
+            if (t.startsWith(QLatin1Char('@'))) {
+                auto *lista = teclado->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+                for (int r = 0; lista && r < lista->rowCount(); ++r)
+                    if (lista->item(r, 0) && lista->item(r, 0)->text() == t.mid(1))
+                        lista->setCurrentCell(r, 0);
+                continue;
+            }
             auto *b = teclado->findChild<QToolButton *>(t);
             if (!b)
                 fallar(QStringLiteral("no key ") + t);
@@ -105,7 +120,7 @@ public:
         const QStringList p = paso.split(QLatin1Char(':'));
         const int n = p.value(1).toInt();
         TTareaCliente *t = s_.puestos().BuscarPuesto(n);
-        if (!t)
+        if (!t && p.at(0) != u"espera")
             fallar(QStringLiteral("no station ") + p.value(1));
         if (p.at(0) == u"prepago") {
             const Money importe = Money::fromUnits(p.value(3).toInt());
@@ -123,6 +138,22 @@ public:
                                + QStringList{QStringLiteral("T_Intro"), QStringLiteral("T_Intro"), QStringLiteral("T_Intro")});
             esperar(paso, [t, antes] { return t->SegPrepago > antes; });
             pulsar(n, AccionPuesto::IncrementarPrepago);
+        } else if (p.at(0) == u"abrir") {
+            // The counter mode (the first row), the stations, the tariff and the confirmation.
+            alMostrarseTeclado({QStringLiteral("T_Intro"), QStringLiteral("T_Intro"), QStringLiteral("@Normal"),
+                                QStringLiteral("T_Intro"), QStringLiteral("T_Intro")});
+            esperar(paso, [t] { return t->Estado == StationState::Contador; });
+            pulsar(n, AccionPuesto::AbrirPuesto);
+        } else if (p.at(0) == u"cerrar") {
+            alMostrarseTeclado({QStringLiteral("T_Intro")});
+            esperar(paso, [this, t, n] {
+                return t->Estado == StationState::Libre && t->EstadoAnterior == StationState::Libre
+                       && !s_.puestos().tieneCierrePendiente(n);
+            });
+            pulsar(n, AccionPuesto::CerrarPuesto);
+        } else if (p.at(0) == u"espera") {
+            const QString archivo = paso.section(QLatin1Char(':'), 1);
+            esperar(paso, [archivo] { return QFileInfo::exists(archivo); });
         } else if (p.at(0) == u"anotar") {
             const QString ticket = p.value(2);
             alMostrarseTeclado(QStringList{QStringLiteral("T_Intro")} + teclasDe(ticket)

@@ -1,8 +1,10 @@
 // The operator's notices through the console as main.cpp assembles it: a session whose line cannot
 // be written to the daily station log raises a non-modal notice in the console's language (the
 // options row's), with the message boxes' caption; an error that escapes a timer's handler is
-// such a notice too, and the stations go on being metered.
+// such a notice too, and the stations go on being metered. Closes another program's lock makes the
+// database refuse are told once, and the notice closes by itself once they are applied.
 #include <QMessageBox>
+#include <QPointer>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
 #include "console/core/AvisosConsola.h"
@@ -23,6 +25,7 @@ private slots:
     void registroIlegible_data();
     void registroIlegible();
     void errorEnUnTimer();
+    void cierresRechazadosUnaVez();
 };
 
 void TstConsolaAvisos::registroIlegible_data()
@@ -111,6 +114,53 @@ void TstConsolaAvisos::errorEnUnTimer()
     c.clock.advanceMs(60 * 1000);
     QVERIFY(QTest::qWaitFor([&] { return p->Tiempo >= antes + 60 * 1000; }, 3000));
     box->close();
+}
+
+void TstConsolaAvisos::cierresRechazadosUnaVez()
+{
+    orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
+    for (int n : {1, 2})
+        b.db().exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, host, grupo, estado, volumen) VALUES (?, ?, ?, 0, 11, 0)"),
+                    {n, QStringLiteral("10.0.0.%1").arg(n), QStringLiteral("PC%1").arg(n)});
+    b.db().exec(QStringLiteral("INSERT INTO tarifas (NOM, COS_HORA, COS_MIN, TIPO) VALUES ('Fija', ?, 0, 0)"),
+                {Dialect::moneyValue(Money::fromUnits(6))});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    StationModel &m = c.subs.puestos();
+    for (int n : {1, 2})
+        c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{n, -1, 100, 0, Money()}}, 1, QStringLiteral("Fija"),
+                                                     false, Money());
+    QVERIFY(QTest::qWaitFor([&] { return c.puesto(2)->EstadoAnterior == StationState::Contador; }, 3000));
+
+    // Another program holds the write lock while both stations are closed.
+    auto otra = b.connect();
+    otra->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m.FinalizarSesion(*c.puesto(1));
+    QTRY_VERIFY(m.fallandoDesde().isValid());
+    m.FinalizarSesion(*c.puesto(2));
+    for (int i = 0; i < 3; ++i) {
+        c.clock.advanceMs(5000);
+        c.subs.timerPuestos();
+    }
+    QCOMPARE(m.cierresPendientes().size(), std::size_t(2));
+    auto *box = c.w->findChild<QMessageBox *>(QStringLiteral("Aviso_cierres"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY2(box->text().startsWith(QStringLiteral("Puesto 1: La base de datos no aceptó el cierre")), qPrintable(box->text()));
+    QVERIFY2(!box->text().contains(QLatin1String("Puesto 2")), qPrintable(box->text()));
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
+
+    // The lock ends: both are applied at the next retry and the notice goes with nobody closing it.
+    QPointer<QMessageBox> caja(box);
+    otra->exec(QStringLiteral("ROLLBACK"));
+    for (int i = 0; i < 5 && !m.cierresPendientes().empty(); ++i) {
+        c.clock.advanceMs(5000);
+        c.subs.timerPuestos();
+    }
+    QVERIFY(m.cierresPendientes().empty());
+    QTRY_VERIFY(!caja || !caja->isVisible());
+    QVERIFY(!c.subs.avisos().abierto(AvisosConsola::Cierres));
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
 }
 
 int main(int argc, char **argv)

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include "common/CajaInesperada.h"
 #include "common/ConsolaMontada.h"
+#include "common/DisposicionAsentada.h"
 #include "console/app/ui/ConsoleApplication.h"
 #include "console/grid/ui/AccionesPanel.h"
 #include "console/keypad/ui/TFrmOpen.h"
@@ -401,7 +402,7 @@ void TstConsolaCobros::ticketCompletadoConCambioAbierto()
             r->antes = d->modelo().total();
             r->idTicket = d->modelo().idTicket();
             c.subs.puestos().FinalizarSesion(*c.puesto(3));
-            QTest::qWait(50);
+            (void)orvtest::disposicionAsentada(d);   // whatever that close sends the dialog has arrived
             r->trasOtro = d->modelo().total();
             c.subs.puestos().FinalizarSesion(*c.puesto(2));
             (void)QTest::qWaitFor([d, r] { return d->modelo().total() != r->antes; }, 3000);   // checked below

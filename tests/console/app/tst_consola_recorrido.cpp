@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include "common/ConsolaMontada.h"
+#include "common/DisposicionAsentada.h"
 #include "common/Recortes.h"
 #include "common/StationClient.h"
 #include "console/app/ui/ConsoleApplication.h"
@@ -51,7 +52,8 @@ struct Recorrido {
             problemas << nombre + QStringLiteral(": not shown");
             return;
         }
-        QApplication::processEvents();
+        if (!orvtest::disposicionAsentada(w->window()))
+            problemas << nombre + QStringLiteral(": the layout did not settle");
         vistas << nombre;
         orvtest::guardarCaptura(w, QStringLiteral("consola-%1-%2").arg(nombre, idioma));
         for (const QString &l : orvtest::textosRecortados(w))
@@ -180,7 +182,7 @@ void TstConsolaRecorrido::ventanas()
     QVERIFY(preguntado);
     c.login.alPreguntar = {};
     QCOMPARE(c.w->lenguaje().language(), idioma + 1);
-    QTest::qWait(50);
+    QVERIFY(orvtest::disposicionAsentada(c.w.get()));
 
     // The three stations' clients connected, and a session on station 1, so that the session
     // actions (swap, chat, volume) are offered.
@@ -209,7 +211,6 @@ void TstConsolaRecorrido::ventanas()
             a->trigger();
     }
     c.seleccionar({1});
-    QTest::qWait(50);
     r.revisar(c.w.get(), QStringLiteral("principal"));
     // The stations' time and amount in view: the grid does not scroll sideways.
     if (c.grid().vista()->horizontalScrollBar()->isVisible())
@@ -298,7 +299,6 @@ void TstConsolaRecorrido::ventanas()
     pagina(1);
     for (int raiz : {1, 2}) {
         clicEnArbol(supervision, supervision->topLevelItem(raiz));
-        QTest::qWait(20);
         r.revisar(c.w.get(), QStringLiteral("supervision%1").arg(raiz));
         r.columnasEnteras(c.w->findChild<SupervisionListas *>()->lista(), QStringLiteral("supervision%1").arg(raiz));
     }
@@ -306,7 +306,6 @@ void TstConsolaRecorrido::ventanas()
     pagina(0);
     QTreeWidget *grupos = c.grid().arbol(0);
     clicEnArbol(grupos, grupos->topLevelItem(0)->child(0));
-    QTest::qWait(20);
     r.revisar(c.w.get(), QStringLiteral("listapuestos"));
     SupervisionListas *listas = c.w->findChild<SupervisionListas *>();
     QVERIFY(listas);
@@ -388,7 +387,7 @@ void TstConsolaRecorrido::ventanas()
         QTest::mouseClick(c.w->menuBar(), Qt::LeftButton, {}, c.w->menuBar()->actionGeometry(m->menuAction()).center());
         QVERIFY(QTest::qWaitFor([m] { return m->isVisible(); }, 2000));
         QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
-        QTest::qWait(20);
+        QVERIFY(QTest::qWaitFor([m] { return !m->isVisible(); }, 2000));
     };
     for (const char *panel : {"PanelDeNavegacion", "Acciones", "MonitorDeImpresiones", "Mensajes"})
         elegir(QString::fromLatin1(panel));

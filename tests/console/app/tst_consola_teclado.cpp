@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include "common/ConsolaMontada.h"
+#include "common/DisposicionAsentada.h"
 #include "console/accounts/ui/BarraFluida.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/chat/ui/TFrmColaMensajes.h"
@@ -108,7 +109,7 @@ void TstConsolaTeclado::barraDeCuentasYChat()
     prepararBase(b);
     orvtest::ConsolaMontada c(b);
     QVERIFY(c.arrancar());
-    QTest::qWait(50);
+    QVERIFY(orvtest::disposicionAsentada(c.w.get()));
 
     // Every action the accounts view offers, on both bars, has its button on screen, inside the pane.
     int ofrecidas = 0;

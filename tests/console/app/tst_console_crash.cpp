@@ -4,11 +4,12 @@
 // The test build of the console kills itself at the moment ORV_CRASH_AT names ("antes": the close is
 // kept on disk but its transaction not begun; "dentro": written but not committed; "despues":
 // committed, still in the journal); "externo" is a kill from outside 0.6 s after the logout.
-// The daily log holds the session's line exactly once whatever the moment. A session killed a few
-// seconds after its login (before any autosave) comes back and is charged at its logout. With the
+// The daily log holds the session's line exactly once whatever the moment. A session killed once it
+// is saved as begun (long before any autosave) comes back and is charged at its logout. With the
 // journal's disk slowed (ORV_DIARIO_LENTO_MS): a kill after a logout whose entry is not on disk
-// yet ("cerrado") brings the session back, to be charged at its logout; a kill while a second close
-// of the station waits for the removal of the first one's entry ("detras") charges both once.
+// yet ("cerrado") brings the session back, to be charged at its logout; a kill right after a
+// second close of the station committed, the first one's entry still on disk ("despues:2"),
+// charges nothing again.
 // On SQLite, the console's main thread leaves the database's syncs to the journal's worker, which
 // syncs the write-ahead log holding a close's commit before that close leaves the journal (a
 // preloaded log of the console's syncs and removals shows the order).
@@ -77,8 +78,11 @@ void TstConsoleCrash::killedAroundTheClose()
             env.insert("ORV_CRASH_AT", punto);
         Console console(venue, port, env);
         QVERIFY2(console.waitListening(), console.err().constData());
-        Station pc03(port, "PC03", "192.168.1.103", "login ANA ana1\nwait 2500\nlogout\nwait 30000\n", scripts.path());
+        // The logout once the station shows the session running.
+        Station pc03(port, "PC03", "192.168.1.103");
+        pc03.dice("login ANA ana1");
         QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        pc03.dice("logout");
         if (punto == "externo") {
             // The logout is answered by a free line; the kill comes a moment after it.
             const qsizetype desde = pc03.heard().lastIndexOf("| ANA |");
@@ -98,8 +102,8 @@ void TstConsoleCrash::killedAroundTheClose()
         Console console(venue, port);
         QVERIFY2(console.waitListening(), console.err().constData());
         Station pc04(port, "PC04", "192.168.1.104", "login ANA ana1\nwait 30000\n", scripts.path());
-        QVERIFY2(pc04.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc04.heard()));
         Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 30000\n", scripts.path());
+        QVERIFY2(pc04.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc04.heard()));
         QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| LIBRE"), 15000), qPrintable(pc03.heard()));
         QVERIFY(console.terminate());
     }
@@ -143,7 +147,9 @@ void TstConsoleCrash::killedSoonAfterTheLogin()
         QVERIFY2(console.waitListening(), console.err().constData());
         Station pc03(port, "PC03", "192.168.1.103", "login ANA ana1\nwait 30000\n", scripts.path());
         QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
-        QTest::qWait(5000);
+        // Killed once the session is saved as begun: what a restart finds it by.
+        QVERIFY(QTest::qWaitFor([&] { return venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString() == "ANA"; },
+                                15000));
         console.killHard();
         QCOMPARE(console.p.exitStatus(), QProcess::CrashExit);
     }
@@ -160,8 +166,10 @@ void TstConsoleCrash::killedSoonAfterTheLogin()
         QVERIFY2(console.waitListening(), console.err().constData());
         QCOMPARE(QDir(cierres).entryList({"*.tmp"}).size(), 0);
         // The session is back at its station, ANA still in it.
-        Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 2500\nlogout\nwait 30000\n", scripts.path());
+        Station pc03(port, "PC03", "192.168.1.103");
+        pc03.dice("ack");
         QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        pc03.dice("logout");
         const qsizetype desde = pc03.heard().lastIndexOf("| ANA |");
         QVERIFY2(QTest::qWaitFor([&] { return pc03.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
                  qPrintable(pc03.heard()));
@@ -181,8 +189,8 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow_data()
     QTest::addColumn<bool>("pg");
     QTest::addColumn<QString>("punto");
     for (bool pg : {false, true})
-        for (const char *p : {"cerrado", "detras"})
-            QTest::newRow(qPrintable(QString(pg ? "postgres-" : "sqlite-") + p)) << pg << QString(p);
+        for (const char *p : {"cerrado", "despues:2"})
+            QTest::newRow(qPrintable(QString(pg ? "postgres-" : "sqlite-") + QString(p).replace(':', '-'))) << pg << QString(p);
 }
 
 void TstConsoleCrash::killedWhileTheDiskIsSlow()
@@ -198,7 +206,7 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow()
     const int movAntes = movimientos();
     const quint16 port = freePort();
     QTemporaryDir scripts;
-    const bool dos = punto == "detras";
+    const bool dos = punto == "despues:2";
 
     {
         // Each batch of the journal's disk work waits 3 s: a second session at the station ends
@@ -206,31 +214,35 @@ void TstConsoleCrash::killedWhileTheDiskIsSlow()
         QMap<QString, QString> env{{"ORV_CRASH_AT", punto}, {"ORV_DIARIO_LENTO_MS", "3000"}};
         Console console(venue, port, env);
         QVERIFY2(console.waitListening(), console.err().constData());
-        const QString guion = dos ? "login ANA ana1\nwait 2500\nlogout\nwait 300\nlogin ANA ana1\nwait 1200\nlogout\nwait 30000\n"
-                                  : "login ANA ana1\nwait 2500\nlogout\nwait 30000\n";
-        Station pc03(port, "PC03", "192.168.1.103", guion, scripts.path());
+        // The first logout once the station shows the session running.
+        Station pc03(port, "PC03", "192.168.1.103");
+        pc03.dice("login ANA ana1");
+        QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        pc03.dice(dos ? "logout\nwait 300\nlogin ANA ana1\nwait 1200\nlogout" : "logout");
         QVERIFY2(console.p.waitForFinished(30000), "the console did not reach the crash point");
         QCOMPARE(console.p.exitStatus(), QProcess::CrashExit);
-        // Charged at the crash: nothing at "cerrado"; at "detras" the first close only.
-        QCOMPARE(movimientos(), movAntes + (dos ? 1 : 0));
+        // Charged at the crash: nothing at "cerrado"; both closes at "despues:2".
+        QCOMPARE(movimientos(), movAntes + (dos ? 2 : 0));
     }
 
     {
         Console console(venue, port);
         QVERIFY2(console.waitListening(), console.err().constData());
         if (dos) {
-            // Both closes owed: the station is free and ANA can log in elsewhere.
+            // Both closes made: the station is free and ANA can log in elsewhere.
             Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 30000\n", scripts.path());
-            QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| LIBRE"), 15000), qPrintable(pc03.heard()));
             Station pc04(port, "PC04", "192.168.1.104", "login ANA ana1\nwait 30000\n", scripts.path());
+            QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| LIBRE"), 15000), qPrintable(pc03.heard()));
             QVERIFY2(pc04.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000),
                      qPrintable(pc04.heard()));
         } else {
             // The entry never reached the disk: the session is back at its station, and its
             // logout charges it.
-            Station pc03(port, "PC03", "192.168.1.103", "ack\nwait 2500\nlogout\nwait 30000\n", scripts.path());
+            Station pc03(port, "PC03", "192.168.1.103");
+            pc03.dice("ack");
             QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000),
                      qPrintable(pc03.heard()));
+            pc03.dice("logout");
             const qsizetype desde = pc03.heard().lastIndexOf("| ANA |");
             QVERIFY2(QTest::qWaitFor([&] { return pc03.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
                      qPrintable(pc03.heard()));
@@ -263,7 +275,6 @@ void TstConsoleCrash::commitsSyncedBeforeLeavingTheJournal()
     QTemporaryDir dir;
     const QString traza = dir.path() + "/traza";
     const quint16 port = freePort();
-    QTemporaryDir scripts;
     qint64 escucha = 0;
 
     {
@@ -272,9 +283,10 @@ void TstConsoleCrash::commitsSyncedBeforeLeavingTheJournal()
         escucha = QDeadlineTimer::current().deadline();
         // Two sessions at one station, the second ended while the first one's entry may still be
         // on its way out of the journal.
-        Station pc03(port, "PC03", "192.168.1.103",
-                     "login ANA ana1\nwait 2500\nlogout\nwait 300\nlogin ANA ana1\nwait 1200\nlogout\nwait 30000\n",
-                     scripts.path());
+        Station pc03(port, "PC03", "192.168.1.103");
+        pc03.dice("login ANA ana1");
+        QVERIFY2(pc03.waitFor(QRegularExpression("< PING \\| OCUPADO \\|[^\\n]*\\| ANA \\|"), 15000), qPrintable(pc03.heard()));
+        pc03.dice("logout\nwait 300\nlogin ANA ana1\nwait 1200\nlogout");
         QVERIFY2(QTest::qWaitFor([&] {
                      return movimientos() == movAntes + 2 && QDir(cierres).entryList({"*.cierre"}).isEmpty();
                  }, 20000),

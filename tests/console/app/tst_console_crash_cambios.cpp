@@ -84,15 +84,18 @@ QList<SessionLogEntry> lineasFin(const Venue &venue, int puesto)
     return r;
 }
 
-// The restarted console; the station's client speaks until its session, seen `estado`, is closed.
-void reiniciarYCerrar(const Venue &venue, quint16 port, const char *nombre, const char *ip, const char *estado)
+// The restarted console; the station's client logs out once its line shows the session as
+// `activa` matches (its kind, and what else the check after the close needs).
+void reiniciarYCerrar(const Venue &venue, quint16 port, const char *nombre, const char *ip, const QString &activa)
 {
-    QTemporaryDir scripts;
     Console console(venue, port);
     QVERIFY2(console.waitListening(), console.err().constData());
-    Station pc(port, nombre, ip, "ack\nwait 2500\nlogout\nwait 30000\n", scripts.path());
-    QVERIFY2(pc.waitFor(QRegularExpression(QStringLiteral("< PING \\| %1").arg(estado)), 15000), qPrintable(pc.heard()));
-    const qsizetype desde = pc.heard().indexOf(QStringLiteral("< PING | %1").arg(estado));
+    Station pc(port, nombre, ip);
+    pc.dice("ack");
+    const QRegularExpression linea(QStringLiteral("< PING \\| ") + activa);
+    QVERIFY2(pc.waitFor(linea, 15000), qPrintable(pc.heard()));
+    pc.dice("logout");
+    const qsizetype desde = pc.heard().indexOf(linea);
     QVERIFY2(QTest::qWaitFor([&] { return pc.heard().indexOf("< PING | LIBRE", desde) >= 0; }, 15000),
              qPrintable(pc.heard()));
     QVERIFY(console.terminate());
@@ -144,7 +147,8 @@ void TstConsoleCrashCambios::ticketAnotado()
     const QString fallo = operarYMatar(venue, port, {"contador:2", "anotar:2:" + venta.numeroTexto()}, espera);
     QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
-    reiniciarYCerrar(venue, port, "PC02", "192.168.1.102", "OCUPADO");
+    // Closed once the session has cost something (its line: state, 0, time, cost, ...).
+    reiniciarYCerrar(venue, port, "PC02", "192.168.1.102", "OCUPADO \\| 0 \\| [^|]+ \\| [^|]*[1-9]");
     if (QTest::currentTestFailed())
         return;
     // The session went on the annotated ticket once, and the ticket's amount is the sale plus it.

@@ -6,7 +6,7 @@
 #include "common/ConsolaMontada.h"
 #include "console/grid/RejillaPuestos.h"
 #include <QTreeWidget>
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include <QSqlRecord>

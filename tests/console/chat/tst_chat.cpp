@@ -20,7 +20,7 @@
 #include "console/chat/ui/TFrmColaMensajes.h"
 #include "console/chat/ui/TFrmMen.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 

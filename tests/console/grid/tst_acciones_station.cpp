@@ -9,7 +9,7 @@
 #include "console/grid/AccionesPuestos.h"
 #include "console/protocol/StationProtocol.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 using S = StationState;

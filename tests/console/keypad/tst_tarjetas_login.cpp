@@ -15,7 +15,7 @@
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
 #include "console/app/PuestosSubsystems.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"

@@ -15,7 +15,7 @@
 #include "console/grid/ui/RejillaVista.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/db/Database.h"
 
 using namespace orv;

@@ -14,7 +14,7 @@
 #include "console/app/PuestosSubsystems.h"
 #include "console/keypad/ui/TFrmOpen.h"
 #include "console/keypad/ui/TecladoConsola.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/MessageBox.h"
 #include "shared/options/Options.h"
 #include "shared/tickets/TicketService.h"

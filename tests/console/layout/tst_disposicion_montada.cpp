@@ -131,9 +131,10 @@ void TstDisposicionMontada::ventanaCreceYAnclaPorSoltar()
     QVERIFY(monitor->isWindow());
     QWidget *zona = c.w->findChild<QWidget *>(QStringLiteral("JvMonitorAnclaje"));
     QTRY_VERIFY(zona->isVisible());
-    // Moved elsewhere it stays afloat.
+    // Moved elsewhere it stays afloat once the move is taken as a drop.
+    QSignalSpy soltado(anclaje->findChild<QTimer *>(QStringLiteral("TimerSoltado")), &QTimer::timeout);
     monitor->move(monitor->pos() + QPoint(30, -20));
-    QTest::qWait(500);
+    QVERIFY(soltado.wait(10000));
     QVERIFY(anclaje->flotante());
     // Its title bar left over the zone: docked.
     const QPoint sobreZona = zona->mapToGlobal(zona->rect().center());

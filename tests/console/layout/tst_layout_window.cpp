@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
+#include "common/DisposicionAsentada.h"
 #include "common/TestDb.h"
 #include <QAction>
 #include <QHeaderView>
@@ -147,6 +148,7 @@ private slots:
         QCOMPARE(image(w, "BarraDeEstado"), 10);
         // The print monitor at a quarter of the height, the messages at a third of it.
         QTRY_VERIFY(w.isMaximized());
+        QVERIFY(orvtest::disposicionAsentada(&w));
         const int h = w.findChild<QSplitter *>("SpMonitor")->height();
         QVERIFY(qAbs(panel(w, "JvMonitor")->height() - h / 4) <= 12);
         QVERIFY(panel(w, "JvNavegacion")->width() > 0);
@@ -170,7 +172,7 @@ private slots:
         QWidget *col = panel(w, "JvAccionesMensajes");
         QWidget *cont = w.findChild<QSplitter *>("SpMonitor");
         QTRY_VERIFY(w.isMaximized());
-        QTest::qWait(20);
+        QVERIFY(orvtest::disposicionAsentada(&w));
         const int navW = nav->width();
         const int antes = cont->width() + col->width();
 
@@ -232,6 +234,7 @@ private slots:
             QVERIFY(v.start());
             TFrmMain &w = v.w;
             QTRY_VERIFY(w.isMaximized());
+            QVERIFY(orvtest::disposicionAsentada(&w));
             w.menuAction("Acciones")->trigger();
             w.menuAction("MonitorDeImpresiones")->trigger();
             w.menuAction("BarraDeEstado")->trigger();
@@ -261,7 +264,7 @@ private slots:
         QVERIFY(!w.statusBar()->isVisible());
         QCOMPARE(image(w, "BarraDeEstado"), 11);
         QTRY_VERIFY(w.isMaximized());
-        QTest::qWait(20);
+        QVERIFY(orvtest::disposicionAsentada(&w));
         QVERIFY(qAbs(panel(w, "JvNavegacion")->width() - 360) <= 4);
         w.close();
     }

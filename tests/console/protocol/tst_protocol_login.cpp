@@ -5,7 +5,7 @@
 #include "console/protocol/ComprobarCuenta.h"
 #include "shared/accounts/Cuentas.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/db/Database.h"
 
 using namespace orv;

@@ -14,7 +14,7 @@
 #include "console/protocol/StationProtocol.h"
 #include "console/app/StationProtocolConsole.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/db/Database.h"
 
 using namespace orv;

@@ -7,7 +7,7 @@
 #include "console/sessions/Cuentas.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/db/Database.h"
 
 using namespace orv;

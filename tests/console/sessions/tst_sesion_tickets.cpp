@@ -13,7 +13,7 @@
 #include "console/sessions/SesionTickets.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/tickets/TicketService.h"
 #include "shared/db/Database.h"
 

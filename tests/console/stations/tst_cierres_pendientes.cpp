@@ -1,7 +1,10 @@
-// Closes the database refuses: kept in the journal, shown once, retried with back-off without
-// holding the stations, applied exactly once; and the journal applied at the next start,
-// also when the crash came after the commit. Both engines, through the console's subsystems and
-// the station protocol over loopback.
+// Closes the database refuses: kept in the journal, shown once (and the notice taken back once
+// they are applied), retried with back-off without holding the stations, applied exactly once;
+// the journal applied at the next start, also when the crash came after the commit or after a
+// later close of the station whose entry never reached the disk; sessions begun while the
+// database refuses them kept in the journal and back at their stations after a crash. Both
+// engines, through the console's subsystems and the station protocol over loopback.
+#include "common/CarpetaSinEscritura.h"
 #include "common/ConsolaLoopback.h"
 #include "shared/db/Disponibilidad.h"
 #include <QDir>
@@ -54,16 +57,43 @@ struct Consola : orvtest::ConsolaLoopback {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM movcuentas WHERE cuenta = ?"), {login}).toInt();
     }
     int diario() { return QDir(subs.carpetaCierres()).entryList({QStringLiteral("*.cierre")}).size(); }
+    int filas() { return QDir(subs.carpetaCierres()).entryList({QStringLiteral("*.puesto")}).size(); }
+    // What the journal holds now, copied aside: what a crash at this moment leaves on disk.
+    void copiarDiario(const QString &destino)
+    {
+        QDir().mkpath(destino);
+        for (const QString &f : QDir(subs.carpetaCierres()).entryList(QDir::Files))
+            QFile::copy(subs.carpetaCierres() + QLatin1Char('/') + f, destino + QLatin1Char('/') + f);
+    }
+    // Started again on the database as it is and on that journal.
+    void reiniciar(const QString &copia)
+    {
+        QDir(subs.carpetaCierres()).removeRecursively();
+        copiarDiarioDe(copia);
+        model().DestruirLista();
+        for (const char *login : {"ANA", "EVA"})
+            while (subs.cuentas().CuentaEnUso(QString::fromLatin1(login)))
+                subs.cuentas().QuitarCuentaEnUso(QString::fromLatin1(login));
+        subs.createStationLists();
+        subs.createStations();
+    }
+    void copiarDiarioDe(const QString &origen)
+    {
+        QDir().mkpath(subs.carpetaCierres());
+        for (const QString &f : QDir(origen).entryList(QDir::Files))
+            QFile::copy(origen + QLatin1Char('/') + f, subs.carpetaCierres() + QLatin1Char('/') + f);
+    }
 };
 
-// Another program holding the write lock (SQLite) or the accounts' table (PostgreSQL).
+// Another program holding the write lock (SQLite) or the stations' and accounts' tables
+// (PostgreSQL; they are still read).
 void bloquear(Database &otra)
 {
     if (otra.engine() == DbEngine::SQLite) {
         otra.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         otra.exec(QStringLiteral("BEGIN"));
-        otra.exec(QStringLiteral("LOCK TABLE cuentas IN EXCLUSIVE MODE"));
+        otra.exec(QStringLiteral("LOCK TABLE puestos, cuentas IN EXCLUSIVE MODE"));
     }
 }
 
@@ -115,6 +145,10 @@ private slots:
     void closesWaitForTheDisk();
     void aSaleAtTheStationTakesItsCloseAlong_data() { orvtest::addEngineRows(); }
     void aSaleAtTheStationTakesItsCloseAlong();
+    void sessionsBegunWhileRefusedComeBack_data() { orvtest::addEngineRows(); }
+    void sessionsBegunWhileRefusedComeBack();
+    void aJournalThatCannotBeWrittenChargesNothingTwice_data() { orvtest::addEngineRows(); }
+    void aJournalThatCannotBeWrittenChargesNothingTwice();
 };
 
 void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
@@ -165,11 +199,14 @@ void TstCierresPendientes::refusedClosesWaitAndApplyOnce()
     otra->exec(QStringLiteral("ROLLBACK"));
     QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50));
 
-    // The database takes writes again: both closes are applied at the next retry, once.
+    // The database takes writes again: both closes are applied at the next retry, once, and the
+    // notice that spoke of them goes.
     for (int i = 0; i < 5 && !c.model().cierresPendientes().empty(); ++i)
         c.tick(2000);
     QCOMPARE(c.model().cierresPendientes().size(), std::size_t(0));
     QVERIFY(!c.model().fallandoDesde().isValid());
+    QVERIFY(!c.subs.avisos().abierto(AvisosConsola::Cierres));
+    QCOMPARE(c.subs.avisos().aperturas(), 1);
     QTRY_COMPARE(c.diario(), 0);
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
     QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
@@ -257,9 +294,8 @@ void TstCierresPendientes::closesWaitForTheDisk()
 {
     // The journal's disk held: a logout is answered at once and the station is free, but its
     // close waits, and so does the row of the next session there. A station's closes are applied
-    // only once none of them is still on its way to the disk, and a later one only after the
-    // earlier one's entry has left it: no entry of a station is ever on disk behind its last
-    // applied close, and none is needed that is not there.
+    // only once none of them is still on its way to the disk, then in order in one pass; an
+    // earlier entry still on disk behind a later applied close is known by the station's mark.
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
     venue(b.db());
     Compuerta compuerta;
@@ -268,12 +304,9 @@ void TstCierresPendientes::closesWaitForTheDisk()
     c.model().setPuntoDiario([&](const char *) { compuerta.pasar(); });
     const QString carpeta = c.subs.carpetaCierres();
     QStringList alAplicar;   // the journal's entries at each close's transaction
-    int detras = 0;
     c.model().setPuntoCierre([&](const char *p) {
         if (qstrcmp(p, "dentro") == 0)
             alAplicar << QDir(carpeta).entryList({QStringLiteral("*.cierre")}).join(QLatin1Char(','));
-        if (qstrcmp(p, "detras") == 0)
-            ++detras;
     });
     const auto fila = [&] {
         return c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString();
@@ -315,22 +348,15 @@ void TstCierresPendientes::closesWaitForTheDisk()
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
     QCOMPARE(fila(), QStringLiteral("ANA"));
 
-    // EVA's is on disk: ANA's close is applied; EVA's waits for ANA's entry to leave the disk.
+    // EVA's is on disk: both closes are applied, ANA's first, while both entries are still there.
     compuerta.permitir(1);
-    QTRY_COMPARE(c.movimientos(QStringLiteral("ANA")), 1);
-    QTRY_VERIFY(compuerta.retenido());
-    c.tick();
-    QVERIFY(detras > 0);
-    QCOMPARE(c.movimientos(QStringLiteral("EVA")), 0);
-    QCOMPARE(c.diario(), 2);
-    QCOMPARE(alAplicar.size(), 1);
-    const QStringList entradas = alAplicar.first().split(QLatin1Char(','));
-    QCOMPARE(entradas.size(), 2);
+    QTRY_COMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+    QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+    QCOMPARE(alAplicar.size(), 2);
+    QCOMPARE(alAplicar.at(0).split(QLatin1Char(',')).size(), 2);
+    QCOMPARE(alAplicar.at(1), alAplicar.at(0));
 
     compuerta.permitir(1000);
-    QTRY_COMPARE(c.movimientos(QStringLiteral("EVA")), 1);
-    QCOMPARE(alAplicar.size(), 2);
-    QCOMPARE(alAplicar.at(1), entradas.at(1));
     QTRY_COMPARE(c.diario(), 0);
     QCOMPARE(fila(), QString());
     QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - costeAna);
@@ -384,6 +410,146 @@ void TstCierresPendientes::aSaleAtTheStationTakesItsCloseAlong()
     for (int i = 0; i < 3; ++i)
         c.tick(5000);
     QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+}
+
+void TstCierresPendientes::sessionsBegunWhileRefusedComeBack()
+{
+    // While another program holds the database, ANA's session at station 1 ends and EVA begins
+    // one there, and station 2 is opened on the counter: nothing of it reaches the database. A
+    // crash then: at the start (the database still held) ANA's close is owed, EVA is back at
+    // station 1 with the time she had at the last minute's save, station 2 on the counter; once
+    // the database takes writes, each is charged once and the rows hold the sessions.
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    QTemporaryDir aparte;
+    Money costeAna;
+    auto otra = b.connect();
+    {
+        Consola c(b);
+        TTareaCliente *p1 = c.model().at(0);
+        TTareaCliente *p2 = c.model().at(1);
+        auto c1 = c.cliente(1);
+        QVERIFY(c.dice(*c1, QStringLiteral("CLI\tANA\tSECRET")));
+        c.tick();
+        c.tick(10 * 60 * 1000);
+        costeAna = p1->Coste;
+        bloquear(*otra);
+        QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+        QVERIFY(c.dice(*c1, QStringLiteral("CLI\tEVA\tSECRET")));
+        QCOMPARE(p1->Estado, S::Contador);
+        c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{2, -1, 100, 0, Money()}}, 1,
+                                                    QStringLiteral("Fija"), false, Money());
+        QCOMPARE(p2->Estado, S::Contador);
+        c.tick();
+        c.tick(5 * 60 * 1000);
+        // The minute's save is refused too: the sessions as they are now go to the disk.
+        c.model().TimerAutoGuardarTimer();
+        QTRY_VERIFY(c.filas() >= 2);
+        QTRY_COMPARE(c.diario(), 1);
+        QVERIFY(c.model().VaciarDiario(5000));
+        c.copiarDiario(aparte.path());
+        QCOMPARE(c.movimientos(QStringLiteral("ANA")), 0);
+    }
+    {
+        // Started again with the database still held.
+        Consola c(b);
+        c.reiniciar(aparte.path());
+        TTareaCliente *p1 = c.model().at(0);
+        TTareaCliente *p2 = c.model().at(1);
+        QCOMPARE(p1->Estado, S::Contador);
+        QCOMPARE(p1->Cuenta, QStringLiteral("EVA"));
+        QCOMPARE(p1->Tiempo, std::int64_t(5 * 60 * 1000));
+        QVERIFY(c.subs.cuentas().CuentaEnUso(QStringLiteral("EVA")));
+        QVERIFY(!c.subs.cuentas().CuentaEnUso(QStringLiteral("ANA")));
+        QCOMPARE(p2->Estado, S::Contador);
+        QVERIFY(p2->Cuenta.isEmpty());
+        QCOMPARE(p2->Tiempo, std::int64_t(5 * 60 * 1000));
+        QCOMPARE(c.model().cierresPendientes().size(), std::size_t(1));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QStringLiteral("ANA"));
+
+        otra->exec(QStringLiteral("ROLLBACK"));
+        for (int i = 0; i < 5 && (!c.model().cierresPendientes().empty() || c.filas() > 0); ++i) {
+            c.tick(2000);
+            c.model().VaciarDiario(3000);
+        }
+        QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+        QCOMPARE(c.credito(QStringLiteral("ANA")), Money::fromUnits(50) - costeAna);
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 1")).toString(), QStringLiteral("EVA"));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT estado FROM puestos WHERE npuesto = 2")).toInt(), 22);
+        QTRY_COMPARE(c.filas(), 0);
+        QTRY_COMPARE(c.diario(), 0);
+        auto c1 = c.cliente(1);
+        QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+        QTRY_COMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+        // EVA paid for her whole session, the minutes before the crash included.
+        QVERIFY(c.credito(QStringLiteral("EVA")) < Money::fromUnits(50));
+        for (int i = 0; i < 3; ++i)
+            c.tick(5000);
+        QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+        QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+    }
+}
+
+void TstCierresPendientes::aJournalThatCannotBeWrittenChargesNothingTwice()
+{
+    // ANA's close at station 1 is committed, and at that moment the journal's folder can no longer
+    // be written: its entry stays. EVA's session there ends next; her close cannot reach the disk
+    // and is applied at once. After a crash, started again on that journal (still unwritable,
+    // then writable again): ANA's entry is known as charged, nothing is charged again.
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    venue(b.db());
+    QTemporaryDir aparte;
+    QString carpeta;
+    struct Escribible {
+        QString *carpeta;
+        ~Escribible()
+        {
+            if (!carpeta->isEmpty())
+                orvtest::carpetaSinEscritura(*carpeta, false);
+        }
+    } escribible{&carpeta};
+    {
+        Consola c(b);
+        carpeta = c.subs.carpetaCierres();
+        bool hecho = false;
+        c.model().setPuntoCierre([&](const char *p) {
+            if (qstrcmp(p, "despues") == 0 && !hecho) {
+                hecho = true;
+                orvtest::carpetaSinEscritura(carpeta, true);
+            }
+        });
+        auto c1 = c.cliente(1);
+        for (const char *login : {"ANA", "EVA"}) {
+            QVERIFY(c.dice(*c1, QStringLiteral("CLI\t%1\tSECRET").arg(QString::fromLatin1(login))));
+            c.tick();
+            c.tick(10 * 60 * 1000);
+            QVERIFY(c.dice(*c1, QStringLiteral("CLINO\t")));
+            QTRY_COMPARE(c.movimientos(QString::fromLatin1(login)), 1);
+        }
+        if (orvtest::carpetaEscribible(carpeta))
+            QSKIP("The journal's folder cannot be made unwritable here");
+        QVERIFY(c.model().VaciarDiario(5000));
+        QCOMPARE(c.diario(), 1);
+        QVERIFY(c.model().tieneEntradaEnDiario(1));
+        c.copiarDiario(aparte.path());
+        QVERIFY(orvtest::carpetaSinEscritura(carpeta, false));
+    }
+    for (bool arreglada : {false, true}) {
+        Consola c(b);
+        carpeta = c.subs.carpetaCierres();
+        QDir().mkpath(carpeta);
+        c.copiarDiarioDe(aparte.path());
+        if (!arreglada)
+            QVERIFY(orvtest::carpetaSinEscritura(carpeta, true));
+        c.model().DestruirLista();
+        c.subs.createStationLists();
+        c.subs.createStations();
+        QCOMPARE(c.movimientos(QStringLiteral("ANA")), 1);
+        QCOMPARE(c.movimientos(QStringLiteral("EVA")), 1);
+        QCOMPARE(c.diario(), arreglada ? 0 : 1);
+        QCOMPARE(c.model().at(0)->Estado, S::Libre);
+        orvtest::carpetaSinEscritura(carpeta, false);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCierresPendientes)

@@ -1,10 +1,13 @@
 // The close journal's worker: requests done in the order they were made, the ones waiting when
 // it wakes done together, a journal it cannot write reported, and everything drained at the end.
+// The entries' ids keep the order they were made in whatever the clock does, and a station's mark
+// tells which of them the database took.
 // A SQLite connection that leaves its disk work to it neither syncs nor copies its log into the
 // file, and copies it again when it takes that work back.
 #include "console/stations/EscritorCierres.h"
 #include <QSqlRecord>   // before Database.h, which uses it
 #include "shared/db/Database.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +67,7 @@ private slots:
     void aJournalItCannotWriteIsReported();
     void drainedWhenItGoes();
     void aConnectionLeavesItsDiskWork();
+    void idsKeepTheirOrder();
 };
 
 void TstEscritorCierres::inOrderAndInOneBatch()
@@ -193,6 +197,48 @@ void TstEscritorCierres::aConnectionLeavesItsDiskWork()
     commits(1200);
     QVERIFY(framesDelLog() < 1000);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2400);
+}
+
+void TstEscritorCierres::idsKeepTheirOrder()
+{
+    const std::int64_t ahora = QDateTime::currentMSecsSinceEpoch();
+    const QString a = IdDiario::nuevo(ahora);
+    const QString b = IdDiario::nuevo(ahora);
+    QCOMPARE(a.size(), 12);
+    QVERIFY(a < b);
+    // The clock set back an hour, or an id found on disk from a clock that ran ahead: later ids
+    // still come after.
+    const QString c = IdDiario::nuevo(ahora - 3600 * 1000);
+    QVERIFY(b < c);
+    const QString adelantada = IdDiario::nuevo(ahora + 24 * 3600 * 1000);
+    IdDiario::noAntesDe(adelantada);
+    QVERIFY(adelantada < IdDiario::nuevo(ahora));
+
+    // A station's mark: entries up to it are taken, later ones not; a mark that is no id (never
+    // written, or any other text) takes nothing.
+    QVERIFY(IdDiario::tomada(a, b));
+    QVERIFY(IdDiario::tomada(b, b));
+    QVERIFY(!IdDiario::tomada(c, b));
+    QVERIFY(IdDiario::tomada(a, b.toLower()));
+    for (const QString &marca : {QString(), QStringLiteral("WINXP"), QStringLiteral("0000000A-000"), b + QLatin1Char('0')})
+        QVERIFY2(!IdDiario::tomada(a, marca), qPrintable(marca));
+
+    // A station's row kept in the journal reads back as it was written.
+    QTemporaryDir dir;
+    DiarioCierres diario(dir.filePath(QStringLiteral("cierres")));
+    FilaPendiente f;
+    f.id = IdDiario::nuevo(ahora);
+    f.npuesto = 3;
+    f.valores = {QStringLiteral("0"), QStringLiteral("ANA"), 125000LL, true, QString(), 3LL};
+    QVERIFY(diario.guardar(f));
+    const QList<FilaPendiente> leidas = diario.cargarFilas();
+    QCOMPARE(leidas.size(), 1);
+    QCOMPARE(leidas.first().id, f.id);
+    QCOMPARE(leidas.first().npuesto, 3);
+    QCOMPARE(leidas.first().valores, f.valores);
+    QVERIFY(diario.cargar().isEmpty());
+    QVERIFY(diario.quitar(f.id));
+    QVERIFY(diario.cargarFilas().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstEscritorCierres)

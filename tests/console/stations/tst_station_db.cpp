@@ -10,7 +10,7 @@
 #include "console/stations/StationModel.h"
 #include "shared/options/Options.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 using S = StationState;

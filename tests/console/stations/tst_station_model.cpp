@@ -4,7 +4,7 @@
 #include "common/StationVenue.h"
 #include "console/stations/StationModel.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include <QSqlRecord>
 #include "shared/db/Database.h"
 

@@ -2,7 +2,7 @@
 #include <QtTest>
 #include "common/StationVenue.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 
 using namespace orv;
 using orvtest::fija;

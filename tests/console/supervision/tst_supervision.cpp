@@ -3,7 +3,7 @@
 #include <QtTest>
 #include "common/TestDb.h"
 #include "console/supervision/Supervision.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/money/Money.h"
 
 using namespace orv;

@@ -22,7 +22,7 @@
 #include "console/app/PuestosSubsystems.h"
 #include "console/stations/StationModel.h"
 #include "console/supervision/ui/SupervisionListas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramPaths.h"

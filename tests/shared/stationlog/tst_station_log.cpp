@@ -10,7 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include "shared/stationlog/SessionLog.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "platform/ProgramPaths.h"
 
 using namespace orv;

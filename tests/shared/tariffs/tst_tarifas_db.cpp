@@ -4,7 +4,7 @@
 #include <QSqlRecord>
 #include "common/TestDb.h"
 #include "shared/tariffs/Tarifas.h"
-#include "platform/Clock.h"
+#include "common/FakeClock.h"
 #include "shared/db/Database.h"
 
 using namespace orv;

@@ -8,8 +8,8 @@
 namespace orv {
 
 struct ArranqueConsola : ArranquePrograma {
-    // Called at each moment of a session's close ("cerrado", "antes", "dentro", "despues",
-    // "detras"); none by default.
+    // Called at each moment of a session's close ("cerrado", "antes", "dentro", "despues");
+    // none by default.
     std::function<void(const char *punto)> puntoCierre;
     // Called on the close journal's worker before each batch of its disk work; none by default.
     std::function<void(const char *punto)> puntoDiario;

@@ -71,6 +71,10 @@ void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Tran
             box->setText(texto);
         }
     });
+    QObject::connect(&avisos, &AvisosConsola::cerrar, ventana, [ventana](const QString &tipo) {
+        if (auto *box = ventana->findChild<QMessageBox *>(QStringLiteral("Aviso_") + tipo))
+            box->close();
+    });
 
     auto *panel = new QLabel(ventana->statusBar());
     panel->setObjectName(QStringLiteral("EstadoBaseDatos"));

@@ -46,6 +46,8 @@ LayoutAnclaje::LayoutAnclaje(QWidget *panel, QWidget *header, const QString &zon
     if (header_)
         header_->installEventFilter(this);
     panel_->installEventFilter(this);   // a bar of another splitter above it, after a move
+    // Named for the stall log, which names the timer that held the main thread.
+    soltado_.setObjectName(QStringLiteral("TimerSoltado"));
     soltado_.setSingleShot(true);
     soltado_.setInterval(300);
     connect(&soltado_, &QTimer::timeout, this, &LayoutAnclaje::trasMover);

@@ -67,7 +67,7 @@ private:
     bool flotante_ = false;
     bool arrastre_ = false;
     QPoint inicio_;
-    QTimer soltado_;   // a floating window that stopped moving has been dropped
+    QTimer soltado_{this};   // a floating window that stopped moving has been dropped
 };
 
 } // namespace orv
