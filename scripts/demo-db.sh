@@ -107,5 +107,6 @@ if [ "$created" -eq 1 ]; then
   echo "demo-db: made $db with the demonstration venue."
   echo "demo-db: log in as operator ADMIN with the password: $password"
 else
-  echo "demo-db: $db is already there (it was made with operator ADMIN, password: $password)."
+  # The venue may well have changed its passwords since: none is printed.
+  echo "demo-db: $db is already there; log in with the venue's own operators."
 fi

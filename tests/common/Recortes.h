@@ -75,9 +75,9 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
     QApplication::processEvents();
 
     if (top->isWindow() && !top->windowTitle().isEmpty()) {
-        // A window manager's title bar keeps about 120 px for its buttons and margins.
+        // As a window manager draws it: in bold, beside its buttons and margins.
         const QString titulo = orv::tituloMostrado(top);
-        const int need = top->fontMetrics().horizontalAdvance(titulo) + 120;
+        const int need = orv::anchoParaTitulo(top);
         if (top->width() < need)
             out << QStringLiteral("window title '%1': window %2 px wide, title needs %3 px")
                        .arg(titulo).arg(top->width()).arg(need);
@@ -141,6 +141,10 @@ inline QStringList textosRecortados(QWidget *top, int holgura = 2)
                 }
                 if (b->width() + holgura < need)
                     out << QStringLiteral("%1 '%2': %3 px wide, text needs %4 px").arg(n, textoVisible(b->text())).arg(b->width()).arg(need);
+                // A button whose text wraps (a command link's description) needs its height too.
+                if (b->hasHeightForWidth() && b->height() + holgura < b->heightForWidth(b->width()))
+                    out << QStringLiteral("%1 '%2': %3 px high, text needs %4 px")
+                               .arg(n, textoVisible(b->text())).arg(b->height()).arg(b->heightForWidth(b->width()));
             } else if (auto *t = qobject_cast<QToolButton *>(w)) {
                 if (t->objectName() == QLatin1String("qt_toolbar_ext_button"))
                     out << QStringLiteral("%1: tool bar '%2' hides actions behind its overflow button")

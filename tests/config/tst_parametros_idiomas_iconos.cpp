@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include "common/TestDb.h"
 #include "common/CajaInesperada.h"
+#include "common/DisposicionAsentada.h"
 #include "common/DialogosModales.h"
 #include "ParametrosMontado.h"
 #include "config/app/ui/ConfigLogin.h"
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(ptsl->headerItem()->text(1), QStringLiteral("Module"));
         QCOMPARE(ptsl->topLevelItem(0)->text(1), QStringLiteral("Database connection and login"));
         if (qEnvironmentVariableIsSet("ORV_SCREENSHOT_DIR")) {
-            QTest::qWait(50);   // the layouts follow the new texts
+            QVERIFY(orvtest::disposicionAsentada(opc));   // the layouts follow the new texts
             opc->grab().save(qEnvironmentVariable("ORV_SCREENSHOT_DIR") + "/opciones-idiomas-en.png");
         }
         opc->hide();

@@ -9,6 +9,7 @@
 #include <QCommandLinkButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include "common/Recortes.h"
 #include "common/CajaInesperada.h"
+#include "common/DisposicionAsentada.h"
 #include "platform/ui/MarcoFoco.h"
 #include "platform/ui/TitulosVentana.h"
 #include "common/TestDb.h"
@@ -66,7 +68,7 @@ QString enModal(const std::function<void()> &open, const std::function<void(QDia
         }
         seen = w->objectName();
         auto *d = qobject_cast<QDialog *>(w);
-        QTest::qWait(30);   // the layouts settle as a user would see them
+        (void)orvtest::disposicionAsentada(w);   // as a user would see it
         if (inside && d)
             inside(d);
         if (d && d->isVisible())
@@ -270,6 +272,16 @@ class TstParametrosRecorrido : public QObject {
                                                      mirar(n, QStringLiteral("idioma-nuevo"));
                                                      QCOMPARE(n->findChild<QLabel *>("LblBandera")->text(),
                                                               idioma_ == QLatin1String("en") ? QStringLiteral("Flag :") : QStringLiteral("Bandera :"));
+                                                     // "Other..." (the last flag), chosen by key, asks for a picture file.
+                                                     auto *banderas = n->findChild<QComboBox *>("PTFlagIco");
+                                                     banderas->setFocus();
+                                                     QStringList filtros;
+                                                     enModal([&] { QTest::keyClick(banderas, Qt::Key_End); }, [&](QDialog *f) {
+                                                         if (auto *fd = qobject_cast<QFileDialog *>(f))
+                                                             filtros = fd->nameFilters();
+                                                     });
+                                                     QCOMPARE(filtros.value(0), idioma_ == QLatin1String("en") ? QStringLiteral("All (*.bmp *.ico)")
+                                                                                                               : QStringLiteral("Todos (*.bmp *.ico)"));
                                                  });
                     QCOMPARE(seen, QStringLiteral("FrmnLanguages"));
                 });
@@ -398,9 +410,12 @@ private slots:
     {
         orvtest::TestDb t(DbEngine::SQLite, orvtest::TestDb::Seeded);
         seed(t.db());
-        IniFile(ProgramPaths::configIni()).writeInt("Language", "Language", 1);
+        // The last program run was in English: the venue's Spanish comes with the login, and the
+        // main window, already shown, takes the longer texts whole.
+        IniFile(ProgramPaths::configIni()).writeInt("Language", "Language", 2);
         Program p(t);
         QVERIFY(p.started);
+        QCOMPARE(p.frm->lenguaje().language(), 1);
         fallos_.clear();
         idioma_ = QStringLiteral("es");
         recorrer(*p.frm);

@@ -498,7 +498,8 @@ void TstVenueDb::demoScript()
     iniFile.close();
     r = runProgram(QStringLiteral("bash"), {script, bin});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("admin")), qPrintable(r.out));
+    // The venue it made earlier may have another password by now: none is printed.
+    QVERIFY2(r.out.contains(QStringLiteral("already there")) && !r.out.contains(QStringLiteral("admin")), qPrintable(r.out));
     QVERIFY(dbFile.open(QIODevice::ReadOnly) && iniFile.open(QIODevice::ReadOnly));
     QCOMPARE(dbFile.readAll(), dbBefore);
     QCOMPARE(iniFile.readAll(), iniBefore);

@@ -228,7 +228,8 @@ Detalle DetallePuesto(const TTareaCliente &p, bool nodoRaiz, const TextoClave &t
         palabra = t(QStringLiteral("Detenido"));
         detalle = p.TiempoIntercambio == -1
                       ? t(QStringLiteral("Manual"))
-                      : t(QStringLiteral("Auto")) + QLatin1Char(' ') + FormatoHMS(p.TiempoIntercambio / 1000);
+                      : QLatin1Char('(') + t(QStringLiteral("Auto")) + QLatin1Char(' ') + FormatoHMS(p.TiempoIntercambio / 1000)
+                            + QLatin1Char(')');
         break;
     case StationState::Pausado:
         palabra = t(QStringLiteral("Ocupado"));
@@ -237,7 +238,9 @@ Detalle DetallePuesto(const TTareaCliente &p, bool nodoRaiz, const TextoClave &t
     case StationState::PingTarifa:
     case StationState::UsoLibre: break;
     }
-    s += QStringLiteral("  ") + palabra + QStringLiteral("  ") + detalle;
+    s += QLatin1Char(' ') + palabra;
+    if (!detalle.isEmpty())
+        s += QLatin1Char(' ') + detalle;
     // Sales on the station's ticket nobody has been asked for yet (copies printed on a paid
     // prepaid ticket, a sale annotated before a prepaid open).
     if (p.PorCobrar > Money())
@@ -250,7 +253,7 @@ DetalleLista DetalleListaPuestos(bool porIp, const QString &grupo, int puestos, 
 {
     const TextoClave t = tr ? tr : TextoClave(TextoPorDefecto);
     DetalleLista d;
-    d.label1 = t(QStringLiteral("DetTipoConexion")) + QStringLiteral("  ")
+    d.label1 = t(QStringLiteral("DetTipoConexion")) + QLatin1Char(' ')
                + t(porIp ? QStringLiteral("DetIP") : QStringLiteral("DetHost"));
     const QString s1 = t(QStringLiteral("str_1"));
     d.label2 = grupo.isEmpty() ? s1 + QString::number(puestos)

@@ -1,5 +1,6 @@
 #include "console/printmonitor/HojaResumen.h"
 
+#include "platform/Translator.h"
 #include "shared/report/Report.h"
 
 namespace orv {
@@ -33,17 +34,36 @@ report::Document HojaResumen(const TTrabajo &j, const QString &anonimo, const QD
     return rep.render();
 }
 
-report::PrintOutcome ImprimirHojaResumen(const TTrabajo &j, const QString &anonimo, const QDateTime &ahora, const QLocale &locale,
-                                         const Translator *textos)
+QString ImprimirHojaResumen(const TTrabajo &j, const QString &anonimo, const QDateTime &ahora, const QLocale &locale,
+                            const Translator *textos)
 {
+    const auto texto = [textos, &j](const char *clave, const char *espanol, const QString &dato = {}) {
+        QString t = textos ? textos->str(QLatin1String(clave), QString::fromUtf8(espanol)) : QString::fromUtf8(espanol);
+        return t.replace(QLatin1String("{1}"), dato.isEmpty() ? j.Impresora : dato);
+    };
+    const auto registrar = [&j](const QString &detalle) {
+        qWarning("Summary sheet of print job %d on \"%s\" not printed: %s", j.Numero, qPrintable(j.Impresora),
+                 qPrintable(detalle));
+    };
+    report::PrintOutcome out;
     try {
-        return report::printDocument(HojaResumen(j, anonimo, ahora, locale, textos), j.Impresora, QStringLiteral("Resumen ID %1").arg(j.Numero));
+        out = report::printDocument(HojaResumen(j, anonimo, ahora, locale, textos), j.Impresora,
+                                    QStringLiteral("Resumen ID %1").arg(j.Numero));
     } catch (const report::Error &e) {
-        report::PrintOutcome out;
-        out.result = report::PrintOutcome::Failed;
-        out.error = e.text();
-        return out;
+        registrar(e.text());
+        return texto("ResumenPlantilla", "la plantilla \"{1}\" no se puede usar", e.file());
     }
+    if (!out.ok())
+        registrar(out.error);
+    switch (out.result) {
+    case report::PrintOutcome::Printed: return {};
+    case report::PrintOutcome::NoPrinterChosen: return texto("ResumenSinImpresora", "no se ha elegido ninguna impresora");
+    case report::PrintOutcome::NoPrinterInstalled:
+        return texto("ResumenNingunaImpresora", "no hay ninguna impresora instalada");
+    case report::PrintOutcome::PrinterNotFound: return texto("ResumenImpresoraNoExiste", "la impresora \"{1}\" no existe");
+    case report::PrintOutcome::Failed: break;
+    }
+    return texto("ResumenNoImpresa", "no se ha podido imprimir en \"{1}\"");
 }
 
 } // namespace orv

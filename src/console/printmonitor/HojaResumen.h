@@ -20,8 +20,10 @@ class Translator;
 report::Document HojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
                              const QLocale &locale = QLocale(), const Translator *textos = nullptr);
 
-// Prints it; a failure is returned, never thrown (the job's move, charge and log do not wait on it).
-report::PrintOutcome ImprimirHojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
-                                         const QLocale &locale = QLocale(), const Translator *textos = nullptr);
+// Prints it. Answers why it did not print, in the language of `textos` (the monitor's language
+// file; Spanish without it), or nothing when it printed; never throws (the job's move, charge and
+// log do not wait on it). The whole detail goes to the program's log.
+QString ImprimirHojaResumen(const TTrabajo &trabajo, const QString &anonimo, const QDateTime &ahora,
+                            const QLocale &locale = QLocale(), const Translator *textos = nullptr);
 
 } // namespace orv

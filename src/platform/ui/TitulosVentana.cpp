@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -56,7 +58,11 @@ QString tituloMostrado(const QWidget *w)
 
 int anchoParaTitulo(const QWidget *w)
 {
-    return w->fontMetrics().horizontalAdvance(tituloMostrado(w)) + MargenBarraTitulo;
+    // Title bars draw the title in bold, wider than the window's own font.
+    QFont titulo = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titulo.setPointSizeF(std::max(titulo.pointSizeF(), w->font().pointSizeF()));
+    titulo.setBold(true);
+    return QFontMetrics(titulo).horizontalAdvance(tituloMostrado(w)) + MargenBarraTitulo;
 }
 
 void TitulosVentana::instalar()

@@ -134,29 +134,37 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
     if (params.engine == DbEngine::SQLite) {
         const QString path = params.file.trimmed();
         if (path.isEmpty())
-            throw DbError(QStringLiteral("No database file was given."));
+            throw DbError(QStringLiteral("No database file was given.")).conApertura(DbError::Apertura::SinArchivo, {});
         const QString shown = QDir::toNativeSeparators(path);
         const QFileInfo fi(path);
         if (!fi.exists()) {
             if (!params.createFile)
-                throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(shown));
+                throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(shown))
+                    .conApertura(DbError::Apertura::NoExiste, {shown});
         } else if (fi.isDir()) {
-            throw DbError(QStringLiteral("\"%1\" is a folder, not a database file.").arg(shown));
+            throw DbError(QStringLiteral("\"%1\" is a folder, not a database file.").arg(shown))
+                .conApertura(DbError::Apertura::EsCarpeta, {shown});
         } else {
             bool empty = false;
             if (!hasSqliteHeader(path, &empty) && !(empty && params.createFile)) {
                 if (!fi.isReadable())
-                    throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(shown));
-                throw DbError(QStringLiteral("The file \"%1\" is not a database file.").arg(shown));
+                    throw DbError(QStringLiteral("The database file \"%1\" cannot be read.").arg(shown))
+                        .conApertura(DbError::Apertura::NoLegible, {shown});
+                throw DbError(QStringLiteral("The file \"%1\" is not a database file.").arg(shown))
+                    .conApertura(DbError::Apertura::NoEsBase, {shown});
             }
         }
         d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name_);
         if (!d->db_.isValid())
-            throw DbError(QStringLiteral("The SQLite driver of Qt is not installed (package libqt6sql6-sqlite)."));
+            throw DbError(QStringLiteral("The SQLite driver of Qt is not installed (package libqt6sql6-sqlite)."))
+                .conApertura(DbError::Apertura::SinControlador, {QStringLiteral("libqt6sql6-sqlite")});
         d->db_.setDatabaseName(path);
         d->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!d->db_.open())
-            throw DbError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(shown, errorText(d->db_.lastError())));
+        if (!d->db_.open()) {
+            const QString driver = errorText(d->db_.lastError());
+            throw DbError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(shown, driver))
+                .conApertura(DbError::Apertura::NoAbre, {shown, driver});
+        }
         if (!detail::installCaseRules(d->db_.driver()->handle()))
             throw DbError(QStringLiteral("The SQLite library does not accept the letter-case rule of this system."));
         d->engine_ = detail::Engine::sqlite(d->db_.driver()->handle());
@@ -164,7 +172,9 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
             // The first read of the file also tells a damaged or foreign file.
             d->wal_ = d->scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         } catch (const DbError &e) {
-            throw DbError(QStringLiteral("The file \"%1\" is not a usable database file: %2").arg(shown, e.text().section(QLatin1Char('\n'), 0, 0)));
+            const QString driver = e.text().section(QLatin1Char('\n'), 0, 0);
+            throw DbError(QStringLiteral("The file \"%1\" is not a usable database file: %2").arg(shown, driver))
+                .conApertura(DbError::Apertura::NoEsBase, {shown, driver});
         }
         // A commit is made durable after it released the write lock, not while holding it: a
         // program whose disk is slow does not hold the others' writes meanwhile.
@@ -174,7 +184,8 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
 
     d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name_);
     if (!d->db_.isValid())
-        throw DbError(QStringLiteral("The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql)."));
+        throw DbError(QStringLiteral("The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql)."))
+            .conApertura(DbError::Apertura::SinControlador, {QStringLiteral("libqt6sql6-psql")});
     QString host = params.server.trimmed();
     int port = -1;
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -207,9 +218,12 @@ std::unique_ptr<Database> Database::open(const ConnectionParams &params)
     const bool opened = d->db_.open();
     if (opened)
         detail::aprenderConexion(d->conninfo_, start, int(monotonicMs() - start));
-    if (!opened)
+    if (!opened) {
+        const QString driver = errorText(d->db_.lastError());
         throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on \"%2\": %3")
-                          .arg(params.database.trimmed(), params.server.trimmed(), errorText(d->db_.lastError())));
+                          .arg(params.database.trimmed(), params.server.trimmed(), driver))
+            .conApertura(DbError::Apertura::NoConecta, {params.database.trimmed(), params.server.trimmed(), driver});
+    }
     d->startPgSession();
     return d;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace orv {
@@ -14,6 +15,29 @@ public:
     // others refer to, a value beyond its column). Left Other, the kind is told from the text.
     enum class Kind { Other, Busy, Unreachable, ReadOnly, Constraint };
     explicit DbError(const QString &text, Kind kind = Kind::Other, QByteArray sqlState = {});
+
+    // Why a database could not be opened (Database::open), so the operator can be told in the
+    // program's language; `datos` holds what the message names: the file, or the database and the
+    // server, then the driver's own text when there is one. text() keeps the whole English one.
+    enum class Apertura {
+        Ninguna,
+        SinArchivo,       // no file given
+        NoExiste,         // {file}
+        EsCarpeta,        // {file}
+        NoLegible,        // {file}
+        NoEsBase,         // {file}, or {file, driver's text} when its first read failed
+        SinControlador,   // {Qt's SQL driver package}
+        NoAbre,           // {file, driver's text}
+        NoConecta         // {database, server, driver's text}
+    };
+    DbError &conApertura(Apertura motivo, QStringList datos)
+    {
+        apertura_ = motivo;
+        datos_ = std::move(datos);
+        return *this;
+    }
+    Apertura apertura() const { return apertura_; }
+    const QStringList &datos() const { return datos_; }
     QString text() const { return text_; }
     Kind kind() const { return kind_; }
     bool busy() const { return kind_ == Kind::Busy; }
@@ -31,6 +55,8 @@ private:
     QString text_;
     Kind kind_;
     QByteArray sqlState_;
+    Apertura apertura_ = Apertura::Ninguna;
+    QStringList datos_;
 };
 
 } // namespace orv

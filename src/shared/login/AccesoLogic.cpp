@@ -209,32 +209,76 @@ ConnectionParams connectionParams(const ConnectionChoice &choice)
 }
 
 namespace {
-QString describeDatabase(const ConnectionChoice &choice)
+
+// The dialog's text of `key` with {1}, {2} ... replaced by `datos`, English when there is no file.
+QString texto(const Translator *textos, const char *key, const char *english, const QStringList &datos = {})
 {
-    if (choice.type == ConnectionType::File)
-        return QStringLiteral("The database file \"%1\"").arg(QDir::toNativeSeparators(choice.database.trimmed()));
-    return QStringLiteral("The database \"%1\" on \"%2\"").arg(choice.database.trimmed(), choice.server.trimmed());
+    QString t = textos ? textos->str(QLatin1String(key), QString::fromUtf8(english)) : QString::fromUtf8(english);
+    for (int i = 0; i < datos.size(); ++i)
+        t.replace(QStringLiteral("{%1}").arg(i + 1), datos.at(i));
+    return t;
 }
+
+// Why the database could not be opened; the driver's own text, when there is one, below.
+QString motivoApertura(const DbError &e, const Translator *tx)
+{
+    using A = DbError::Apertura;
+    const QStringList &d = e.datos();
+    QString t;
+    QString driver;
+    switch (e.apertura()) {
+    case A::Ninguna: return e.text();
+    case A::SinArchivo: return texto(tx, "BDSinArchivo", "No database file was given.");
+    case A::NoExiste: return texto(tx, "BDNoExiste", "The database file \"{1}\" does not exist.", d);
+    case A::EsCarpeta: return texto(tx, "BDEsCarpeta", "\"{1}\" is a folder, not a database file.", d);
+    case A::NoLegible: return texto(tx, "BDNoLegible", "The database file \"{1}\" cannot be read.", d);
+    case A::SinControlador:
+        return texto(tx, "BDSinControlador", "The database driver of Qt is not installed (package {1}).", d);
+    case A::NoEsBase:
+        t = texto(tx, "BDNoEsBase", "The file \"{1}\" is not a database file.", d);
+        driver = d.value(1);
+        break;
+    case A::NoAbre:
+        t = texto(tx, "BDNoAbre", "The database file \"{1}\" cannot be opened.", d);
+        driver = d.value(1);
+        break;
+    case A::NoConecta:
+        t = texto(tx, "BDNoConecta", "Cannot connect to the database \"{1}\" on \"{2}\".", d);
+        driver = d.value(2);
+        break;
+    }
+    return driver.isEmpty() ? t : t + QStringLiteral("\n\n") + driver;
+}
+
 // The schema check names every missing table and column; a foreign database lacks them all, so
 // the message then names the first few and counts the rest.
-QString schemaProblem(Database &db, const DbError &e)
+QString noEsDelSistema(const ConnectionChoice &choice, Database &db, const DbError &e, const Translator *tx)
 {
+    const QString primera = choice.type == ConnectionType::File
+        ? texto(tx, "BDArchivoAjeno", "The database file \"{1}\" is not a database of this system.",
+                {QDir::toNativeSeparators(choice.database.trimmed())})
+        : texto(tx, "BDBaseAjena", "The database \"{1}\" on \"{2}\" is not a database of this system.",
+                {choice.database.trimmed(), choice.server.trimmed()});
     constexpr int Shown = 6;
     QStringList missing;
     try {
         missing = missingSchemaItems(db);
     } catch (const DbError &) {
-        return e.text();
+        return primera + QStringLiteral("\n\n") + e.text();
     }
-    if (missing.size() <= Shown)
-        return e.text();
-    return QStringLiteral("The database lacks %1 and %2 more tables and columns.")
-        .arg(missing.mid(0, Shown).join(QStringLiteral(", ")))
-        .arg(missing.size() - Shown);
+    QString falta;
+    if (missing.isEmpty())
+        falta = e.text();
+    else if (missing.size() <= Shown)
+        falta = texto(tx, "BDLeFalta", "It lacks: {1}.", {missing.join(QStringLiteral(", "))});
+    else
+        falta = texto(tx, "BDLeFaltanMas", "It lacks: {1} and {2} more tables and columns.",
+                      {missing.mid(0, Shown).join(QStringLiteral(", ")), QString::number(missing.size() - Shown)});
+    return primera + QStringLiteral("\n\n") + falta;
 }
 } // namespace
 
-ConnectResult connectDatabase(const ConnectionChoice &choice)
+ConnectResult connectDatabase(const ConnectionChoice &choice, const Translator *textos)
 {
     ConnectResult r;
     if (choice.type == ConnectionType::Engine
@@ -248,7 +292,7 @@ ConnectResult connectDatabase(const ConnectionChoice &choice)
         try {
             db->checkSchema();
         } catch (const DbError &e) {
-            r.error = describeDatabase(choice) + QStringLiteral(" is not a database of this system.\n\n") + schemaProblem(*db, e);
+            r.error = noEsDelSistema(choice, *db, e, textos);
             return r;
         }
         Query q = db->query(QStringLiteral("SELECT NOMBRE FROM operadores ORDER BY ID"));
@@ -262,7 +306,8 @@ ConnectResult connectDatabase(const ConnectionChoice &choice)
         r.database = std::move(db);
         r.status = ConnectResult::Status::Connected;
     } catch (const DbError &e) {
-        r.error = e.text();
+        qWarning("database not opened: %s", qUtf8Printable(e.text()));
+        r.error = motivoApertura(e, textos);
     } catch (const std::exception &e) {
         r.error = QString::fromLocal8Bit(e.what());
     }

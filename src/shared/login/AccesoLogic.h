@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include "platform/IniFile.h"
+#include "platform/Translator.h"
 #include "shared/db/Database.h"
 
 namespace orv {
@@ -99,8 +100,9 @@ struct ConnectResult {
 };
 
 // Opens the database of the choice, checks that it is a database of this system and lists its
-// operators. Never throws.
-ConnectResult connectDatabase(const ConnectionChoice &choice);
+// operators. Never throws. Why it failed is worded by `textos` (the dialog's language file, in the
+// program's language), in English without it; the driver's own text is quoted as it comes.
+ConnectResult connectDatabase(const ConnectionChoice &choice, const Translator *textos = nullptr);
 
 // Which operator the second page preselects: the only remembered operator when there is exactly
 // one and the database has it, otherwise the first (-1 when there are none).

@@ -180,8 +180,10 @@ void TstCuentasVentanas::editorTresModos()
         QCOMPARE(w->cmbTarifa->currentText(), QStringLiteral("Fija"));
         QCOMPARE(w->cmb_level->currentIndex(), 2);
         QVERIFY(!w->Editcredito->text().isEmpty());
-        // a typed apostrophe never reaches the login
-        QTest::keyClicks(w->EDITCUENTA, QStringLiteral("'x"));
+        // The cursor waits in the login; a typed apostrophe never reaches it.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->EDITCUENTA));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("'x"));
         QCOMPARE(w->EDITCUENTA->text(), QStringLiteral("421234X"));
         w->paginas->setCurrentIndex(1);
         w->editnombre->setText(nombre);
@@ -224,6 +226,7 @@ void TstCuentasVentanas::editorTresModos()
         auto *w = static_cast<TFrmModusr *>(d);
         QVERIFY(!w->EDITCUENTA->isEnabled());
         QCOMPARE(w->editnombre->text(), nombre);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cuenta ") + nombre);
         QVERIFY(w->Dateedad->text().trimmed().isEmpty());
         // "Datos adicionales" holds two sub-pages; the picture shows only when asked, with
         // "Cambiar" beside "Añadir" and "Borrar".
@@ -255,13 +258,13 @@ void TstCuentasVentanas::editorTresModos()
         });
         QTest::mouseClick(w->btnmetalico, Qt::LeftButton);
         QCOMPARE(w->Editcredito->text(), Money::fromUnits(20).toCurrencyString());
-        w->editnombre->setText(QStringLiteral("Otro nombre"));
+        w->editnombre->clear();
         QTest::mouseClick(w->BtnAceptar, Qt::LeftButton);
         visto = true;
     });
     pg.arriba(1)->trigger();
     QVERIFY(visto);
-    QCOMPARE(pg.p->servicio().leer(QStringLiteral("421234X"))->nombre, QStringLiteral("Otro nombre"));
+    QCOMPARE(pg.p->servicio().leer(QStringLiteral("421234X"))->nombre, QString());
     QCOMPARE(pg.p->servicio().leer(QStringLiteral("421234X"))->d.Credito, Money::fromUnits(20));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 2);
 
@@ -270,6 +273,8 @@ void TstCuentasVentanas::editorTresModos()
     cuandoModal("orv::TFrmModusr", [&](QDialog *d) {
         auto *w = static_cast<TFrmModusr *>(d);
         QCOMPARE(w->modo(), TFrmModusr::Modo::Ficha);
+        // Without a name, the account is named by its login.
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cuenta 421234X"));
         QVERIFY(!w->editnombre->isEnabled());
         QVERIFY(!w->chk_cash->isEnabled());
         QVERIFY(w->btnmetalico->isHidden());

@@ -477,9 +477,11 @@ void TstAdmin::cancelarNoEspera()
     }
     const int vistas = lineas;
     QTRY_VERIFY_WITH_TIMEOUT(r->acabado.load(), 5000);
-    QTest::qWait(200);
+    // The worker frees itself and its resolver when it is done; whatever it sent by then has
+    // been delivered once the posted events are.
+    QTRY_COMPARE_WITH_TIMEOUT(r.use_count(), 1L, 10000);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(lineas, vistas);   // nothing reached the object let go
-    QCOMPARE(r.use_count(), 1);   // the worker freed itself and its resolver
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)

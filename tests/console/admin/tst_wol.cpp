@@ -10,6 +10,7 @@
 #include "common/TestDb.h"
 #include "console/admin/ui/TFrmWol.h"
 #include "console/admin/WolPaquete.h"
+#include "platform/ProgramPaths.h"
 #include "shared/db/Database.h"
 
 using namespace orv;
@@ -130,7 +131,10 @@ void TstWol::dialogo()
     QUdpSocket rx;
     QVERIFY(rx.bind(QHostAddress::LocalHost, 0));
     const quint16 port = rx.localPort();
+    // With the shipped texts, whatever blanks they end in.
+    ProgramPaths::setHome(qEnvironmentVariable("ORV_SOURCE_DIR") + QStringLiteral("/resources"));
     TFrmWol dlg(1, false);
+    ProgramPaths::setHome({});
     QStringList direcciones;
     dlg.setDestinos([] {
         return QList<DestinoWol>{{1, QString(), QStringLiteral("10.0.0.1")},
@@ -149,11 +153,9 @@ void TstWol::dialogo()
     QTreeWidget *tree = dlg.arbol();
     QCOMPARE(tree->topLevelItemCount(), 2);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
-    QVERIFY(tree->topLevelItem(0)->child(0)->text(0).contains(QLatin1String("1...")));
-    QVERIFY(tree->topLevelItem(0)->child(0)->text(0).contains(QLatin1String("MAC")));
-    QVERIFY(tree->topLevelItem(0)->child(1)->text(0).contains(QLatin1String("00:1A:2B:3C:4D:02")));
-    const QString fallo = tree->topLevelItem(0)->child(2)->text(0);
-    QVERIFY2(fallo.contains(QLatin1String("00:1A:2B:3C:4D:03")) && !fallo.contains(QLatin1String("MAC")), qPrintable(fallo));
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Sin dirección MAC: puesto 1..."));
+    QCOMPARE(tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("Paquete enviado al puesto 2: 00:1A:2B:3C:4D:02..."));
+    QCOMPARE(tree->topLevelItem(0)->child(2)->text(0), QStringLiteral("No se pudo enviar al puesto 3: 00:1A:2B:3C:4D:03..."));
     QVERIFY(!dlg.findChild<QPushButton *>(QStringLiteral("BtnOK"))->isEnabled());
 }
 

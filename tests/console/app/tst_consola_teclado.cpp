@@ -71,9 +71,15 @@ void TstConsolaTeclado::tabPorLosPaneles()
     c.grid().arbol(1)->setFocus();
 
     const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
-    // The header of the panel that holds the focus is highlighted, and only that one.
+    // The header of the panel that holds the focus is drawn light blue (143, 163, 231), the others
+    // grey (102, 102, 102): 1 and 0, -1 for any other colour.
     const auto resaltada = [&](const char *cabecera) {
-        return c.w->findChild<QLabel *>(QLatin1String(cabecera))->property("orvFoco").toBool();
+        const QImage img = c.w->findChild<QLabel *>(QLatin1String(cabecera))->grab().toImage();
+        const QColor fondo = img.pixelColor(img.width() - 2, img.height() - 2);
+        const auto cerca = [&fondo](int r, int g, int b) {
+            return qAbs(fondo.red() - r) + qAbs(fondo.green() - g) + qAbs(fondo.blue() - b) < 24;
+        };
+        return cerca(143, 163, 231) ? 1 : cerca(102, 102, 102) ? 0 : -1;
     };
     QWidget *mensajes = c.w->findChild<QWidget *>(QStringLiteral("JvMensajes"));
     QWidget *monitor = c.w->findChild<QWidget *>(QStringLiteral("JvMonitor"));
@@ -83,9 +89,9 @@ void TstConsolaTeclado::tabPorLosPaneles()
         tab();
         QWidget *f = QApplication::focusWidget();
         const bool m = mensajes->isAncestorOf(f), t = monitor->isAncestorOf(f);
-        QCOMPARE(resaltada("JvMensajesHeader"), m);
-        QCOMPARE(resaltada("JvMonitorHeader"), t);
-        QCOMPARE(resaltada("JvContenidoHeader"), c.w->findChild<QWidget *>(QStringLiteral("JvContenido"))->isAncestorOf(f));
+        QCOMPARE(resaltada("JvMensajesHeader"), int(m));
+        QCOMPARE(resaltada("JvMonitorHeader"), int(t));
+        QCOMPARE(resaltada("JvContenidoHeader"), int(c.w->findChild<QWidget *>(QStringLiteral("JvContenido"))->isAncestorOf(f)));
         enMensajes = enMensajes || m;
         enMonitor = enMonitor || t;
         if (panel->isAncestorOf(f)) {
@@ -130,11 +136,22 @@ void TstConsolaTeclado::barraDeCuentasYChat()
     QCOMPARE(cuentas->model()->index(0, 0).data().toString(), QStringLiteral("ANA"));
     QCOMPARE(cuentas->model()->index(0, 2).data().toString(), QStringLiteral("Tiempo"));
 
-    // A chat window opens below the menu bar, not over it.
+    // A conversation started on a station: what the operator types at once is the reply, and
+    // Enter queues it for the station.
+    c.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.w.get()));
+    c.seleccionar({1});
+    QTest::mouseClick(c.grid().panelAcciones()->boton(AccionPuesto::IniciarConversacion), Qt::LeftButton);
     auto *cola = c.w->findChild<TFrmColaMensajes *>();
     QVERIFY(cola);
-    TFrmMen *chat = cola->MuestraConversacion(1, {});
+    TFrmMen *chat = cola->ventana(1);
     QVERIFY(chat && chat->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(chat));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hola"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(c.puesto(1)->ChatEnviar, QStringList{QStringLiteral("Hola")});
+
+    // A chat window opens below the menu bar, not over it.
     QMenuBar *menu = c.w->menuBar();
     const QRect menuGlobal(menu->mapToGlobal(QPoint()), menu->size());
     QVERIFY2(!chat->frameGeometry().intersects(menuGlobal),

@@ -48,7 +48,9 @@ void TstConsoleHost::sesionDeSuDireccionTrasReiniciar()
         QVERIFY(duena.conectado());
         duena.dice("CLI\tANA\tana1");
         QVERIFY2(oye(duena, "\tANA\t"), qPrintable(duena.lineas().join('\n')));
-        QTest::qWait(1500);
+        // Killed once the session is saved as begun: what the restart finds it by.
+        QVERIFY(QTest::qWaitFor([&] { return venue.db()->scalar("SELECT cuenta FROM puestos WHERE npuesto = 3").toString() == "ANA"; },
+                                15000));
         console.killHard();
     }
 
@@ -60,13 +62,15 @@ void TstConsoleHost::sesionDeSuDireccionTrasReiniciar()
         QVERIFY(otra.conectado());
         otra.dice("ACK\t");
         otra.dice("CLINO\t");
-        QTest::qWait(2500);
-        QCOMPARE(otra.lineas().size(), 0);
+        // Then the session's own host: by its second line the console has had a station tick
+        // and more to answer the other one or end the session, and did neither.
         StationClient duena("PC03", "192.168.1.103", port, "127.0.0.2");
         QVERIFY(duena.conectado());
         duena.dice("ACK\t");
         QVERIFY2(oye(duena, "OCUPADO\t"), qPrintable(duena.lineas().join('\n')));
         QVERIFY2(oye(duena, "\tANA\t"), qPrintable(duena.lineas().join('\n')));
+        QVERIFY(QTest::qWaitFor([&] { return duena.lineas().size() >= 2; }, 15000));
+        QVERIFY2(duena.lineas().last().contains("\tANA\t"), qPrintable(duena.lineas().join('\n')));
         QCOMPARE(otra.lineas().size(), 0);
         duena.lineas().clear();
         duena.dice("CLINO\t");

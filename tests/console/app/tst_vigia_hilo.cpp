@@ -28,7 +28,7 @@ private slots:
             const VigiaHilo::Paso paso("station timer");
             QThread::msleep(320);
         });
-        QTest::qWait(600);
+        QVERIFY(esperarLinea());
         QCOMPARE(lineas_.size(), 1);
         QVERIFY2(lineas_[0].contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} main thread held for \\d+ ms")),
                  qPrintable(lineas_[0]));
@@ -41,7 +41,7 @@ private slots:
             const VigiaHilo::Paso paso("start step", "tables");
             QThread::msleep(250);
         });
-        QTest::qWait(500);
+        QVERIFY(esperarLinea());
         QCOMPARE(lineas_.size(), 1);
         QVERIFY2(lineas_[0].contains("in start step tables"), qPrintable(lineas_[0]));
     }
@@ -54,7 +54,7 @@ private slots:
         t.setSingleShot(true);
         connect(&t, &QTimer::timeout, [] { QThread::msleep(260); });
         t.start(0);
-        QTest::qWait(500);
+        QVERIFY(esperarLinea());
         QCOMPARE(lineas_.size(), 1);
         QVERIFY2(lineas_[0].contains("longest event") && lineas_[0].contains("Timer to QTimer \"TimerAutoGuardar\""),
                  qPrintable(lineas_[0]));
@@ -65,7 +65,7 @@ private slots:
     {
         for (int i = 0; i < 30; ++i)
             QTimer::singleShot(0, [] { QThread::msleep(10); });
-        QTest::qWait(700);
+        QVERIFY(esperarLinea());
         QCOMPARE(lineas_.size(), 1);
         QVERIFY2(lineas_[0].contains(QRegularExpression("longest event \\d+ ms: ")), qPrintable(lineas_[0]));
     }
@@ -122,6 +122,9 @@ private slots:
     }
 
 private:
+    // The hold's line is written once the turn that held the thread has ended.
+    bool esperarLinea() { return QTest::qWaitFor([this] { return !lineas_.isEmpty(); }, 10000); }
+
     std::unique_ptr<VigiaHilo> vigia_;
     QStringList lineas_;
 };

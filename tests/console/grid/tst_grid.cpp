@@ -390,20 +390,20 @@ void TstGrid::detalles()
     v.rejilla.MostrarPuestos();
     v.rejilla.SeleccionarFila(3, false);
     d = v.rejilla.detalleActual();
-    QCOMPARE(d.texto, QStringLiteral("Puesto: 3  Tipo: Con identificación\nGrupo: Juegos  Estado:  Detenido  reanuda en 0:02:05"));
+    QCOMPARE(d.texto, QStringLiteral("Puesto: 3  Tipo: Con identificación\nGrupo: Juegos  Estado: Detenido (reanuda en 0:02:05)"));
     c->TiempoIntercambio = -1;
-    QVERIFY(v.rejilla.detalleActual().texto.endsWith(QStringLiteral("Detenido  (manual)")));
+    QVERIFY(v.rejilla.detalleActual().texto.endsWith(QStringLiteral("Estado: Detenido (manual)")));
     // in a group view the station's detail does not name the group
     v.rejilla.setVista(1);
     v.rejilla.MostrarPuestos();
     v.rejilla.SeleccionarFila(1, false);
     d = v.rejilla.detalleActual();
-    QCOMPARE(d.texto, QStringLiteral("Puesto: 1  Tipo: Con identificación\nEstado:  Libre  "));
+    QCOMPARE(d.texto, QStringLiteral("Puesto: 1  Tipo: Con identificación\nEstado: Libre"));
     Q_UNUSED(a);
 
     // the stations list's detail: the group's count drops the ": " of str_1
     DetalleLista l = DetalleListaPuestos(true, QStringLiteral("Sala"), 2, {});
-    QCOMPARE(l.label1, QStringLiteral("Los puestos se identifican por  dirección IP."));
+    QCOMPARE(l.label1, QStringLiteral("Los puestos se identifican por dirección IP."));
     QCOMPARE(l.label2, QStringLiteral("Puestos Sala: 2"));
     l = DetalleListaPuestos(false, QString(), 3, {});
     QVERIFY(l.label1.endsWith(QStringLiteral("nombre de equipo.")));

@@ -83,10 +83,17 @@ void TstHojaResumen::printedWhenTheJobIsPrinted_data()
     QTest::addColumn<bool>("printerThere");
     QTest::addColumn<int>("idioma");   // the console's language
     QTest::addColumn<QStringList>("textos");   // the sheet's own texts, in that language
-    QTest::newRow("printed to the job's printer") << true << 1 << QStringList{QStringLiteral("Hoja resumen de impresión"), QStringLiteral("Documento:")};
-    QTest::newRow("printer gone") << false << 1 << QStringList{};
+    // What the job's line says when the sheet did not print ("%1": the printer).
+    QTest::addColumn<QString>("noImpreso");
+    QTest::newRow("printed to the job's printer") << true << 1 << QStringList{QStringLiteral("Hoja resumen de impresión"), QStringLiteral("Documento:")}
+                                                  << QString();
+    QTest::newRow("printer gone") << false << 1 << QStringList{}
+                                  << QStringLiteral(" - Resumen no impreso: no se ha podido imprimir en \"%1\"");
+    QTest::newRow("printer gone in English") << false << 2 << QStringList{}
+                                             << QStringLiteral(" - Summary sheet not printed: it could not be printed on \"%1\"");
     QTest::newRow("printed in English") << true << 2 << QStringList{QStringLiteral("Print summary sheet"), QStringLiteral("Document:"),
-                                                                     QStringLiteral("Pages:"), QStringLiteral("Station:")};
+                                                                     QStringLiteral("Pages:"), QStringLiteral("Station:")}
+                                        << QString();
 }
 
 void TstHojaResumen::printedWhenTheJobIsPrinted()
@@ -94,6 +101,7 @@ void TstHojaResumen::printedWhenTheJobIsPrinted()
     QFETCH(bool, printerThere);
     QFETCH(int, idioma);
     QFETCH(QStringList, textos);
+    QFETCH(QString, noImpreso);
     orvtest::TestDb b(DbEngine::SQLite, orvtest::TestDb::Seeded);
     QTemporaryDir out(QStringLiteral("/tmp/hr-XXXXXX"));
     // The watched printer's name is a file path: the sheet's job becomes that PDF.
@@ -134,7 +142,8 @@ void TstHojaResumen::printedWhenTheJobIsPrinted()
     // A sheet that did not print is said on the job's line of the monitor.
     const TTrabajo hecho = m.monitor->impresos().first();
     QCOMPARE(hecho.ErrorResumen.isEmpty(), printerThere);
-    QCOMPARE(m.monitor->textoTrabajo(hecho).contains(QStringLiteral("Resumen no impreso")), !printerThere);
+    if (!printerThere)
+        QVERIFY2(m.monitor->textoTrabajo(hecho).endsWith(noImpreso.arg(printer)), qPrintable(m.monitor->textoTrabajo(hecho)));
     if (printerThere) {
         QCOMPARE(reporttest::pdfInfo(printer, QStringLiteral("Title")), QStringLiteral("Resumen ID 7"));
         const QString text = reporttest::pdfText(printer);

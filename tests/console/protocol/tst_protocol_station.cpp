@@ -440,7 +440,6 @@ void TstProtocolStation::coalescedAndSplitReads()
     const qint64 total = v.proto.mensajesProcesados() + v.proto.mensajesDescartados();
     s4->enviarBytes("PC4\t10.0.0.4\tCLI");
     QVERIFY(QTest::qWaitFor([&] { return v.proto.mensajesProcesados() + v.proto.mensajesDescartados() > total; }, 3000));
-    QTest::qWait(20);
     s4->enviarBytes("NO\t\r");
     QVERIFY(QTest::qWaitFor([&] { return v.proto.mensajesProcesados() + v.proto.mensajesDescartados() > total + 1; }, 3000));
     QCOMPARE(t4->Estado, S::Contador);

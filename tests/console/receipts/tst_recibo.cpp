@@ -390,14 +390,13 @@ private slots:
         QCOMPARE(CajonSerie::abrir(QString::fromLocal8Bit(name), codes), QString());
         QByteArray got;
         fcntl(master, F_SETFL, O_NONBLOCK);
-        for (int i = 0; i < 100 && got.size() < codes.size(); ++i) {
+        // The terminal hands the bytes over in its own time, later on a busy machine.
+        (void)QTest::qWaitFor([&] {
             char buf[64];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0)
+            for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
                 got.append(buf, n);
-            else
-                QTest::qWait(5);
-        }
+            return got.size() >= codes.size();
+        }, 10000);
         QCOMPARE(got, codes);
         ::close(slave);
         ::close(master);

@@ -186,6 +186,15 @@ void TstSupervisionWindow::movimientos()
     QCOMPARE(s.lista()->columnWidth(0), 100);
     for (int c = 1; c < 5; ++c)   // the last one stretches to the edge
         QCOMPARE(s.lista()->columnWidth(c), 80);
+
+    // A width stored for a shorter title (another language's) does not cut the title shown now.
+    s.grid->showNavigationPage(0);
+    IniFile(ProgramPaths::configIni()).writeInt(QStringLiteral("JvContenidoListView1"), QStringLiteral("Width4"), 40);
+    s.grid->showNavigationPage(1);
+    s.nodoSupervision(1);
+    const QString saldo = s.lista()->headerItem()->text(4);
+    QCOMPARE(saldo, QStringLiteral("Saldo anterior"));
+    QVERIFY(s.lista()->columnWidth(4) >= s.lista()->header()->fontMetrics().horizontalAdvance(saldo) + 12);
 }
 
 void TstSupervisionWindow::listaPuestos()

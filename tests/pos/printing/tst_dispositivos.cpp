@@ -41,17 +41,17 @@ struct Pty {
         ::close(slave);
         ::close(master);
     }
-    QByteArray leer(int esperado = -1)
+    // What the device was sent, once `esperado` bytes are there: the terminal hands them over in
+    // its own time, later on a busy machine.
+    QByteArray leer(int esperado)
     {
         QByteArray got;
-        for (int i = 0; i < 60 && (esperado < 0 || got.size() < esperado); ++i) {
+        (void)QTest::qWaitFor([&] {
             char buf[256];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0)
+            for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
                 got.append(buf, n);
-            else
-                QTest::qWait(5);
-        }
+            return got.size() >= esperado;
+        }, 10000);
         return got;
     }
 };

@@ -364,6 +364,47 @@ private slots:
         QVERIFY(!QFile::exists(ini()));
     }
 
+    // Why a database did not open is told in the venue's language (the dialog's file); the file's
+    // path stays as typed.
+    void openErrorsInTheVenueLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("foreign");
+        QTest::newRow("es") << 1 << "El archivo de base de datos \"%1\" no existe."
+                            << "El archivo de base de datos \"%1\" no es una base de datos de este sistema.\n\nLe falta: ";
+        QTest::newRow("en") << 2 << "The database file \"%1\" does not exist."
+                            << "The database file \"%1\" is not a database of this system.\n\nIt lacks: ";
+    }
+    void openErrorsInTheVenueLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, missing);
+        QFETCH(QString, foreign);
+        const QString sil = home_.path() + "/language/FrmAcceso.sil";
+        QFile::rename(sil, sil + ".test");
+        QVERIFY(QFile::copy(qEnvironmentVariable("ORV_SOURCE_DIR") + "/resources/language/FrmAcceso.sil", sil));
+        const QString nowhere = home_.path() + "/nowhere.db";
+        const QString other = home_.path() + "/other.db";
+        {
+            ConnectionParams p;
+            p.file = other;
+            p.createFile = true;
+            Database::open(p)->exec("CREATE TABLE something (a INTEGER)");
+        }
+        TFrmAcceso dlg(AccessRight::Console, language);
+        dlg.show();
+        connectFile(dlg, nowhere);
+        connectFile(dlg, other);
+        QFile::remove(sil);
+        QFile::rename(sil + ".test", sil);
+        QFile::remove(other);
+        QCOMPARE(boxes_.size(), 2);
+        QCOMPARE(boxes_[0].text, missing.arg(nowhere));
+        QVERIFY2(boxes_[1].text.startsWith(foreign.arg(other)), qPrintable(boxes_[1].text));
+        QCOMPARE(page(dlg)->objectName(), QString("Tab1"));
+    }
+
     void browseForFileAndServer()
     {
         QTemporaryDir elegidos;
@@ -419,6 +460,12 @@ private slots:
         auto pgDb = orvtest::makeDb(DbEngine::PostgreSQL, {{"ADMIN", "adm", orv::rightsColumns()}, {"LISTADOS", "l", {"ACCESOINF"}}});
         const QString dbName = pgDb->params().database;
         const QString role = orvtest::makePgRole("rolepw");
+        // The server's own count of the connections to the venue's database.
+        const auto conexiones = [&] {
+            auto admin = orv::Database::open(orvtest::pgParams(QStringLiteral("postgres")));
+            return admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?"), {dbName}).toInt();
+        };
+        const int antes = conexiones();
         {
             TFrmAcceso dlg(AccessRight::Listings);
             dlg.show();
@@ -433,7 +480,15 @@ private slots:
             QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_[0].text));
             QCOMPARE(page(dlg)->objectName(), QString("Tab2"));
             QCOMPARE(dlg.database()->engine(), DbEngine::PostgreSQL);
+            QVERIFY(conexiones() > antes);
+            // A refused login closes the connection it was tried on; the next try opens it again.
+            loginAs(dlg, "LISTADOS", "wrong", false);
+            QCOMPARE(boxes_.size(), 1);
+            QCOMPARE(boxes_[0].text, QString("Invalid user name or pasword"));
+            QTRY_COMPARE(conexiones(), antes);
+            boxes_.clear();
             loginAs(dlg, "LISTADOS", "l", false);
+            QVERIFY(boxes_.isEmpty());
             QCOMPARE(dlg.result(), int(TFrmAcceso::mrOk));
             QCOMPARE(dlg.operador(), QString("LISTADOS"));
         }

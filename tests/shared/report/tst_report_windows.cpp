@@ -3,6 +3,7 @@
 // the keys, undo, save and reopen, asking before closing with changes).
 #include <QtTest>
 #include "common/CajaInesperada.h"
+#include "common/DisposicionAsentada.h"
 #include "common/DialogosModales.h"
 #include <QLabel>
 #include <QToolBar>
@@ -433,7 +434,7 @@ void TstReportWindows::designerAddsAndRemovesGroups()
     QTRY_VERIFY(d.findChild<QPushButton *>(QStringLiteral("BtnRemoveGroup") + g.name));
     if (qEnvironmentVariableIsSet("ORV_SHOTS")) {
         d.resize(900, 560);
-        QTest::qWait(50);
+        QVERIFY(orvtest::disposicionAsentada(&d));
         d.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/designer-groups.png"));
     }
     d.findChild<QComboBox *>(QStringLiteral("CmbNewGroupField"))->setCurrentText(QStringLiteral("ARTICULO"));
@@ -528,7 +529,7 @@ void TstReportWindows::designerEmbedsPictures()
                 && d.findChild<QLineEdit *>(QStringLiteral("EdFile"))->text().contains(QStringLiteral("60 x 30")));
     if (qEnvironmentVariableIsSet("ORV_SHOTS")) {
         d.resize(900, 560);
-        QTest::qWait(50);
+        QVERIFY(orvtest::disposicionAsentada(&d));
         d.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/designer-picture.png"));
     }
     QVERIFY(d.save());

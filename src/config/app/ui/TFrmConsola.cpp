@@ -134,6 +134,14 @@ void TFrmConsola::setLanguage(int oneBased)
     lenguaje_.setLanguage(oneBased);
     ProgramLanguage::apply(lenguaje_);
     traducir();
+    // Descriptions that wrap onto more lines in the new language need more height than the
+    // window, already shown, was given for the old one.
+    if (QLayout *l = layout(); l && isVisible()) {
+        l->activate();
+        const int alto = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalMinimumSize().height();
+        if (alto > height())
+            resize(width(), alto);
+    }
     if (opciones_)
         opciones_->setLanguage(oneBased);
 }

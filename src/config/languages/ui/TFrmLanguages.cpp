@@ -74,8 +74,9 @@ void TFrmnLanguages::onFlag(int index)
 {
     if (index != FlagsIncorporadas)
         return;
-    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(),
-                                                      QStringLiteral("All (*.bmp *.ico);;Bitmaps (*.bmp);;Icons (*.ico)"));
+    const QString filtro = lenguaje_.str(QStringLiteral("FiltroBanderas"),
+                                         QStringLiteral("Todos (*.bmp *.ico);;Mapas de bits (*.bmp);;Iconos (*.ico)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPaths::home(), filtro);
     if (file.isEmpty())
         return;
     while (flags_->count() > FlagsIncorporadas + 1)

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -374,7 +375,10 @@ void TFrmModusr::cargar(const FichaCuenta &f)
     Editpass2->setEnabled(!sinPass);
     EditPass1->setText(sinPass ? QString() : d.Pass);
     Editpass2->setText(sinPass ? QString() : d.Pass);
-    setWindowTitle(tr2(QStringLiteral("cuenta"), QStringLiteral("Cuenta ")) + f.nombre);
+    // An account without a name is named by its login.
+    const QString nombre = f.nombre.trimmed();
+    setWindowTitle(tr2(QStringLiteral("cuenta"), QStringLiteral("Cuenta")).trimmed() + QLatin1Char(' ')
+                   + (nombre.isEmpty() ? d.Login.trimmed() : nombre));
     const int pos = env_.tarifas.lastIndexOf(d.Tarifa);
     cmbTarifa->setCurrentIndex(pos >= 0 ? pos + 1 : 0);
     cmb_level->setCurrentIndex(d.ID_Level);
@@ -618,6 +622,16 @@ FormCuenta TFrmModusr::formulario() const
     f.dinero = LineasMetalico;
     f.copias = LineasCopias;
     return f;
+}
+
+void TFrmModusr::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    paginas->setCurrentIndex(0);
+    if (modo_ != Modo::Ficha && EDITCUENTA->isEnabled())
+        EDITCUENTA->setFocus();
 }
 
 bool TFrmModusr::rechazo(ErrorCuenta e)

@@ -75,6 +75,10 @@ public:
     Lineas LineasTiempo, LineasMetalico, LineasCopias;
     QString RutaFoto;
 
+protected:
+    // Opens on the first page with the cursor in the login, when it may be typed.
+    void showEvent(QShowEvent *e) override;
+
 private:
     void mostrarFoto();   // the picture and its buttons, hidden until asked
     void construir();

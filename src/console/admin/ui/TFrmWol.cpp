@@ -77,17 +77,19 @@ void TFrmWol::BtnOKClick()
     try {
         const QList<DestinoWol> lista = destinos_ ? destinos_() : QList<DestinoWol>();
         for (const DestinoWol &d : lista) {
-            QString linea;
+            // "<text> <station>", then ": <MAC>" when it has one, whatever blanks the texts end in.
+            const auto linea = [&d](const QString &texto, bool conMac) {
+                return texto.trimmed() + QLatin1Char(' ') + QString::number(d.npuesto)
+                       + (conMac ? QStringLiteral(": ") + d.mac : QString()) + QStringLiteral("...");
+            };
+            QString texto;
             if (d.mac.isEmpty())
-                linea = t("wolfail", "Sin dirección MAC:") + QStringLiteral("  ") + QString::number(d.npuesto)
-                        + QStringLiteral("...");
+                texto = linea(t("wolfail", "Sin dirección MAC: puesto"), false);
             else if (enviar_(d.mac, d.direccion))
-                linea = t("wolsuccess", "Enviado al puesto ") + QString::number(d.npuesto) + QStringLiteral("  ")
-                        + d.mac + QStringLiteral("...");
+                texto = linea(t("wolsuccess", "Paquete enviado al puesto"), true);
             else   // the station has its address; the packet could not be sent (network, address)
-                linea = t("wolnoenviado", "No se pudo enviar al puesto ") + QString::number(d.npuesto) + QStringLiteral("  ")
-                        + d.mac + QStringLiteral("...");
-            new QTreeWidgetItem(raiz, QStringList(linea));
+                texto = linea(t("wolnoenviado", "No se pudo enviar al puesto"), true);
+            new QTreeWidgetItem(raiz, QStringList(texto));
         }
     } catch (const DbError &e) {
         new QTreeWidgetItem(raiz, QStringList(mensajeBD(e)));

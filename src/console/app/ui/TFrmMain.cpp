@@ -38,7 +38,7 @@ namespace {
 const char *kStyle = R"(
 QLabel[orvHeader="true"] {
     color: white; font-weight: bold; padding-left: 8px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5a7fb5, stop:1 #3465a4);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #808080, stop:1 #666666);
 }
 QWidget[orvBody="true"] { background: #ffffff; }
 QWidget#JvAccionesBody { background: #eef2f8; }
@@ -51,7 +51,7 @@ QFrame#JvNavegacion QToolButton:checked {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbe7a8, stop:1 #f6c85a);
 }
 QLabel[orvHeader="true"][orvFoco="true"] {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0c2b4, stop:1 #e7a38f);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #a9b9ee, stop:1 #8fa3e7);
 }
 QStatusBar QLabel { padding: 0 4px; }
 QStatusBar::item { border: 1px solid #b8bec8; }

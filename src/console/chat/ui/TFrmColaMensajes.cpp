@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -255,6 +256,8 @@ TFrmMen *TFrmColaMensajes::MuestraConversacion(int npuesto, const QStringList &p
     w->show();
     w->raise();
     w->activateWindow();
+    // The operator answers at once: what is typed goes into the reply box, never the history.
+    w->editDown()->setFocus();
     return w;
 }
 

@@ -48,13 +48,8 @@ MonitorConsola InstalarMonitorConsola(QWidget *ventana, PuestosSubsystems &puest
     // line in the monitor (no box: it happens on a station's line): the job is charged, moved
     // and logged all the same.
     env.imprimirResumen = [textos, &model](const TTrabajo &j) {
-        const report::PrintOutcome r = ImprimirHojaResumen(j, textos->str(QStringLiteral("Anonimo"), QStringLiteral("Anonimo")),
-                                                           model.clock().now(), QLocale(), textos.get());
-        if (r.ok())
-            return QString();
-        qWarning("Summary sheet of print job %d on \"%s\" not printed: %s", j.Numero, qPrintable(j.Impresora),
-                 qPrintable(r.error));
-        return r.error.isEmpty() ? QStringLiteral("?") : r.error;
+        return ImprimirHojaResumen(j, textos->str(QStringLiteral("Anonimo"), QStringLiteral("Anonimo")), model.clock().now(),
+                                   QLocale(), textos.get());
     };
     r.monitor = new MonitorImpresion(model, puestos.cuentas(), std::move(env), ventana);
     r.monitor->conectar(protocolo);

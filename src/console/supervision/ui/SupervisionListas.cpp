@@ -312,10 +312,12 @@ void SupervisionListas::leerAnchos()
     if (sec.isEmpty() || !ini.hasSection(sec))
         return;
     const AnchosColumnas a = LeerAnchosColumnas(ini, sec, lista_->columnCount());
-    // A column the file has no width for keeps the list's own (80), not the reader's default.
+    // A column the file has no width for keeps the list's own (80), not the reader's default; a
+    // stored width never cuts the title (it may have been set for a shorter one, in another language).
+    const QFontMetrics fm = lista_->header()->fontMetrics();
     for (int c = 0; c < lista_->columnCount() && c < a.anchos.size(); ++c)
         if (a.anchos[c] > 0 && ini.hasKey(sec, QStringLiteral("Width%1").arg(c)))
-            lista_->setColumnWidth(c, a.anchos[c]);
+            lista_->setColumnWidth(c, std::max(a.anchos[c], fm.horizontalAdvance(lista_->headerItem()->text(c)) + 16));
     // The refilled list is sorted again by its stored mark (the movements list keeps the
     // query's order, chosen by its order buttons).
     if (tag_ != TagMovimientos) {

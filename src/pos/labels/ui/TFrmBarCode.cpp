@@ -28,7 +28,7 @@ TFrmBarCode::TFrmBarCode(Database &db, int idFam, int language, QWidget *parent)
     DBCombo1->setCurrentIndex(filas_.isEmpty() ? -1 : 0);
     DBCombo2->setCurrentIndex(int(filas_.size()) - 1);
     f->addRow(namedLabel(this, "LblDesde", QStringLiteral("Desde artículo ...")), DBCombo1);
-    f->addRow(namedLabel(this, "LblHasta", QStringLiteral("Hasta artículo  ...")), DBCombo2);
+    f->addRow(namedLabel(this, "LblHasta", QStringLiteral("Hasta artículo ...")), DBCombo2);
     auto *h = new QHBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("&Vista previa"), this);
     ok->setObjectName(QStringLiteral("BtnOK"));

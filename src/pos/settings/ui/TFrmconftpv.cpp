@@ -474,8 +474,8 @@ void TFrmconftpv::turno(bool nuevo)
     auto *fin = new QTimeEdit(nuevo ? QTime(0, 0) : QTime::fromString(gridTurnos_->item(r, 2)->text(), QStringLiteral("HH:mm")), &d);
     fin->setObjectName(QStringLiteral("DateTimePicker2"));
     f->addRow(namedLabel(&d, "LblTurno", QStringLiteral("Turno :")), nombre);
-    f->addRow(namedLabel(&d, "LblInicio", QStringLiteral("Hora  inicio :")), ini);
-    f->addRow(namedLabel(&d, "LblFin", QStringLiteral("Hora  fin :")), fin);
+    f->addRow(namedLabel(&d, "LblInicio", QStringLiteral("Hora de inicio :")), ini);
+    f->addRow(namedLabel(&d, "LblFin", QStringLiteral("Hora de fin :")), fin);
     auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     f->addRow(bb);
     connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);

@@ -469,7 +469,7 @@ void TFrmAcceso::connectToDatabase()
     ConnectResult r;
     {
         WaitCursor wait;
-        r = connectDatabase(choice);
+        r = connectDatabase(choice, &lenguaje_);
     }
     switch (r.status) {
     case ConnectResult::Status::MissingFields:
@@ -484,11 +484,8 @@ void TFrmAcceso::connectToDatabase()
         break;
     }
 
-    database_ = r.database;
-    ajustarEsperas(*database_, right_ == AccessRight::Console         ? Program::Console
-                               : right_ == AccessRight::Configuration ? Program::Config
-                               : right_ == AccessRight::PointOfSale   ? Program::Pos
-                                                                      : Program::Listings);
+    useDatabase(r.database);
+    connected_ = choice;
     {
         const QSignalBlocker b(cmbUser_);
         cmbUser_->clear();
@@ -515,12 +512,40 @@ void TFrmAcceso::connectToDatabase()
     pass_->setFocus();
 }
 
+void TFrmAcceso::useDatabase(std::shared_ptr<Database> db)
+{
+    database_ = std::move(db);
+    ajustarEsperas(*database_, right_ == AccessRight::Console         ? Program::Console
+                               : right_ == AccessRight::Configuration ? Program::Config
+                               : right_ == AccessRight::PointOfSale   ? Program::Pos
+                                                                      : Program::Listings);
+}
+
+bool TFrmAcceso::reconnect()
+{
+    if (!connected_)
+        return false;
+    ConnectResult r;
+    {
+        WaitCursor wait;
+        r = connectDatabase(*connected_, &lenguaje_);
+    }
+    if (r.status != ConnectResult::Status::Connected) {
+        MessageBox::show(this, r.error.isEmpty() ? acceso::MsgInvalidLogin : r.error, QStringLiteral("Error"),
+                         MessageBox::Icon::Error);
+        return false;
+    }
+    useDatabase(r.database);
+    return true;
+}
+
 void TFrmAcceso::login()
 {
     const QString name = cmbUser_->currentText();
     const QString password = pass_->text();
-    if (!database_) {
-        MessageBox::show(this, acceso::MsgInvalidLogin, QStringLiteral("Error"), MessageBox::Icon::Error);
+    if (!database_ && !reconnect()) {
+        if (!connected_)
+            MessageBox::show(this, acceso::MsgInvalidLogin, QStringLiteral("Error"), MessageBox::Icon::Error);
         return;
     }
     LoginResult result;
@@ -531,6 +556,10 @@ void TFrmAcceso::login()
         return;
     }
     if (result == LoginResult::WrongPassword) {
+        // Nobody is logged in on the connection the dialog opened: it is closed, and opened again
+        // by the next try. An operator change keeps the program's connection.
+        if (!soloOperador_)
+            database_.reset();
         MessageBox::show(this, acceso::MsgInvalidLogin, QStringLiteral("Error"), MessageBox::Icon::Error);
         pass_->setFocus();
         pass_->selectAll();

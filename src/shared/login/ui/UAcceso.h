@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include "platform/Translator.h"
 #include "shared/login/AccesoLogic.h"
 
@@ -65,6 +66,9 @@ private:
     void onOk();
     void onHelp();
     void connectToDatabase();
+    // Opens the database the operator connected to again, after a refused login closed it.
+    bool reconnect();
+    void useDatabase(std::shared_ptr<Database> db);
     void login();
     ConnectionType connectionType() const;
     static QStringList comboItems(const QComboBox *combo);
@@ -76,6 +80,7 @@ private:
     bool soloOperador_ = false;
     bool engineBrowse_ = false;   // choosing the browse entry in cboServers opens the server browser
     std::shared_ptr<Database> database_;
+    std::optional<ConnectionChoice> connected_;   // what the last connection was made with
     QString operador_;
 
     QStackedWidget *pages_ = nullptr;

@@ -32,7 +32,7 @@ TFrmNameObject::TFrmNameObject(const QStringList &candidates, const Template &t,
     edit1_ = new QLineEdit(group);
     edit1_->setObjectName(QStringLiteral("Edit1"));
     form->addRow(namedLabel(group, "Label1", QStringLiteral("Objetos predefinidos")), cmbopciones_);
-    form->addRow(namedLabel(group, "Label2", QStringLiteral("Otro  nombre ........")), edit1_);
+    form->addRow(namedLabel(group, "Label2", QStringLiteral("Otro nombre ........")), edit1_);
     lay->addWidget(group);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
