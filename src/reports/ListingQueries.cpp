@@ -44,10 +44,10 @@ bool everyOperator(const QString &op)
     return op.trimmed().isEmpty() || op == AllOperators;
 }
 
-// The order in which a ticket's lines were written: lintick has no key of its own.
+// The order in which a ticket's lines were written (as TicketService reads them).
 QString lineOrder(const Dialect &d)
 {
-    return d.engine() == DbEngine::SQLite ? QStringLiteral("lintick.rowid") : QStringLiteral("lintick.ctid");
+    return d.engine() == DbEngine::SQLite ? QStringLiteral("lintick.rowid") : QStringLiteral("lintick.id_lin");
 }
 
 QString tpl(int kind, int index)

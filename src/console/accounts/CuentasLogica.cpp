@@ -458,6 +458,35 @@ ErrorCodigos validarCodigos(const EntradaCodigos &e, int *cantidad, double *unid
     return ErrorCodigos::Ninguno;
 }
 
+EntradaRecarga leerEntradaRecarga(Credito kind, const Bono *vale, const QString &cantidad, const QString &precio,
+                                  const QString &descripcion, bool *ok)
+{
+    EntradaRecarga e;
+    e.kind = kind;
+    *ok = true;
+    const auto ud = cantidadDe(cantidad);
+    if (!ud)
+        *ok = false;
+    e.ud = ud.value_or(0);
+    if (vale) {
+        e.bono = true;
+        e.cantidad = vale->cantidad;
+        e.codigo = vale->codigo;
+        e.pre = vale->precio;
+        e.articulo = vale->descripcion;
+    }
+    if (kind == Credito::Dinero) {
+        const Money::Input in = Money::parseBounded(precio);
+        const auto pre = in.error == Money::InputError::OutOfRange ? std::optional<Money>(Money::typedLimit() + Money::fromRaw(1))
+                                                                   : in.value;
+        if (!pre)
+            *ok = false;
+        e.pre = pre.value_or(Money());
+        e.articulo = descripcion;
+    }
+    return e;
+}
+
 ErrorRecarga validarRecarga(const EntradaRecarga &e, std::int64_t saldoVentana)
 {
     if (!std::isfinite(e.ud) || std::abs(e.ud) > MaxUnidades)

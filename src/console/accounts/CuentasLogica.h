@@ -190,6 +190,13 @@ struct EntradaRecarga {
     bool bono = false;          // a voucher was chosen (time and copies need one)
 };
 
+// A credit line as a credit window's boxes hold it: the quantity typed, the voucher chosen (none:
+// nullptr) and, for money, the unit price and the description typed. ok is false when the
+// quantity or the price is no number; a price beyond the typed limit is read as beyond it, so
+// that the check names the limit.
+EntradaRecarga leerEntradaRecarga(Credito kind, const Bono *vale, const QString &cantidad, const QString &precio,
+                                  const QString &descripcion, bool *ok);
+
 enum class ErrorRecarga { Ninguno, NoDescripcion, NoDes, Bono, Cantidad, Importe };
 QString claveError(ErrorRecarga e);
 // Checks before anything is written; saldoVentana: the balance the window shows (seconds).

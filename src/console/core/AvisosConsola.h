@@ -25,6 +25,7 @@ public:
     static inline const QString Puestos = QStringLiteral("puestos");       // station lines and their limits
     static inline const QString BaseDatos = QStringLiteral("basedatos");   // the database at start
     static inline const QString Errores = QStringLiteral("errores");       // errors no handler caught
+    static inline const QString Cobros = QStringLiteral("cobros");         // sessions that ended owing money
 
     // The texts kept per open notice (the oldest go first).
     static constexpr int MaxTextos = 8;

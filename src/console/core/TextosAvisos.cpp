@@ -36,6 +36,8 @@ const ClaveAviso Claves[] = {
     {"AvisoPuestosSinGuardar", "No se pudieron guardar los puestos: no se puede acceder a la base de datos y "
                                "{1}."},
     {"AvisoErrorInesperado", "Un error inesperado interrumpió una operación; los puestos siguen contando: {1}"},
+    {"AvisoPorCobrar", "La sesión del puesto {1} terminó con {2} por cobrar: cóbrelo con «Cerrar sesión» en ese "
+                       "puesto."},
 };
 static_assert(std::size(Claves) == std::size_t(TextoAviso::Cuantos), "one key per notice text");
 

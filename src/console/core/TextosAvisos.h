@@ -32,6 +32,7 @@ enum class TextoAviso {
     PuestosEnOrdenador, // closing: the database is gone, the stations kept on this computer
     PuestosSinGuardar,  // closing: the database is gone and the stations not kept (%1 why)
     ErrorInesperado,    // an error no handler caught stopped one action (%1 the error)
+    PorCobrar,          // a session ended owing what no close asked (%1 station, %2 amount)
     Cuantos
 };
 

@@ -70,7 +70,8 @@ QList<SeleccionPuesto> AccionesPuestos::RecogerSeleccion(AccionTeclado accion) c
         return r;
     for (int fila : rejilla_->filasSeleccionadas()) {
         const TTareaCliente *t = rejilla_->puestoDeFila(fila);
-        if (!t || !EstadoCualifica(accion, t->Estado))
+        // A station that still owes what a session left is closed to collect it, whatever its state.
+        if (!t || !(EstadoCualifica(accion, t->Estado) || (accion == AccionTeclado::Cerrar && t->PorCobrar > Money())))
             continue;
         SeleccionPuesto s;
         s.NPuesto = t->NPuesto;
@@ -356,6 +357,8 @@ bool AccionesPuestos::IntercambiarSesiones(int origen, int destino)
         swap(x.CerrarAut, y.CerrarAut);
         swap(x.Ticket, y.Ticket);
         swap(x.PorCobrar, y.PorCobrar);
+        swap(x.TicketPorCobrar, y.TicketPorCobrar);
+        swap(x.PorCobrarEntero, y.PorCobrarEntero);
         swap(x.RedibujarDetalle, y.RedibujarDetalle);
         swap(x.SeguridadUsuario, y.SeguridadUsuario);
         swap(x.CreditoTiempo, y.CreditoTiempo);

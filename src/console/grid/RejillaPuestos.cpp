@@ -31,6 +31,8 @@ void HechosSeleccion::anadir(const TTareaCliente &t)
     }
     if (!t.Ticket.isEmpty())
         Tick = true;
+    if (t.PorCobrar > Money())
+        Owes = true;
 }
 
 AccionesVisibles CalcularAccionesVisibles(const HechosSeleccion &h)
@@ -39,7 +41,7 @@ AccionesVisibles CalcularAccionesVisibles(const HechosSeleccion &h)
     auto set = [&v](AccionPuesto a, bool on) { v.set(std::size_t(a), on); };
     using A = AccionPuesto;
     set(A::AbrirPuesto, h.S && h.Free);
-    set(A::CerrarPuesto, h.S && (h.Busy || h.Pau));
+    set(A::CerrarPuesto, h.S && (h.Busy || h.Pau || h.Owes));
     set(A::IncrementarPrepago, h.S && ((h.NoAcc && !h.Acc) || (h.Acc && !h.NoAcc && h.One)));
     set(A::IntercambiarPuestos, h.One && (h.Free || h.Busy || h.Pau));
     set(A::DetenerContador, h.S && h.Busy);
@@ -609,10 +611,13 @@ QString RejillaPuestos::textoCelda(const TTareaCliente &t, int columna) const
             return {};
         return FormatoHMS(t.Tiempo / 1000);
     case ColImporte: {
-        const Money m = t.Cuenta.isEmpty() ? t.Coste : t.Pagado - t.Coste;
+        // A station out of session shows what it still owes.
+        const Money m = !t.enSesion() && t.PorCobrar > Money() ? t.PorCobrar
+                        : t.Cuenta.isEmpty()                  ? t.Coste
+                                                              : t.Pagado - t.Coste;
         return m.raw() == 0 ? QString() : m.toCurrencyString();
     }
-    case ColTicket: return t.Ticket;
+    case ColTicket: return t.Ticket.isEmpty() ? t.TicketPorCobrar : t.Ticket;
     default: return {};
     }
 }

@@ -42,6 +42,7 @@ struct HechosSeleccion {
     bool S = false, One = false, Rows = false;
     bool Free = false, Busy = false, Pre = false, Dea = false, Adm = false, Stop = false, Pau = false,
          FreeUse = false, NoAcc = false, Acc = false, Tick = false;
+    bool Owes = false;   // a station owes what an ended session left (PorCobrar)
     void anadir(const TTareaCliente &t);   // one selected station
 };
 

@@ -141,7 +141,7 @@ void TecladoLogica::abrirPaso3()
         v_.anchos = {10, 80, 80};
         v_.filas.clear();
         for (const IntervaloTarifa &iv : tarifaElegida_->Intervalos) {
-            const QString precio = iv.precio.toCurrencyString(locale_), tiempo = FormatoHMS(std::int64_t(iv.franja_fin) * 60);
+            const QString precio = iv.precio.toCurrencyStringExact(locale_), tiempo = FormatoHMS(std::int64_t(iv.franja_fin) * 60);
             v_.filas << (opcion_ == 2 ? QStringList{QString(), precio, tiempo} : QStringList{QString(), tiempo, precio});
         }
         v_.filaSeleccionada = 0;
@@ -156,7 +156,8 @@ void TecladoLogica::abrirPaso3()
 void TecladoLogica::abrirPaso4()
 {
     if (opcion_ == 4) {
-        if (v_.filaSeleccionada == 0 && s_.imprimirTarjetas)
+        tarjetasImpresas_ = v_.filaSeleccionada == 0 && s_.imprimirTarjetas;
+        if (tarjetasImpresas_)
             s_.imprimirTarjetas(cuentas_);
         vistaTicket_ = cuentas_.vista;
         if (vistaTicket_.total <= Money()) {
@@ -192,7 +193,7 @@ void TecladoLogica::abrirPaso4()
         if (!importe || *importe <= Money())
             return;   // nothing (or nothing sensible) typed yet
         if (tf.CosMin > *importe) {
-            mostrarError(3, tf.CosMin.toCurrencyString(locale_));
+            mostrarError(3, tf.CosMin.toCurrencyStringExact(locale_));
             bloqueado_ = false;
             entrada_.clear();
             return;
@@ -226,7 +227,7 @@ void TecladoLogica::abrirPaso4()
     v_.anchos = {50, 80, 80};
     v_.filas = {{t(QStringLiteral("puesto")), t(QStringLiteral("importe_pre")), t(QStringLiteral("tiempo_pre"))}};
     for (const SeleccionPuesto &s : lista_) {
-        v_.filas << QStringList{QString::number(s.NPuesto), s.Importe.toString(2, locale_), FormatoHMS(s.Segundos)};
+        v_.filas << QStringList{QString::number(s.NPuesto), s.Importe.toCurrencyStringExact(locale_), FormatoHMS(s.Segundos)};
         totalPrepago_ += s.Importe;
     }
     v_.filaSeleccionada = 0;

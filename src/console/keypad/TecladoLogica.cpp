@@ -34,23 +34,35 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
     QList<VistaTicket::Fila> sinTicket;
     // Prints charged to a paid prepaid ticket: owed on that ticket.
     QList<std::pair<QString, VistaTicket::Fila>> debidos;
+    // Counter sessions that ended on no ticket without a close: recorded on one now.
+    QList<std::pair<int, Money>> sinRegistrar;
     for (const SeleccionPuesto &sp : lista) {
         TTareaCliente *t = model.BuscarPuesto(sp.NPuesto);
         if (!t || t->Finalizada)
             continue;
-        // Sales on the station nobody was asked for yet (copies on a paid prepaid ticket) are
-        // asked now, beside the session.
+        // What the station owes that nobody was asked for yet (copies on a paid prepaid ticket, a
+        // session that ended without a close) is asked now, beside the session.
         if (t->PorCobrar > Money()) {
             r.nadaQueCobrar = false;
-            const VistaTicket::Fila fila{t->Ticket.isEmpty() ? textoPuesto + QString::number(t->NPuesto)
-                                                             : QStringLiteral("Ticket ") + t->Ticket,
+            const QString ticket = t->TicketPorCobrar.isEmpty() ? t->Ticket : t->TicketPorCobrar;
+            const VistaTicket::Fila fila{ticket.isEmpty() ? textoPuesto + QString::number(t->NPuesto)
+                                                          : QStringLiteral("Ticket ") + ticket,
                                          1, t->PorCobrar};
-            if (t->Ticket.isEmpty())
-                sinTicket << fila;
-            else
-                debidos << std::make_pair(t->Ticket, fila);
+            if (t->PorCobrarEntero && !ticket.isEmpty()) {
+                // A counter session's ticket: asked whole, as its close would have asked it.
+                if (!numeros.contains(ticket))
+                    numeros << ticket;
+                sesionesDe[ticket] << VistaTicket::Fila{textoPuesto + QString::number(t->NPuesto), 1, t->PorCobrar};
+            } else if (ticket.isEmpty()) {
+                sinRegistrar << std::make_pair(t->NPuesto, t->PorCobrar);
+            } else {
+                debidos << std::make_pair(ticket, fila);
+            }
             t->PorCobrar = Money();
+            t->TicketPorCobrar.clear();
+            t->PorCobrarEntero = false;
             t->RedibujarDetalle = true;
+            model.grid().RepintarFila(t->Indice);
         }
         if (t->Estado == StationState::Contador && t->Cuenta.isEmpty()) {
             r.nadaQueCobrar = false;
@@ -65,8 +77,8 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
                 sesionesDe[t->Ticket] << fila;
             }
         }
-        // Frees the station and closes its session at once (its ticket completed now).
-        model.FinalizarSesion(*t);
+        // Frees the station and closes its session at once (its ticket completed now): asked here.
+        model.FinalizarSesion(*t, true);
     }
     // The tickets read below are the ones these closes complete: they are applied first, which
     // waits for their entries to be on disk.
@@ -77,6 +89,27 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
     // sessions that are on no ticket.
     const bool escrito = tickets.IdTaxGeneral() != 0;
     TicketService s(db);
+    if (!sinRegistrar.isEmpty()) {
+        if (escrito) {
+            // Collected now, so recorded now: one counter ticket for them, asked whole.
+            QList<LineaTicket> lineas;
+            Money importe;
+            for (const auto &[npuesto, debe] : std::as_const(sinRegistrar)) {
+                LineaTicket l = tickets.LineaPuesto(npuesto, 0, debe);
+                l.articulo = (textoPuesto + QString::number(npuesto)).left(AnchoTextoLinea);
+                lineas << l;
+                importe += debe;
+            }
+            const QString numero =
+                s.EmitirTicket(importe, sinRegistrar.first().first, ModoContador, false, lineas).numeroTexto();
+            numeros << numero;
+            for (const LineaTicket &l : std::as_const(lineas))
+                sesionesDe[numero] << VistaTicket::Fila{l.articulo, 1, l.importe};
+        } else {
+            for (const auto &[npuesto, debe] : std::as_const(sinRegistrar))
+                sinTicket << VistaTicket::Fila{textoPuesto + QString::number(npuesto), 1, debe};
+        }
+    }
     QStringList mostrados;
     for (const QString &numero : numeros) {
         const std::optional<TicketLeido> tk = s.BuscarTicket(numero);
@@ -86,24 +119,45 @@ CierreTeclado CerrarPuestosTeclado(StationModel &model, Database &db, SesionTick
             continue;
         }
         VistaTicket vt = tickets.VistaDeTicket(s, tk->idTick);
+        Money sesionesAhora;
+        for (const VistaTicket::Fila &f : sesionesDe.value(numero))
+            sesionesAhora += f.importe;
+        Money ahora = vt.total, pendiente;
         if (!escrito) {
             // Nothing was written: the ticket as it stands and its sessions beside it.
             for (const VistaTicket::Fila &f : sesionesDe.value(numero)) {
                 vt.filas << f;
                 vt.total += f.importe;
             }
+            ahora = vt.total;
+        } else {
+            // Never asked twice: the sessions of other closes on this ticket were asked by those
+            // closes (or paid when a prepaid time was sold). Its other sales are asked by the last
+            // station that holds it; while another still does, only these sessions are asked.
+            Money sesiones;
+            for (const LineaLeida &l : s.LineasTicket(tk->idTick))
+                if (l.idArt == -1)
+                    sesiones += l.importe;
+            const Money antes = std::clamp(sesiones - sesionesAhora, Money(), std::max(vt.total, Money()));
+            bool otros = false;
+            for (const auto &o : model.ListaTareas())
+                otros = otros || o->Ticket.trimmed() == numero.trimmed()
+                        || (o->PorCobrarEntero && o->TicketPorCobrar.trimmed() == numero.trimmed());
+            ahora = otros ? std::min(sesionesAhora, vt.total - antes) : vt.total - antes;
+            pendiente = vt.total - antes - ahora;
         }
         if (mostrados.isEmpty()) {
             r.vista = vt;
             r.vista.conTicket = escrito;
+            r.vista.total = ahora;
             if (!escrito)
                 r.vista.idTick = 0;
         } else {
             r.vista.filas += vt.filas;
-            r.vista.total += vt.total;
+            r.vista.total += ahora;
         }
         if (escrito)
-            r.partes << ParteCobro{vt.idTick, vt.total, vt.total, Money()};
+            r.partes << ParteCobro{vt.idTick, vt.total, ahora, pendiente};
         mostrados << vt.numero;
     }
     // A print still owed on a paid ticket is asked as part of that ticket, so that its receipt
@@ -392,7 +446,7 @@ void TecladoLogica::digito(int d)
         echoMinutos();   // at step 2 a typed number is minutes, whatever the action
     } else if (paso_ == 3 && opcion_ == 2) {
         const auto m = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;
-        v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
+        v_.lblAux = m ? m->toCurrencyStringExact(locale_) : QString();
     } else if (paso_ == 3 && opcion_ == 3) {
         echoMinutos();
     }
@@ -434,7 +488,7 @@ void TecladoLogica::supr()
         echoMinutos();
     else if (paso_ == 3 && opcion_ == 2) {
         const auto m = Money::parseBounded(entrada_, Money::typedLimit(), locale_).value;
-        v_.lblAux = m ? m->toCurrencyString(locale_) : QString();
+        v_.lblAux = m ? m->toCurrencyStringExact(locale_) : QString();
     }
     if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && paso_ == 1) {
         numCuentas_ = NumCuentasTras(entrada_, 1);
@@ -626,10 +680,16 @@ void TecladoLogica::anotarPaso2()
         return;
     const int numero = entrada_.toInt();
     const QString actual = s_.ticketDePuesto && !lista_.isEmpty() ? s_.ticketDePuesto(lista_.first().NPuesto) : QString();
+    const int otro = numero > 0 && s_.puestoConTicket ? s_.puestoConTicket(numero, lista_) : 0;
     if (!actual.isEmpty()) {
         v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("PuestoConTickets"));
     } else if (numero <= 0 || !s_.ticketExiste || !s_.ticketExiste(numero)) {
         v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("TicketNoExiste"));
+    } else if (otro != 0) {
+        // Its sales are collected by that station's session (a prepaid one paid them already):
+        // a second station would ask them again.
+        v_.labelTop = t(QStringLiteral("NoAnotar")) + LF + t(QStringLiteral("TicketEnOtroPuesto")) + QLatin1Char(' ')
+                      + QString::number(otro);
     } else {
         if (s_.anotarTicket)
             s_.anotarTicket(lista_, numero);
@@ -677,38 +737,39 @@ void TecladoLogica::mostrarVistaTicket(const VistaTicket &vt)
         for (const VistaTicket::Fila &f : sueltas_)
             ahora += f.importe;
         v_.labelTop = QStringLiteral("Ticket : ") + vt.numero + QStringLiteral("   ") + QStringLiteral("Total Ticket : ")
-                      + total.toCurrencyString(locale_) + LF + tm(QStringLiteral("ReciboPagado")) + QLatin1Char(' ')
-                      + antes.toCurrencyString(locale_);
+                      + total.toCurrencyStringExact(locale_) + LF + tm(QStringLiteral("ReciboPagado")) + QLatin1Char(' ')
+                      + antes.toCurrencyStringExact(locale_);
         if (pendiente != Money())
             v_.labelTop += QStringLiteral("   ") + tm(QStringLiteral("ReciboPendiente")) + QLatin1Char(' ')
-                           + pendiente.toCurrencyString(locale_);
-        v_.labelTop += LF + tm(QStringLiteral("ReciboAhora")) + QLatin1Char(' ') + ahora.toCurrencyString(locale_);
+                           + pendiente.toCurrencyStringExact(locale_);
+        v_.labelTop += LF + tm(QStringLiteral("ReciboAhora")) + QLatin1Char(' ') + ahora.toCurrencyStringExact(locale_);
     }
     v_.lblAux.clear();
     v_.anchos = {120, 50, 75};
     v_.filas.clear();
     for (const VistaTicket::Fila &f : vt.filas)
-        v_.filas << QStringList{f.articulo, locale_.toString(f.cant), f.importe.toCurrencyString(locale_)};
+        v_.filas << QStringList{f.articulo, locale_.toString(f.cant), f.importe.toCurrencyStringExact(locale_)};
     v_.filaSeleccionada = 0;
     v_.listaVisible = true;
 }
 
-void TecladoLogica::ticketCompletado(const VistaTicket &t, Money anadido)
+void TecladoLogica::ticketCompletado(const VistaTicket &t, Money anadido, Money liberado)
 {
     if (resultado_ != Resultado::Abierto || !vistaMostrada_ || !vistaTicket_.conTicket || t.idTick == 0
-        || vistaTicket_.idTick != t.idTick || anadido == Money())
+        || vistaTicket_.idTick != t.idTick || (anadido == Money() && liberado == Money()))
         return;
-    // Alone: the view held exactly what the ticket held. A view that joins other tickets or rows
-    // keeps its lines and takes the new amount.
-    if (vistaTicket_.numero == t.numero && vistaTicket_.total + anadido == t.total)
+    // Alone: the view shows that ticket only. A view that joins other tickets or rows keeps its
+    // lines and takes the new amount.
+    if (vistaTicket_.numero == t.numero && sueltas_.isEmpty() && partes_.size() <= 1)
         vistaTicket_.filas = t.filas;
-    vistaTicket_.total += anadido;
+    vistaTicket_.total += anadido + liberado;
     if (vistaTicket_.venta)
-        vistaTicket_.venta = *vistaTicket_.venta + anadido;
+        vistaTicket_.venta = *vistaTicket_.venta + anadido + liberado;
     for (ParteCobro &p : partes_)
         if (p.idTick == t.idTick) {
             p.total += anadido;
-            p.ahora += anadido;
+            p.ahora += anadido + liberado;
+            p.pendiente -= liberado;
             break;
         }
     mostrarVistaTicket(vistaTicket_);
@@ -717,8 +778,12 @@ void TecladoLogica::ticketCompletado(const VistaTicket &t, Money anadido)
 
 void TecladoLogica::mostrarCambio()
 {
-    if (s_.cambio)
-        s_.cambio(CobroTeclado{vistaTicket_, partesCobro(), sueltas_});
+    if (s_.cambio) {
+        CobroTeclado c{vistaTicket_, partesCobro(), sueltas_, {}};
+        if (accion_ == AccionTeclado::Abrir && opcion_ == 4 && !tarjetasImpresas_)
+            c.cuentasSinTarjeta = cuentas_.logins;
+        s_.cambio(c);
+    }
 }
 
 // --- Close ---------------------------------------------------------------------------------------------
@@ -741,7 +806,7 @@ void TecladoLogica::cerrarPaso1()
         mostrarVistaTicket(r.vista);
     } else {
         mostrarVistaTicket(r.vista);
-        v_.labelTop = t(QStringLiteral("importe")) + r.total.toCurrencyString(locale_);
+        v_.labelTop = t(QStringLiteral("importe")) + r.total.toCurrencyStringExact(locale_);
     }
 }
 

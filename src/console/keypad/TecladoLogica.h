@@ -45,6 +45,9 @@ struct CobroTeclado {
     VistaTicket vista;
     QList<ParteCobro> partes;
     QList<VistaTicket::Fila> sueltas;
+    // Quick accounts sold by this payment whose login cards were not printed: the receipt
+    // carries their logins and passwords.
+    QStringList cuentasSinTarjeta;
 };
 
 struct CierreTeclado {
@@ -95,6 +98,9 @@ struct TecladoServicios {
     std::function<bool(int numero)> ticketExiste;
     std::function<void(const QList<SeleccionPuesto> &, int numero)> anotarTicket;
     std::function<QString(int npuesto)> ticketDePuesto;
+    // The station outside the selection that holds that ticket number for its session (or for
+    // what it still owes), 0 when none: a ticket is collected by one station only.
+    std::function<int(int numero, const QList<SeleccionPuesto> &)> puestoConTicket;
     std::function<void(const QList<SeleccionPuesto> &)> quitarTicket;
     // The change dialog, shown modally with what is owed now.
     std::function<void(const CobroTeclado &)> cambio;
@@ -162,9 +168,10 @@ public:
     const QString &nombreTarifa() const { return nombreTarifa_; }
     int numCuentas() const { return numCuentas_; }
     // A session's cost (anadido) was added to a ticket the window shows (t: the ticket as it
-    // stands now): the prompt's total and what the change dialog asks grow by it; when the window
-    // shows that ticket alone, its list shows the ticket's lines.
-    void ticketCompletado(const VistaTicket &t, Money anadido);
+    // stands now): the prompt's total and what the change dialog asks grow by it, and by what of
+    // the ticket was left owed and is asked now (liberado); when the window shows that ticket
+    // alone, its list shows the ticket's lines.
+    void ticketCompletado(const VistaTicket &t, Money anadido, Money liberado = {});
     // Called when the notifier must redraw (the window connects it).
     void setAlCambiar(std::function<void()> f) { alCambiar_ = std::move(f); }
 
@@ -243,6 +250,7 @@ private:
     Money totalPrepago_;
     int numCuentas_ = 1;
     CuentasRapidasHechas cuentas_;
+    bool tarjetasImpresas_ = false;
     VistaTicket vistaTicket_;
     QList<ParteCobro> partes_;            // a close's tickets
     QList<VistaTicket::Fila> sueltas_;    // a close's rows on no ticket

@@ -474,6 +474,8 @@ void MonitorImpresion::cobrarTicket(TTareaCliente &t, const TTrabajo &j)
     if (prepago) {
         for (const LineaTicket &l : lineas)
             t.PorCobrar += l.importe;
+        if (t.TicketPorCobrar.isEmpty())
+            t.TicketPorCobrar = numero;
         t.RedibujarDetalle = true;
     }
     if (t.Ticket.isEmpty() || !ticket) {

@@ -138,7 +138,7 @@ bool ImpresionRecibos::ImprimirCodigos(int idTick, const QList<TarjetaCuenta> &t
     return true;
 }
 
-bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login, Money entregado, Money cambio)
+TarjetaCuenta ImpresionRecibos::TarjetaDe(const QString &login, bool sinCredito)
 {
     Query q(db(), QStringLiteral("SELECT Pass, Credito, BonoTiempo, BonoCopias, Tipo FROM cuentas WHERE Login = ?"));
     q.bind(login).exec();
@@ -150,20 +150,50 @@ bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login,
         credito = Dialect::toMoney(q.value(1));
         tiempo = q.value(2).toLongLong();
         copias = q.value(3).toLongLong();
+        const QString tipo = q.value(4).toString().trimmed();
         // In session, the card shows what the station shows: the stored balance less what the
-        // session has used of the kind it spends (time for time accounts, money otherwise).
+        // session has used of the kind it spends.
         if (const auto vivo = saldoEnSesion_ ? saldoEnSesion_(login) : std::nullopt) {
-            if (q.value(4).toString().trimmed() == u"2")
+            if (tipo == u"2" || tipo == u"9")
                 tiempo = std::min(tiempo, vivo->segundos);
-            else
+            else if (tipo == u"0" || tipo == u"1")
                 credito = std::min(credito, vivo->dinero);
         }
     }
+    return TarjetaCuenta{login, pass, FormatoHMS(tiempo), QString::number(copias),
+                         sinCredito ? QString() : credito.toCurrencyString(c_.locale.value_or(QLocale())), sinCredito};
+}
+
+bool ImpresionRecibos::ImprimirTicketConCuenta(int idTick, const QString &login, Money entregado, Money cambio)
+{
+    const TarjetaCuenta card = TarjetaDe(login, false);
     TicketService ts(db());
-    const TarjetaCuenta card{login, pass, FormatoHMS(tiempo), QString::number(copias),
-                             credito.toCurrencyString(c_.locale.value_or(QLocale())), false};
     return ImprimirRaw(recibo::ticketCuenta(entorno(), ts.LeerTicket(idTick), ts.LineasTicket(idTick), card,
                                             recibo::PagoRecibo{entregado, cambio}));
+}
+
+bool ImpresionRecibos::ImprimirTicketConCuentas(int idTick, const QStringList &logins, Money entregado, Money cambio)
+{
+    if (logins.size() == 1)
+        return ImprimirTicketConCuenta(idTick, logins.first(), entregado, cambio);
+    QList<TarjetaCuenta> tarjetas;
+    for (const QString &l : logins)
+        tarjetas << TarjetaDe(l, false);
+    const EntornoRecibo e = entorno();
+    TicketService ts(db());
+    if (!ImprimirRaw(recibo::ticket(e, ts.LeerTicket(idTick), ts.LineasTicket(idTick), entregado, cambio)))
+        return false;
+    const QDateTime ahora = c_.ahora ? c_.ahora() : Clock::instance().now();
+    for (const TarjetaCuenta &t : std::as_const(tarjetas))
+        if (!ImprimirRaw(recibo::datosCuenta(e, ahora, t)))
+            return false;
+    return true;
+}
+
+bool ImpresionRecibos::ImprimirLoginDe(const QString &login, bool codigo)
+{
+    const QDateTime ahora = c_.ahora ? c_.ahora() : Clock::instance().now();
+    return ImprimirRaw(recibo::datosCuenta(entorno(), ahora, TarjetaDe(login, codigo)));
 }
 
 bool ImpresionRecibos::ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha,

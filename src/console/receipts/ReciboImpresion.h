@@ -9,6 +9,7 @@
 // caller shows.
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -71,6 +72,15 @@ public:
     // The receipt with the card of an account read from `cuentas` (the change dialog's print with
     // Tag 1), with what was handed over and the change.
     bool ImprimirTicketConCuenta(int idTick, const QString &login, Money entregado = {}, Money cambio = {});
+    // Accounts sold together whose login cards were not printed: one account, its receipt with
+    // the card; several, the receipt with the payment and then one card per account.
+    bool ImprimirTicketConCuentas(int idTick, const QStringList &logins, Money entregado = {}, Money cambio = {});
+    // The login card of an account or prepaid code read from `cuentas` (a code's has no money).
+    bool ImprimirLoginDe(const QString &login, bool codigo);
+    // The card of an account as it stands now: the stored balances, or, while it is in session,
+    // what the station shows of the kind its session spends (time for time accounts and codes,
+    // money for money accounts). An account that is no longer there gives an empty card.
+    TarjetaCuenta TarjetaDe(const QString &login, bool sinCredito);
     bool ImprimirEstadoCuenta(const QString &login, const QString &nombre, const QString &fecha, const QString &hora,
                               const QString &concepto, const QString &saldoAnterior, const QString &movimiento,
                               const QString &saldoActual);

@@ -35,13 +35,13 @@ QString VistaTicket::labelTop(const QString &totalimp, const QLocale &locale) co
 {
     if (conTicket)
         return QStringLiteral("Ticket : ") + numero + QStringLiteral("   ") + QStringLiteral("Total Ticket : ")
-            + total.toCurrencyString(locale);
-    return totalimp + total.toCurrencyString(locale);
+            + total.toCurrencyStringExact(locale);
+    return totalimp + total.toCurrencyStringExact(locale);
 }
 
 QStringList VistaTicket::lineasCambio(const QString &totalimp, const QLocale &locale) const
 {
-    return {conTicket ? QStringLiteral("Total Ticket:") : totalimp, QString(), aCobrar().toCurrencyString(locale)};
+    return {conTicket ? QStringLiteral("Total Ticket:") : totalimp, QString(), aCobrar().toCurrencyStringExact(locale)};
 }
 
 // --- SesionTickets ---------------------------------------------------------------------------------
@@ -330,7 +330,11 @@ VistaTicket SesionTickets::AbrirSesionesPuestos(const QList<SeleccionPuesto> &se
         t->SegPrepago = sp.Segundos;
         t->CostePrepago = sp.Importe;
         t->Ticket = ticketDe.at(i);
-        t->PorCobrar += porCobrar.value(t);
+        if (porCobrar.contains(t)) {
+            t->PorCobrar += porCobrar.value(t);
+            if (t->TicketPorCobrar.isEmpty())
+                t->TicketPorCobrar = ticketDe.at(i);
+        }
         t->Tarifa = nombreTarifa;
         t->TipoTarifa = tipo;
         t->Estado = StationState::Prepago;

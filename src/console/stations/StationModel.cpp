@@ -477,7 +477,7 @@ bool StationModel::CerrarSesionPendiente(TTareaCliente &t)
     return true;
 }
 
-bool StationModel::FinalizarSesion(TTareaCliente &t)
+bool StationModel::FinalizarSesion(TTareaCliente &t, bool cobrada)
 {
     if (t.Estado != StationState::Contador && t.Estado != StationState::Prepago)
         return false;
@@ -485,7 +485,10 @@ bool StationModel::FinalizarSesion(TTareaCliente &t)
     t.Estado = StationState::Libre;
     t.PendingCommand = Comando::Ninguno;
     t.TiempoRestante = 0;
+    const bool antes = cobrando_;
+    cobrando_ = cobrada;
     CerrarSesionPendiente(t);
+    cobrando_ = antes;
     return true;
 }
 

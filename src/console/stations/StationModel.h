@@ -266,6 +266,9 @@ public:
     void setRetirarAviso(std::function<void(const QString &tipo, const QString &texto)> f) { retirarAviso_ = std::move(f); }
     // The notices' texts in the console's language (unset: Spanish).
     void setTextoAviso(std::function<QString(TextoAviso)> f) { textoAviso_ = std::move(f); }
+    // Whether the change dialog is asking that ticket now: a counter session that ends on it
+    // while it is shown is asked there, not left owed on its station.
+    void setTicketEnCobro(std::function<bool(const QString &numero)> f) { ticketEnCobro_ = std::move(f); }
     void aviso(const QString &tipo, const QString &texto);
     bool hayErrores() const { return !errores_.isEmpty(); }
 
@@ -274,8 +277,10 @@ public:
     // Callers use it before anything else changes that station (a login line, an operator action).
     bool CerrarSesionPendiente(TTareaCliente &t);
     // Ends a running session at once (state 0, Finalizada, PendingCommand 0) and closes it.
-    // Nothing happens for a station not in state 1 or 2.
-    bool FinalizarSesion(TTareaCliente &t);
+    // Nothing happens for a station not in state 1 or 2. cobrada: the caller asks what the session
+    // owes itself (the keypad's close); otherwise a counter session's amount stays owed on the
+    // station (PorCobrar) like anything else it owes, and the operator is told.
+    bool FinalizarSesion(TTareaCliente &t, bool cobrada = false);
 
     // The log line through the model's sink; a failure worth showing joins tomarErrores().
     void EscribirLog(const TTareaCliente &t, std::int64_t segundos, std::int64_t copias, int modo,
@@ -433,6 +438,8 @@ private:
 
     DiarioCierres diario_;
     bool avisoDiario_ = false;
+    bool cobrando_ = false;   // the session being closed is asked for by its caller
+    std::function<bool(const QString &)> ticketEnCobro_;
     std::vector<CierreSesion> pendientes_;
     QSet<QString> enCamino_;             // closes whose entry is not on disk yet
     QHash<int, QStringList> filasSinTomar_;   // station -> kept rows not taken yet, oldest first
@@ -484,7 +491,7 @@ private:
         std::uint8_t pendingCommand;
         std::int64_t tiempo, tiempoRestante, segPrepago, creditoTiempo;
         Money coste, costePrepago, pagado, porCobrar;
-        QString cuenta, cuentaNuevaClave, pass, tarifa, tipoTarifa, ticket;
+        QString cuenta, cuentaNuevaClave, pass, tarifa, tipoTarifa, ticket, ticketPorCobrar;
         const Ttarifas *tarifaActual;
         bool tarifaFija, cerrarAut;
         std::int32_t descuento, creditoImpresion;

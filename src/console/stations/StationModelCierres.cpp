@@ -37,6 +37,24 @@ void StationModel::cerrarSesion(TTareaCliente &t, Tick &tick)
     const bool pausada = anterior == StationState::Pausado;
     const bool factura = anterior == StationState::Contador || anterior == StationState::Prepago || pausada;
 
+    // What the session owes and no close asks stays on the free station, for the operator to
+    // collect with its next close: never a box here, where the station timer may be running.
+    if (factura && !cobrando_) {
+        const bool enCobro = ticketEnCobro_ && !c.ticket.trimmed().isEmpty() && ticketEnCobro_(c.ticket.trimmed());
+        if (anterior == StationState::Contador && c.cuenta.isEmpty() && !enCobro) {
+            t.PorCobrar += c.coste;
+            if (!c.ticket.trimmed().isEmpty()) {
+                t.TicketPorCobrar = c.ticket;
+                t.PorCobrarEntero = true;
+            }
+        } else if (t.PorCobrar > Money() && t.TicketPorCobrar.isEmpty()) {
+            t.TicketPorCobrar = c.ticket;
+        }
+        if (t.PorCobrar > Money())
+            aviso(QStringLiteral("cobros"),
+                  textoAviso(TextoAviso::PorCobrar).arg(QString::number(t.NPuesto), t.PorCobrar.toCurrencyStringExact()));
+    }
+
     // Chat texts that came with the session's last lines still reach the message queue.
     while (!t.ChatRecibido.isEmpty())
         chat_->MensajeRecibido(t.NPuesto, t.ChatRecibido.takeFirst());

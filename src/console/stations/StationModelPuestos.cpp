@@ -393,6 +393,7 @@ CambioSesiones::~CambioSesiones()
         t.CostePrepago = it->costePrepago;
         t.Pagado = it->pagado;
         t.PorCobrar = it->porCobrar;
+        t.TicketPorCobrar = it->ticketPorCobrar;
         t.Cuenta = it->cuenta;
         t.CuentaNuevaClave = it->cuentaNuevaClave;
         t.Pass = it->pass;
@@ -413,7 +414,7 @@ void CambioSesiones::anotar(TTareaCliente &t)
         return;
     antes_.push_back(Antes{&t, t.Estado, t.EstadoAnterior, t.PendingCommand, t.Tiempo, t.TiempoRestante,
                            t.SegPrepago, t.CreditoTiempo, t.Coste, t.CostePrepago, t.Pagado, t.PorCobrar,
-                           t.Cuenta, t.CuentaNuevaClave, t.Pass, t.Tarifa, t.TipoTarifa, t.Ticket,
+                           t.Cuenta, t.CuentaNuevaClave, t.Pass, t.Tarifa, t.TipoTarifa, t.Ticket, t.TicketPorCobrar,
                            t.TarifaActual, t.TarifaFija, t.CerrarAut, t.Descuento, t.CreditoImpresion});
 }
 

@@ -198,10 +198,15 @@ public:
     bool TarifaFija = false;
     bool CerrarAut = false;
     QString Ticket;
-    // Sales put on the station's ticket that nobody was asked for yet: print jobs charged to an
-    // already-paid prepaid ticket, or a sale annotated before a prepaid open. Shown in the detail
-    // panel and asked at the station's next close; not kept across a restart.
+    // What the station owes that nobody was asked for yet: print jobs charged to an already-paid
+    // prepaid ticket, a sale annotated before a prepaid open, a counter session that ended without
+    // the close that asks it (a logout, another login). Kept when the session ends, shown in the
+    // grid and the detail panel, and asked by the station's next close; not kept across a restart.
     Money PorCobrar;
+    // The ticket that is on (for its receipt), and whether that whole ticket is owed (a counter
+    // session's, whose amount is its sessions and any sale annotated on it).
+    QString TicketPorCobrar;
+    bool PorCobrarEntero = false;
     std::int32_t ResultadoLogin = 0;
     std::int32_t Volumen = 0;                 // 0..65000
     std::int32_t Porcentaje = 100;

@@ -32,7 +32,7 @@ QString tr(const EntornoRecibo &e, const QString &key, const QString &def)
 
 QString cur(const EntornoRecibo &e, Money m)
 {
-    return m.toCurrencyString(e.locale);
+    return recibo::importe(e, m);
 }
 
 } // namespace
@@ -40,9 +40,10 @@ QString cur(const EntornoRecibo &e, Money m)
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas)
 {
     const auto d = recibo::desgloseImportes(e, std::move(lineas));
-    QString s = pad(QStringLiteral("Subtotal"), 27) + cur(e, d.subtotal) + LF;
+    // Worked out from the lines, not stored: at the currency's decimals.
+    QString s = pad(QStringLiteral("Subtotal"), 27) + d.subtotal.toCurrencyString(e.locale) + LF;
     for (const auto &[tasa, impuesto] : d.impuestos)
-        s += fijo(tasa.nombre, 27) + fijo(cur(e, impuesto), 13) + LF;
+        s += fijo(tasa.nombre, 27) + fijo(impuesto.toCurrencyString(e.locale), 13) + LF;
     return s;
 }
 
@@ -61,7 +62,7 @@ QString ticket(const EntornoRecibo &e, const std::optional<TicketLeido> &t, cons
     s += recibo::Regla + LF;
     for (const LineaLeida &l : lineas) {
         s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
-        s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
+        s += pad(recibo::cantidadLinea(e, l.cant), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
     }
     s += recibo::Regla + LF;
     if (e.desgloseIva)

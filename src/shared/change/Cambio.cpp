@@ -72,12 +72,12 @@ QStringList CambioModelo::salirEntrada(Money entregado, bool imprimirMostrado, c
     const bool falta = cambio < Money() && !textoFalta.isEmpty();
     return {!etiquetaTotal_.isEmpty() ? etiquetaTotal_ : imprimirMostrado ? QStringLiteral("Total Ticket:") : textoTotal,
             QString(),
-            importeMostrado(total_).toCurrencyString(locale),
+            importeMostrado(total_).toCurrencyStringExact(locale),
             QString(),
             QString(),
             falta ? textoFalta : textoCambio,
             QString(),
-            (falta ? Money() - cambio : cambio).toCurrencyString(locale)};
+            (falta ? Money() - cambio : cambio).toCurrencyStringExact(locale)};
 }
 
 void CambioModelo::cerrar()

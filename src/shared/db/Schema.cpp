@@ -55,8 +55,10 @@ const TableSpec Specs[] = {
     {"ticket",
      "ID_TICK identity, NUM_TICKET text(50), FECHA datetime, HORA datetime, IMPORTE money, "
      "NPUESTO int, MODO text, CONTA int, OPERADOR text, OBSERVACIONES text"},
+    // lintick.id_lin numbers the lines in the order they were written: a ticket's lines are read
+    // back in that order on both engines, whatever space the engine reuses for them.
     {"lintick",
-     "ID_TICK int, ID_ART int, IMPORTE money, CANT float, PRECIO money, ARTICULO text(20), "
+     "id_lin identity, ID_TICK int, ID_ART int, IMPORTE money, CANT float, PRECIO money, ARTICULO text(20), "
      "CODIGO text(20), BONO int, IDTAX int"},
     {"contador", "num_ticket int"},
     {"udart",
@@ -298,7 +300,9 @@ const QStringList &schemaAddedColumns()
 {
     // puestos.dirsesion: in Host mode, the address the station's running session began from
     // (the longest IPv6 text fits), so that a restart gives the session back to that address only.
-    static const QStringList columns{QStringLiteral("puestos.dirsesion")};
+    // lintick.id_lin: the order a ticket's lines were written in; the lines already stored are
+    // numbered in the order the table holds them.
+    static const QStringList columns{QStringLiteral("puestos.dirsesion"), QStringLiteral("lintick.id_lin")};
     return columns;
 }
 
@@ -319,10 +323,18 @@ QStringList addMissingColumns(Database &db)
         const QString table = item.section(QLatin1Char('.'), 0, 0), column = item.section(QLatin1Char('.'), 1);
         const ColumnDef *c = schemaTable(table)->column(column);
         // IF NOT EXISTS where the engine has it: another program starting at the same time may
-        // have added it meanwhile.
-        db.exec(db.engine() == DbEngine::PostgreSQL
-                    ? QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, columnSql(*c, db.engine()))
-                    : QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnSql(*c, db.engine())));
+        // have added it meanwhile. SQLite adds no key to a table that exists: there an identity
+        // added later is a plain integer, and its rows keep their order by rowid.
+        if (db.engine() == DbEngine::PostgreSQL) {
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, columnSql(*c, db.engine())));
+        } else {
+            ColumnDef simple = *c;
+            if (simple.kind == ColKind::Identity) {
+                simple.kind = ColKind::Int;
+                simple.primaryKey = false;
+            }
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnSql(simple, db.engine())));
+        }
     }
     tx.commit();
     return missing;

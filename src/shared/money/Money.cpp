@@ -533,14 +533,35 @@ QString Money::toEditString(const QLocale &locale) const
 
 QString Money::toCurrencyString(const QLocale &locale) const
 {
+    return currencyString(locale, false);
+}
+
+QString Money::toCurrencyStringExact(const QLocale &locale) const
+{
+    return currencyString(locale, true);
+}
+
+QString Money::currencyString(const QLocale &locale, bool exact) const
+{
     // Qt knows where the symbol goes and how many decimals the currency has, but only formats
     // doubles; take its layout from a template and put the exact digits in it.
     const QString zeroTemplate = locale.toCurrencyString(0.0);
-    int decimals = 0;
+    int templateDecimals = 0;
     for (int d = 4; d >= 1; --d) {
         if (zeroTemplate.contains(locale.toString(0.0, 'f', d))) {
-            decimals = d;
+            templateDecimals = d;
             break;
+        }
+    }
+    int decimals = templateDecimals;
+    if (exact) {
+        // The places the amount has beyond the currency's: 1/10000 is the last one kept.
+        std::int64_t resto = 1;
+        for (int d = decimals; d < 4; ++d)
+            resto *= 10;
+        while (decimals < 4 && v_ % resto != 0) {
+            ++decimals;
+            resto /= 10;
         }
     }
     const Split sp = splitRounded(v_, decimals);
@@ -550,7 +571,7 @@ QString Money::toCurrencyString(const QLocale &locale) const
 
     const bool negative = sp.negative && (sp.whole != 0 || sp.frac != 0);
     const QString layout = negative ? locale.toCurrencyString(-1.0) : zeroTemplate;
-    const QString placeholder = locale.toString(negative ? 1.0 : 0.0, 'f', decimals);
+    const QString placeholder = locale.toString(negative ? 1.0 : 0.0, 'f', templateDecimals);
     const qsizetype at = layout.indexOf(placeholder);
     if (at < 0)
         return locale.toCurrencyString(toDouble());

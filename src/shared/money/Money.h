@@ -32,6 +32,9 @@ public:
 
     // The locale's currency format ("12,50 €" in Spanish), with the locale's decimals.
     QString toCurrencyString(const QLocale &locale = QLocale()) const;
+    // The same, with up to four decimals when the amount has them ("1,2345 €", "0,035 €",
+    // "2,50 €"): what is shown of a stored amount is the amount itself.
+    QString toCurrencyStringExact(const QLocale &locale = QLocale()) const;
     // Fixed decimals with the locale's separator, no symbol ("12,50").
     QString toString(int decimals = 2, const QLocale &locale = QLocale()) const;
     // For an edit box that reads it back: two decimals, or up to four when the amount has them
@@ -75,6 +78,7 @@ public:
     constexpr bool isZero() const { return v_ == 0; }
 
 private:
+    QString currencyString(const QLocale &locale, bool exact) const;
     std::int64_t v_ = 0;
 };
 

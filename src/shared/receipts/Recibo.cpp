@@ -43,7 +43,7 @@ QString tr(const EntornoRecibo &e, const QString &key)
 
 QString cur(const EntornoRecibo &e, Money m)
 {
-    return m.toCurrencyString(e.locale);
+    return recibo::importe(e, m);
 }
 
 QString fechaTexto(const EntornoRecibo &e, const QDateTime &dt)
@@ -70,6 +70,21 @@ QString cantidad(const EntornoRecibo &e, double cant)
 }
 
 } // namespace
+
+QString importe(const EntornoRecibo &e, Money m)
+{
+    return m.toCurrencyStringExact(e.locale);
+}
+
+QString cantidadLinea(const EntornoRecibo &e, double cant)
+{
+    QString s = e.locale.toString(cant, 'f', 4);
+    // Trailing zeros of the third and fourth decimals dropped.
+    const QString cero = e.locale.zeroDigit();
+    for (int i = 0; i < 2 && s.endsWith(cero); ++i)
+        s.chop(cero.size());
+    return s;
+}
 
 TasaRecibo nombreTasa(const EntornoRecibo &e, int idTax)
 {
@@ -110,9 +125,10 @@ DesgloseImportes desgloseImportes(const EntornoRecibo &e, QList<LineaLeida> line
 QString desglose(const EntornoRecibo &e, QList<LineaLeida> lineas, bool conRelleno)
 {
     const DesgloseImportes d = desgloseImportes(e, std::move(lineas));
-    QString s = tr(e, QStringLiteral("subtotal")) + cur(e, d.subtotal) + LF;
+    // Worked out from the lines, not stored: at the currency's decimals.
+    QString s = tr(e, QStringLiteral("subtotal")) + d.subtotal.toCurrencyString(e.locale) + LF;
     for (const auto &[tasa, impuesto] : d.impuestos) {
-        QString importe = cur(e, impuesto);
+        QString importe = impuesto.toCurrencyString(e.locale);
         if (conRelleno)
             importe = pad(importe, 13);
         s += tasa.nombre + QStringLiteral(" : ") + importe.left(13) + LF;
@@ -134,7 +150,7 @@ QString lineasCiber(const EntornoRecibo &e, const std::optional<TicketLeido> &t,
     s += Regla + LF;
     for (const LineaLeida &l : lineas) {
         s += pad(l.codigo.left(15), 16) + u' ' + l.articulo + LF;
-        s += pad(e.locale.toString(l.cant, 'f', 2), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
+        s += pad(cantidadLinea(e, l.cant), 8) + pad(cur(e, l.precio), 18) + cur(e, l.importe) + LF;
     }
     s += Regla + LF;
     if (e.desgloseIva)

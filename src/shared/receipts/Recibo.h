@@ -51,6 +51,12 @@ namespace recibo {
 
 inline const QString Regla = QString(40, u'-');
 
+// An amount as the slips print it: the currency format with every decimal the amount holds, so
+// a line reads as what was stored (0,125 x 1,2345 = 0,1543).
+QString importe(const EntornoRecibo &e, Money m);
+// A line's quantity: two decimals, or up to four when it has them ("1,00", "0,125").
+QString cantidadLinea(const EntornoRecibo &e, double cant);
+
 // NombreTasa: the tax type's name and rate; a type that no longer exists is taken at the general
 // type's rate. Neither found: an empty name and 0 % (never an earlier slip's rate).
 TasaRecibo nombreTasa(const EntornoRecibo &e, int idTax);

@@ -297,9 +297,10 @@ std::optional<TicketLeido> TicketService::LeerTicket(int idTick)
 
 QList<LineaLeida> TicketService::LineasTicket(int idTick)
 {
-    // Lines in the order they were written: lintick has no key of its own, so the engines' row
-    // order is used (rowid on SQLite, ctid is not stable on PostgreSQL but lines are never updated).
-    const QString orden = db_.engine() == DbEngine::SQLite ? QStringLiteral(" ORDER BY rowid") : QStringLiteral(" ORDER BY ctid");
+    // Lines in the order they were written: by their number on PostgreSQL, whose rows move into
+    // whatever space was freed; by rowid on SQLite, which a database made before the lines were
+    // numbered keeps in that order too.
+    const QString orden = db_.engine() == DbEngine::SQLite ? QStringLiteral(" ORDER BY rowid") : QStringLiteral(" ORDER BY id_lin");
     Query q = db_.query(QStringLiteral("SELECT id_art, importe, cant, precio, articulo, codigo, bono, idtax "
                                        "FROM lintick WHERE id_tick = ?") + orden);
     q.bind(idTick).exec();

@@ -7,7 +7,10 @@
 // the top-up of a login in session shows what the station has left; quick accounts made from the
 // keypad show in the accounts list at once; a new account sells only the kinds left ticked, with
 // the tariff list read when the editor opens; a top-up keeps a price's four decimals and prints
-// the balances shown and the payment. On both engines.
+// the balances shown and the payment; cards printed during a session show what the station
+// shows; a new account's credit is asked and its receipt carries the card, as does a quick
+// account's without a printed card; a pending money line is typed with Enter alone and checked
+// as a top-up is. On both engines.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +21,12 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTcpServer>
 #include "common/ConsolaMontada.h"
 #include "common/CajaInesperada.h"
+#include "common/ImpresoraArchivo.h"
+#include "common/StationClient.h"
+#include "console/protocol/StationProtocol.h"
 #include "console/accounts/ui/PaginaCuentas.h"
 #include "console/accounts/ui/TFrmModusr.h"
 #include "console/accounts/ui/VentanasCodigos.h"
@@ -102,6 +109,7 @@ int contar(Database &db, const char *sql)
     return db.scalar(QString::fromLatin1(sql)).toInt();
 }
 
+
 } // namespace
 
 class TstCuentasMontada : public QObject {
@@ -133,6 +141,12 @@ private slots:
     void nuevaCuentaVendeLoMarcado();
     void recargaConCuatroDecimalesYRecibos_data() { orvtest::addEngineRows(); }
     void recargaConCuatroDecimalesYRecibos();
+    void tarjetasConSaldoVivo_data() { orvtest::addEngineRows(); }
+    void tarjetasConSaldoVivo();
+    void nuevaCuentaConCreditoSeCobra_data() { orvtest::addEngineRows(); }
+    void nuevaCuentaConCreditoSeCobra();
+    void cuentaRapidaSinTarjetaEnElRecibo_data() { orvtest::addEngineRows(); }
+    void cuentaRapidaSinTarjetaEnElRecibo();
 };
 
 // ANA deleted while her time top-up is being entered: F2 says so and stays in the entry (no charge
@@ -512,6 +526,7 @@ void TstCuentasMontada::nuevaCuentaVendeLoMarcado()
         QTest::mouseClick(m->btnmetalico, Qt::LeftButton);
         QVERIFY(dinero);
         QCOMPARE(m->Editcredito->text(), Money::fromUnits(15).toCurrencyString());
+        alMostrarse<TFrmcambio>([](TFrmcambio *cambio) { tecla(cambio, Qt::Key_Escape); });   // the 15.00 asked
         QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
         QVERIFY(!m->isVisible());
     });
@@ -609,6 +624,183 @@ void TstCuentasMontada::recargaConCuatroDecimalesYRecibos()
     QVERIFY2(recibo.contains(QStringLiteral("Entregado:")) && recibo.contains(QStringLiteral("Cambio:")), qPrintable(recibo));
     QVERIFY2(recibo.contains(QLocale().toString(3.2, 'f', 2)), qPrintable(recibo));   // 5.00 handed over for 1.80
     QVERIFY2(recibo.contains(QStringLiteral("1:59:20")) && !recibo.contains(QStringLiteral("2:00:00")), qPrintable(recibo));
+}
+
+// ANA (1:00:00 of time) logs in at station 1 and the code C9 (1:30:00) at station 2; both use 40 s.
+// The accounts list's "Imprimir login" prints ANA's 0:59:20, what her station shows. An hour sold
+// to the code from its station ("Incrementar prepago") is asked in the venue's money form, and
+// the receipt's card prints 2:29:20, not the 2:30:00 stored.
+void TstCuentasMontada::tarjetasConSaldoVivo()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + QStringLiteral("/recibos.out");
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    b.db().exec(QStringLiteral("INSERT INTO cuentas (login, tipo, bonotiempo, bonotiempo_act, pass) VALUES ('C9', '9', 5400, 1, 'Y')"));
+    b.db().exec(QStringLiteral("UPDATE opciones SET impresoratick = ?"), {ruta});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    QVERIFY(QLocale().decimalPoint() != QLocale::c().decimalPoint() || QLocale().language() != QLocale::C);
+    auto *proto = c.w->findChild<StationProtocol *>();
+    QVERIFY(proto);
+    orvtest::StationClient p1(QStringLiteral("PC1"), QStringLiteral("10.0.0.1"), c.w->startup().server()->serverPort());
+    orvtest::StationClient p2(QStringLiteral("PC2"), QStringLiteral("10.0.0.2"), c.w->startup().server()->serverPort());
+    QVERIFY(p1.conectado() && p2.conectado());
+    for (auto [p, linea] : {std::pair{&p1, "CLI\tana\tx"}, std::pair{&p2, "CLI\tc9\ty"}}) {
+        const qint64 antes = proto->mensajesProcesados();
+        p->dice(QString::fromLatin1(linea));
+        QVERIFY(QTest::qWaitFor([&] { return proto->mensajesProcesados() > antes; }, 3000));
+    }
+    QCOMPARE(c.puesto(1)->Estado, StationState::Prepago);
+    QCOMPARE(c.puesto(2)->Estado, StationState::Prepago);
+    c.subs.timerPuestos();
+    c.clock.advanceMs(40 * 1000);
+    c.subs.timerPuestos();
+
+    accion(c.w->paginaCuentas(), "implogin")->trigger();
+    const QString tarjeta = orvtest::leerImpreso(ruta);
+    QVERIFY2(tarjeta.contains(QStringLiteral("Cuenta : ANA")) && tarjeta.contains(QStringLiteral(" : 0:59:20")), qPrintable(tarjeta));
+    QVERIFY2(!tarjeta.contains(QStringLiteral("1:00:00")), qPrintable(tarjeta));
+
+    c.seleccionar({2});
+    bool visto = false;
+    QStringList pantalla;
+    alMostrarse<TFrmRecarga>([&](TFrmRecarga *r) {
+        visto = true;
+        QCOMPARE(r->Editsaldo->text(), QStringLiteral("1:29:20"));
+        tecla(r, Qt::Key_F1);
+        primerVale(r->DBLookCombo);
+        tecla(r, Qt::Key_F2);
+        alMostrarse<TFrmcambio>([&](TFrmcambio *cambio) {
+            pantalla = cambio->display()->lines();
+            tecla(cambio, Qt::Key_F6);
+            tecla(cambio, Qt::Key_Escape);
+        });
+        tecla(r, Qt::Key_F5);
+        tecla(r, Qt::Key_Escape);
+    });
+    c.grid().panelAcciones()->boton(AccionPuesto::IncrementarPrepago)->click();
+    QVERIFY(visto);
+    QCOMPARE(pantalla.value(2), Money::fromRaw(18000).toCurrencyStringExact());
+    const QString recibo = orvtest::leerImpreso(ruta);
+    QVERIFY2(recibo.contains(QStringLiteral("Cuenta : C9")) && recibo.contains(QStringLiteral(" : 2:29:20")), qPrintable(recibo));
+    QVERIFY2(!recibo.contains(QStringLiteral("2:30:00")), qPrintable(recibo));
+}
+
+// A new account LUIS with a money line typed by Enter alone: description, quantity, price, then
+// Aceptar. A quantity of 200000 and a price beyond the typed limit are refused with their reason
+// and the window stays; 2 x 2.50 is taken. Saved, the 5.00 sold is asked in the change dialog,
+// whose receipt carries LUIS's login card.
+void TstCuentasMontada::nuevaCuentaConCreditoSeCobra()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + QStringLiteral("/recibos.out");
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    b.db().exec(QStringLiteral("UPDATE opciones SET impresoratick = ?, op2_5 = 1"), {ruta});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    bool visto = false, cobrado = false;
+    Money total;
+    int idTicket = 0;
+    alMostrarse<TFrmModusr>([&](TFrmModusr *m) {
+        visto = true;
+        escribir(m->EDITCUENTA, QStringLiteral("LUIS"));
+        QTest::mouseClick(m->chk_cash, Qt::LeftButton, {}, QPoint(4, m->chk_cash->height() / 2));
+        bool linea = false;
+        alMostrarse<TFrmLineaPendiente>([&](TFrmLineaPendiente *l) {
+            linea = true;
+            primerVale(l->DBLookCombo);
+            auto intro = [&](QWidget *en, QWidget *va) {
+                QTest::keyClick(en, Qt::Key_Return);
+                QCOMPARE(QApplication::focusWidget(), va);
+            };
+            l->DBEditdes->setFocus();
+            intro(l->DBEditdes, l->DBEditcan);
+            escribir(l->DBEditcan, QStringLiteral("200000"));
+            intro(l->DBEditcan, l->DBEditpre);
+            intro(l->DBEditpre, l->btncerrar);
+            QTest::keyClick(l->btncerrar, Qt::Key_Return);
+            QVERIFY(l->isVisible());
+            QVERIFY2(cajas_.join(u'|').contains(QStringLiteral("no es válid")), qPrintable(cajas_.join(u'|')));
+            cajas_.clear();
+            escribir(l->DBEditcan, QStringLiteral("2"));
+            escribir(l->DBEditpre, QStringLiteral("99999999"));
+            intro(l->DBEditpre, l->btncerrar);
+            QTest::keyClick(l->btncerrar, Qt::Key_Return);
+            QVERIFY(l->isVisible());
+            QCOMPARE(cajas_.size(), 1);
+            QVERIFY2(cajas_.first().contains(Money::typedLimit().toString(2)), qPrintable(cajas_.first()));
+            cajas_.clear();
+            escribir(l->DBEditpre, QLocale().toString(2.5, 'f', 2));
+            intro(l->DBEditpre, l->btncerrar);
+            QTest::keyClick(l->btncerrar, Qt::Key_Return);
+            QVERIFY(!l->isVisible());
+            QCOMPARE(l->result(), int(QDialog::Accepted));
+        });
+        QTest::mouseClick(m->btnmetalico, Qt::LeftButton);
+        QVERIFY(linea);
+        QCOMPARE(m->Editcredito->text(), Money::fromUnits(5).toCurrencyString());
+        alMostrarse<TFrmcambio>([&](TFrmcambio *cambio) {
+            cobrado = true;
+            total = cambio->modelo().total();
+            idTicket = cambio->modelo().idTicket();
+            tecla(cambio, Qt::Key_F6);
+            tecla(cambio, Qt::Key_Escape);
+        });
+        QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+    });
+    accion(c.w->paginaCuentas(), "add")->trigger();
+    QVERIFY(visto);
+    QVERIFY(cobrado);
+    QCOMPARE(total, Money::fromUnits(5));
+    QCOMPARE(idTicket, b.db().scalar(QStringLiteral("SELECT id_tick FROM ticket")).toInt());
+    QCOMPARE(Dialect::toMoney(b.db().scalar(QStringLiteral("SELECT credito FROM cuentas WHERE login = 'LUIS'"))), Money::fromUnits(5));
+    const QString recibo = orvtest::leerImpreso(ruta);
+    QVERIFY2(recibo.contains(QStringLiteral("Cuenta : LUIS")) && recibo.contains(QStringLiteral("Password : ")), qPrintable(recibo));
+}
+
+// One quick account from the keypad, its card not printed: the change dialog's receipt carries
+// its login and password, which the customer would otherwise never get.
+void TstCuentasMontada::cuentaRapidaSinTarjetaEnElRecibo()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + QStringLiteral("/recibos.out");
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    b.db().exec(QStringLiteral("UPDATE opciones SET ini_time_act = 1, ini_time = 'B60', op2_2 = 1, contador = 500, "
+                               "impresoratick = ?"), {ruta});
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.seleccionar({1});
+    bool cobrado = false;
+    alMostrarse<TFrmOpen>([&](TFrmOpen *k) {
+        auto pulsar = [k](const char *n) { k->findChild<QToolButton *>(QString::fromLatin1(n))->click(); };
+        auto *g = k->findChild<QTableWidget *>(QStringLiteral("StringGrid"));
+        g->setCurrentCell(g->rowCount() - 1, 0);   // quick accounts
+        pulsar("T_Intro");
+        pulsar("T_Intro");
+        pulsar("T_Intro");
+        g->setCurrentCell(1, 0);   // no cards
+        pulsar("T_Intro");
+        alMostrarse<TFrmcambio>([&](TFrmcambio *cambio) {
+            cobrado = true;
+            tecla(cambio, Qt::Key_F6);
+            tecla(cambio, Qt::Key_Escape);
+        });
+        pulsar("T_Intro");
+    });
+    c.grid().panelAcciones()->boton(AccionPuesto::AbrirPuesto)->click();
+    QVERIFY(cobrado);
+    Query q(b.db(), QStringLiteral("SELECT login, pass FROM cuentas WHERE login <> 'ANA'"));
+    q.exec();
+    QVERIFY(q.next());
+    const QString login = q.value(0).toString(), pass = q.value(1).toString();
+    QVERIFY(!pass.isEmpty());
+    const QString recibo = orvtest::leerImpreso(ruta);
+    QVERIFY2(recibo.contains(QStringLiteral("Cuenta : ") + login) && recibo.contains(QStringLiteral("Password : ") + pass),
+             qPrintable(recibo));
+    QVERIFY2(recibo.contains(QStringLiteral(" : 1:00:00")), qPrintable(recibo));
 }
 
 QTEST_MAIN(TstCuentasMontada)

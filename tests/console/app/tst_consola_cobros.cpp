@@ -5,7 +5,8 @@
 // station whose ticket was removed is recorded on a new ticket. An open that reaches no station
 // asks nothing; a prepaid open of a station whose annotated ticket is gone records the sale on a
 // new ticket; a session added to the ticket the change dialog shows refreshes it; closing the
-// change dialog ends the keypad.
+// change dialog ends the keypad. Nothing is asked twice: a ticket another station's session holds
+// is not annotated, and a sale annotated on two stations is asked by the last one closed.
 #include <QApplication>
 #include <QPointer>
 #include <QLabel>
@@ -129,6 +130,10 @@ private slots:
     void ticketCompletadoConCambioAbierto();
     void cerrarCambioTerminaTeclado_data() { orvtest::addEngineRows(); }
     void cerrarCambioTerminaTeclado();
+    void ticketDeOtroPuestoNoSeAnota_data() { orvtest::addEngineRows(); }
+    void ticketDeOtroPuestoNoSeAnota();
+    void ventaAnotadaEnDosPuestos_data() { orvtest::addEngineRows(); }
+    void ventaAnotadaEnDosPuestos();
 };
 
 namespace {
@@ -365,9 +370,11 @@ void TstConsolaCobros::prepagoConTicketPerdido()
 }
 
 // Stations 1 and 2 share a sale of 5.00 and each has a counter session of 1.00; station 3 has
-// its own ticket. Station 1 is closed through the keypad: the change dialog asks 6.00. While it is
-// open, station 3's client logs out (another ticket: nothing changes), then station 2's: its 1.00
-// goes on the shared ticket and the open dialog asks 7.00, the keypad showing the ticket's lines.
+// its own ticket. Station 1 is closed through the keypad: the change dialog asks its 1.00 (the
+// sale is owed while station 2 holds the ticket). While it is open, station 3's client logs out
+// (another ticket: nothing changes), then station 2's: its 1.00 goes on the shared ticket, no
+// station holds it any more, and the open dialog asks the whole 7.00, the keypad showing the
+// ticket's lines; station 2 owes nothing afterwards.
 void TstConsolaCobros::ticketCompletadoConCambioAbierto()
 {
     ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
@@ -418,9 +425,10 @@ void TstConsolaCobros::ticketCompletadoConCambioAbierto()
     QCOMPARE(t.importe, Money::fromUnits(7));
     QCOMPARE(ts.BuscarTicket(otra.numeroTexto())->importe, Money::fromUnits(3));
     QCOMPARE(r->idTicket, t.idTick);
-    QCOMPARE(r->antes, Money::fromUnits(6));
-    QCOMPARE(r->trasOtro, Money::fromUnits(6));
-    QCOMPARE(r->despues, Money::fromUnits(7));
+    QCOMPARE(r->antes, Money::fromUnits(1));
+    QCOMPARE(r->trasOtro, Money::fromUnits(1));
+    QCOMPARE(r->despues.raw(), Money::fromUnits(7).raw());
+    QCOMPARE(c.puesto(2)->PorCobrar, Money());
     QCOMPARE(r->lcd.value(0), QStringLiteral("Total Ticket:"));
     QCOMPARE(r->lcd.value(2), Money::fromUnits(7).toCurrencyString());
     QVERIFY2(r->labelTop.endsWith(QStringLiteral("Total Ticket : ") + Money::fromUnits(7).toCurrencyString()),
@@ -466,6 +474,73 @@ void TstConsolaCobros::cerrarCambioTerminaTeclado()
     QCOMPARE(r->resultado, int(QDialog::Rejected));
     QVERIFY(!c.w->impresion()->cambio().isVisible());
     QCOMPARE(c.puesto(1)->Estado, S::Libre);
+}
+
+// Station 3 runs a prepaid session on its ticket (1.50, paid); station 2 a counter session of
+// 1.00. Annotating station 3's ticket on station 2 is refused, naming station 3, and station 2's
+// close asks its own session alone: the prepaid 1.50 is never asked again.
+void TstConsolaCobros::ticketDeOtroPuestoNoSeAnota()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    c.subs.sesionTickets().AbrirSesionesPuestos({SeleccionPuesto{3, -1, 100, 900, Money::fromRaw(15000)}}, 2,
+                                                 QStringLiteral("Fija"), false, Money::fromRaw(15000));
+    const QString numero = c.puesto(3)->Ticket;
+    QVERIFY(!numero.isEmpty());
+    sesionesContador(c, {{2, QString()}});
+
+    c.seleccionar({2});
+    QString respuesta;
+    alMostrarse<TFrmOpen>([&](TFrmOpen *k) {
+        pulsar(k, QStringLiteral("T_Intro"));
+        for (const QChar d : numero)
+            pulsar(k, QStringLiteral("T") + d);
+        pulsar(k, QStringLiteral("T_Intro"));
+        respuesta = k->findChild<QLabel *>(QStringLiteral("LabelTop"))->text();
+        pulsar(k, QStringLiteral("T_Intro"));
+    });
+    c.grid().panelAcciones()->boton(AccionPuesto::Anotarticket)->click();
+    QVERIFY2(respuesta.contains(QStringLiteral("El ticket es de la sesión del puesto 3")), qPrintable(respuesta));
+    QVERIFY(c.puesto(2)->Ticket.isEmpty());
+
+    auto pc = std::make_shared<Cobro>();
+    LectorCambio lector(c.w->impresion()->cambio(), pc);
+    cobrar({QStringLiteral("T_Intro"), QStringLiteral("T_Intro")}, pc);
+    c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
+    QVERIFY(pc->visto);
+    QCOMPARE(pc->total, Money::fromUnits(1));
+    QCOMPARE(TicketService(b.db()).BuscarTicket(numero)->importe, Money::fromRaw(15000));
+}
+
+// A sale of 5.00 annotated on stations 1 and 2, each with a counter session of 1.00, closed one
+// at a time: the first close asks its session alone (the sale stays owed while station 2 holds
+// the ticket), the second asks the sale and its session; 7.00 in all, the ticket's amount.
+void TstConsolaCobros::ventaAnotadaEnDosPuestos()
+{
+    ORV_TEST_DB_CONTENT(b, orvtest::TestDb::Seeded);
+    prepararBase(b);
+    orvtest::ConsolaMontada c(b);
+    QVERIFY(c.arrancar());
+    TicketService ts(b.db());
+    LineaTicket cafe;
+    cafe.articulo = QStringLiteral("Cafe");
+    cafe.importe = cafe.precio = Money::fromUnits(5);
+    const TicketEmitido venta = ts.EmitirTicket(Money::fromUnits(5), 0, QString(), true, {cafe});
+    sesionesContador(c, {{1, venta.numeroTexto()}, {2, venta.numeroTexto()}});
+    Money cobrado;
+    for (int n : {1, 2}) {
+        c.seleccionar({n});
+        auto pc = std::make_shared<Cobro>();
+        LectorCambio lector(c.w->impresion()->cambio(), pc);
+        cobrar({QStringLiteral("T_Intro"), QStringLiteral("T_Intro")}, pc);
+        c.grid().panelAcciones()->boton(AccionPuesto::CerrarPuesto)->click();
+        QVERIFY(pc->visto);
+        QCOMPARE(pc->total, Money::fromUnits(n == 1 ? 1 : 6));
+        cobrado += pc->total;
+    }
+    QCOMPARE(cobrado, ts.BuscarTicket(venta.numeroTexto())->importe);
 }
 
 int main(int argc, char **argv)

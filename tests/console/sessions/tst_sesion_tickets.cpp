@@ -53,9 +53,12 @@ struct Consola {
         }
         QVERIFY2(subs.avisos().tipos().isEmpty(), qPrintable(subs.avisos().tipos().join(u'\n')));
     }
-    // The operator's close of the keypad: the station is free, its session closed at the next tick.
+    // The operator's close of the keypad, which asks what the session owes: the station is free
+    // and its session closed (a station in another state is closed at the next tick).
     void cerrar(TTareaCliente *t)
     {
+        if (model().FinalizarSesion(*t, true))
+            return;
         t->Finalizada = true;
         t->Estado = S::Libre;
         t->PendingCommand = 0;
@@ -166,9 +169,9 @@ void TstSesionTickets::counterSessionLine()
     const QString numero = c.tickets().TicketCierreContador(seleccion({4}));
     QCOMPARE(numero, QStringLiteral("1"));
     QCOMPARE(t->Ticket, numero);
-    c.cerrar(t);
     VistaTicket vista;
     c.tickets().setAlCompletarTicket([&](const VistaTicket &v) { vista = v; });
+    c.cerrar(t);
     c.tick();
     QCOMPARE(t->Estado, S::Libre);
     QVERIFY(t->Ticket.isEmpty());

@@ -563,7 +563,7 @@ void TstStationModel::closeWaitsForTheConnection()
     t->Tarifa = QStringLiteral("FIJA6");
     t->Ticket = QStringLiteral("7");
     tick(60);
-    QVERIFY(model.FinalizarSesion(*t));
+    QVERIFY(model.FinalizarSesion(*t, true));   // the keypad's close, which asks the session itself
     QCOMPARE(t->Estado, S::Libre);
     QCOMPARE(model.cierresPendientes().size(), std::size_t(1));
     QVERIFY(rec.callsNamed(QStringLiteral("CerrarTicketContador")).isEmpty());

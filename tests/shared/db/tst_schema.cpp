@@ -177,14 +177,29 @@ void TstSchema::earlierIndexesAdded()
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM ticket")).toInt(), 1);
 }
 
-// A database made before the stations' rows kept the address of a session (Host mode): connecting
-// adds the column, empty, says so once, and keeps the session saved in the row.
+// A database made before the stations' rows kept the address of a session (Host mode) and before
+// a ticket's lines were numbered: connecting adds the columns, says so once, and keeps the session
+// saved in the row and the lines in their order.
 void TstSchema::earlierColumnsAdded()
 {
     ORV_TEST_DB_CONTENT(t, TestDb::Seeded);
     t.db().exec(QStringLiteral("INSERT INTO puestos (npuesto, ip, estado, cuenta, tiempo) VALUES (3, '10.0.0.3', 12, 'ANA', 600)"));
     t.db().exec(QStringLiteral("ALTER TABLE puestos DROP COLUMN dirsesion"));
-    QCOMPARE(missingSchemaItems(t.db()), QStringList{QStringLiteral("puestos.dirsesion")});
+    // Lines written before they were numbered (SQLite cannot drop a key: the table as it was).
+    if (t.db().engine() == DbEngine::PostgreSQL) {
+        t.db().exec(QStringLiteral("ALTER TABLE lintick DROP COLUMN id_lin"));
+    } else {
+        t.db().exec(QStringLiteral("DROP TABLE lintick"));
+        t.db().exec(QStringLiteral("CREATE TABLE lintick (ID_TICK INTEGER, ID_ART INTEGER, IMPORTE INTEGER, CANT REAL, "
+                                   "PRECIO INTEGER, ARTICULO TEXT COLLATE NOCASE, CODIGO TEXT COLLATE NOCASE, "
+                                   "BONO INTEGER, IDTAX INTEGER)"));
+        for (const QString &indice : schemaIndexes())
+            if (indice.contains(QLatin1String(" ON lintick ")))
+                t.db().exec(indice);
+    }
+    for (const char *texto : {"Primera", "Segunda"})
+        t.db().exec(QStringLiteral("INSERT INTO lintick (id_tick, articulo) VALUES (9, ?)"), {QString::fromLatin1(texto)});
+    QCOMPARE(missingSchemaItems(t.db()), (QStringList{QStringLiteral("puestos.dirsesion"), QStringLiteral("lintick.id_lin")}));
     t.closeMain();
 
     logged.clear();
@@ -195,8 +210,14 @@ void TstSchema::earlierColumnsAdded()
     again->checkSchema();
     qInstallMessageHandler(before);
 
-    QCOMPARE(logged, QStringList{QStringLiteral("The database lacked the columns puestos.dirsesion; they were added.")});
+    QCOMPARE(logged, QStringList{QStringLiteral("The database lacked the columns puestos.dirsesion, lintick.id_lin; they were added.")});
     QCOMPARE(missingSchemaItems(*db), QStringList());
+    // The lines stored keep their order, and a line written now comes after them.
+    db->exec(QStringLiteral("INSERT INTO lintick (id_tick, articulo) VALUES (9, 'Tercera')"));
+    QStringList textos;
+    for (const LineaLeida &l : TicketService(*db).LineasTicket(9))
+        textos << l.articulo;
+    QCOMPARE(textos, (QStringList{QStringLiteral("Primera"), QStringLiteral("Segunda"), QStringLiteral("Tercera")}));
     QCOMPARE(db->scalar(QStringLiteral("SELECT cuenta FROM puestos WHERE npuesto = 3")).toString(), QStringLiteral("ANA"));
     QCOMPARE(db->scalar(QStringLiteral("SELECT tiempo FROM puestos WHERE npuesto = 3")).toInt(), 600);
     QVERIFY(db->scalar(QStringLiteral("SELECT dirsesion FROM puestos WHERE npuesto = 3")).isNull());

@@ -220,26 +220,30 @@ void TstMoney::format_data()
     QTest::addColumn<QString>("currency");
     QTest::addColumn<QString>("two");
     QTest::addColumn<QString>("four");
+    QTest::addColumn<QString>("exact");   // the currency format with the decimals the amount has
     auto row = [](const char *name, const char *loc, qint64 raw, const char *cur, const char *two,
-                  const char *four) {
+                  const char *four, const char *exact = nullptr) {
         QTest::newRow(name) << QString::fromLatin1(loc) << raw << QString::fromUtf8(cur)
-                            << QString::fromUtf8(two) << QString::fromUtf8(four);
+                            << QString::fromUtf8(two) << QString::fromUtf8(four)
+                            << QString::fromUtf8(exact ? exact : cur);
     };
     row("es 12.5", "es_ES", 125000, "12,50\u00a0€", "12,50", "12,5000");
     row("es grouped", "es_ES", 12345600, "1234,56\u00a0€", "1234,56", "1234,5600");
     row("es large grouped", "es_ES", 123456780000LL, "12.345.678,00\u00a0€", "12.345.678,00",
         "12.345.678,0000");
     row("es negative", "es_ES", -32500, "-3,25\u00a0€", "-3,25", "-3,2500");
-    row("es half even down", "es_ES", 12450, "1,24\u00a0€", "1,24", "1,2450");
-    row("es half even up", "es_ES", 12350, "1,24\u00a0€", "1,24", "1,2350");
-    row("es tiny negative is zero", "es_ES", -49, "0,00\u00a0€", "0,00", "-0,0049");
+    row("es half even down", "es_ES", 12450, "1,24\u00a0€", "1,24", "1,2450", "1,245\u00a0€");
+    row("es half even up", "es_ES", 12350, "1,24\u00a0€", "1,24", "1,2350", "1,235\u00a0€");
+    row("es four decimals", "es_ES", 12345, "1,23\u00a0€", "1,23", "1,2345", "1,2345\u00a0€");
+    row("es tiny negative is zero", "es_ES", -49, "0,00\u00a0€", "0,00", "-0,0049", "-0,0049\u00a0€");
     row("en 12.5", "en_US", 125000, "$12.50", "12.50", "12.5000");
     row("en grouped", "en_US", 12345600, "$1,234.56", "1,234.56", "1,234.5600");
     row("en negative", "en_US", -32500, "($3.25)", "-3.25", "-3.2500");
+    row("en negative three decimals", "en_US", -32550, "($3.26)", "-3.26", "-3.2550", "($3.255)");
     row("ar native digits", "ar_EG", 12345600, "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666\u00a0\u062c.\u0645.\u200f",
         "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666", "\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0666\u0660\u0660");
     row("en max", "en_US", std::numeric_limits<qint64>::max(), "$922,337,203,685,477.58",
-        "922,337,203,685,477.58", "922,337,203,685,477.5807");
+        "922,337,203,685,477.58", "922,337,203,685,477.5807", "$922,337,203,685,477.5807");
 }
 
 void TstMoney::format()
@@ -249,11 +253,13 @@ void TstMoney::format()
     QFETCH(QString, currency);
     QFETCH(QString, two);
     QFETCH(QString, four);
+    QFETCH(QString, exact);
     const QLocale loc(locale);
     const Money m = Money::fromRaw(raw);
     QCOMPARE(m.toCurrencyString(loc), currency);
     QCOMPARE(m.toString(2, loc), two);
     QCOMPARE(m.toString(4, loc), four);
+    QCOMPARE(m.toCurrencyStringExact(loc), exact);
 }
 
 void TstMoney::roundTrip()

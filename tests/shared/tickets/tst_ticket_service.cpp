@@ -47,6 +47,8 @@ private slots:
     void settingsRaiseTheCounter();
     void twoProgramsAtOnce_data() { orvtest::addEngineRows(); }
     void twoProgramsAtOnce();
+    void linesInWrittenOrder_data() { orvtest::addEngineRows(); }
+    void linesInWrittenOrder();
     void crossingStockOrders();
     void deadlockRetried_data();
     void deadlockRetried();
@@ -315,6 +317,29 @@ struct Venta {
 
 // Another program holding the first article and then asking for the second (as a ticket
 // modification does) while a sale lists the articles the other way round: no deadlock, both done.
+// A ticket's lines read back in the order written, also when a later line lands in space the
+// engine freed before the earlier ones (PostgreSQL puts a row wherever a vacuum left room).
+void TstTicketService::linesInWrittenOrder()
+{
+    ORV_TEST_DB_CONTENT(t, orvtest::TestDb::Seeded);
+    Database &db = t.db();
+    TicketService s(db);
+    const TicketEmitido relleno = s.EmitirTicket(Money(), 0, QString(), true);
+    QList<LineaTicket> muchas;
+    for (int i = 0; i < 400; ++i)
+        muchas << linea(0, 100, 1, QStringLiteral("Relleno %1").arg(i), QString(), false);
+    s.AnadirLineas(relleno.idTick, muchas);
+    const TicketEmitido e = s.EmitirTicket(Money(), 1, QString(), false, {linea(0, 10000, 1, QStringLiteral("Primera"), QString(), false)});
+    db.exec(QStringLiteral("DELETE FROM lintick WHERE id_tick = ?"), {relleno.idTick});
+    db.exec(db.engine() == DbEngine::PostgreSQL ? QStringLiteral("VACUUM lintick") : QStringLiteral("VACUUM"));
+    s.AnadirLineas(e.idTick, {linea(0, 20000, 1, QStringLiteral("Segunda"), QString(), false)});
+    s.AnadirLineas(e.idTick, {linea(0, 30000, 1, QStringLiteral("Tercera"), QString(), false)});
+    QStringList textos;
+    for (const LineaLeida &l : s.LineasTicket(e.idTick))
+        textos << l.articulo;
+    QCOMPARE(textos, (QStringList{QStringLiteral("Primera"), QStringLiteral("Segunda"), QStringLiteral("Tercera")}));
+}
+
 void TstTicketService::crossingStockOrders()
 {
     if (!orvtest::engineAvailable(DbEngine::PostgreSQL))

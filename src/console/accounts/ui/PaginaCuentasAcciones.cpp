@@ -159,6 +159,10 @@ void PaginaCuentas::NuevaCuenta()
                 MessageBox::error(this, x.text());
             }
         }
+        // Credit sold with the account is paid now: the change dialog asks it, and its receipt
+        // carries the account's login card.
+        if (p.vendido && p.total > Money() && env_.impresion)
+            env_.impresion->MostrarCambio(p.total, w.guardado().idTick, p.fila.Login, w.guardado().idTick != 0 ? 1 : 0);
     } catch (const DbError &e) {
         MessageBox::error(this, mensajeBD(e));
     }
@@ -242,9 +246,8 @@ void PaginaCuentas::ImprimirLogin(bool codigo)
         const auto f = servicio_->leer(loginActual());
         if (!f)
             return;
-        env_.impresion->recibos().ImprimirDatosCuenta(codigo, f->d.Login, f->d.Pass, FormatoHMS(f->d.BonoTiempo),
-                                                      QString::number(f->d.BonoCopias),
-                                                      codigo ? QString() : f->d.Credito.toCurrencyString());
+        // The balances as they stand now: an account in session has spent part of what is stored.
+        env_.impresion->recibos().ImprimirLoginDe(f->d.Login, codigo);
     } catch (const DbError &e) {
         MessageBox::error(this, mensajeBD(e));
     } catch (const ErrorImpresion &e) {

@@ -127,10 +127,11 @@ void escSalir(QDialog *w, QPushButton *salir)
 
 namespace {
 
-// Enter in an edit moves on to the next one instead of pressing the dialog's button.
+// Enter in an edit moves on to the next control (an edit, or the button that takes the entry)
+// instead of pressing the dialog's button.
 class FiltroIntro : public QObject {
 public:
-    FiltroIntro(QObject *parent, QLineEdit *siguiente) : QObject(parent), siguiente_(siguiente) {}
+    FiltroIntro(QObject *parent, QWidget *siguiente) : QObject(parent), siguiente_(siguiente) {}
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() != QEvent::KeyPress)
@@ -139,11 +140,12 @@ public:
         if ((k != Qt::Key_Return && k != Qt::Key_Enter) || !siguiente_ || !siguiente_->isEnabled())
             return false;
         siguiente_->setFocus(Qt::TabFocusReason);
-        siguiente_->selectAll();
+        if (auto *edit = qobject_cast<QLineEdit *>(siguiente_.data()))
+            edit->selectAll();
         return true;
     }
 private:
-    QPointer<QLineEdit> siguiente_;
+    QPointer<QWidget> siguiente_;
 };
 
 } // namespace
@@ -392,32 +394,8 @@ void TFrmRecarga::elegirVale(int indice)
 
 EntradaRecarga TFrmRecarga::entrada(bool *ok) const
 {
-    EntradaRecarga e;
-    e.kind = kind_;
-    *ok = true;
-    const auto ud = cantidadDe(DBEditcan->text());
-    if (!ud)
-        *ok = false;
-    e.ud = ud.value_or(0);
-    if (vale_ >= 0) {
-        const Bono &b = vales_.at(vale_);
-        e.bono = true;
-        e.cantidad = b.cantidad;
-        e.codigo = b.codigo;
-        e.pre = b.precio;
-        e.articulo = b.descripcion;
-    }
-    if (kind_ == Credito::Dinero) {
-        // An amount beyond the limit is read as it is: the check names the limit.
-        const Money::Input in = Money::parseBounded(DBEditpre->text());
-        const auto pre = in.error == Money::InputError::OutOfRange ? std::optional<Money>(Money::typedLimit() + Money::fromRaw(1))
-                                                                   : in.value;
-        if (!pre)
-            *ok = false;
-        e.pre = pre.value_or(Money());
-        e.articulo = DBEditdes ? DBEditdes->text() : e.articulo;
-    }
-    return e;
+    return leerEntradaRecarga(kind_, vale_ >= 0 ? &vales_.at(vale_) : nullptr, DBEditcan->text(), DBEditpre->text(),
+                              DBEditdes ? DBEditdes->text() : QString(), ok);
 }
 
 void TFrmRecarga::actualizarVista()
@@ -632,6 +610,14 @@ TFrmLineaPendiente::TFrmLineaPendiente(Credito kind, const Vales &vales, const L
     // The buttons show "[F2]" and "[F3]" (the credit windows' scheme): the keys press them.
     atajo(this, Qt::Key_F2, btncerrar);
     atajo(this, Qt::Key_F3, btncancelar);
+    // A money line is typed as the direct top-up's: description, quantity, price, then Aceptar.
+    if (DBEditdes) {
+        DBEditdes->installEventFilter(new FiltroIntro(DBEditdes, DBEditcan));
+        DBEditcan->installEventFilter(new FiltroIntro(DBEditcan, DBEditpre));
+        DBEditpre->installEventFilter(new FiltroIntro(DBEditpre, btncerrar));
+        // Enter on Aceptar, once it has the focus, takes the line.
+        btncerrar->setAutoDefault(true);
+    }
     connect(DBLookCombo, &QComboBox::activated, this, &TFrmLineaPendiente::elegirVale);
     connect(DBEditcan, &QLineEdit::textEdited, this, &TFrmLineaPendiente::actualizarVista);
     connect(DBEditpre, &QLineEdit::textEdited, this, &TFrmLineaPendiente::actualizarVista);
@@ -656,24 +642,21 @@ void TFrmLineaPendiente::elegirVale(int indice)
     actualizarVista();
 }
 
-std::optional<LineaPendiente> TFrmLineaPendiente::leer() const
+std::optional<LineaPendiente> TFrmLineaPendiente::leer(ErrorRecarga *error) const
 {
-    const auto ud = cantidadDe(DBEditcan->text());
-    if (!ud || std::abs(*ud) > 100000)
+    // The same reading and checks as a top-up's: the balance is the pending lines' time.
+    bool ok = false;
+    const EntradaRecarga e = leerEntradaRecarga(kind_, vale_ >= 0 ? &vales_.at(vale_) : nullptr, DBEditcan->text(),
+                                                DBEditpre->text(), DBEditdes ? DBEditdes->text() : QString(), &ok);
+    const ErrorRecarga err = !ok ? ErrorRecarga::Cantidad
+                                 : validarRecarga(e, kind_ == Credito::Tiempo ? sumaCantidad(pendientes_) * 60 : 0);
+    if (error)
+        *error = err;
+    if (err != ErrorRecarga::Ninguno && err != ErrorRecarga::Bono)
         return std::nullopt;
-    if (kind_ == Credito::Dinero) {
-        // An amount beyond the limit is kept beyond it: the check then names the limit.
-        const Money::Input in = Money::parseBounded(DBEditpre->text());
-        const auto pre = in.error == Money::InputError::OutOfRange ? std::optional<Money>(Money::typedLimit() + Money::fromRaw(1))
-                                                                   : in.value;
-        if (!pre)
-            return std::nullopt;
-        const QString codigo = vale_ >= 0 ? vales_.at(vale_).codigo : QString();
-        return lineaDinero(codigo, DBEditdes ? DBEditdes->text() : QString(), *ud, *pre);
-    }
-    if (vale_ < 0)
-        return std::nullopt;
-    return lineaDeBono(kind_, vales_.at(vale_), *ud);
+    if (kind_ == Credito::Dinero)
+        return lineaDinero(e.codigo, e.articulo, e.ud, e.pre);
+    return lineaDeBono(kind_, vales_.at(vale_), e.ud);
 }
 
 void TFrmLineaPendiente::actualizarVista()
@@ -696,28 +679,24 @@ void TFrmLineaPendiente::actualizarVista()
 
 bool TFrmLineaPendiente::btncerrarClick()
 {
-    const auto l = leer();
-    if (!l) {
-        const QString k = kind_ == Credito::Dinero ? QStringLiteral("NoDes") : QStringLiteral("NoDescripcion");
-        MessageBox::info(this, lang_.str(k, k), lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        return false;
-    }
-    if (!lineasAcotadas(pendientes_ + Lineas{*l})) {
-        MessageBox::info(this, Money::inputErrorText(Money::InputError::OutOfRange, Money::typedLimit(),
-                                                     [this](const QString &k, const QString &d) { return lang_.str(k, d); }),
-                         lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        DBEditcan->setFocus();
-        return false;
-    }
-    if (kind_ == Credito::Dinero && l->descripcion.trimmed().isEmpty()) {
-        MessageBox::info(this, lang_.str(QStringLiteral("NoDes"), QStringLiteral("NoDes")),
-                         lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        return false;
-    }
-    if (kind_ == Credito::Tiempo && (sumaCantidad(pendientes_) + l->cantidad) * 60 > MaxSegundos) {
-        MessageBox::info(this, lang_.str(QStringLiteral("Bono"), QStringLiteral("Bono")),
-                         lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
-        DBEditcan->setFocus();
+    ErrorRecarga err = ErrorRecarga::Ninguno;
+    const auto l = leer(&err);
+    if (err == ErrorRecarga::Ninguno && l && !lineasAcotadas(pendientes_ + Lineas{*l}))
+        err = ErrorRecarga::Importe;   // the pending lines together beyond the limit
+    if (err == ErrorRecarga::Ninguno && kind_ == Credito::Tiempo && l
+        && (sumaCantidad(pendientes_) + l->cantidad) * 60 > MaxSegundos)
+        err = ErrorRecarga::Bono;
+    if (err != ErrorRecarga::Ninguno) {
+        const QString k = claveError(err);
+        const QString texto = err == ErrorRecarga::Importe
+            ? Money::inputErrorText(Money::InputError::OutOfRange, Money::typedLimit(),
+                                    [this](const QString &c, const QString &d) { return lang_.str(c, d); })
+            : err == ErrorRecarga::Cantidad ? lang_.str(k, QStringLiteral("La cantidad o el importe no es un número."))
+                                            : lang_.str(k, k);
+        MessageBox::info(this, texto, lang_.str(QStringLiteral("Atencion"), QStringLiteral("Atención")));
+        (err == ErrorRecarga::NoDescripcion ? static_cast<QWidget *>(DBLookCombo)
+         : err == ErrorRecarga::NoDes       ? static_cast<QWidget *>(DBEditdes)
+                                            : static_cast<QWidget *>(DBEditcan))->setFocus();
         return false;
     }
     linea_ = l;

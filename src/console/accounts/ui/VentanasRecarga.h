@@ -115,7 +115,8 @@ public:
     QPushButton *btncerrar = nullptr, *btncancelar = nullptr;
 
 private:
-    std::optional<LineaPendiente> leer() const;
+    // The line the boxes hold (nullopt while they hold none), and why it may not be added.
+    std::optional<LineaPendiente> leer(ErrorRecarga *error = nullptr) const;
     Credito kind_;
     QList<Bono> vales_;
     Lineas pendientes_;

@@ -48,6 +48,8 @@ void TFrmMain::instalarVistas(StationProtocol *protocolo)
         if (v.idTick != 0)
             QTimer::singleShot(0, this, [this, id = v.idTick] { refrescarTicket(id); });
     });
+    // ...and it is asked there, not left owed on the station.
+    subs_.puestos().setTicketEnCobro([this](const QString &numero) { return impresion_ && impresion_->CobrandoTicket(numero); });
     // The print-job monitor and the message queue in their panels.
     cola_ = InstalarMonitorConsola(this, subs_, protocolo, grid_, lenguaje_.language(),
                            [this] { return login_.operatorName(); },
@@ -68,6 +70,7 @@ void TFrmMain::instalarVistas(StationProtocol *protocolo)
             cobro.partes << ImpresionRecibos::ParteCobro{p.idTick, p.ahora, p.pendiente};
         for (const VistaTicket::Fila &f : c.sueltas)
             cobro.sueltas << std::make_pair(f.articulo, f.importe);
+        cobro.cuentas = c.cuentasSinTarjeta;
         if (cobro.partes.isEmpty() && c.vista.idTick != 0)
             cobro.partes << ImpresionRecibos::ParteCobro{c.vista.idTick, cobro.total, Money()};
         impresion_->MostrarCobro(cobro);
@@ -98,12 +101,17 @@ void TFrmMain::refrescarTicket(int idTick)
     }
     if (!t.conTicket)
         return;
-    const std::optional<Money> anadido = impresion_->ActualizarTicket(idTick, t.total);
-    if (!anadido)
+    // The last station that held the ticket is gone: what was left owed for it is asked now.
+    bool ultimo = true;
+    for (const auto &p : subs_.puestos().ListaTareas())
+        ultimo = ultimo && p->Ticket.trimmed() != t.numero.trimmed()
+                 && !(p->PorCobrarEntero && p->TicketPorCobrar.trimmed() == t.numero.trimmed());
+    const std::optional<ImpresionConsola::Crecimiento> c = impresion_->ActualizarTicket(idTick, t.total, ultimo);
+    if (!c)
         return;
     for (TFrmOpen *k : findChildren<TFrmOpen *>())
         if (k->isVisible())
-            k->logica().ticketCompletado(t, *anadido);
+            k->logica().ticketCompletado(t, c->anadido, c->liberado);
 }
 
 void TFrmMain::instalarCuentas()

@@ -4,6 +4,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/Translator.h"
 #include "shared/options/AvisoReinicio.h"
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -36,6 +37,19 @@ QString textoEstado(PuestosSubsystems &p)
     return t + (n == 1 ? a.texto(TextoAviso::EstadoUnCierre) : a.texto(TextoAviso::EstadoCierres).arg(n));
 }
 
+// Shown once the operator is in no dialog: a notice taking the focus would close the change
+// dialog of a payment in progress (and a modal dialog would keep the notice from being answered).
+void mostrarLibre(QPointer<QMessageBox> box)
+{
+    if (!box)
+        return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, box, [box] { mostrarLibre(box); });
+        return;
+    }
+    box->show();
+}
+
 } // namespace
 
 void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Translator &lenguaje)
@@ -52,7 +66,7 @@ void InstalarAvisos(QMainWindow *ventana, PuestosSubsystems &puestos, const Tran
             box->setWindowModality(Qt::NonModal);
             box->setAttribute(Qt::WA_DeleteOnClose);
             QObject::connect(box, &QMessageBox::finished, &avisos, [&avisos, tipo] { avisos.descartar(tipo); });
-            box->show();
+            mostrarLibre(box);
         } else {
             box->setText(texto);
         }

@@ -75,6 +75,16 @@ void serviciosSesiones(TecladoServicios &s, SesionTickets &tk, StationModel &mod
         const TTareaCliente *t = model.BuscarPuesto(npuesto);
         return t ? t->PorCobrar : Money();
     };
+    s.puestoConTicket = [&model](int numero, const QList<SeleccionPuesto> &seleccion) {
+        const QString texto = QString::number(numero);
+        for (const auto &t : model.ListaTareas()) {
+            const bool elegido = std::any_of(seleccion.cbegin(), seleccion.cend(),
+                                             [&t](const SeleccionPuesto &sp) { return sp.NPuesto == t->NPuesto; });
+            if (!elegido && (t->Ticket.trimmed() == texto || t->TicketPorCobrar.trimmed() == texto))
+                return t->NPuesto;
+        }
+        return 0;
+    };
     s.ticketDePuesto = [&model](int npuesto) {
         const TTareaCliente *t = model.BuscarPuesto(npuesto);
         return t ? t->Ticket : QString();

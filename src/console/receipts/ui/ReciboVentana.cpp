@@ -19,7 +19,9 @@ ImpresionConsola::ImpresionConsola(QWidget *ventana, std::function<Database *()>
 
     TFrmcambio::Acciones a;
     a.imprimir = [this](const CambioModelo &m) {
-        if (cobro_)
+        if (!cuentasRecibo_.isEmpty() && m.idTicket() != 0)
+            recibos_->ImprimirTicketConCuentas(m.idTicket(), cuentasRecibo_, fila_->entregado(), fila_->cambio());
+        else if (cobro_)
             recibos_->ImprimirCobro(cobro_->partes, cobro_->sueltas, fila_->entregado(), fila_->cambio());
         else if (m.tag() == 1)
             recibos_->ImprimirTicketConCuenta(m.idTicket(), m.loginCuenta(), fila_->entregado(), fila_->cambio());
@@ -39,6 +41,7 @@ ImpresionConsola::~ImpresionConsola() = default;
 void ImpresionConsola::MostrarCambio(Money total, int idTicket, const QString &loginCuenta, int tag)
 {
     cobro_.reset();
+    cuentasRecibo_.clear();
     mostrar(total, idTicket, loginCuenta, tag, false);
 }
 
@@ -55,7 +58,10 @@ void ImpresionConsola::MostrarCobro(const CobroConsola &c)
         }
     }
     if (c.partes.isEmpty() || entero) {
-        MostrarCambio(c.total, c.partes.isEmpty() ? 0 : c.partes.first().idTick);
+        cobro_.reset();
+        cuentasRecibo_ = c.cuentas;
+        mostrar(c.total, c.partes.isEmpty() ? 0 : c.partes.first().idTick, QString(), 0, false);
+        cuentasRecibo_.clear();
         return;
     }
     cobro_ = c;
@@ -76,31 +82,46 @@ void ImpresionConsola::mostrar(Money total, int idTicket, const QString &loginCu
     cambio_->preparar(total, idTicket, loginCuenta, tag);
     // What the ticket holds now, so that a session added to it while it is shown adds just that.
     importeTicket_.reset();
+    numeroTicket_.clear();
     if (idTicket != 0) {
         try {
             if (Database *d = db_ ? db_() : nullptr)
-                if (const std::optional<TicketLeido> t = TicketService(*d).LeerTicket(idTicket))
+                if (const std::optional<TicketLeido> t = TicketService(*d).LeerTicket(idTicket)) {
                     importeTicket_ = t->importe;
+                    numeroTicket_ = t->numero.trimmed();
+                }
         } catch (const DbError &) {
             // Unread: the dialog is not refreshed for this ticket.
         }
     }
     if (idTicket == 0)   // without a ticket the display names the total in the main window's words
         cambio_->mostrar({lenguaje_.str(QStringLiteral("totalimp"), QStringLiteral("Total :")), QString(),
-                          total.toCurrencyString(QLocale())});
+                          total.toCurrencyStringExact(QLocale())});
     else if (ahora)
         cambio_->nombrarAhora();
     cambio_->exec();
 }
 
-std::optional<Money> ImpresionConsola::ActualizarTicket(int idTick, Money importeTicket)
+bool ImpresionConsola::CobrandoTicket(const QString &numero) const
+{
+    return cambio_->isVisible() && importeTicket_ && !numeroTicket_.isEmpty() && numeroTicket_ == numero.trimmed();
+}
+
+std::optional<ImpresionConsola::Crecimiento> ImpresionConsola::ActualizarTicket(int idTick, Money importeTicket,
+                                                                                bool ultimo)
 {
     if (!cambio_->isVisible() || idTick == 0 || cambio_->modelo().idTicket() != idTick || !importeTicket_)
         return std::nullopt;
-    const Money anadido = importeTicket - *importeTicket_;
+    Crecimiento c;
+    c.anadido = importeTicket - *importeTicket_;
     importeTicket_ = importeTicket;
+    if (ultimo && cobro_)
+        for (const ImpresionRecibos::ParteCobro &p : std::as_const(cobro_->partes))
+            if (p.idTick == idTick)
+                c.liberado = p.pendiente;
+    const Money anadido = c.anadido + c.liberado;
     if (anadido == Money())
-        return anadido;
+        return c;
     const Money total = cambio_->modelo().total() + anadido;
     cambio_->modelo().setTotal(total);
     try {
@@ -112,14 +133,19 @@ std::optional<Money> ImpresionConsola::ActualizarTicket(int idTick, Money import
         for (ImpresionRecibos::ParteCobro &p : cobro_->partes)
             if (p.idTick == idTick) {
                 p.ahora += anadido;
+                p.pendiente -= c.liberado;
                 break;
             }
         cobro_->total = total;
+        // Asked whole now: the display names it as the ticket's total again.
+        const ImpresionRecibos::ParteCobro &p = cobro_->partes.first();
+        if (cobro_->partes.size() == 1 && cobro_->sueltas.isEmpty() && p.pendiente == Money() && p.ahora == importeTicket)
+            cambio_->modelo().setEtiquetaTotal({});
     }
     const QString etiqueta = cambio_->modelo().etiquetaTotal();
     cambio_->mostrar({etiqueta.isEmpty() ? QStringLiteral("Total Ticket:") : etiqueta, QString(),
-                      total.toCurrencyString(QLocale())});
-    return anadido;
+                      total.toCurrencyStringExact(QLocale())});
+    return c;
 }
 
 } // namespace orv

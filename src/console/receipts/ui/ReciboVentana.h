@@ -23,6 +23,9 @@ struct CobroConsola {
     QList<ImpresionRecibos::ParteCobro> partes;
     QList<std::pair<QString, Money>> sueltas;
     Money total;
+    // Accounts sold by this payment whose login cards were not printed: the receipt carries
+    // their cards (ImprimirTicketConCuentas).
+    QStringList cuentas;
 };
 
 class ImpresionConsola : public QObject {
@@ -47,9 +50,16 @@ public:
     // one slip of them all (ImprimirCobro) with this payment's amount handed over and change.
     void MostrarCobro(const CobroConsola &c);
     // A session's cost was added to ticket idTick, whose amount is now importeTicket: while the
-    // dialog shows that ticket it asks what it asked plus what was added, and shows it. Returns
-    // what was added since the dialog last read the ticket; nothing when it does not show it.
-    std::optional<Money> ActualizarTicket(int idTick, Money importeTicket);
+    // dialog shows that ticket it asks what it asked plus what was added, and, once no station
+    // holds the ticket any more (ultimo), what of it was left owed for such a station. Returns
+    // what the ticket grew by since the dialog last read it and what was released; nothing when
+    // the dialog does not show that ticket.
+    struct Crecimiento {
+        Money anadido, liberado;
+    };
+    std::optional<Crecimiento> ActualizarTicket(int idTick, Money importeTicket, bool ultimo);
+    // Whether the dialog is asking the ticket with that number now.
+    bool CobrandoTicket(const QString &numero) const;
     // Every close of the change dialog (the keypad dialog ends itself with Cancel here).
     void setAlCerrarCambio(std::function<void()> f) { alCerrar_ = std::move(f); }
 
@@ -61,7 +71,9 @@ private:
     std::function<void()> alCerrar_;
     std::function<Database *()> db_;
     std::optional<Money> importeTicket_;   // the shown ticket's amount when last read
+    QString numeroTicket_;                  // and its number
     std::optional<CobroConsola> cobro_;     // the payment shown, when not one ticket paid whole
+    QStringList cuentasRecibo_;             // the accounts whose cards the receipt carries
     void mostrar(Money total, int idTicket, const QString &loginCuenta, int tag, bool ahora);
 };
 

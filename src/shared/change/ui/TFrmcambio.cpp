@@ -195,9 +195,11 @@ QString TFrmcambio::texto(const QString &key, const QString &def) const
 
 void TFrmcambio::preparar(Money total, int idTicket, const QString &loginCuenta, int tag)
 {
+    if (!localePropio_)
+        locale_ = QLocale();
     modelo_.preparar(total, idTicket, loginCuenta, tag);
     mostrar({idTicket != 0 ? QStringLiteral("Total Ticket:") : texto(QStringLiteral("totalimp"), QStringLiteral("Total :")),
-             QString(), total.toCurrencyString(locale_)});
+             QString(), total.toCurrencyStringExact(locale_)});
 }
 
 void TFrmcambio::nombrarAhora()
@@ -206,7 +208,7 @@ void TFrmcambio::nombrarAhora()
     const QString etiqueta = total < Money() ? texto(QStringLiteral("adevolver"), QStringLiteral("A devolver:"))
                                              : texto(QStringLiteral("acobrar"), QStringLiteral("A cobrar ahora:"));
     modelo_.setEtiquetaTotal(etiqueta);
-    mostrar({etiqueta, QString(), CambioModelo::importeMostrado(total).toCurrencyString(locale_)});
+    mostrar({etiqueta, QString(), CambioModelo::importeMostrado(total).toCurrencyStringExact(locale_)});
 }
 
 void TFrmcambio::mostrar(const QStringList &lines)
@@ -220,7 +222,7 @@ void TFrmcambio::showEvent(QShowEvent *e)
     btnImprimir_->setVisible(modelo_.imprimirVisible(!btnImprimir_->isHidden()));
     Money entregado;
     ejecutar([&] { entregado = modelo_.fila().entregado(); });
-    edit_->setText(entregado.toString(2, locale_));
+    edit_->setText(entregado.toEditString(locale_));
     edit_->selectAll();
     edit_->setFocus();
     if (QScreen *s = screen())
@@ -235,7 +237,7 @@ void TFrmcambio::salirEntrada()
     const std::optional<Money> importe = CambioModelo::leerImporte(edit_->text(), locale_);
     const Money entregado = importe.value_or(Money());
     if (!importe)
-        edit_->setText(entregado.toString(2, locale_));
+        edit_->setText(entregado.toEditString(locale_));
     ejecutar([&] {
         lcd_->setLines(modelo_.salirEntrada(entregado, !btnImprimir_->isHidden(),
                                             texto(QStringLiteral("totalimp"), QStringLiteral("Total :")),
@@ -331,9 +333,9 @@ void TFrmcambio::keyPressEvent(QKeyEvent *e)
 void TFrmcambio::changeEvent(QEvent *e)
 {
     QDialog::changeEvent(e);
-    // Made once at the program's start: a later switch of language brings its amounts' form.
-    if (e->type() == QEvent::LocaleChange)
-        locale_ = locale();
+    // A switch of language while the dialog is shown brings its amounts' form.
+    if (e->type() == QEvent::LocaleChange && !localePropio_)
+        locale_ = QLocale();
     // The dialog closes as soon as another window of the program becomes active.
     if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && ocupado_ == 0
         && QApplication::activeWindow() != nullptr)

@@ -57,7 +57,13 @@ public:
     // when it is negative: payments that are not one ticket's whole amount.
     void nombrarAhora();
     void setLanguage(int oneBased);
-    void setLocale(const QLocale &l) { locale_ = l; }
+    // The amounts' form: the host's own, or else the program's locale, taken at every payment
+    // (the venue's language is known only after the login, long after the dialog was made).
+    void setLocale(const QLocale &l)
+    {
+        locale_ = l;
+        localePropio_ = true;
+    }
 
     LcdScreen *display() const { return lcd_; }
 
@@ -82,6 +88,7 @@ private:
     Acciones acciones_;
     Translator lenguaje_;
     QLocale locale_;
+    bool localePropio_ = false;
     LcdScreen *lcd_ = nullptr;
     QLabel *label1_ = nullptr;
     QLineEdit *edit_ = nullptr;
